@@ -1,0 +1,27 @@
+// Loading and saving a level file.
+#pragma once
+
+#include <string>
+
+#include "level/level.h"
+
+namespace halvesk {
+
+// Loads the level file at path into level and returns its GameVersion: 1, 2
+// or 3, or -1 for a refused file (after showing why; level then keeps all but
+// its Version, which holds the refused word, and the file is not written).
+//
+// The file's owner write permission is restored first, and a completed load
+// rewrites the file with what it read (a ZLIB container as a fresh container
+// of the same data). A file that ends before its layout does is refused with
+// EInOutError code 100 "Read beyond end of file". On any error level is left
+// exactly as it was and the file keeps its bytes.
+int LoadLevel(TR2_Nivel& level, const std::string& path);
+
+// Writes level to path, plain, in the layout of gameVersion (1, 2 or 3),
+// followed by the bytes that followed the sample indices when it was loaded.
+// The previous content stays on disk until the new one is complete: on an
+// error the file is as it was.
+void SaveLevel(const TR2_Nivel& level, const std::string& path, int gameVersion);
+
+}  // namespace halvesk

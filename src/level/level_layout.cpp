@@ -1,0 +1,410 @@
+#include "level/level_layout.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <type_traits>
+
+#include "platform/errors.h"
+
+namespace halvesk {
+namespace {
+
+// The smallest room block on disk (all counts zero, TR1): bounds the room
+// count by the bytes that remain.
+constexpr uint64_t kMinRoomBytes = 44;
+
+// Reads the layout from memory. Every count is checked against the bytes
+// that remain before anything is allocated.
+class Reader {
+public:
+  static constexpr bool kReading = true;
+  explicit Reader(std::span<const uint8_t> bytes) : p_(bytes.data()), size_(bytes.size()) {}
+
+  size_t Position() const { return pos_; }
+
+  void Require(uint64_t n) const {
+    if (n > size_ - pos_) throw MakeIoError(kReadBeyondEnd);
+  }
+
+  template <class T>
+  void Value(T& v) {
+    static_assert(std::is_integral_v<T>);
+    Require(sizeof(T));
+    std::make_unsigned_t<T> u = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) u |= static_cast<std::make_unsigned_t<T>>(p_[pos_ + i]) << (8 * i);
+    v = static_cast<T>(u);
+    pos_ += sizeof(T);
+  }
+
+  // Reads a count and checks that bytesPerElement × count bytes remain.
+  template <class T>
+  void Count(T& count, uint64_t bytesPerElement) {
+    Value(count);
+    Require(static_cast<uint64_t>(count) * bytesPerElement);
+  }
+
+  template <size_t N>
+  void Fixed(std::array<uint8_t, N>& a) {
+    Require(N);
+    std::memcpy(a.data(), p_ + pos_, N);
+    pos_ += N;
+  }
+
+  void Block(Bytes& b, uint64_t n) {
+    Require(n);
+    b.assign(p_ + pos_, p_ + pos_ + n);
+    pos_ += n;
+  }
+
+  template <class T, size_t N>
+  void Words(std::array<T, N>& a) {
+    Require(N * sizeof(T));
+    for (T& w : a) Value(w);
+  }
+
+  template <class T>
+  void Words(std::vector<T>& v, uint64_t count) {
+    Require(count * sizeof(T));
+    v.resize(count);
+    for (T& w : v) Value(w);
+  }
+
+  // Sizes v to count (elements already there keep fields the layout skips)
+  // and reads each element with each(). The caller has bounded count.
+  template <class T, class F>
+  void Records(std::vector<T>& v, uint64_t count, F&& each) {
+    v.resize(count);
+    for (uint64_t i = 0; i < count; ++i) each(v[i]);
+  }
+
+  void Rest(Bytes& b) { Block(b, size_ - pos_); }
+
+private:
+  const uint8_t* p_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+// Counts the bytes a level will take, so the writer allocates once.
+class Sizer {
+public:
+  static constexpr bool kReading = false;
+  size_t Position() const { return n_; }
+  void Require(uint64_t) const {}
+  template <class T>
+  void Value(T&) { n_ += sizeof(T); }
+  template <class T>
+  void Count(T&, uint64_t) { n_ += sizeof(T); }
+  template <size_t N>
+  void Fixed(std::array<uint8_t, N>&) { n_ += N; }
+  void Block(Bytes&, uint64_t n) { n_ += n; }
+  template <class T, size_t N>
+  void Words(std::array<T, N>&) { n_ += N * sizeof(T); }
+  template <class T>
+  void Words(std::vector<T>&, uint64_t count) { n_ += count * sizeof(T); }
+  template <class T, class F>
+  void Records(std::vector<T>& v, uint64_t count, F&& each) {
+    CheckHolds(v.size(), count);
+    for (uint64_t i = 0; i < count; ++i) each(v[i]);
+  }
+  void Rest(Bytes& b) { n_ += b.size(); }
+
+  static void CheckHolds(size_t have, uint64_t count) {
+    if (have < count) throw std::logic_error("level array shorter than its count");
+  }
+
+private:
+  size_t n_ = 0;
+};
+
+// Writes the layout into a buffer sized beforehand by Sizer.
+class Writer {
+public:
+  static constexpr bool kReading = false;
+  explicit Writer(uint8_t* out) : out_(out) {}
+  size_t Position() const { return pos_; }
+  void Require(uint64_t) const {}
+
+  template <class T>
+  void Value(T& v) {
+    static_assert(std::is_integral_v<T>);
+    auto u = static_cast<std::make_unsigned_t<T>>(v);
+    for (size_t i = 0; i < sizeof(T); ++i) out_[pos_ + i] = static_cast<uint8_t>(u >> (8 * i));
+    pos_ += sizeof(T);
+  }
+  template <class T>
+  void Count(T& count, uint64_t) { Value(count); }
+  template <size_t N>
+  void Fixed(std::array<uint8_t, N>& a) { Put(a.data(), N); }
+  void Block(Bytes& b, uint64_t n) {
+    Sizer::CheckHolds(b.size(), n);
+    Put(b.data(), n);
+  }
+  template <class T, size_t N>
+  void Words(std::array<T, N>& a) {
+    for (T& w : a) Value(w);
+  }
+  template <class T>
+  void Words(std::vector<T>& v, uint64_t count) {
+    Sizer::CheckHolds(v.size(), count);
+    for (uint64_t i = 0; i < count; ++i) Value(v[i]);
+  }
+  template <class T, class F>
+  void Records(std::vector<T>& v, uint64_t count, F&& each) {
+    Sizer::CheckHolds(v.size(), count);
+    for (uint64_t i = 0; i < count; ++i) each(v[i]);
+  }
+  void Rest(Bytes& b) { Put(b.data(), b.size()); }
+
+private:
+  void Put(const uint8_t* p, size_t n) {
+    if (n) std::memcpy(out_ + pos_, p, n);
+    pos_ += n;
+  }
+  uint8_t* out_;
+  size_t pos_ = 0;
+};
+
+constexpr int TR1 = 1, TR2 = 2, TR3 = 3;
+
+template <class Ar>
+void TransferRoom(Ar& ar, TR2_Room& r, int game) {
+  ar.Fixed(r.Info);
+  ar.Value(r.NumDataWords);
+
+  TR2_Room_Data& d = r.RoomData;
+  ar.Count(d.NumVertices, game == TR1 ? 8 : 12);
+  ar.Records(d.Vertices, d.NumVertices, [&](TR2_Vertex& v) {
+    ar.Value(v.Coords[0]);
+    ar.Value(v.Coords[1]);
+    ar.Value(v.Coords[2]);
+    ar.Value(v.Lighting1);
+    if (game != TR1) {
+      ar.Value(v.Attributes);
+      ar.Value(v.Lighting2);
+    }
+  });
+  ar.Count(d.NumRectangles, 10);
+  ar.Block(d.Rectangles, 10ull * d.NumRectangles);
+  ar.Count(d.NumTriangles, 8);
+  ar.Block(d.Triangles, 8ull * d.NumTriangles);
+  ar.Count(d.NumSprites, 4);
+  ar.Block(d.Sprites, 4ull * d.NumSprites);
+
+  ar.Count(r.NumPortals, 32);
+  ar.Block(r.Portals, 32ull * r.NumPortals);
+
+  ar.Value(r.NumZSectors);
+  ar.Value(r.NumXSectors);
+  const uint64_t sectors = static_cast<uint64_t>(r.NumZSectors) * r.NumXSectors;
+  ar.Require(8 * sectors);
+  ar.Records(r.Sectors, sectors, [&](TR2_Sector& s) {
+    // File order: RoomBelow, Floor, RoomAbove, Ceiling.
+    ar.Value(s.FDIndex);
+    ar.Value(s.BoxIndex);
+    ar.Value(s.RoomBelow);
+    ar.Value(s.Floor);
+    ar.Value(s.RoomAbove);
+    ar.Value(s.Ceiling);
+  });
+
+  ar.Value(r.AmbientIntensity1);
+  if (game != TR1) ar.Value(r.AmbientIntensity2);
+  if (game == TR2) ar.Value(r.LightMode);
+
+  ar.Count(r.NumLights, game == TR1 ? 18 : 24);
+  ar.Records(r.Lights, r.NumLights, [&](TR2_Light& l) {
+    ar.Value(l.X);
+    ar.Value(l.Y);
+    ar.Value(l.Z);
+    ar.Value(l.Intensity1);
+    if (game != TR1) ar.Value(l.Intensity2);
+    ar.Value(l.Fade1);
+    if (game != TR1) ar.Value(l.Fade2);
+  });
+
+  ar.Count(r.NumStaticMeshes, game == TR1 ? 18 : 20);
+  ar.Records(r.StaticMeshes, r.NumStaticMeshes, [&](TR2_Room_Mesh& m) {
+    ar.Value(m.X);
+    ar.Value(m.Y);
+    ar.Value(m.Z);
+    ar.Value(m.Rotation);
+    ar.Value(m.Intensity1);
+    if (game != TR1) ar.Value(m.Intensity2);
+    ar.Value(m.ObjectID);
+  });
+
+  ar.Value(r.AlternateRoom);
+  ar.Value(r.Flags);
+  if (game == TR3) ar.Fixed(r.TR3Tail);
+}
+
+template <class Ar>
+void TransferAnimation(Ar& ar, TR2_Animation& a) {
+  ar.Value(a.FrameOffset);
+  ar.Value(a.FrameRate);
+  ar.Value(a.FrameSize);
+  ar.Value(a.StateID);
+  ar.Value(a.Speed);
+  ar.Value(a.Accel);
+  ar.Value(a.FrameStart);
+  ar.Value(a.FrameEnd);
+  ar.Value(a.NextAnimation);
+  ar.Value(a.NextFrame);
+  ar.Value(a.NumStateChanges);
+  ar.Value(a.StateChangeOffset);
+  ar.Value(a.NumAnimCommands);
+  ar.Value(a.AnimCommand);
+}
+
+template <class Ar>
+void TransferMoveable(Ar& ar, TR2_Moveable& m) {
+  ar.Value(m.ObjectID);
+  ar.Value(m.NumMeshes);
+  ar.Value(m.StartingMesh);
+  ar.Value(m.MeshTree);
+  ar.Value(m.FrameOffset);
+  ar.Value(m.Animation);
+}
+
+template <class Ar>
+void TransferItem(Ar& ar, TR2_Item& it, int game) {
+  ar.Value(it.ObjectID);
+  ar.Value(it.Room);
+  ar.Value(it.X);
+  ar.Value(it.Y);
+  ar.Value(it.Z);
+  ar.Value(it.Angle);
+  ar.Value(it.Intensity1);
+  if (game != TR1) ar.Value(it.Intensity2);
+  ar.Value(it.Flags);
+}
+
+template <class Ar>
+void TransferSoundDetails(Ar& ar, TR2_SoundDetails& s) {
+  ar.Value(s.Sample);
+  ar.Value(s.Volume);
+  ar.Value(s.Chance);
+  ar.Value(s.Characteristics);
+}
+
+// A counted block of fixed-size opaque records.
+template <class Ar, class C>
+void CountedBlock(Ar& ar, C& count, Bytes& block, uint64_t recordBytes) {
+  ar.Count(count, recordBytes);
+  ar.Block(block, recordBytes * count);
+}
+
+// The level file, row by row in file order.
+template <class Ar>
+void TransferLevel(Ar& ar, TR2_Nivel& l, int game) {
+  ar.Value(l.Version);
+  if (game != TR1) {
+    ar.Fixed(l.Palette);
+    ar.Fixed(l.Palette16);
+  }
+  ar.Count(l.NumTextiles, game == TR1 ? kTextile8Bytes : kTextile8Bytes + kTextile16Bytes);
+  ar.Block(l.Textile8, static_cast<uint64_t>(kTextile8Bytes) * l.NumTextiles);
+  if (game != TR1) ar.Block(l.Textile16, static_cast<uint64_t>(kTextile16Bytes) * l.NumTextiles);
+  ar.Fixed(l.Reserved);
+
+  ar.Count(l.NumRooms, kMinRoomBytes);
+  ar.Records(l.Rooms, l.NumRooms, [&](TR2_Room& r) { TransferRoom(ar, r, game); });
+
+  CountedBlock(ar, l.NumFloorData, l.FloorData, 2);
+  CountedBlock(ar, l.NumMeshData, l.MeshData, 2);
+  CountedBlock(ar, l.NumMeshPointers, l.MeshPointers, 4);
+
+  ar.Count(l.NumAnimations, 32);
+  ar.Records(l.Animations, l.NumAnimations, [&](TR2_Animation& a) { TransferAnimation(ar, a); });
+  CountedBlock(ar, l.NumStateChanges, l.StateChanges, 6);
+  CountedBlock(ar, l.NumAnimDispatches, l.AnimDispatches, 8);
+  ar.Count(l.NumAnimCommandWords, 2);
+  ar.Words(l.AnimCommands, l.NumAnimCommandWords);
+  CountedBlock(ar, l.NumMeshTrees, l.MeshTrees, 4);
+  CountedBlock(ar, l.NumFrames, l.Frames, 2);
+
+  ar.Count(l.NumMoveables, 18);
+  ar.Records(l.Moveables, l.NumMoveables, [&](TR2_Moveable& m) { TransferMoveable(ar, m); });
+  CountedBlock(ar, l.NumStaticMeshes, l.StaticMeshes, 32);
+
+  if (game != TR3) CountedBlock(ar, l.NumObjectTextures, l.ObjectTextures, 20);
+  CountedBlock(ar, l.NumSpriteTextures, l.SpriteTextures, 16);
+  CountedBlock(ar, l.NumSpriteSequences, l.SpriteSequences, 8);
+  CountedBlock(ar, l.NumCameras, l.Cameras, 16);
+  CountedBlock(ar, l.NumSoundSources, l.SoundSources, 16);
+
+  // Boxes, then overlaps, then the zones, which have no count of their own.
+  const uint64_t boxBytes = game == TR1 ? 20 : 8;
+  const uint64_t zoneBytes = game == TR1 ? 12 : 20;
+  CountedBlock(ar, l.NumBoxes, game == TR1 ? l.BoxesTR1 : l.BoxesTR2, boxBytes);
+  CountedBlock(ar, l.NumOverlaps, l.Overlaps, 2);
+  ar.Block(l.Zones, zoneBytes * l.NumBoxes);
+  CountedBlock(ar, l.NumAnimatedTextures, l.AnimatedTextures, 2);
+  if (game == TR3) CountedBlock(ar, l.NumObjectTextures, l.ObjectTextures, 20);
+
+  ar.Count(l.NumItems, game == TR1 ? 22 : 24);
+  ar.Records(l.Items, l.NumItems, [&](TR2_Item& it) { TransferItem(ar, it, game); });
+  ar.Fixed(l.LightMap);
+  if (game == TR1) ar.Fixed(l.Palette);
+  CountedBlock(ar, l.NumCinematicFrames, l.CinematicFrames, 16);
+  CountedBlock(ar, l.NumDemoData, l.DemoData, 1);
+
+  if (game == TR1) {
+    ar.Words(l.SoundMapTR1);
+  } else {
+    ar.Words(l.SoundMapTR2);
+  }
+  ar.Count(l.NumSoundDetails, 8);
+  ar.Records(l.SoundDetails, l.NumSoundDetails, [&](TR2_SoundDetails& s) { TransferSoundDetails(ar, s); });
+
+  if (game == TR1) {
+    ar.Count(l.NumSamples, 1);
+    if constexpr (Ar::kReading) {
+      if (l.NumSamples != 0) l.SamplesBase = static_cast<int32_t>(ar.Position());
+    }
+    ar.Block(l.Samples, l.NumSamples);
+  }
+  ar.Count(l.NumSampleIndices, 4);
+  ar.Words(l.SampleIndices, l.NumSampleIndices);
+  ar.Rest(l.Trailing);
+}
+
+}  // namespace
+
+VersionVerdict ClassifyVersion(uint32_t word) {
+  switch (word) {
+    case kVersionTR1: return {1, "", "", MsgIcon::None};
+    case kVersionTR2: return {2, "", "", MsgIcon::None};
+    case kVersionTR3a:
+    case kVersionTR3b: return {3, "", "", MsgIcon::None};
+    case kVersionTextures: return {-1, "This level only contains Textures", "Wrong File", MsgIcon::Warning};
+    default: return {-1, "Error Reading File", "Error", MsgIcon::Error};
+  }
+}
+
+uint32_t VersionWordOf(std::span<const uint8_t> bytes) {
+  Reader reader(bytes);
+  uint32_t word = 0;
+  reader.Value(word);
+  return word;
+}
+
+void ReadLevelBytes(std::span<const uint8_t> bytes, int gameVersion, TR2_Nivel& level) {
+  Reader reader(bytes);
+  TransferLevel(reader, level, gameVersion);
+}
+
+std::vector<uint8_t> WriteLevelBytes(const TR2_Nivel& level, int gameVersion) {
+  // The layout functions take the record by reference for both directions;
+  // the sizer and the writer only read it.
+  auto& l = const_cast<TR2_Nivel&>(level);
+  Sizer sizer;
+  TransferLevel(sizer, l, gameVersion);
+  std::vector<uint8_t> out(sizer.Position());
+  Writer writer(out.data());
+  TransferLevel(writer, l, gameVersion);
+  return out;
+}
+
+}  // namespace halvesk

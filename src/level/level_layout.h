@@ -1,0 +1,50 @@
+// The three level file layouts (TR1, TR2, TR3), as pure functions over memory.
+// One description of the layout serves reading, writing and sizing, so the
+// directions cannot drift apart.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "level/level.h"
+#include "platform/message_box.h"
+
+namespace halvesk {
+
+enum : uint32_t {
+  kVersionTR1 = 0x00000020,
+  kVersionTR2 = 0x0000002D,
+  kVersionTR3a = 0xFF080038,
+  kVersionTR3b = 0xFF180038,
+  kVersionTextures = 0xFF180034,  // a file that holds only textures
+};
+
+// What a version word means: the GameVersion (1, 2, 3) of a level, or -1 and
+// the message to show for a refused file.
+struct VersionVerdict {
+  int GameVersion;
+  std::string Text;
+  std::string Caption;
+  MsgIcon Icon;
+};
+VersionVerdict ClassifyVersion(uint32_t word);
+
+// Reads the little-endian word at the start of bytes; raises code 100 when
+// there are fewer than four bytes.
+uint32_t VersionWordOf(std::span<const uint8_t> bytes);
+
+// Fills level from a whole level file's bytes in the layout of gameVersion
+// (1, 2 or 3), Version included; bytes after the sample indices go to
+// Trailing. Fields outside that layout keep their values. A file that ends
+// before its layout does, or whose counts need more bytes than remain, raises
+// EInOutError code 100; level may then be half-filled, so callers parse into
+// a working copy.
+void ReadLevelBytes(std::span<const uint8_t> bytes, int gameVersion, TR2_Nivel& level);
+
+// The whole level file of level in the layout of gameVersion, Trailing last.
+// Raises std::logic_error when an array holds fewer elements than its count.
+std::vector<uint8_t> WriteLevelBytes(const TR2_Nivel& level, int gameVersion);
+
+}  // namespace halvesk

@@ -1,0 +1,230 @@
+#include "level/zfile.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace halvesk {
+namespace {
+
+constexpr uint8_t kZlibTag[4] = {'Z', 'L', 'I', 'B'};
+
+int32_t ReadI32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+void PutI32(uint8_t* p, int32_t v) {
+  auto u = static_cast<uint32_t>(v);
+  p[0] = static_cast<uint8_t>(u);
+  p[1] = static_cast<uint8_t>(u >> 8);
+  p[2] = static_cast<uint8_t>(u >> 16);
+  p[3] = static_cast<uint8_t>(u >> 24);
+}
+
+size_t RoundUp256(size_t n) { return (n + 255) / 256 * 256; }
+
+void Release(TZfile& f) {
+  f.Handle.Close();
+  std::vector<uint8_t>().swap(f.Data);
+  f.Size = 0;
+  f.Position = 0;
+  f.Capacity = 0;
+  f.Modified = false;
+  f.FromDisk = false;
+}
+
+}  // namespace
+
+std::vector<uint8_t> CompressBuffer(std::span<const uint8_t> in) {
+  z_stream zs{};
+  if (deflateInit2(&zs, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw ECompressionError();
+  std::vector<uint8_t> out(RoundUp256(in.size() + in.size() / 10 + 12));
+  zs.next_in = const_cast<Bytef*>(in.data());
+  size_t consumed = 0;
+  size_t produced = 0;
+  for (;;) {
+    // zlib counts in 32 bits; feed it in slices that fit.
+    uInt inChunk = static_cast<uInt>(std::min<size_t>(in.size() - consumed, UINT_MAX));
+    uInt outChunk = static_cast<uInt>(std::min<size_t>(out.size() - produced, UINT_MAX));
+    zs.next_in = const_cast<Bytef*>(in.data()) + consumed;
+    zs.avail_in = inChunk;
+    zs.next_out = out.data() + produced;
+    zs.avail_out = outChunk;
+    bool last = consumed + inChunk == in.size();
+    int rc = deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
+    consumed += inChunk - zs.avail_in;
+    produced += outChunk - zs.avail_out;
+    if (rc < 0 && rc != Z_BUF_ERROR) {
+      deflateEnd(&zs);
+      throw ECompressionError();
+    }
+    if (rc == Z_STREAM_END) break;
+    if (zs.avail_out == 0) out.resize(out.size() + 256);
+  }
+  if (deflateEnd(&zs) < 0) throw ECompressionError();
+  out.resize(produced);
+  return out;
+}
+
+std::vector<uint8_t> DecompressBuffer(std::span<const uint8_t> in, int32_t expectedSize) {
+  size_t step = std::max<size_t>(RoundUp256(in.size()), 256);
+  // U is only a hint and comes from the file: never let it allocate more than
+  // deflate could possibly have produced from C bytes (about 1032:1).
+  size_t ceiling = in.size() * 1032 + 1024;
+  size_t first = expectedSize > 0 ? std::min<size_t>(static_cast<size_t>(expectedSize), ceiling) : step;
+  std::vector<uint8_t> out(std::max<size_t>(first, 1));
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) throw EDecompressionError();
+  size_t consumed = 0;
+  size_t produced = 0;
+  for (;;) {
+    uInt inChunk = static_cast<uInt>(std::min<size_t>(in.size() - consumed, UINT_MAX));
+    uInt outChunk = static_cast<uInt>(std::min<size_t>(out.size() - produced, UINT_MAX));
+    zs.next_in = const_cast<Bytef*>(in.data()) + consumed;
+    zs.avail_in = inChunk;
+    zs.next_out = out.data() + produced;
+    zs.avail_out = outChunk;
+    int rc = inflate(&zs, Z_NO_FLUSH);
+    consumed += inChunk - zs.avail_in;
+    produced += outChunk - zs.avail_out;
+    if (rc == Z_STREAM_END) break;
+    bool inputLeft = consumed < in.size();
+    if (rc < 0 && !(rc == Z_BUF_ERROR && zs.avail_out == 0)) {
+      inflateEnd(&zs);
+      throw EDecompressionError();
+    }
+    if (zs.avail_out == 0) {
+      if (produced + step > static_cast<size_t>(INT32_MAX)) {
+        inflateEnd(&zs);
+        throw EDecompressionError();
+      }
+      out.resize(out.size() + step);
+    } else if (!inputLeft) {
+      // The input ran out before the end of the stream.
+      inflateEnd(&zs);
+      throw EDecompressionError();
+    }
+  }
+  inflateEnd(&zs);
+  out.resize(produced);
+  return out;
+}
+
+bool IsZlibContainer(std::span<const uint8_t> bytes) {
+  return bytes.size() > 12 && std::memcmp(bytes.data(), kZlibTag, 4) == 0;
+}
+
+std::vector<uint8_t> UnpackZlibContainer(std::span<const uint8_t> bytes) {
+  int32_t c = ReadI32(bytes.data() + 4);
+  int32_t u = ReadI32(bytes.data() + 8);
+  if (c < 0 || static_cast<uint64_t>(c) > bytes.size() - 12) throw MakeIoError(kReadBeyondEnd);
+  return DecompressBuffer(bytes.subspan(12, static_cast<size_t>(c)), u);
+}
+
+std::array<uint8_t, 12> ZlibContainerHeader(int32_t c, int32_t u) {
+  std::array<uint8_t, 12> header{};
+  std::memcpy(header.data(), kZlibTag, 4);
+  PutI32(header.data() + 4, c);
+  PutI32(header.data() + 8, u);
+  return header;
+}
+
+void ZAssign(TZfile& f, const std::string& name) {
+  f.FileName = name;
+  f.Handle.Close();
+  f.Compressed = false;
+}
+
+void ZReset(TZfile& f, uint16_t recSize) {
+  f.Handle = OpenReadWrite(f.FileName);
+  f.RecSize = recSize;
+  f.Position = 0;
+  try {
+    uint64_t length = FileLength(f.Handle);
+    if (length > static_cast<uint64_t>(INT32_MAX)) throw MakeIoError(kAccessDenied);
+    std::vector<uint8_t> bytes(length);
+    ReadAt(f.Handle, 0, bytes.data(), bytes.size());
+    if (IsZlibContainer(bytes)) {
+      f.Data = UnpackZlibContainer(bytes);
+      f.Compressed = true;
+    } else {
+      f.Data = std::move(bytes);
+    }
+  } catch (...) {
+    Release(f);
+    throw;
+  }
+  f.Size = static_cast<int32_t>(f.Data.size());
+  f.Capacity = f.Size;
+  f.Modified = false;
+  f.FromDisk = true;
+}
+
+void ZRewrite(TZfile& f, uint16_t recSize) {
+  f.Handle.Close();
+  f.Data.assign(kZGrowth, 0);
+  f.Size = 0;
+  f.Position = 0;
+  f.Capacity = kZGrowth;
+  f.RecSize = recSize;
+  f.Modified = true;
+  f.FromDisk = false;
+}
+
+void ZBlockRead(TZfile& f, void* dest, int32_t count) {
+  if (count <= 0) return;
+  int64_t n = static_cast<int64_t>(count) * f.RecSize;
+  n = std::min<int64_t>(n, f.Size - f.Position);
+  if (n <= 0) return;
+  std::memcpy(dest, f.Data.data() + f.Position, static_cast<size_t>(n));
+  f.Position += static_cast<int32_t>(n);
+}
+
+void ZBlockWrite(TZfile& f, const void* src, int32_t count) {
+  if (count <= 0) return;
+  int64_t n = static_cast<int64_t>(count) * f.RecSize;
+  int64_t end = f.Position + n;
+  if (end + kZGrowth > INT32_MAX) throw MakeIoError(kDiskFull);
+  if (n > f.Capacity - f.Position) {
+    f.Capacity = static_cast<int32_t>(end + kZGrowth);
+    f.Data.resize(static_cast<size_t>(f.Capacity));
+  }
+  if (end > f.Size) f.Size = static_cast<int32_t>(end);
+  std::memcpy(f.Data.data() + f.Position, src, static_cast<size_t>(n));
+  f.Position = static_cast<int32_t>(end);
+  f.Modified = true;
+}
+
+void ZSeek(TZfile& f, int32_t pos) { f.Position = std::clamp(pos, 0, f.Size); }
+
+int32_t ZFileSize(const TZfile& f) { return f.Size; }
+
+void ZClose(TZfile& f, bool writeBack) {
+  try {
+    if (writeBack) {
+      std::span<const uint8_t> image(f.Data.data(), static_cast<size_t>(f.Size));
+      if (f.Compressed) {
+        std::vector<uint8_t> stream = CompressBuffer(image);
+        auto header = ZlibContainerHeader(static_cast<int32_t>(stream.size()), f.Size);
+        std::span<const uint8_t> pieces[] = {header, stream};
+        ReplaceFileContents(f.FileName, pieces);
+      } else if (f.FromDisk && !f.Modified && f.Handle.IsOpen()) {
+        // The same bytes that are on disk: writing them in place cannot lose
+        // anything, and works in a folder where no new file can be made.
+        RewriteInPlace(f.Handle, image);
+      } else {
+        std::span<const uint8_t> pieces[] = {image};
+        ReplaceFileContents(f.FileName, pieces);
+      }
+    }
+  } catch (...) {
+    Release(f);
+    throw;
+  }
+  Release(f);
+}
+
+}  // namespace halvesk

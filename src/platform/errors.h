@@ -1,0 +1,53 @@
+// Error classes raised across the editor. Failures are raised, never returned:
+// an error ends the command that caused it, and the window reports its text.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace halvesk {
+
+// Base of every error the editor raises on purpose.
+class Exception : public std::runtime_error {
+public:
+  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A failed file operation. ErrorCode follows the conventional numbering:
+// 2 file not found, 3 path not found, 5 access denied, 100 read beyond end
+// of file, 101 disk full; any other value is the system's errno.
+class EInOutError : public Exception {
+public:
+  EInOutError(int code, const std::string& message) : Exception(message), ErrorCode(code) {}
+  int ErrorCode;
+};
+
+// Text that should have been a decimal integer.
+class EConvertError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+enum IoCode : int {
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kAccessDenied = 5,
+  kReadBeyondEnd = 100,
+  kDiskFull = 101,
+};
+
+// The text shown for an input/output error code.
+std::string IoErrorText(int code);
+
+// Builds the error for an input/output code, with IoErrorText as its message.
+EInOutError MakeIoError(int code);
+
+// Maps a system errno to an input/output error (ENOENT becomes code 2 and so on).
+EInOutError IoErrorFromErrno(int err);
+
+// Reads a whole text as a decimal integer, optionally signed, as the
+// catalogue and the frame field need. Raises EConvertError
+// "'<text>' is not a valid integer value" for anything else, empty text included.
+int StrToInt(const std::string& text);
+
+}  // namespace halvesk

@@ -1,0 +1,219 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#include "platform/errors.h"
+
+namespace halvesk {
+namespace {
+
+struct Fault {
+  bool armed = false;
+  int code = 0;
+  int skip = 0;
+};
+
+std::array<Fault, 7>& Faults() {
+  static std::array<Fault, 7> faults;
+  return faults;
+}
+
+// Returns the errno-style failure to simulate for op, or 0.
+int TakeFault(FileOp op) {
+  Fault& f = Faults()[static_cast<size_t>(op)];
+  if (!f.armed) return 0;
+  if (f.skip > 0) {
+    --f.skip;
+    return 0;
+  }
+  f.armed = false;
+  return f.code;
+}
+
+[[noreturn]] void RaiseCode(int code) { throw MakeIoError(code); }
+[[noreturn]] void RaiseErrno(int err) { throw IoErrorFromErrno(err); }
+
+void WriteAll(int fd, const uint8_t* data, size_t n) {
+  if (int code = TakeFault(FileOp::Write)) RaiseCode(code);
+  while (n > 0) {
+    ssize_t w = ::write(fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      RaiseErrno(errno);
+    }
+    if (w == 0) RaiseCode(kDiskFull);
+    data += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return "./";
+  return path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+void InjectFileFault(FileOp op, int code, int skip) {
+  Faults()[static_cast<size_t>(op)] = Fault{true, code, skip};
+}
+
+void ClearFileFaults() { Faults() = {}; }
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void ClearFileAttributes(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR);
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() { Close(); }
+
+int FileHandle::Release() {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+void FileHandle::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+static FileHandle OpenWith(const std::string& path, int flags) {
+  if (int code = TakeFault(FileOp::Open)) RaiseCode(code);
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) RaiseErrno(errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    RaiseCode(kAccessDenied);
+  }
+  return FileHandle(fd);
+}
+
+FileHandle OpenReadWrite(const std::string& path) { return OpenWith(path, O_RDWR); }
+
+FileHandle OpenReadOnly(const std::string& path) { return OpenWith(path, O_RDONLY); }
+
+uint64_t FileLength(const FileHandle& file) {
+  struct stat st;
+  if (::fstat(file.Fd(), &st) != 0) RaiseErrno(errno);
+  return static_cast<uint64_t>(st.st_size);
+}
+
+size_t ReadUpTo(const FileHandle& file, uint64_t offset, void* dest, size_t n) {
+  if (int code = TakeFault(FileOp::Read)) RaiseCode(code);
+  auto* out = static_cast<uint8_t*>(dest);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::pread(file.Fd(), out + done, n - done, static_cast<off_t>(offset + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      RaiseErrno(errno);
+    }
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return done;
+}
+
+void ReadAt(const FileHandle& file, uint64_t offset, void* dest, size_t n) {
+  if (ReadUpTo(file, offset, dest, n) != n) RaiseCode(kReadBeyondEnd);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  FileHandle file = OpenReadOnly(path);
+  uint64_t length = FileLength(file);
+  if (length > static_cast<uint64_t>(INT32_MAX)) RaiseCode(kAccessDenied);
+  std::vector<uint8_t> bytes(length);
+  ReadAt(file, 0, bytes.data(), bytes.size());
+  return bytes;
+}
+
+void RewriteInPlace(const FileHandle& file, std::span<const uint8_t> data) {
+  if (::lseek(file.Fd(), 0, SEEK_SET) < 0) RaiseErrno(errno);
+  WriteAll(file.Fd(), data.data(), data.size());
+  if (int code = TakeFault(FileOp::Truncate)) RaiseCode(code);
+  if (::ftruncate(file.Fd(), static_cast<off_t>(data.size())) != 0) RaiseErrno(errno);
+}
+
+void ReplaceFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces) {
+  // Keep the permission bits of the file being replaced; a new file gets the
+  // usual mode for the process's umask.
+  mode_t mode = 0;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+
+  std::string temp = FolderOf(path) + ".halvesk-XXXXXX";
+  if (int code = TakeFault(FileOp::Create)) RaiseCode(code);
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) RaiseErrno(errno);
+  FileHandle out(fd);
+  try {
+    for (auto piece : pieces) WriteAll(fd, piece.data(), piece.size());
+    if (int code = TakeFault(FileOp::Sync)) RaiseCode(code);
+    if (::fsync(fd) != 0) RaiseErrno(errno);
+    ::fchmod(fd, mode);
+    if (::close(out.Release()) != 0) RaiseErrno(errno);
+    if (int code = TakeFault(FileOp::Rename)) RaiseCode(code);
+    if (::rename(temp.c_str(), path.c_str()) != 0) RaiseErrno(errno);
+  } catch (...) {
+    out.Close();
+    ::unlink(temp.c_str());
+    throw;
+  }
+}
+
+std::vector<std::string> ReadTextLines(const std::string& path) {
+  std::vector<uint8_t> bytes = ReadFileBytes(path);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\n') continue;
+    size_t end = i;
+    if (end > start && bytes[end - 1] == '\r') --end;
+    lines.emplace_back(reinterpret_cast<const char*>(bytes.data()) + start, end - start);
+    start = i + 1;
+  }
+  if (start < bytes.size()) {
+    size_t end = bytes.size();
+    if (bytes[end - 1] == '\r') --end;
+    lines.emplace_back(reinterpret_cast<const char*>(bytes.data()) + start, end - start);
+  }
+  return lines;
+}
+
+std::string ExecutableFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  if (n <= 0) return "./";
+  return FolderOf(std::string(buf, static_cast<size_t>(n)));
+}
+
+}  // namespace halvesk

@@ -1,0 +1,87 @@
+// Our file layer: the few file operations the editor needs, each with its
+// outcome tested. A failure raises EInOutError with the system's code.
+//
+// Writes that replace a file's content go through ReplaceFileContents, which
+// never leaves a half-written file behind: the old content stays on disk
+// until the new one is complete.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace halvesk {
+
+// The operations a test can make fail (see InjectFileFault).
+enum class FileOp { Open, Read, Write, Truncate, Sync, Create, Rename };
+
+// Test seam: the (skip + 1)-th next call of op fails with the given code,
+// as the system would report it. Tests run as root, where permission bits
+// stop nothing, so this is how they reach the failure paths.
+void InjectFileFault(FileOp op, int code, int skip = 0);
+void ClearFileFaults();
+
+bool FileExists(const std::string& path);
+
+// Gives the file's owner write permission back (the nearest thing here to
+// clearing read-only and hidden attributes). The outcome is ignored.
+void ClearFileAttributes(const std::string& path);
+
+// An open file descriptor, closed when the object dies.
+class FileHandle {
+public:
+  FileHandle() = default;
+  explicit FileHandle(int fd) : fd_(fd) {}
+  FileHandle(FileHandle&& other) noexcept : fd_(other.Release()) {}
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle();
+
+  int Fd() const { return fd_; }
+  bool IsOpen() const { return fd_ >= 0; }
+  int Release();
+  void Close();
+
+private:
+  int fd_ = -1;
+};
+
+// Opens an existing file for reading and writing. Raises "File not found" when
+// it does not exist and "File access denied" when it cannot be written.
+FileHandle OpenReadWrite(const std::string& path);
+
+// Opens an existing file for reading only.
+FileHandle OpenReadOnly(const std::string& path);
+
+// Length of an open file in bytes.
+uint64_t FileLength(const FileHandle& file);
+
+// Reads exactly n bytes at offset; a short read raises code 100.
+void ReadAt(const FileHandle& file, uint64_t offset, void* dest, size_t n);
+
+// Reads up to n bytes at offset and returns how many arrived (0 at or past the end).
+size_t ReadUpTo(const FileHandle& file, uint64_t offset, void* dest, size_t n);
+
+// Reads a whole file without changing it.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+
+// Overwrites an open file in place with data and cuts it to data's length.
+// Only safe when data equals what the file already holds.
+void RewriteInPlace(const FileHandle& file, std::span<const uint8_t> data);
+
+// Replaces the content of path with the concatenation of pieces: writes a
+// temporary file in the same folder, flushes it to disk and renames it over
+// path, keeping path's permission bits. On any failure the temporary file is
+// removed, the error is raised, and path keeps its previous content.
+void ReplaceFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces);
+
+// Reads a text file as lines without their CR LF or LF endings, byte for byte.
+std::vector<std::string> ReadTextLines(const std::string& path);
+
+// Folder of the running executable, with its trailing separator.
+std::string ExecutableFolder();
+
+}  // namespace halvesk

@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "level/level_io.h"
+#include "level/level_layout.h"
+#include "level/zfile.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "support/level_fixture.h"
+#include "support/temp_dir.h"
+
+using namespace halvesk;
+using namespace halvesk::testing;
+
+namespace {
+
+struct VersionCase {
+  const char* name;
+  int game;
+  uint32_t word;
+};
+
+const VersionCase kVersions[] = {
+    {"TR1", 1, 0x00000020},
+    {"TR2", 2, 0x0000002D},
+    {"TR3_FF08", 3, 0xFF080038},
+    {"TR3_FF18", 3, 0xFF180038},
+};
+
+void PrintTo(const VersionCase& v, std::ostream* os) { *os << v.name; }
+
+LevelParts PartsFor(const VersionCase& v) {
+  LevelParts parts;
+  parts.Version = v.word;
+  if (v.game == 1) {
+    parts.Samples = WaveImage({1, 2, 3, 4});
+    auto second = WaveImage({9, 8, 7});
+    parts.Samples.insert(parts.Samples.end(), second.begin(), second.end());
+  }
+  parts.Trailing = {'T', 'R', 'X', 'J', 1, 2, 3};
+  return parts;
+}
+
+uint16_t U16At(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint32_t U32At(const std::vector<uint8_t>& b, size_t at) { return U16At(b, at) | uint32_t(U16At(b, at + 2)) << 16; }
+
+class LevelRoundTrip : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(LevelRoundTrip, LoadThenSaveIsByteIdentical) {
+  const VersionCase& v = GetParam();
+  LaidOutLevel file = LayOutLevel(v.game, PartsFor(v));
+  TempDir dir;
+  std::string path = dir.File("level");
+  WriteBytes(path, file.Bytes);
+
+  TR2_Nivel level;
+  ASSERT_EQ(LoadLevel(level, path), v.game);
+  EXPECT_EQ(ReadBytes(path), file.Bytes) << "the load's rewrite changed the file";
+  EXPECT_EQ(level.Version, v.word);
+  EXPECT_EQ(level.Trailing, PartsFor(v).Trailing);
+
+  std::string saved = dir.File("saved");
+  SaveLevel(level, saved, v.game);
+  EXPECT_EQ(ReadBytes(saved), file.Bytes);
+}
+
+// Fields land where their game's layout puts them.
+TEST_P(LevelRoundTrip, FieldsComeFromTheirPlaceInTheFile) {
+  const VersionCase& v = GetParam();
+  LaidOutLevel file = LayOutLevel(v.game, PartsFor(v));
+  const auto& b = file.Bytes;
+  TR2_Nivel level;
+  ReadLevelBytes(b, v.game, level);
+
+  // The palette (after the light map in TR1) and the object textures (after
+  // the animated textures in TR3).
+  EXPECT_EQ(level.Palette[0], b[file.At.at("Palette")]);
+  EXPECT_EQ(level.Palette[767], b[file.At.at("Palette") + 767]);
+  EXPECT_EQ(level.ObjectTextures.front(), b[file.At.at("ObjectTextures")]);
+  EXPECT_EQ(level.LightMap[0], b[file.At.at("LightMap")]);
+
+  // Sector: 01 00 02 00 0A 0B 0C 0D.
+  const TR2_Sector& s = level.Rooms[0].Sectors[0];
+  EXPECT_EQ(s.FDIndex, 1);
+  EXPECT_EQ(s.BoxIndex, 2);
+  EXPECT_EQ(s.RoomBelow, 0x0A);
+  EXPECT_EQ(s.Floor, 0x0B);
+  EXPECT_EQ(s.RoomAbove, 0x0C);
+  EXPECT_EQ(s.Ceiling, 0x0D);
+  EXPECT_EQ(level.Rooms[0].Sectors.size(), 6u);
+  EXPECT_TRUE(level.Rooms[1].Sectors.empty());
+  EXPECT_TRUE(level.Rooms[2].Sectors.empty());
+
+  // The words after the sectors: one, two or three of them by game.
+  const TR2_Room& room = level.Rooms[1];
+  EXPECT_EQ(room.AmbientIntensity1, 0x1111);
+  if (v.game != 1) {
+    EXPECT_EQ(room.AmbientIntensity2, 0x2222);
+  }
+  if (v.game == 2) {
+    EXPECT_EQ(room.LightMode, 0x3333);
+  }
+  EXPECT_EQ(room.AlternateRoom, 0x4444);
+  EXPECT_EQ(room.Flags, 0x5555);
+
+  // Short TR1 records: the light's Fade1 follows Intensity1 at offset 14.
+  size_t light = file.At.at("Light0");
+  EXPECT_EQ(level.Rooms[0].Lights[0].Fade1, U32At(b, light + (v.game == 1 ? 14 : 16)));
+  size_t mesh = file.At.at("RoomMesh0");
+  EXPECT_EQ(level.Rooms[0].StaticMeshes[0].ObjectID, U16At(b, mesh + (v.game == 1 ? 16 : 18)));
+  size_t vertex = file.At.at("Vertex0");
+  EXPECT_EQ(level.Rooms[0].RoomData.Vertices[1].Coords[0], int16_t(U16At(b, vertex + (v.game == 1 ? 8 : 12))));
+  size_t items = file.At.at("Items");
+  EXPECT_EQ(level.Items[0].Flags, U16At(b, items + (v.game == 1 ? 20 : 22)));
+
+  // Zones are sized by the box count: 6 or 10 words a box.
+  EXPECT_EQ(level.Zones.size(), (v.game == 1 ? 12u : 20u) * 3);
+  EXPECT_EQ(level.Zones.front(), b[file.At.at("Zones")]);
+
+  if (v.game == 1) {
+    EXPECT_EQ(level.SamplesBase, static_cast<int32_t>(file.At.at("Samples")));
+    EXPECT_EQ(level.NumSamples, level.Samples.size());
+  }
+  EXPECT_EQ(level.AnimCommands, (std::vector<int16_t>{5, 10, 0x4005, 3, 5, 11, 0x0002}));
+}
+
+// What a TR1 file lacks never reaches it, whatever the record holds.
+TEST_P(LevelRoundTrip, ShortRecordsIgnoreFieldsTheGameLacks) {
+  const VersionCase& v = GetParam();
+  LaidOutLevel file = LayOutLevel(v.game, PartsFor(v));
+  TR2_Nivel level;
+  ReadLevelBytes(file.Bytes, v.game, level);
+  if (v.game == 1) {
+    level.Rooms[0].RoomData.Vertices[0].Lighting2 = 0x7777;
+    level.Rooms[0].Lights[0].Fade2 = 0x7777;
+    level.Rooms[0].StaticMeshes[0].Intensity2 = 0x7777;
+    level.Items[0].Intensity2 = 0x7777;
+    level.Palette16.fill(0x77);
+    level.SoundMapTR2.fill(0x77);
+  }
+  EXPECT_EQ(WriteLevelBytes(level, v.game), file.Bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, LevelRoundTrip, ::testing::ValuesIn(kVersions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LevelLoad, TR1LoadAfterTR2KeepsFieldsOutsideItsLayout) {
+  TempDir dir;
+  TR2_Nivel level;
+  WriteBytes(dir.File("a.tr2"), LayOutLevel(2).Bytes);
+  ASSERT_EQ(LoadLevel(level, dir.File("a.tr2")), 2);
+  auto tr2Map = level.SoundMapTR2;
+  auto tr2Boxes = level.BoxesTR2;
+  LevelParts noSamples;
+  WriteBytes(dir.File("b.phd"), LayOutLevel(1, noSamples).Bytes);
+  level.SamplesBase = 4321;
+  ASSERT_EQ(LoadLevel(level, dir.File("b.phd")), 1);
+  EXPECT_EQ(level.SoundMapTR2, tr2Map);
+  EXPECT_EQ(level.BoxesTR2, tr2Boxes);
+  EXPECT_EQ(level.SamplesBase, 4321) << "a TR1 level without samples sets no SamplesBase";
+}
+
+TEST(LevelLoad, LargeArraysRoundTrip) {
+  LevelParts parts;
+  parts.AnimCommands.assign(40000, 3);
+  parts.FloorData = 40000;
+  parts.Rooms = {FixtureRoom{.Vertices = 33000, .ZSectors = 200, .XSectors = 200}};
+  LaidOutLevel file = LayOutLevel(2, parts);
+  TR2_Nivel level;
+  ReadLevelBytes(file.Bytes, 2, level);
+  EXPECT_EQ(level.NumAnimCommandWords, 40000u);
+  EXPECT_EQ(level.Rooms[0].Sectors.size(), 40000u);
+  EXPECT_EQ(WriteLevelBytes(level, 2), file.Bytes);
+}
+
+TEST(LevelLoad, ContainerIsRewrittenAsContainerAndSavedPlain) {
+  TempDir dir;
+  LaidOutLevel file = LayOutLevel(3);
+  std::vector<uint8_t> stream = CompressBuffer(file.Bytes);
+  auto header = ZlibContainerHeader(static_cast<int32_t>(stream.size()), static_cast<int32_t>(file.Bytes.size()));
+  std::vector<uint8_t> container(header.begin(), header.end());
+  container.insert(container.end(), stream.begin(), stream.end());
+  std::string path = dir.File("level.tr2");
+  WriteBytes(path, container);
+
+  TR2_Nivel level;
+  ASSERT_EQ(LoadLevel(level, path), 3);
+  std::vector<uint8_t> rewritten = ReadBytes(path);
+  ASSERT_TRUE(IsZlibContainer(rewritten));
+  EXPECT_EQ(UnpackZlibContainer(rewritten), file.Bytes);
+  EXPECT_EQ(rewritten, container) << "a level-9 container of the same data";
+
+  SaveLevel(level, path, 3);
+  EXPECT_EQ(ReadBytes(path), file.Bytes);
+}
+
+TEST(LevelLoad, RefusedFilesShowTheirMessageAndStayUnchanged) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::string text, caption;
+    MsgIcon icon;
+  };
+  std::vector<uint8_t> textures = LayOutLevel(3, LevelParts{.Version = 0xFF180034}).Bytes;
+  std::string text = "This is a text file.\r\nNot a level.\r\n";
+  const Case cases[] = {
+      {"textures only", textures, "This level only contains Textures", "Wrong File", MsgIcon::Warning},
+      {"text file", std::vector<uint8_t>(text.begin(), text.end()), "Error Reading File", "Error", MsgIcon::Error},
+      {"word -1", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, "Error Reading File", "Error", MsgIcon::Error},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string path = dir.File("level");
+    WriteBytes(path, c.bytes);
+    ::chmod(path.c_str(), 0444);
+    TR2_Nivel level;
+    level.NumRooms = 7;
+    MessageRecorder messages;
+    EXPECT_EQ(LoadLevel(level, path), -1);
+    ASSERT_EQ(messages.Shown.size(), 1u);
+    EXPECT_EQ(messages.Shown[0].Text, c.text);
+    EXPECT_EQ(messages.Shown[0].Caption, c.caption);
+    EXPECT_EQ(messages.Shown[0].Icon, c.icon);
+    EXPECT_EQ(ReadBytes(path), c.bytes);
+    EXPECT_EQ(level.NumRooms, 7);
+    EXPECT_EQ(level.Version, uint32_t(c.bytes[0] | c.bytes[1] << 8 | c.bytes[2] << 16 | uint32_t(c.bytes[3]) << 24));
+    struct stat st;
+    ::stat(path.c_str(), &st);
+    EXPECT_TRUE(st.st_mode & S_IWUSR) << "the attributes are cleared before the word is known";
+  }
+}
+
+// A file that ends early, or whose count needs more bytes than it has, is
+// refused whole: the record and the file stay as they were.
+TEST(LevelLoad, TruncatedFilesAreRefusedAndChangeNothing) {
+  TempDir dir;
+  TR2_Nivel level;
+  WriteBytes(dir.File("good.tr2"), LayOutLevel(2).Bytes);
+  ASSERT_EQ(LoadLevel(level, dir.File("good.tr2")), 2);
+  const std::vector<uint8_t> before = WriteLevelBytes(level, 2);
+
+  for (int game : {1, 2, 3}) {
+    LaidOutLevel file = LayOutLevel(game, LevelParts{.Samples = WaveImage({1, 2, 3})});
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> damaged;
+    for (const char* at : {"Sector0", "Light1", "NumAnimations", "Zones", "LightMap", "SoundMap", "NumSampleIndices"}) {
+      size_t cut = file.At.at(at) + 1;
+      damaged.emplace_back(std::string("cut in ") + at, std::vector<uint8_t>(file.Bytes.begin(), file.Bytes.begin() + cut));
+    }
+    damaged.emplace_back("cut inside the version word", std::vector<uint8_t>(file.Bytes.begin(), file.Bytes.begin() + 2));
+    std::vector<uint8_t> huge = file.Bytes;
+    size_t at = file.At.at("NumFloorData");
+    huge[at] = huge[at + 1] = huge[at + 2] = huge[at + 3] = 0xFF;
+    damaged.emplace_back("count far beyond the file", huge);
+
+    for (const auto& [what, bytes] : damaged) {
+      SCOPED_TRACE("TR" + std::to_string(game) + " " + what);
+      std::string path = dir.File("bad");
+      WriteBytes(path, bytes);
+      try {
+        LoadLevel(level, path);
+        ADD_FAILURE() << "loaded";
+      } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, 100);
+        EXPECT_STREQ(e.what(), "Read beyond end of file");
+      }
+      EXPECT_EQ(ReadBytes(path), bytes);
+      EXPECT_EQ(WriteLevelBytes(level, 2), before);
+    }
+  }
+}
+
+// Every way a write-back can fail leaves the file as it was and no stray file.
+TEST(LevelSave, FailedWriteKeepsTheOriginal) {
+  const std::pair<FileOp, int> faults[] = {
+      {FileOp::Create, kAccessDenied}, {FileOp::Write, kDiskFull}, {FileOp::Sync, 5}, {FileOp::Rename, kAccessDenied}};
+  for (auto [op, code] : faults) {
+    SCOPED_TRACE(static_cast<int>(op));
+    TempDir dir;
+    std::string path = dir.File("level.tr2");
+    LaidOutLevel file = LayOutLevel(2);
+    WriteBytes(path, file.Bytes);
+    TR2_Nivel level;
+    ASSERT_EQ(LoadLevel(level, path), 2);
+    level.AnimCommands[1] = 99;
+
+    InjectFileFault(op, code);
+    EXPECT_THROW(SaveLevel(level, path, 2), EInOutError);
+    ClearFileFaults();
+    EXPECT_EQ(ReadBytes(path), file.Bytes);
+    EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"level.tr2"});
+  }
+}
+
+TEST(LevelSave, KeepsPermissionBitsAndTrailingBytes) {
+  TempDir dir;
+  std::string path = dir.File("level.phd");
+  LaidOutLevel file = LayOutLevel(1, LevelParts{.Trailing = {'T', 'R', 'X', 'J', 0, 0, 9}});
+  WriteBytes(path, file.Bytes);
+  ::chmod(path.c_str(), 0640);
+  TR2_Nivel level;
+  ASSERT_EQ(LoadLevel(level, path), 1);
+  level.AnimCommands[1] = 42;
+  SaveLevel(level, path, 1);
+  std::vector<uint8_t> saved = ReadBytes(path);
+  std::vector<uint8_t> expected = file.Bytes;
+  size_t at = file.At.at("NumAnimCommands") + 4 + 2;
+  expected[at] = 42;
+  expected[at + 1] = 0;
+  EXPECT_EQ(saved, expected);
+  struct stat st;
+  ::stat(path.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A failed rewrite during load leaves the record as it was, so the caller's
+// GameVersion still matches it.
+TEST(LevelLoad, FailedRewriteLeavesRecordUnchanged) {
+  TempDir dir;
+  LaidOutLevel file = LayOutLevel(2);
+  std::vector<uint8_t> stream = CompressBuffer(file.Bytes);
+  auto header = ZlibContainerHeader(static_cast<int32_t>(stream.size()), static_cast<int32_t>(file.Bytes.size()));
+  std::vector<uint8_t> container(header.begin(), header.end());
+  container.insert(container.end(), stream.begin(), stream.end());
+  WriteBytes(dir.File("c.tr2"), container);
+  TR2_Nivel level;
+  InjectFileFault(FileOp::Write, kDiskFull);
+  EXPECT_THROW(LoadLevel(level, dir.File("c.tr2")), EInOutError);
+  ClearFileFaults();
+  EXPECT_EQ(level.NumRooms, 0);
+  EXPECT_EQ(ReadBytes(dir.File("c.tr2")), container);
+}
+
+TEST(LevelLoad, MissingFileIsFileNotFound) {
+  TR2_Nivel level;
+  try {
+    LoadLevel(level, "/nonexistent/halvesk/level.tr2");
+    FAIL();
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode, 2);
+  }
+}
+
+}  // namespace

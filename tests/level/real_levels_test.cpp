@@ -1,0 +1,38 @@
+// Every real level of the three games loads with the version its first word
+// names and saves back byte-identical. Skips when the shared folder is absent.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "level/level_io.h"
+#include "level/level_layout.h"
+#include "support/temp_dir.h"
+
+using namespace halvesk;
+using namespace halvesk::testing;
+
+namespace {
+
+TEST(RealLevels, LoadAndSaveByteIdentical) {
+  std::vector<std::string> levels = RealLevels();
+  if (levels.empty()) GTEST_SKIP() << "no real levels in " << HALVESK_LEVELS_DIR;
+  for (const std::string& original : levels) {
+    SCOPED_TRACE(original);
+    TempDir dir;
+    std::string path = dir.File(std::filesystem::path(original).filename().string());
+    std::filesystem::copy_file(original, path);
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+
+    TR2_Nivel level;
+    int game = LoadLevel(level, path);
+    EXPECT_EQ(game, ClassifyVersion(VersionWordOf(bytes)).GameVersion);
+    ASSERT_GT(game, 0);
+    EXPECT_EQ(ReadBytes(path), bytes);
+    EXPECT_TRUE(level.Trailing.empty()) << "these levels end at their last sample index";
+
+    SaveLevel(level, path, game);
+    EXPECT_EQ(ReadBytes(path), bytes);
+  }
+}
+
+}  // namespace

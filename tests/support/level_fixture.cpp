@@ -1,0 +1,199 @@
+#include "support/level_fixture.h"
+
+namespace halvesk::testing {
+namespace {
+
+class Emitter {
+public:
+  std::vector<uint8_t> b;
+  uint8_t next = 1;
+
+  void U8(uint8_t v) { b.push_back(v); }
+  void U16(uint16_t v) {
+    U8(static_cast<uint8_t>(v));
+    U8(static_cast<uint8_t>(v >> 8));
+  }
+  void U32(uint32_t v) {
+    U16(static_cast<uint16_t>(v));
+    U16(static_cast<uint16_t>(v >> 16));
+  }
+  // n bytes of a running pattern, so that a field read from the wrong place
+  // holds the wrong value.
+  void Fill(size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      b.push_back(next);
+      next = static_cast<uint8_t>(next * 5 + 3);
+    }
+  }
+  size_t Here() const { return b.size(); }
+};
+
+}  // namespace
+
+std::vector<uint8_t> WaveImage(const std::vector<uint8_t>& pcm, uint32_t rate) {
+  Emitter e;
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) e.U8(static_cast<uint8_t>(t[i]));
+  };
+  tag("RIFF");
+  e.U32(static_cast<uint32_t>(36 + pcm.size()));
+  tag("WAVE");
+  tag("fmt ");
+  e.U32(16);
+  e.U16(1);  // PCM
+  e.U16(1);  // mono
+  e.U32(rate);
+  e.U32(rate);  // bytes per second
+  e.U16(1);     // block align
+  e.U16(8);     // bits per sample
+  tag("data");
+  e.U32(static_cast<uint32_t>(pcm.size()));
+  e.b.insert(e.b.end(), pcm.begin(), pcm.end());
+  return e.b;
+}
+
+LaidOutLevel LayOutLevel(int game, LevelParts p) {
+  const bool tr1 = game == 1, tr2 = game == 2, tr3 = game == 3;
+  if (p.Version == 0) p.Version = tr1 ? 0x20 : tr2 ? 0x2D : 0xFF180038;
+  Emitter e;
+  LaidOutLevel out;
+  auto mark = [&](const std::string& name) { out.At[name] = e.Here(); };
+
+  e.U32(p.Version);
+  if (!tr1) {
+    mark("Palette");
+    e.Fill(768);
+    e.Fill(1024);
+  }
+  e.U32(p.Textiles);
+  e.Fill(65536ull * p.Textiles);
+  if (!tr1) e.Fill(131072ull * p.Textiles);
+  e.Fill(4);
+
+  e.U16(static_cast<uint16_t>(p.Rooms.size()));
+  for (size_t r = 0; r < p.Rooms.size(); ++r) {
+    const FixtureRoom& room = p.Rooms[r];
+    std::string tag = std::to_string(r);
+    e.Fill(16);
+    e.U32(1234);  // NumDataWords: carried through, never checked
+    e.U16(room.Vertices);
+    mark("Vertex" + tag);
+    e.Fill((tr1 ? 8u : 12u) * room.Vertices);
+    e.U16(room.Rectangles);
+    e.Fill(10u * room.Rectangles);
+    e.U16(room.Triangles);
+    e.Fill(8u * room.Triangles);
+    e.U16(room.Sprites);
+    e.Fill(4u * room.Sprites);
+    e.U16(room.Portals);
+    e.Fill(32u * room.Portals);
+    e.U16(room.ZSectors);
+    e.U16(room.XSectors);
+    mark("Sector" + tag);
+    for (uint32_t s = 0; s < uint32_t(room.ZSectors) * room.XSectors; ++s) {
+      // FDIndex, BoxIndex, then RoomBelow, Floor, RoomAbove, Ceiling.
+      e.U16(static_cast<uint16_t>(1 + s));
+      e.U16(static_cast<uint16_t>(2 + s));
+      e.U8(0x0A);
+      e.U8(0x0B);
+      e.U8(0x0C);
+      e.U8(0x0D);
+    }
+    mark("Ambient" + tag);
+    e.U16(0x1111);                 // AmbientIntensity1
+    if (!tr1) e.U16(0x2222);       // AmbientIntensity2
+    if (tr2) e.U16(0x3333);        // LightMode
+    e.U16(room.Lights);
+    mark("Light" + tag);
+    e.Fill((tr1 ? 18u : 24u) * room.Lights);
+    e.U16(room.StaticMeshes);
+    mark("RoomMesh" + tag);
+    e.Fill((tr1 ? 18u : 20u) * room.StaticMeshes);
+    e.U16(0x4444);  // AlternateRoom
+    e.U16(0x5555);  // Flags
+    if (tr3) e.Fill(3);
+  }
+
+  auto counted = [&](const std::string& name, uint32_t count, size_t each) {
+    mark("Num" + name);
+    e.U32(count);
+    mark(name);
+    e.Fill(each * count);
+  };
+  counted("FloorData", p.FloorData, 2);
+  counted("MeshData", p.MeshData, 2);
+  counted("MeshPointers", p.MeshPointers, 4);
+  mark("NumAnimations");
+  e.U32(p.Animations);
+  mark("Animations");
+  for (uint32_t a = 0; a < p.Animations; ++a) {
+    e.Fill(16);
+    e.U16(static_cast<uint16_t>(10 * a));       // FrameStart
+    e.U16(static_cast<uint16_t>(10 * a + 9));   // FrameEnd
+    e.Fill(8);
+    e.U16(a == 0 ? 2 : 0);                      // NumAnimCommands
+    e.U16(a == 0 ? 0 : static_cast<uint16_t>(p.AnimCommands.size()));  // AnimCommand
+  }
+  counted("StateChanges", p.StateChanges, 6);
+  counted("AnimDispatches", p.AnimDispatches, 8);
+  mark("NumAnimCommands");
+  e.U32(static_cast<uint32_t>(p.AnimCommands.size()));
+  for (int16_t w : p.AnimCommands) e.U16(static_cast<uint16_t>(w));
+  counted("MeshTrees", p.MeshTrees, 4);
+  counted("Frames", p.Frames, 2);
+  mark("NumMoveables");
+  e.U32(p.Moveables);
+  for (uint32_t m = 0; m < p.Moveables; ++m) {
+    e.U32(m);  // ObjectID
+    e.Fill(12);
+    e.U16(m == 0 ? 0 : 0xFFFF);  // Animation
+  }
+  counted("StaticMeshes", p.StaticMeshes, 32);
+  if (!tr3) counted("ObjectTextures", p.ObjectTextures, 20);
+  counted("SpriteTextures", p.SpriteTextures, 16);
+  counted("SpriteSequences", p.SpriteSequences, 8);
+  counted("Cameras", p.Cameras, 16);
+  counted("SoundSources", p.SoundSources, 16);
+  counted("Boxes", p.Boxes, tr1 ? 20 : 8);
+  counted("Overlaps", p.Overlaps, 2);
+  mark("Zones");
+  e.Fill((tr1 ? 12u : 20u) * p.Boxes);
+  counted("AnimatedTextures", p.AnimatedTextures, 2);
+  if (tr3) counted("ObjectTextures", p.ObjectTextures, 20);
+  counted("Items", p.Items, tr1 ? 22 : 24);
+  mark("LightMap");
+  e.Fill(8192);
+  if (tr1) {
+    mark("Palette");
+    e.Fill(768);
+  }
+  mark("NumCinematicFrames");
+  e.U16(p.CinematicFrames);
+  e.Fill(16u * p.CinematicFrames);
+  e.U16(p.DemoData);
+  e.Fill(p.DemoData);
+  mark("SoundMap");
+  for (int s = 0; s < (tr1 ? 256 : 370); ++s) e.U16(s < 2 ? static_cast<uint16_t>(s) : 0xFFFF);
+  mark("NumSoundDetails");
+  e.U32(p.SoundDetails);
+  for (uint32_t d = 0; d < p.SoundDetails; ++d) {
+    e.U16(static_cast<uint16_t>(d));  // Sample
+    e.Fill(4);
+    e.U16(0x0004);  // one sample
+  }
+  if (tr1) {
+    mark("NumSamples");
+    e.U32(static_cast<uint32_t>(p.Samples.size()));
+    mark("Samples");
+    e.b.insert(e.b.end(), p.Samples.begin(), p.Samples.end());
+  }
+  mark("NumSampleIndices");
+  e.U32(p.SampleIndices);
+  for (uint32_t i = 0; i < p.SampleIndices; ++i) e.U32(i * 7);
+  mark("Trailing");
+  e.b.insert(e.b.end(), p.Trailing.begin(), p.Trailing.end());
+  out.Bytes = std::move(e.b);
+  return out;
+}
+
+}  // namespace halvesk::testing
