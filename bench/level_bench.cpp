@@ -1,1 +1,208 @@
-int main(){}
+// Level load and save, each beside the baseline it should stay close to:
+//   (a) reading + writing a level in memory  vs  memcpy of the same bytes
+//   (b) LoadLevel + SaveLevel                vs  one whole-file read and two
+//                                                whole-file writes of the same
+//                                                bytes through the same write path
+//   (c) load + save of a ZLIB container level vs zlib's level-9 compress and
+//                                                inflate of the same bytes
+// on the largest real level (when ../shared/levels is there) and on a
+// synthetic 30 MB level. The ratios are printed at the end.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "level/level_io.h"
+#include "level/level_layout.h"
+#include "level/zfile.h"
+#include "platform/files.h"
+#include "support/level_fixture.h"
+
+namespace fs = std::filesystem;
+using namespace halvesk;
+
+namespace {
+
+struct Subject {
+  std::string name;
+  std::vector<uint8_t> bytes;
+  int game = 0;
+};
+
+std::vector<Subject>& Subjects() {
+  static std::vector<Subject> subjects;
+  return subjects;
+}
+
+std::string TempFolder() {
+  static std::string folder = [] {
+    std::string p = (fs::temp_directory_path() / "halvesk-bench-XXXXXX").string();
+    if (!mkdtemp(p.data())) std::abort();
+    return p;
+  }();
+  return folder;
+}
+
+void WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
+  std::span<const uint8_t> pieces[] = {bytes};
+  ReplaceFileContents(path, pieces);
+}
+
+void MemoryRoundTrip(benchmark::State& state, const Subject* s) {
+  for (auto _ : state) {
+    TR2_Nivel level;
+    ReadLevelBytes(s->bytes, s->game, level);
+    std::vector<uint8_t> out = WriteLevelBytes(level, s->game);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s->bytes.size()));
+}
+
+void MemcpyBaseline(benchmark::State& state, const Subject* s) {
+  for (auto _ : state) {
+    std::vector<uint8_t> out(s->bytes.size());
+    std::memcpy(out.data(), s->bytes.data(), s->bytes.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s->bytes.size()));
+}
+
+void LoadSave(benchmark::State& state, const Subject* s) {
+  std::string path = TempFolder() + "/" + s->name;
+  WriteFile(path, s->bytes);
+  TR2_Nivel level;
+  for (auto _ : state) {
+    int game = LoadLevel(level, path);
+    SaveLevel(level, path, game);
+  }
+}
+
+void FileWorkBaseline(benchmark::State& state, const Subject* s) {
+  std::string path = TempFolder() + "/" + s->name + ".base";
+  WriteFile(path, s->bytes);
+  for (auto _ : state) {
+    FileHandle f = OpenReadWrite(path);
+    std::vector<uint8_t> bytes(FileLength(f));
+    ReadAt(f, 0, bytes.data(), bytes.size());
+    RewriteInPlace(f, bytes);
+    f.Close();
+    std::vector<uint8_t> copy = bytes;  // a save writes a freshly built image
+    WriteFile(path, copy);
+  }
+}
+
+std::vector<uint8_t> ContainerOf(const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> stream = CompressBuffer(data);
+  auto header = ZlibContainerHeader(int32_t(stream.size()), int32_t(data.size()));
+  std::vector<uint8_t> out(header.begin(), header.end());
+  out.insert(out.end(), stream.begin(), stream.end());
+  return out;
+}
+
+void ContainerLoadSave(benchmark::State& state, const Subject* s) {
+  std::string path = TempFolder() + "/" + s->name + ".zlib";
+  std::vector<uint8_t> container = ContainerOf(s->bytes);
+  TR2_Nivel level;
+  for (auto _ : state) {
+    state.PauseTiming();
+    WriteFile(path, container);
+    state.ResumeTiming();
+    int game = LoadLevel(level, path);
+    SaveLevel(level, path, game);
+  }
+}
+
+void ZlibBaseline(benchmark::State& state, const Subject* s) {
+  std::vector<uint8_t> stream(compressBound(uLong(s->bytes.size())));
+  std::vector<uint8_t> back(s->bytes.size());
+  for (auto _ : state) {
+    uLongf c = uLongf(stream.size());
+    compress2(stream.data(), &c, s->bytes.data(), uLong(s->bytes.size()), 9);
+    uLongf u = uLongf(back.size());
+    uncompress(back.data(), &u, stream.data(), c);
+    benchmark::DoNotOptimize(back.data());
+  }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> times;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) times[r.run_name.function_name] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+Subject Synthetic30MB() {
+  testing::LevelParts p;
+  p.Textiles = 120;
+  p.Rooms.assign(60, testing::FixtureRoom{.Vertices = 1500, .Rectangles = 1200, .Triangles = 300, .Sprites = 10,
+                                          .Portals = 4, .ZSectors = 24, .XSectors = 24, .Lights = 6, .StaticMeshes = 10});
+  p.FloorData = 200000;
+  p.MeshData = 1200000;
+  p.MeshPointers = 3000;
+  p.Animations = 3000;
+  p.AnimCommands.assign(20000, 3);
+  p.Frames = 400000;
+  p.Moveables = 200;
+  p.ObjectTextures = 4000;
+  p.Boxes = 2000;
+  p.Overlaps = 8000;
+  p.Items = 500;
+  p.SoundDetails = 300;
+  p.SampleIndices = 400;
+  return {"synthetic-30MB.tr2", testing::LayOutLevel(2, p).Bytes, 2};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::error_code ec;
+  Subject largest;
+  if (fs::is_directory(HALVESK_LEVELS_DIR, ec)) {
+    for (const auto& e : fs::directory_iterator(HALVESK_LEVELS_DIR)) {
+      if (e.path().extension() == ".md") continue;
+      if (e.file_size() > largest.bytes.size()) {
+        largest.name = e.path().filename().string();
+        largest.bytes = ReadFileBytes(e.path().string());
+      }
+    }
+  }
+  if (!largest.bytes.empty()) {
+    largest.game = ClassifyVersion(VersionWordOf(largest.bytes)).GameVersion;
+    Subjects().push_back(std::move(largest));
+  }
+  Subjects().push_back(Synthetic30MB());
+
+  for (const Subject& s : Subjects()) {
+    std::string tag = "/" + s.name + "/" + std::to_string(s.bytes.size() / 1024) + "KiB";
+    benchmark::RegisterBenchmark(("a_memory_round_trip" + tag).c_str(), MemoryRoundTrip, &s)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("a_memcpy_baseline" + tag).c_str(), MemcpyBaseline, &s)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("b_load_save" + tag).c_str(), LoadSave, &s)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("b_file_work_baseline" + tag).c_str(), FileWorkBaseline, &s)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("c_container_load_save" + tag).c_str(), ContainerLoadSave, &s)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("c_zlib_baseline" + tag).c_str(), ZlibBaseline, &s)->Unit(benchmark::kMillisecond);
+  }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  std::printf("\nRatios (goal): a within 2x, b within 1.3x, c within 1.2x\n");
+  for (const Subject& s : Subjects()) {
+    std::string tag = "/" + s.name + "/" + std::to_string(s.bytes.size() / 1024) + "KiB";
+    auto ratio = [&](const char* ours, const char* base) {
+      auto a = reporter.times.find(ours + tag), b = reporter.times.find(base + tag);
+      if (a == reporter.times.end() || b == reporter.times.end() || b->second == 0) return;
+      std::printf("  %-40s %-22s %.2fx\n", s.name.c_str(), ours, a->second / b->second);
+    };
+    ratio("a_memory_round_trip", "a_memcpy_baseline");
+    ratio("b_load_save", "b_file_work_baseline");
+    ratio("c_container_load_save", "c_zlib_baseline");
+  }
+  fs::remove_all(TempFolder(), ec);
+  benchmark::Shutdown();
+  return 0;
+}

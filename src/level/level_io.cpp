@@ -8,6 +8,29 @@
 #include "platform/message_box.h"
 
 namespace halvesk {
+namespace {
+
+// A load fills only what its game's layout holds: the level-wide fields of the
+// other games (the other sound map and box array, TR2/TR3's 16-bit palette and
+// textures, TR1's samples and their base) keep what the record held. They are
+// moved, not copied, so that a load costs no copy of the previous level.
+void KeepFieldsOutsideLayout(TR2_Nivel& from, TR2_Nivel& to, int game) {
+  if (game == 1) {
+    to.Palette16 = from.Palette16;
+    to.Textile16 = std::move(from.Textile16);
+    to.BoxesTR2 = std::move(from.BoxesTR2);
+    to.SoundMapTR2 = from.SoundMapTR2;
+    if (to.NumSamples == 0) to.SamplesBase = from.SamplesBase;
+  } else {
+    to.BoxesTR1 = std::move(from.BoxesTR1);
+    to.SoundMapTR1 = from.SoundMapTR1;
+    to.NumSamples = from.NumSamples;
+    to.Samples = std::move(from.Samples);
+    to.SamplesBase = from.SamplesBase;
+  }
+}
+
+}  // namespace
 
 int LoadLevel(TR2_Nivel& level, const std::string& path) {
   ClearFileAttributes(path);
@@ -27,14 +50,14 @@ int LoadLevel(TR2_Nivel& level, const std::string& path) {
       ShowMessage(verdict.Text, verdict.Caption, verdict.Icon);
       return -1;
     }
-    // Parse into a copy so that a file that ends early changes nothing.
-    work = level;
+    // Parse into a fresh record so that a file that ends early changes nothing.
     ReadLevelBytes(image, verdict.GameVersion, work);
   } catch (...) {
     ZClose(f, false);
     throw;
   }
   ZClose(f, true);
+  KeepFieldsOutsideLayout(level, work, verdict.GameVersion);
   level = std::move(work);
   return verdict.GameVersion;
 }
