@@ -2,11 +2,16 @@
 //
 //   halvesk-cli check LEVEL...   read each level, write it back to memory and
 //                                compare with the bytes read
+//   halvesk-cli cues LEVEL [--moveable M] [--animation A] [--json]
+//                                the play-sound commands, as the window lists them
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "anim/sound_commands.h"
+#include "catalogue/catalogue.h"
 #include "level/level_layout.h"
 #include "level/zfile.h"
 #include "platform/errors.h"
@@ -17,8 +22,110 @@ using namespace halvesk;
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: halvesk-cli check LEVEL...\n");
+  std::fprintf(stderr,
+               "usage: halvesk-cli check LEVEL...\n"
+               "       halvesk-cli cues LEVEL [--moveable M] [--animation A] [--json]\n");
   return 2;
+}
+
+// Reads a level without rewriting it. Returns its GameVersion, or -1 after
+// printing why it was refused.
+int ReadLevelReadOnly(const std::string& path, TR2_Nivel& level) {
+  std::vector<uint8_t> bytes = ReadFileBytes(path);
+  if (IsZlibContainer(bytes)) bytes = UnpackZlibContainer(bytes);
+  VersionVerdict verdict = ClassifyVersion(VersionWordOf(bytes));
+  if (verdict.GameVersion < 0) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), verdict.Text.c_str());
+    return -1;
+  }
+  ReadLevelBytes(bytes, verdict.GameVersion, level);
+  return verdict.GameVersion;
+}
+
+bool ParseNumber(const char* text, long long& out) {
+  char* end = nullptr;
+  out = std::strtoll(text, &end, 10);
+  return *text != '\0' && *end == '\0';
+}
+
+const char* ConditionOf(const SoundCommandEntry& e) {
+  // A word with both flags reads "water", as the window's boxes end up.
+  if (e.Water) return "water";
+  if (e.Land) return "land";
+  return "both";
+}
+
+int Cues(int argc, char** argv) {
+  std::string path;
+  long long onlyMoveable = -1, onlyAnimation = -1;
+  bool json = false;
+  for (int i = 0; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--json") {
+      json = true;
+    } else if ((arg == "--moveable" || arg == "--animation") && i + 1 < argc) {
+      long long& target = arg == "--moveable" ? onlyMoveable : onlyAnimation;
+      if (!ParseNumber(argv[++i], target) || target < 0) return Usage();
+    } else if (path.empty() && arg.rfind("--", 0) != 0) {
+      path = arg;
+    } else {
+      return Usage();
+    }
+  }
+  if (path.empty()) return Usage();
+
+  TR2_Nivel level;
+  int game;
+  try {
+    game = ReadLevelReadOnly(path, level);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
+    return 1;
+  }
+  if (game < 0) return 1;
+
+  Mov_Descrip names;
+  if (FileExists(CataloguePath())) {
+    try {
+      LoadCatalogue(names, CataloguePath(), game);
+    } catch (const std::exception&) {
+      // Names read before a bad line stay; the listing does not depend on them.
+    }
+  }
+
+  EditorState state;
+  bool first = true;
+  if (json) std::printf("[");
+  else std::printf("moveable\tname\tanimation\tlevel_animation\tposition\tframe\tsound\tcondition\n");
+  for (uint32_t m = 0; m < level.NumMoveables; ++m) {
+    if (onlyMoveable >= 0 && m != onlyMoveable) continue;
+    state.CurrentMoveable = static_cast<int32_t>(m);
+    const int32_t count = AnimationCountOf(level, state.CurrentMoveable);
+    for (int32_t row = 0; row < count; ++row) {
+      if (onlyAnimation >= 0 && row + 1 != onlyAnimation) continue;
+      state.CurrentAnimation = row + level.Moveables[m].Animation;
+      state.FramesInAnimation = FrameCountOf(level, state);
+      CollectSoundCommands(level, state);
+      if (state.CurrentAnimation < 0 || static_cast<uint32_t>(state.CurrentAnimation) >= level.NumAnimations) continue;
+      const uint16_t frameStart = level.Animations[static_cast<size_t>(state.CurrentAnimation)].FrameStart;
+      for (int32_t i = 0; i < state.NumSoundCommands; ++i) {
+        const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(i)];
+        const auto shownFrame = static_cast<int16_t>(e.Frame - frameStart + 1);
+        if (json) {
+          std::printf("%s\n  {\"moveable\": %u, \"animation\": %d, \"level_animation\": %d, \"position\": %d, "
+                      "\"frame\": %d, \"sound\": %d, \"condition\": \"%s\"}",
+                      first ? "" : ",", m, row + 1, state.CurrentAnimation, e.Position, shownFrame, e.SoundID,
+                      ConditionOf(e));
+        } else {
+          std::printf("%u\t%s\t%d\t%d\t%d\t%d\t%d\t%s\n", m, NameOf(names, level.Moveables[m].ObjectID).c_str(),
+                      row + 1, state.CurrentAnimation, e.Position, shownFrame, e.SoundID, ConditionOf(e));
+        }
+        first = false;
+      }
+    }
+  }
+  if (json) std::printf("%s]\n", first ? "" : "\n");
+  return 0;
 }
 
 // One line per file; returns whether the file round-trips.
@@ -62,5 +169,6 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string command = argv[1];
   if (command == "check") return Check(argc - 2, argv + 2);
+  if (command == "cues") return Cues(argc - 2, argv + 2);
   return Usage();
 }

@@ -1,0 +1,159 @@
+#include "anim/sound_commands.h"
+
+#include <cstddef>
+
+namespace halvesk {
+
+using std::size_t;
+namespace {
+
+constexpr uint16_t kNoAnimation = 0xFFFF;
+
+bool ValidAnimation(const TR2_Nivel& level, int32_t a) {
+  return a >= 0 && static_cast<uint32_t>(a) < level.NumAnimations && static_cast<size_t>(a) < level.Animations.size();
+}
+
+// Words a command occupies, by its opcode; 0 for a command that is listed.
+int StepOf(int16_t opcode) {
+  switch (opcode) {
+    case 1: return 4;
+    case 2:
+    case 6: return 3;
+    case 3:
+    case 4: return 1;
+    default: return opcode >= 14 && opcode <= 32 ? 1 : 0;
+  }
+}
+
+// The position of the listed row's opcode word, or -1 when the row may not
+// be edited.
+int64_t EditablePosition(const TR2_Nivel& level, const EditorState& state, int32_t row) {
+  if (!state.CommandsCurrent || state.CollectedAnimation != state.CurrentAnimation || row < 0 || row >= state.NumSoundCommands ||
+      static_cast<size_t>(row) >= state.SoundCommands.size())
+    return -1;
+  int64_t p = state.SoundCommands[static_cast<size_t>(row)].Position;
+  if (p < 0 || p + 3 > static_cast<int64_t>(level.NumAnimCommandWords)) return -1;
+  return p;
+}
+
+}  // namespace
+
+int32_t AnimationCountOf(const TR2_Nivel& level, int32_t m) {
+  if (m < 0 || static_cast<uint32_t>(m) >= level.NumMoveables) return 0;
+  const uint16_t first = level.Moveables[static_cast<size_t>(m)].Animation;
+  if (first == kNoAnimation) return 0;
+  for (uint32_t next = static_cast<uint32_t>(m) + 1; next < level.NumMoveables; ++next) {
+    const uint16_t start = level.Moveables[next].Animation;
+    if (start != kNoAnimation) return static_cast<int32_t>(start) - first;
+  }
+  return static_cast<int32_t>(level.NumAnimations) - first;
+}
+
+int32_t FrameCountOf(const TR2_Nivel& level, const EditorState& state) {
+  if (!ValidAnimation(level, state.CurrentAnimation)) return 0;
+  const TR2_Animation& a = level.Animations[static_cast<size_t>(state.CurrentAnimation)];
+  return static_cast<int32_t>(a.FrameEnd) - static_cast<int32_t>(a.FrameStart) + 1;
+}
+
+int32_t CollectSoundCommands(const TR2_Nivel& level, EditorState& state) {
+  state.CommandsCurrent = true;
+  state.CollectedAnimation = state.CurrentAnimation;
+  const int32_t c = state.CurrentAnimation;
+  if (!ValidAnimation(level, c) || level.Animations[static_cast<size_t>(c)].NumAnimCommands == 0) {
+    state.NumSoundCommands = 0;
+    return 0;
+  }
+  const int64_t words = level.NumAnimCommandWords;
+  const int64_t start = level.Animations[static_cast<size_t>(c)].AnimCommand;
+  const int64_t end = static_cast<uint32_t>(c) + 1 == level.NumAnimations
+                          ? words - 1
+                          : static_cast<int64_t>(level.Animations[static_cast<size_t>(c) + 1].AnimCommand) - 1;
+  const std::vector<int16_t>& s = level.AnimCommands;
+
+  std::vector<SoundCommandEntry> found;
+  for (int64_t i = start; i <= end && i < words;) {
+    const int16_t opcode = s[static_cast<size_t>(i)];
+    if (int step = StepOf(opcode)) {
+      i += step;
+      continue;
+    }
+    // A listed command whose operands lie past the stream ends the walk.
+    if (i + 2 >= words) break;
+    const int16_t frame = s[static_cast<size_t>(i + 1)];
+    const auto word = static_cast<uint16_t>(s[static_cast<size_t>(i + 2)]);
+    found.push_back({static_cast<int32_t>(i), static_cast<int16_t>(word & kSoundIdMask), frame,
+                     static_cast<int16_t>(word & kLandFlag), static_cast<int16_t>(word & kWaterFlag)});
+    i += 3;
+  }
+  state.SoundCommands = std::move(found);
+  state.NumSoundCommands = static_cast<int32_t>(state.SoundCommands.size());
+  return state.NumSoundCommands;
+}
+
+bool AddSoundCommand(TR2_Nivel& level, EditorState& state, int16_t soundWord, int16_t frame) {
+  const int32_t c = state.CurrentAnimation;
+  if (!ValidAnimation(level, c)) return false;
+  const uint32_t n = level.NumAnimations;
+  const uint32_t words = level.NumAnimCommandWords;
+  TR2_Animation& anim = level.Animations[static_cast<size_t>(c)];
+  const bool last = static_cast<uint32_t>(c) + 1 == n;
+  const uint32_t p = last ? words : level.Animations[static_cast<size_t>(c) + 1].AnimCommand;
+
+  // Counts and offsets are 16-bit in the file: refuse what they cannot hold
+  // instead of wrapping them and corrupting every later block.
+  if (p > words || anim.NumAnimCommands == 0xFFFF) return false;
+  for (uint32_t k = static_cast<uint32_t>(c) + 1; k < n; ++k)
+    if (level.Animations[k].AnimCommand > 0xFFFF - 3) return false;
+
+  level.AnimCommands.resize(words);
+  const int16_t command[3] = {kPlaySoundOpcode, frame, soundWord};
+  level.AnimCommands.insert(level.AnimCommands.begin() + p, command, command + 3);
+  level.NumAnimCommandWords = words + 3;
+  anim.NumAnimCommands = static_cast<uint16_t>(anim.NumAnimCommands + 1);
+  for (uint32_t k = static_cast<uint32_t>(c) + 1; k < n; ++k)
+    level.Animations[k].AnimCommand = static_cast<uint16_t>(level.Animations[k].AnimCommand + 3);
+  state.CommandsCurrent = false;
+  return true;
+}
+
+bool StoreSoundWord(TR2_Nivel& level, const EditorState& state, int32_t row, int16_t soundWord) {
+  const int64_t p = EditablePosition(level, state, row);
+  if (p < 0) return false;
+  level.AnimCommands[static_cast<size_t>(p + 2)] = soundWord;
+  return true;
+}
+
+bool StoreFrame(TR2_Nivel& level, const EditorState& state, int32_t row, int16_t frame) {
+  const int64_t p = EditablePosition(level, state, row);
+  if (p < 0) return false;
+  level.AnimCommands[static_cast<size_t>(p + 1)] = frame;
+  return true;
+}
+
+bool ReplaceSoundCommand(TR2_Nivel& level, const EditorState& state, int32_t row, int16_t soundWord) {
+  return StoreSoundWord(level, state, row, soundWord);
+}
+
+bool UpdateSoundCommand(TR2_Nivel& level, const EditorState& state, int32_t row, int16_t soundWord, int16_t frame) {
+  return StoreSoundWord(level, state, row, soundWord) && StoreFrame(level, state, row, frame);
+}
+
+bool DeleteSoundCommand(TR2_Nivel& level, EditorState& state, int32_t row) {
+  const int64_t p = EditablePosition(level, state, row);
+  const int32_t c = state.CurrentAnimation;
+  if (p < 0 || !ValidAnimation(level, c)) return false;
+  TR2_Animation& anim = level.Animations[static_cast<size_t>(c)];
+  const uint32_t n = level.NumAnimations;
+  const uint32_t words = level.NumAnimCommandWords;
+
+  level.AnimCommands.resize(words);
+  level.AnimCommands.erase(level.AnimCommands.begin() + p, level.AnimCommands.begin() + p + 3);
+  level.NumAnimCommandWords = words - 3;
+  anim.NumAnimCommands = static_cast<uint16_t>(anim.NumAnimCommands - 1);
+  for (uint32_t k = static_cast<uint32_t>(c) + 1; k < n; ++k)
+    level.Animations[k].AnimCommand = static_cast<uint16_t>(level.Animations[k].AnimCommand - 3);
+  state.CommandsCurrent = false;
+  return true;
+}
+
+}  // namespace halvesk

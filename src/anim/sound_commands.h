@@ -1,0 +1,88 @@
+// The anim command stream as the editor reads and changes it.
+//
+// AnimCommands holds the command blocks of all animations one after the
+// other: animation k owns the words from its AnimCommand up to the next
+// animation's AnimCommand less 1 (the last animation up to the stream's end).
+// A command is an opcode word and its operands; the play-sound command is
+// 5, Frame, SoundWord, where SoundWord holds the SoundID in bits 0-12, the
+// land flag 0x4000 and the water flag 0x8000.
+//
+// Positions and animation indices are 32-bit here, so streams longer than
+// 32767 words and levels with more than 32767 animations list and edit like
+// any other.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "level/level.h"
+
+namespace halvesk {
+
+constexpr uint16_t kSoundIdMask = 0x1FFF;
+constexpr uint16_t kLandFlag = 0x4000;
+constexpr uint16_t kWaterFlag = 0x8000;
+constexpr int16_t kPlaySoundOpcode = 5;
+
+struct SoundCommandEntry {
+  int32_t Position = 0;  // the command's opcode word in AnimCommands
+  int16_t SoundID = 0;   // SoundWord & 0x1FFF
+  int16_t Frame = 0;     // absolute, as stored
+  int16_t Land = 0;      // SoundWord & 0x4000
+  int16_t Water = 0;     // SoundWord & 0x8000 (reads -32768)
+};
+
+struct EditorState {
+  int32_t CurrentMoveable = 0;
+  int32_t CurrentAnimation = 0;  // level-wide index in Animations
+  int32_t FramesInAnimation = 0;
+  int32_t NumSoundCommands = 0;
+  std::vector<SoundCommandEntry> SoundCommands;  // row i of the command list
+  std::array<int16_t, kSoundMapTR2Size> RowSoundIDs{};
+  // False once an edit has moved words: the listed entries then no longer
+  // name the right words, and the edits refuse them until the next collect.
+  bool CommandsCurrent = false;
+  int32_t CollectedAnimation = -1;  // the animation the entries were collected from
+};
+
+// Number of animations of moveable m: its run starts at its Animation and
+// ends where the next moveable that has animations starts (0xFFFF = none).
+// 0 or less means nothing to list (levels whose runs do not ascend give
+// negative counts).
+int32_t AnimationCountOf(const TR2_Nivel& level, int32_t m);
+
+// FrameEnd - FrameStart + 1 of the current animation (0 for none).
+int32_t FrameCountOf(const TR2_Nivel& level, const EditorState& state);
+
+// Walks the current animation's block and lists its play-sound commands in
+// SoundCommands (every one of them), sets NumSoundCommands and returns it.
+// Opcodes 1 (4 words), 2 and 6 (3), 3, 4 and 14-32 (1) are stepped over;
+// every other opcode, 5 among them, is read as a three-word command and
+// listed with its own position. The walk never reads past the stream.
+int32_t CollectSoundCommands(const TR2_Nivel& level, EditorState& state);
+
+// Appends 5, frame, soundWord to the current animation's block, moving every
+// later block up by three words. Returns false, changing nothing, when the
+// level could not hold it (a later AnimCommand or the block's command count
+// would pass 0xFFFF, or the blocks are out of order).
+bool AddSoundCommand(TR2_Nivel& level, EditorState& state, int16_t soundWord, int16_t frame);
+
+// The edits below act on row `row` of the latest CollectSoundCommands and
+// return false, changing nothing, for a row that does not exist or entries
+// that an add or delete has made stale.
+
+// Writes soundWord into the command's second operand.
+bool ReplaceSoundCommand(TR2_Nivel& level, const EditorState& state, int32_t row, int16_t soundWord);
+
+// Writes soundWord, then frame. The two stores are also available alone
+// (StoreSoundWord, StoreFrame), for a caller that converts the frame between them.
+bool UpdateSoundCommand(TR2_Nivel& level, const EditorState& state, int32_t row, int16_t soundWord, int16_t frame);
+bool StoreSoundWord(TR2_Nivel& level, const EditorState& state, int32_t row, int16_t soundWord);
+bool StoreFrame(TR2_Nivel& level, const EditorState& state, int32_t row, int16_t frame);
+
+// Removes the command from the current animation's block, moving every later
+// block down by three words.
+bool DeleteSoundCommand(TR2_Nivel& level, EditorState& state, int32_t row);
+
+}  // namespace halvesk

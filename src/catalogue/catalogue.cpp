@@ -1,0 +1,58 @@
+#include "catalogue/catalogue.h"
+
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
+
+namespace halvesk {
+namespace {
+
+const char* const kEndMarker = "  </moveables>";
+
+// The text between the end of `open` and the next `close` after it; empty
+// when either marker is missing or close lies before the piece's start.
+std::string Piece(const std::string& line, const std::string& open, const std::string& close) {
+  size_t at = line.find(open);
+  size_t end = line.find(close);
+  if (at == std::string::npos || end == std::string::npos) return {};
+  size_t start = at + open.size();
+  if (end < start) return {};
+  return line.substr(start, end - start);
+}
+
+}  // namespace
+
+const std::string& NameOf(const Mov_Descrip& names, uint32_t objectId) {
+  static const std::string empty;
+  return objectId < kCatalogueSize ? names.Names[objectId] : empty;
+}
+
+std::string CataloguePath() { return ExecutableFolder() + "trresources.lst"; }
+
+void LoadCatalogue(Mov_Descrip& names, const std::string& path, int gameVersion) {
+  if (!FileExists(path)) {
+    ShowMessage("The Catalogue file doesn\u00B4t exist", "oops", MsgIcon::Warning);
+    return;
+  }
+  const std::string header = "<game id=\"TR" + std::to_string(gameVersion) + "\">";
+  const std::vector<std::string> lines = ReadTextLines(path);
+  size_t i = 0;
+  while (i < lines.size() && lines[i] != header) ++i;
+  if (i == lines.size()) return;
+  i += 2;  // the header and the line after it
+  // Past the end of the file every line reads as empty.
+  auto lineAt = [&](size_t k) -> const std::string& {
+    static const std::string empty;
+    return k < lines.size() ? lines[k] : empty;
+  };
+  for (;; ++i) {
+    const std::string& line = lineAt(i);
+    if (line == kEndMarker) break;
+    const int id = StrToInt(Piece(line, "\"", "\" na"));
+    if (id >= 0 && id < kCatalogueSize) names.Names[static_cast<size_t>(id)] = Piece(line, "me=\"", "\" ic");
+  }
+}
+
+}  // namespace halvesk

@@ -1,0 +1,39 @@
+// Moveable names: the catalogue file trresources.lst beside the executable,
+// one section per game:
+//
+//   <game id="TR2">
+//     <moveables>
+//       <moveable id="0" name="Lara" icon=""/>
+//     </moveables>
+//
+// The header line must match exactly; the line after it is skipped; each
+// entry line is cut at the first `"` and `" na` (the ID) and at `me="` and
+// `" ic` (the name); the section ends at the exact line `  </moveables>`.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace halvesk {
+
+constexpr int kCatalogueSize = 400;
+
+struct Mov_Descrip {
+  std::array<std::string, kCatalogueSize> Names;
+};
+
+// The name of an object ID; IDs of 400 and above have the empty name.
+const std::string& NameOf(const Mov_Descrip& names, uint32_t objectId);
+
+// The catalogue path: the executable's folder and "trresources.lst".
+std::string CataloguePath();
+
+// Stores the names of gameVersion's section (1, 2 or 3) into names, replacing
+// only the IDs it lists. A missing file shows "The Catalogue file doesn´t
+// exist" and changes nothing; a missing section changes nothing quietly. An ID
+// that is not a decimal integer (a blank line, or the file ending before the
+// end marker) raises EConvertError; the names stored before it stay.
+void LoadCatalogue(Mov_Descrip& names, const std::string& path, int gameVersion);
+
+}  // namespace halvesk
