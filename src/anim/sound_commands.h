@@ -31,6 +31,8 @@ struct SoundCommandEntry {
   int16_t Frame = 0;     // absolute, as stored
   int16_t Land = 0;      // SoundWord & 0x4000
   int16_t Water = 0;     // SoundWord & 0x8000 (reads -32768)
+
+  friend bool operator==(const SoundCommandEntry&, const SoundCommandEntry&) = default;
 };
 
 struct EditorState {
