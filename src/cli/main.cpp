@@ -4,6 +4,8 @@
 //                                compare with the bytes read
 //   halvesk-cli cues LEVEL [--moveable M] [--animation A] [--json]
 //                                the play-sound commands, as the window lists them
+//   halvesk-cli play LEVEL --sound S [--sfx BANK]
+//                                plays sound S of the level as the Play button does
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,9 @@
 #include "anim/sound_commands.h"
 #include "catalogue/catalogue.h"
 #include "level/level_layout.h"
+#include "sound/audio_output.h"
+#include "sound/playback.h"
+#include "sound/sfx_index.h"
 #include "level/zfile.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -24,7 +29,8 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: halvesk-cli check LEVEL...\n"
-               "       halvesk-cli cues LEVEL [--moveable M] [--animation A] [--json]\n");
+               "       halvesk-cli cues LEVEL [--moveable M] [--animation A] [--json]\n"
+               "       halvesk-cli play LEVEL --sound S [--sfx BANK]\n");
   return 2;
 }
 
@@ -163,6 +169,51 @@ int Check(int argc, char** argv) {
   return allOk ? 0 : 1;
 }
 
+int Play(int argc, char** argv) {
+  std::string path, bank;
+  long long sound = -1;
+  bool haveSound = false;
+  for (int i = 0; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--sound" && i + 1 < argc) {
+      if (!ParseNumber(argv[++i], sound)) return Usage();
+      haveSound = true;
+    } else if (arg == "--sfx" && i + 1 < argc) {
+      bank = argv[++i];
+    } else if (path.empty() && arg.rfind("--", 0) != 0) {
+      path = arg;
+    } else {
+      return Usage();
+    }
+  }
+  if (path.empty() || !haveSound) return Usage();
+
+  TR2_Nivel level;
+  SfxIndex index;
+  int game;
+  try {
+    game = ReadLevelReadOnly(path, level);
+    if (game < 0) return 1;
+    if (game > 1) {
+      if (bank.empty()) {
+        std::fprintf(stderr, "Oops\u00A1: For Tr2 and Tr3 you need Open a SFX File\n");
+        return 1;
+      }
+      // Indexed without the rewrite the editor's open command makes.
+      std::vector<uint8_t> bytes = ReadFileBytes(bank);
+      if (IsZlibContainer(bytes)) bytes = UnpackZlibContainer(bytes);
+      index = IndexSfxImage(bytes);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  const int16_t id = sound < INT16_MIN || sound > INT16_MAX ? int16_t(-1) : static_cast<int16_t>(sound);
+  const bool resolved = PlaySoundId(PlaybackSources{level, game, path, bank, index}, id);
+  CloseAudioOutput();
+  return resolved ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,5 +221,6 @@ int main(int argc, char** argv) {
   std::string command = argv[1];
   if (command == "check") return Check(argc - 2, argv + 2);
   if (command == "cues") return Cues(argc - 2, argv + 2);
+  if (command == "play") return Play(argc - 2, argv + 2);
   return Usage();
 }

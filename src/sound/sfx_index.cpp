@@ -8,39 +8,43 @@
 
 namespace halvesk {
 
-int16_t IndexSfxFile(SfxIndex& index, const std::string& path) {
-  ClearFileAttributes(path);
-  TZfile f;
-  ZAssign(f, path);
-  ZReset(f, 1);
-  const int64_t length = ZFileSize(f);
-
+SfxIndex IndexSfxImage(std::span<const uint8_t> bank, int16_t* count) {
+  const int64_t length = static_cast<int64_t>(bank.size());
   SfxIndex scanned;
-  scanned.Compressed = f.Compressed;
   // 64-bit offsets, so that a huge chunk size ends the scan instead of wrapping.
   int64_t p = 4;
   int k = 0;
   while (p < length) {
     if (k == kSfxSlots) break;
     if (length - p < 4) break;
-    ZSeek(f, static_cast<int32_t>(p));
-    uint8_t b[4] = {0, 0, 0, 0};
-    ZBlockRead(f, b, 4);
+    const uint8_t* b = bank.data() + p;
     const auto size = static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
     if (size < 0) break;
     ++k;
     const int64_t start = p - 4;
     const int64_t end = p + size + 3;
     // An image reaching past the end of the file is still recorded, as the
-    // last one; offsets past 2 GiB cannot lie in a bank the buffer can hold.
+    // last one; playback refuses what the file cannot supply.
     scanned.Slots[static_cast<size_t>(k)] = {static_cast<int32_t>(start),
                                              static_cast<int32_t>(std::min<int64_t>(end, INT32_MAX)),
                                              static_cast<int32_t>(std::min<int64_t>(end - start + 1, INT32_MAX))};
     p = end + 5;
   }
+  if (count) *count = static_cast<int16_t>(k);
+  return scanned;
+}
+
+int16_t IndexSfxFile(SfxIndex& index, const std::string& path) {
+  ClearFileAttributes(path);
+  TZfile f;
+  ZAssign(f, path);
+  ZReset(f, 1);
+  int16_t count = 0;
+  SfxIndex scanned = IndexSfxImage(std::span<const uint8_t>(f.Data.data(), static_cast<size_t>(f.Size)), &count);
+  scanned.Compressed = f.Compressed;
   ZClose(f, true);
   index = scanned;
-  return static_cast<int16_t>(k);
+  return count;
 }
 
 }  // namespace halvesk

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace halvesk {
@@ -34,5 +35,9 @@ struct SfxIndex {
 // read, as every open through the whole-file buffer does. File errors raise
 // EInOutError and leave the index as it was.
 int16_t IndexSfxFile(SfxIndex& index, const std::string& path);
+
+// The scan over a bank already in memory (inflated if it was a container);
+// fills a fresh index and returns it. Touches no file.
+SfxIndex IndexSfxImage(std::span<const uint8_t> bank, int16_t* count = nullptr);
 
 }  // namespace halvesk

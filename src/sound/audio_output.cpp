@@ -1,0 +1,128 @@
+#include "sound/audio_output.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace halvesk {
+namespace {
+
+// The games' own rate; stereo so that stereo images keep both channels.
+constexpr int kDeviceRate = 22050;
+constexpr Uint8 kDeviceChannels = 2;
+constexpr Uint16 kDeviceSamples = 256;  // about 12 ms: the wait after a sound stays short
+
+struct Output {
+  bool tried = false;
+  SDL_AudioDeviceID device = 0;
+  SDL_AudioSpec spec{};
+  WaveSink sink;
+};
+
+Output& State() {
+  static Output output;
+  return output;
+}
+
+bool OpenDevice(Output& out) {
+  if (out.device) return true;
+  if (out.tried) return false;
+  out.tried = true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{};
+  want.freq = kDeviceRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = kDeviceChannels;
+  want.samples = kDeviceSamples;
+  out.device = SDL_OpenAudioDevice(nullptr, 0, &want, &out.spec, 0);
+  if (!out.device) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SetWaveSink(WaveSink sink) { State().sink = std::move(sink); }
+
+void CloseAudioOutput() {
+  Output& out = State();
+  if (out.device) {
+    SDL_CloseAudioDevice(out.device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  out.device = 0;
+  out.tried = false;
+}
+
+bool PlayWaveImage(std::span<const uint8_t> image) {
+  Output& out = State();
+  if (out.sink) {
+    out.sink(image);
+    return true;
+  }
+  if (image.empty() || image.size() > INT32_MAX || !OpenDevice(out)) return false;
+
+  SDL_RWops* rw = SDL_RWFromConstMem(image.data(), static_cast<int>(image.size()));
+  if (!rw) return false;
+  SDL_AudioSpec wav{};
+  Uint8* pcm = nullptr;
+  Uint32 pcmBytes = 0;
+  if (!SDL_LoadWAV_RW(rw, 1, &wav, &pcm, &pcmBytes)) return false;
+
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, out.spec.format, out.spec.channels,
+                        out.spec.freq) < 0) {
+    SDL_FreeWAV(pcm);
+    return false;
+  }
+  Uint8* buffer = pcm;
+  Uint32 bytes = pcmBytes;
+  Uint8* converted = nullptr;
+  if (cvt.needed) {
+    cvt.len = static_cast<int>(pcmBytes);
+    converted = static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(cvt.len) * static_cast<size_t>(cvt.len_mult)));
+    if (!converted) {
+      SDL_FreeWAV(pcm);
+      return false;
+    }
+    SDL_memcpy(converted, pcm, pcmBytes);
+    cvt.buf = converted;
+    if (SDL_ConvertAudio(&cvt) != 0) {
+      SDL_free(converted);
+      SDL_FreeWAV(pcm);
+      return false;
+    }
+    buffer = converted;
+    bytes = static_cast<Uint32>(cvt.len_cvt);
+  }
+
+  const int frameBytes = SDL_AUDIO_BITSIZE(out.spec.format) / 8 * out.spec.channels;
+  const double seconds = static_cast<double>(bytes) / (frameBytes * out.spec.freq);
+  bool played = SDL_QueueAudio(out.device, buffer, bytes) == 0;
+  SDL_free(converted);
+  SDL_FreeWAV(pcm);
+  if (!played) return false;
+
+  SDL_PauseAudioDevice(out.device, 0);
+  // Wait for the queue to drain, then for the device's last buffer to play.
+  // A device that stops taking data is given up on well after the sound's own
+  // length, so a broken driver cannot hang the editor.
+  const Uint64 start = SDL_GetTicks64();
+  const Uint64 limit = static_cast<Uint64>(seconds * 1000) + 2000;
+  while (SDL_GetQueuedAudioSize(out.device) > 0 && SDL_GetTicks64() - start < limit) SDL_Delay(1);
+  // The queue empties when the device takes its last buffer; that buffer
+  // ends about one buffer period later, and never before the sound's length.
+  const Uint64 period = 1000u * out.spec.samples / static_cast<Uint64>(out.spec.freq);
+  const Uint64 done = SDL_GetTicks64() + period;
+  const Uint64 soundEnd = start + static_cast<Uint64>(seconds * 1000);
+  const Uint64 until = std::max(done, soundEnd);
+  const Uint64 now = SDL_GetTicks64();
+  if (until > now) SDL_Delay(static_cast<Uint32>(until - now));
+  SDL_PauseAudioDevice(out.device, 1);
+  SDL_ClearQueuedAudio(out.device);
+  return true;
+}
+
+}  // namespace halvesk

@@ -1,0 +1,28 @@
+// Sound output: plays a complete RIFF/WAVE image held in memory and returns
+// once it has been heard to its end. Over SDL2: the image is decoded from
+// memory (PCM 8/16-bit, IMA and MS ADPCM, mono or stereo, any rate),
+// converted to the device's format, queued, and waited for.
+//
+// The device is opened at the first sound and kept. An image SDL cannot
+// decode, or a machine without a sound device, plays nothing: the call
+// returns false at once and nothing is shown.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace halvesk {
+
+bool PlayWaveImage(std::span<const uint8_t> image);
+
+// Closes the device (the next sound opens it again). With SDL's disk driver
+// this also completes the file it writes.
+void CloseAudioOutput();
+
+// Test seam: replaces the device with a function that receives each image;
+// an empty function restores the device.
+using WaveSink = std::function<void(std::span<const uint8_t> image)>;
+void SetWaveSink(WaveSink sink);
+
+}  // namespace halvesk

@@ -1,0 +1,39 @@
+// Playing the sounds of a level. A SoundID resolves through the level's sound
+// map and sound details to one or more samples, each a complete RIFF/WAVE
+// image: TR1 samples lie in the level file at SamplesBase + their sample
+// index, TR2 and TR3 samples in the sound bank at the slot of their number.
+// Every sample is read afresh from its file and played to its end before the
+// next; a level or bank in a ZLIB container is read from its inflated image.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "level/level.h"
+#include "sound/sfx_index.h"
+
+namespace halvesk {
+
+// What playback needs to know of the editor's state.
+struct PlaybackSources {
+  const TR2_Nivel& Level;
+  int GameVersion;            // 1, 2 or 3; anything else: no level
+  std::string LevelPath;      // TR1 samples are read from here
+  std::string SfxPath;        // TR2/TR3 samples; empty until a bank is opened
+  const SfxIndex& Index;
+};
+
+// Plays every sample of soundId. Shows "SoundID is not a valid Wav" (caption
+// "Ooops¡") and returns false when the level has no such sound; returns true
+// otherwise, also when samples were skipped or there were none.
+bool PlaySoundId(const PlaybackSources& sources, int16_t soundId);
+
+// Plays the image at offset in the level file. Nothing is played for a file
+// that cannot be opened or an image it cannot supply in full.
+void PlayLevelSample(const std::string& path, int32_t offset);
+
+// Plays the image of slot `slot` of index from the bank at path; nothing for
+// an empty path, an empty slot or an image the file cannot supply.
+void PlaySfxEntry(const std::string& path, const SfxIndex& index, int slot);
+
+}  // namespace halvesk
