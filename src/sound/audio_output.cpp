@@ -14,8 +14,8 @@ constexpr Uint16 kDeviceSamples = 256;  // about 12 ms: the wait after a sound s
 
 struct Output {
   bool tried = false;
-  SDL_AudioDeviceID device = 0;
-  SDL_AudioSpec spec{};
+  SDL_AudioDeviceID id = 0;
+  SDL_AudioSpec device{};  // the format the device was opened with
   WaveSink sink;
 };
 
@@ -25,7 +25,7 @@ Output& State() {
 }
 
 bool OpenDevice(Output& out) {
-  if (out.device) return true;
+  if (out.id) return true;
   if (out.tried) return false;
   out.tried = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -34,8 +34,8 @@ bool OpenDevice(Output& out) {
   want.format = AUDIO_S16SYS;
   want.channels = kDeviceChannels;
   want.samples = kDeviceSamples;
-  out.device = SDL_OpenAudioDevice(nullptr, 0, &want, &out.spec, 0);
-  if (!out.device) {
+  out.id = SDL_OpenAudioDevice(nullptr, 0, &want, &out.device, 0);
+  if (!out.id) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
@@ -48,11 +48,11 @@ void SetWaveSink(WaveSink sink) { State().sink = std::move(sink); }
 
 void CloseAudioOutput() {
   Output& out = State();
-  if (out.device) {
-    SDL_CloseAudioDevice(out.device);
+  if (out.id) {
+    SDL_CloseAudioDevice(out.id);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  out.device = 0;
+  out.id = 0;
   out.tried = false;
 }
 
@@ -72,8 +72,8 @@ bool PlayWaveImage(std::span<const uint8_t> image) {
   if (!SDL_LoadWAV_RW(rw, 1, &wav, &pcm, &pcmBytes)) return false;
 
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, out.spec.format, out.spec.channels,
-                        out.spec.freq) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, out.device.format, out.device.channels,
+                        out.device.freq) < 0) {
     SDL_FreeWAV(pcm);
     return false;
   }
@@ -98,30 +98,30 @@ bool PlayWaveImage(std::span<const uint8_t> image) {
     bytes = static_cast<Uint32>(cvt.len_cvt);
   }
 
-  const int frameBytes = SDL_AUDIO_BITSIZE(out.spec.format) / 8 * out.spec.channels;
-  const double seconds = static_cast<double>(bytes) / (frameBytes * out.spec.freq);
-  bool played = SDL_QueueAudio(out.device, buffer, bytes) == 0;
+  const int frameBytes = SDL_AUDIO_BITSIZE(out.device.format) / 8 * out.device.channels;
+  const double seconds = static_cast<double>(bytes) / (frameBytes * out.device.freq);
+  bool played = SDL_QueueAudio(out.id, buffer, bytes) == 0;
   SDL_free(converted);
   SDL_FreeWAV(pcm);
   if (!played) return false;
 
-  SDL_PauseAudioDevice(out.device, 0);
+  SDL_PauseAudioDevice(out.id, 0);
   // Wait for the queue to drain, then for the device's last buffer to play.
   // A device that stops taking data is given up on well after the sound's own
   // length, so a broken driver cannot hang the editor.
   const Uint64 start = SDL_GetTicks64();
   const Uint64 limit = static_cast<Uint64>(seconds * 1000) + 2000;
-  while (SDL_GetQueuedAudioSize(out.device) > 0 && SDL_GetTicks64() - start < limit) SDL_Delay(1);
+  while (SDL_GetQueuedAudioSize(out.id) > 0 && SDL_GetTicks64() - start < limit) SDL_Delay(1);
   // The queue empties when the device takes its last buffer; that buffer
   // ends about one buffer period later, and never before the sound's length.
-  const Uint64 period = 1000u * out.spec.samples / static_cast<Uint64>(out.spec.freq);
+  const Uint64 period = 1000u * out.device.samples / static_cast<Uint64>(out.device.freq);
   const Uint64 done = SDL_GetTicks64() + period;
   const Uint64 soundEnd = start + static_cast<Uint64>(seconds * 1000);
   const Uint64 until = std::max(done, soundEnd);
   const Uint64 now = SDL_GetTicks64();
   if (until > now) SDL_Delay(static_cast<Uint32>(until - now));
-  SDL_PauseAudioDevice(out.device, 1);
-  SDL_ClearQueuedAudio(out.device);
+  SDL_PauseAudioDevice(out.id, 1);
+  SDL_ClearQueuedAudio(out.id);
   return true;
 }
 
