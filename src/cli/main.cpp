@@ -37,8 +37,7 @@ int Usage() {
 // Reads a level without rewriting it. Returns its GameVersion, or -1 after
 // printing why it was refused.
 int ReadLevelReadOnly(const std::string& path, TR2_Nivel& level) {
-  std::vector<uint8_t> bytes = ReadFileBytes(path);
-  if (IsZlibContainer(bytes)) bytes = UnpackZlibContainer(bytes);
+  std::vector<uint8_t> bytes = ReadFileImage(path);
   VersionVerdict verdict = ClassifyVersion(VersionWordOf(bytes));
   if (verdict.GameVersion < 0) {
     std::fprintf(stderr, "%s: %s\n", path.c_str(), verdict.Text.c_str());
@@ -137,8 +136,7 @@ int Cues(int argc, char** argv) {
 // One line per file; returns whether the file round-trips.
 bool CheckOne(const std::string& path) {
   try {
-    std::vector<uint8_t> bytes = ReadFileBytes(path);
-    if (IsZlibContainer(bytes)) bytes = UnpackZlibContainer(bytes);
+    std::vector<uint8_t> bytes = ReadFileImage(path);
     VersionVerdict verdict = ClassifyVersion(VersionWordOf(bytes));
     if (verdict.GameVersion < 0) {
       std::printf("REFUSED %s %s\n", verdict.Text.c_str(), path.c_str());
@@ -200,9 +198,7 @@ int Play(int argc, char** argv) {
         return 1;
       }
       // Indexed without the rewrite the editor's open command makes.
-      std::vector<uint8_t> bytes = ReadFileBytes(bank);
-      if (IsZlibContainer(bytes)) bytes = UnpackZlibContainer(bytes);
-      index = IndexSfxImage(bytes);
+      index = IndexSfxImage(ReadFileImage(bank));
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -6,15 +6,12 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/bytes.h"
+
 namespace halvesk {
 namespace {
 
 constexpr uint8_t kZlibTag[4] = {'Z', 'L', 'I', 'B'};
-
-int32_t ReadI32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
 
 void PutI32(uint8_t* p, int32_t v) {
   auto u = static_cast<uint32_t>(v);
@@ -113,15 +110,22 @@ std::vector<uint8_t> DecompressBuffer(std::span<const uint8_t> in, int32_t expec
   return out;
 }
 
-bool IsZlibContainer(std::span<const uint8_t> bytes) {
-  return bytes.size() > 12 && std::memcmp(bytes.data(), kZlibTag, 4) == 0;
+bool IsZlibContainer(std::span<const uint8_t> head, uint64_t fileLength) {
+  return fileLength > 12 && head.size() >= 4 && std::memcmp(head.data(), kZlibTag, 4) == 0;
 }
 
+bool IsZlibContainer(std::span<const uint8_t> bytes) { return IsZlibContainer(bytes, bytes.size()); }
+
 std::vector<uint8_t> UnpackZlibContainer(std::span<const uint8_t> bytes) {
-  int32_t c = ReadI32(bytes.data() + 4);
-  int32_t u = ReadI32(bytes.data() + 8);
+  int32_t c = ReadI32LE(bytes.data() + 4);
+  int32_t u = ReadI32LE(bytes.data() + 8);
   if (c < 0 || static_cast<uint64_t>(c) > bytes.size() - 12) throw MakeIoError(kReadBeyondEnd);
   return DecompressBuffer(bytes.subspan(12, static_cast<size_t>(c)), u);
+}
+
+std::vector<uint8_t> ReadFileImage(const std::string& path) {
+  std::vector<uint8_t> bytes = ReadFileBytes(path);
+  return IsZlibContainer(bytes) ? UnpackZlibContainer(bytes) : bytes;
 }
 
 std::array<uint8_t, 12> ZlibContainerHeader(int32_t c, int32_t u) {

@@ -85,8 +85,13 @@ std::vector<uint8_t> DecompressBuffer(std::span<const uint8_t> in, int32_t expec
 // True when bytes would be taken for a ZLIB container (more than 12 bytes
 // beginning with "ZLIB").
 bool IsZlibContainer(std::span<const uint8_t> bytes);
+// The same test from a file's first four bytes and its length.
+bool IsZlibContainer(std::span<const uint8_t> head, uint64_t fileLength);
 // The data held by a container; raises code 100 when C runs past the bytes.
 std::vector<uint8_t> UnpackZlibContainer(std::span<const uint8_t> bytes);
+// Reads a file's data without changing the file: its bytes, or the data of
+// the container it holds.
+std::vector<uint8_t> ReadFileImage(const std::string& path);
 // The 12-byte container header for a stream of C bytes holding U data bytes.
 std::array<uint8_t, 12> ZlibContainerHeader(int32_t c, int32_t u);
 

@@ -1,9 +1,9 @@
 #include "sound/playback.h"
 
-#include <array>
 #include <vector>
 
 #include "level/zfile.h"
+#include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "sound/audio_output.h"
@@ -11,33 +11,38 @@
 namespace halvesk {
 namespace {
 
-// Reads the image at offset of the file at path: exactly S + 8 bytes, S being
-// the chunk size at offset + 4. Returns an empty vector when the file cannot
-// be opened or cannot supply the image; a damaged size never allocates more
-// than the file holds. A container is read from its inflated data.
+// The length of the image at offset of a source of `available` bytes whose
+// chunk size field reads `size`: S + 8, or expectedLength when the bank's
+// index gives it. 0 when the source cannot supply it in full, so that a
+// damaged size never allocates more than the source holds.
+int64_t ImageLength(int64_t offset, int32_t size, int64_t expectedLength, uint64_t available) {
+  const int64_t total = expectedLength >= 0 ? expectedLength : static_cast<int64_t>(size) + 8;
+  if (size < 0 || total < 8 || static_cast<uint64_t>(offset + total) > available) return 0;
+  return total;
+}
+
+// Reads the image at offset of the file at path; empty when the file cannot
+// be opened or cannot supply the image. A plain file is read where the image
+// lies; a container is read from its inflated data.
 std::vector<uint8_t> ReadImage(const std::string& path, int64_t offset, int64_t expectedLength = -1) {
   try {
     FileHandle file = OpenReadOnly(path);
     const uint64_t length = FileLength(file);
-    std::array<uint8_t, 4> tag{};
-    if (length > 12 && ReadUpTo(file, 0, tag.data(), 4) == 4 && tag == std::array<uint8_t, 4>{'Z', 'L', 'I', 'B'}) {
-      std::vector<uint8_t> bytes(length);
-      ReadAt(file, 0, bytes.data(), bytes.size());
-      std::vector<uint8_t> data = UnpackZlibContainer(bytes);
-      if (offset < 0 || static_cast<uint64_t>(offset) + 8 > data.size()) return {};
-      const uint8_t* p = data.data() + offset + 4;
-      const auto size = static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
-      const int64_t total = expectedLength >= 0 ? expectedLength : static_cast<int64_t>(size) + 8;
-      if (size < 0 || total < 8 || static_cast<uint64_t>(offset + total) > data.size()) return {};
+    if (offset < 0) return {};
+    uint8_t head[4] = {};
+    if (length > 12 && ReadUpTo(file, 0, head, 4) == 4 && IsZlibContainer({head, 4}, length)) {
+      file.Close();
+      const std::vector<uint8_t> data = ReadFileImage(path);
+      if (static_cast<uint64_t>(offset) + 8 > data.size()) return {};
+      const int64_t total = ImageLength(offset, ReadI32LE(data.data() + offset + 4), expectedLength, data.size());
+      if (total == 0) return {};
       return std::vector<uint8_t>(data.begin() + offset, data.begin() + offset + total);
     }
-    if (offset < 0 || static_cast<uint64_t>(offset) + 8 > length) return {};
+    if (static_cast<uint64_t>(offset) + 8 > length) return {};
     uint8_t sizeBytes[4];
     ReadAt(file, static_cast<uint64_t>(offset) + 4, sizeBytes, 4);
-    const auto size = static_cast<int32_t>(sizeBytes[0] | sizeBytes[1] << 8 | sizeBytes[2] << 16 |
-                                           static_cast<uint32_t>(sizeBytes[3]) << 24);
-    const int64_t total = expectedLength >= 0 ? expectedLength : static_cast<int64_t>(size) + 8;
-    if (size < 0 || total < 8 || static_cast<uint64_t>(offset + total) > length) return {};
+    const int64_t total = ImageLength(offset, ReadI32LE(sizeBytes), expectedLength, length);
+    if (total == 0) return {};
     std::vector<uint8_t> image(static_cast<size_t>(total));
     ReadAt(file, static_cast<uint64_t>(offset), image.data(), image.size());
     return image;

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "level/zfile.h"
+#include "platform/bytes.h"
 #include "platform/files.h"
 
 namespace halvesk {
@@ -17,8 +18,7 @@ SfxIndex IndexSfxImage(std::span<const uint8_t> bank, int16_t* count) {
   while (p < length) {
     if (k == kSfxSlots) break;
     if (length - p < 4) break;
-    const uint8_t* b = bank.data() + p;
-    const auto size = static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
+    const int32_t size = ReadI32LE(bank.data() + p);
     if (size < 0) break;
     ++k;
     const int64_t start = p - 4;
