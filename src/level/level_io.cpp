@@ -62,7 +62,7 @@ int LoadLevel(TR2_Nivel& level, const std::string& path) {
   return verdict.GameVersion;
 }
 
-void SaveLevel(const TR2_Nivel& level, const std::string& path, int gameVersion) {
+void SaveLevel(TR2_Nivel& level, const std::string& path, int gameVersion) {
   std::vector<uint8_t> bytes = WriteLevelBytes(level, gameVersion);
   TZfile f;
   ZAssign(f, path);
@@ -74,6 +74,11 @@ void SaveLevel(const TR2_Nivel& level, const std::string& path, int gameVersion)
     throw;
   }
   ZClose(f, true);
+  // TR1 ends with the samples, their index count and indices, then the
+  // trailing bytes.
+  if (gameVersion == 1 && level.NumSamples != 0)
+    level.SamplesBase = static_cast<int32_t>(bytes.size() - level.Trailing.size() - 4 * size_t{level.NumSampleIndices} - 4 -
+                                             level.NumSamples);
 }
 
 }  // namespace halvesk

@@ -21,7 +21,9 @@ int LoadLevel(TR2_Nivel& level, const std::string& path);
 // Writes level to path, plain, in the layout of gameVersion (1, 2 or 3),
 // followed by the bytes that followed the sample indices when it was loaded.
 // The previous content stays on disk until the new one is complete: on an
-// error the file is as it was.
-void SaveLevel(const TR2_Nivel& level, const std::string& path, int gameVersion);
+// error the file is as it was. Once written, SamplesBase names where a TR1
+// level's samples now lie in the file (an added command moves them), so
+// playback goes on finding them.
+void SaveLevel(TR2_Nivel& level, const std::string& path, int gameVersion);
 
 }  // namespace halvesk

@@ -1,11 +1,11 @@
-// Start-up: the toolkit, the main window, the event loop.
-#include <QApplication>
-
-#include "ui/principal.h"
+// Start-up: the toolkit, the windows, the event loop.
+#include "ui/application.h"
+#include "ui/startup.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  halvesk::PrincipalFrm principal;
-  principal.show();
+  halvesk::HalveskApplication app(argc, argv);
+  halvesk::QtPrompts prompts;
+  halvesk::Program program;
+  halvesk::Windows windows = halvesk::StartUp(program, prompts, app.arguments());
   return app.exec();
 }

@@ -1,12 +1,607 @@
 #include "ui/principal.h"
 
-namespace halvesk {
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <algorithm>
+#include <cstdio>
 
-PrincipalFrm::PrincipalFrm(QWidget* parent) : QMainWindow(parent) { FormCreate(); }
+#include "level/level_io.h"
+#include "platform/errors.h"
+#include "sound/playback.h"
+#include "ui/about.h"
+#include "ui/application.h"
+
+namespace halvesk {
+namespace {
+
+// The window's client area at 96 DPI with an 8-point font.
+constexpr int kClientWidth = 574;
+constexpr int kClientHeight = 314;
+
+const char* const kLevelFilter = "Tomb Raider Files(*.phd,*.tub,*.tr2)|*.phd;*.tub;*.tr2";
+const char* const kLevelTitle = "Choose a valid Tomb Raider File";
+const char* const kSfxFilter = "TR Main SFX List(*.sfx)|*.*sfx";
+const char* const kSfxTitle = "Choose a valid Tomb Raider SFX list";
+const char* const kRefusedEdit =
+    "The level cannot take this change: the anim command blocks would pass their 16-bit limit, "
+    "or they are out of order. Nothing was changed.";
+
+std::string Format(const char* format, int value) {
+  char buf[64];
+  std::snprintf(buf, sizeof(buf), format, value);
+  return buf;
+}
+
+std::string Format(const char* format, int a, int b) {
+  char buf[64];
+  std::snprintf(buf, sizeof(buf), format, a, b);
+  return buf;
+}
+
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+}  // namespace
+
+int SelectedRow(const QListWidget* list) {
+  const QList<QListWidgetItem*> selected = list->selectedItems();
+  return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
+PrincipalFrm::PrincipalFrm(Program& program, Prompts& prompts, QWidget* parent)
+    : QMainWindow(parent), program_(program), prompts_(prompts) {
+  CreateMenu();
+  CreateControls();
+  ScaleLayout();
+  FormCreate();
+}
+
+PrincipalFrm::~PrincipalFrm() = default;
+
+// ---------------------------------------------------------------------------
+// Construction: the menu, then the controls in the order of their table.
+
+void PrincipalFrm::CreateMenu() {
+  File1 = menuBar()->addMenu("&File");
+  OpenTR1 = File1->addAction("&Open TR...");
+  Guardar_TR = File1->addAction("Save  TR...");
+  File1->addSeparator();
+  OpenSFX1 = File1->addAction("O&pen SFX...");
+  File1->addSeparator();
+  Close1 = File1->addAction("&Close");
+  Help1 = menuBar()->addMenu("&Help...");
+  ReadMe1 = Help1->addAction("ReadMe");
+  Help1->addSeparator();
+  About1 = Help1->addAction("&About..");
+  for (auto [action, name] : {std::pair{OpenTR1, "OpenTR1"}, {Guardar_TR, "Guardar_TR"}, {OpenSFX1, "OpenSFX1"},
+                              {Close1, "Close1"}, {ReadMe1, "ReadMe1"}, {About1, "About1"}})
+    action->setObjectName(name);
+  File1->setObjectName("File1");
+  Help1->setObjectName("Help1");
+
+  Bind(OpenTR1, &QAction::triggered, &PrincipalFrm::OpenTR1Click);
+  Bind(Guardar_TR, &QAction::triggered, &PrincipalFrm::Guardar_TRClick);
+  Bind(OpenSFX1, &QAction::triggered, &PrincipalFrm::OpenSFX1Click);
+  Bind(Close1, &QAction::triggered, &PrincipalFrm::Close1Click);
+  Bind(ReadMe1, &QAction::triggered, &PrincipalFrm::ReadMe1Click);
+  Bind(About1, &QAction::triggered, &PrincipalFrm::About1Click);
+
+  // One open dialog shared by both Open commands, which set its filter and
+  // title each time. It does not insist that the chosen file exists.
+  OpenDialog1 = new QFileDialog(this);
+  OpenDialog1->setObjectName("OpenDialog1");
+  OpenDialog1->setFileMode(QFileDialog::AnyFile);
+  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog1->setOption(QFileDialog::HideNameFilterDetails, true);
+}
+
+void PrincipalFrm::CreateControls() {
+  auto* client = new QWidget(this);
+  setCentralWidget(client);
+
+  TabControl1 = Place(new QTabWidget(client), "TabControl1", 0, 16, 569, 289);
+  tabPage_ = new QWidget;
+  TabControl1->addTab(tabPage_, "Moveables Sounds");
+  TabControl1->setCurrentIndex(0);
+
+  GroupBox1 = Place(new QGroupBox("Moveables List", tabPage_), "GroupBox1", 8, 32, 153, 49, true);
+  ListMoveables = Place(new QComboBox(GroupBox1), "ListMoveables", 8, 20, 137, 21);
+  ListMoveables->setEditable(true);
+  ListMoveables->setInsertPolicy(QComboBox::NoInsert);
+  ListMoveables->setCompleter(nullptr);
+  ListMoveables->setAccessibleName("Moveables List");
+
+  GroupBox3 = Place(new QGroupBox("AnimCommand Sound List:", tabPage_), "GroupBox3", 168, 32, 161, 249, true);
+  ListSoundAnim = Place(new QListWidget(GroupBox3), "ListSoundAnim", 8, 16, 145, 89);
+  ListSoundAnim->setAccessibleName("AnimCommand Sound List:");
+  GroupBox4 = Place(new QGroupBox("AnimCommand Options:", GroupBox3), "GroupBox4", 8, 112, 147, 97);
+  Label1 = Place(new QLabel("Frame:", GroupBox4), "Label1", 8, 16, 32, 13);
+  CheckBox1 = Place(new QCheckBox("Land", GroupBox4), "CheckBox1", 8, 40, 49, 17);
+  CheckBox2 = Place(new QCheckBox("Water", GroupBox4), "CheckBox2", 56, 40, 57, 17);
+  Button6 = Place(new QPushButton("Update Changes", GroupBox4), "Button6", 8, 64, 89, 25);
+  // A child of the command group that lies in the options frame, beside
+  // "Frame:" and drawn above it.
+  Edit1 = Place(new QLineEdit(GroupBox3), "Edit1", 56, 128, 33, 21);
+  Edit1->setAccessibleName("Frame:");
+  Label1->setBuddy(Edit1);
+  Edit1->raise();
+  Button5 = Place(new QPushButton("Play Sound", GroupBox3), "Button5", 32, 216, 89, 25);
+  Button1 = Place(new QPushButton("<< Add", tabPage_), "Button1", 336, 48, 57, 25, true);
+  Button2 = Place(new QPushButton("<<Replace", tabPage_), "Button2", 336, 80, 57, 25, true);
+  Button3 = Place(new QPushButton("<<Delete", tabPage_), "Button3", 336, 112, 57, 25, true);
+
+  GroupBox2 = Place(new QGroupBox("Animations:", client), "GroupBox2", 8, 96, 153, 201);
+  Label2 = Place(new QLabel("Frames in Animation:", GroupBox2), "Label2", 8, 16, 97, 13);
+  ListAnim = Place(new QListWidget(GroupBox2), "ListAnim", 8, 32, 137, 161);
+  ListAnim->setAccessibleName("Animations:");
+  GroupBox5 = Place(new QGroupBox("Used Sounds Levels:", client), "GroupBox5", 400, 48, 153, 249);
+  ListBox1 = Place(new QListWidget(GroupBox5), "ListBox1", 8, 16, 137, 193);
+  ListBox1->setAccessibleName("Used Sounds Levels:");
+  Button4 = Place(new QPushButton("Play Sound", GroupBox5), "Button4", 32, 216, 89, 25);
+  Button5->setAccessibleName("Play Sound (command)");
+  Button4->setAccessibleName("Play Sound (level sound)");
+
+  for (QListWidget* list : {ListSoundAnim, ListAnim, ListBox1}) list->setSelectionMode(QAbstractItemView::SingleSelection);
+  for (QPushButton* button : {Button1, Button2, Button3, Button4, Button5, Button6}) button->setAutoDefault(false);
+
+  // The keyboard walks the chain a modder follows: moveable, animation,
+  // command, its fields, the edits, then the level's sounds.
+  QWidget* order[] = {ListMoveables, ListAnim, ListSoundAnim, Edit1, CheckBox1, CheckBox2, Button6, Button5,
+                      Button1, Button2, Button3, ListBox1, Button4};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+  // A selection made in code runs no list handler (the code blocks the
+  // signals); a check box changed in code runs its click handler.
+  Bind(ListMoveables, &QComboBox::activated, &PrincipalFrm::ListMoveablesChange);
+  connect(ListMoveables->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& typed) {
+    RunGuarded([&] {
+      // Completes typed text to the first row that begins with it; text
+      // that matches no row changes nothing. After a deletion the text is
+      // not completed again, so Backspace works as the user expects.
+      const bool deleting = typed.size() < typedText_.size();
+      typedText_ = typed;
+      if (typed.isEmpty()) return;
+      int row = -1;
+      for (int i = 0; i < ListMoveables->count(); ++i) {
+        if (ListMoveables->itemText(i).startsWith(typed, Qt::CaseInsensitive)) {
+          row = i;
+          break;
+        }
+      }
+      if (row < 0) return;
+      {
+        const QSignalBlocker quiet(ListMoveables);
+        ListMoveables->setCurrentIndex(row);
+        if (deleting) {
+          ListMoveables->lineEdit()->setText(typed);
+        } else {
+          const int full = static_cast<int>(ListMoveables->itemText(row).size());
+          ListMoveables->lineEdit()->setSelection(full, static_cast<int>(typed.size()) - full);
+        }
+      }
+      ListMoveablesChange();
+    });
+  });
+  Bind(ListAnim, &QListWidget::itemSelectionChanged, &PrincipalFrm::ListAnimClick);
+  Bind(ListSoundAnim, &QListWidget::itemSelectionChanged, &PrincipalFrm::ListSoundAnimClick);
+  Bind(CheckBox1, &QCheckBox::toggled, &PrincipalFrm::CheckBox1Click);
+  Bind(CheckBox2, &QCheckBox::toggled, &PrincipalFrm::CheckBox2Click);
+  Bind(Button1, &QPushButton::clicked, &PrincipalFrm::Button1Click);
+  Bind(Button2, &QPushButton::clicked, &PrincipalFrm::Button2Click);
+  Bind(Button3, &QPushButton::clicked, &PrincipalFrm::Button3Click);
+  Bind(Button6, &QPushButton::clicked, &PrincipalFrm::Button6Click);
+  Bind(Button5, &QPushButton::clicked, &PrincipalFrm::Button5Click);
+  Bind(Button4, &QPushButton::clicked, &PrincipalFrm::Button4Click);
+}
+
+template <class W>
+W* PrincipalFrm::Place(W* widget, const char* name, int x, int y, int w, int h, bool inTabPage) {
+  widget->setObjectName(name);
+  placements_.push_back({widget, x, y, w, h, inTabPage});
+  return widget;
+}
+
+template <class Signal>
+void PrincipalFrm::Bind(const typename QtPrivate::FunctionPointer<Signal>::Object* sender, Signal signal,
+                        void (PrincipalFrm::*handler)()) {
+  connect(sender, signal, this, [this, handler] { RunGuarded([&] { (this->*handler)(); }); });
+}
+
+// The layout above is the window at 96 DPI with an 8-point font. Where the
+// platform's font needs more room, the whole layout grows by one factor, so
+// that no caption is clipped and the controls keep their relations.
+void PrincipalFrm::ScaleLayout() {
+  QFont font = this->font();
+  font.setPointSizeF(8.0);
+  setFont(font);
+  const QFontMetrics fm(font);
+  const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth) + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+  double s = std::max(1.0, logicalDpiY() / 96.0);
+  auto need = [&](double needed, int given) { s = std::max(s, needed / given); };
+  for (const Placement& p : placements_) {
+    if (auto* button = qobject_cast<QPushButton*>(p.Widget)) {
+      need(fm.horizontalAdvance(button->text()) + 10, p.W);
+      need(fm.height() + 8, p.H);
+    } else if (auto* box = qobject_cast<QCheckBox*>(p.Widget)) {
+      need(indicator + fm.horizontalAdvance(box->text()) + 4, p.W);
+    } else if (auto* group = qobject_cast<QGroupBox*>(p.Widget)) {
+      need(fm.horizontalAdvance(group->title()) + 20, p.W);
+    } else if (auto* label = qobject_cast<QLabel*>(p.Widget)) {
+      need(fm.horizontalAdvance(label->text()), p.W);
+      need(fm.height(), p.H + 2);
+    } else if (qobject_cast<QComboBox*>(p.Widget) || qobject_cast<QLineEdit*>(p.Widget)) {
+      need(fm.height() + 6, p.H);
+    }
+  }
+  // The frame count label widens with its text; keep a three-digit count
+  // inside its group.
+  need(fm.horizontalAdvance("Num Frames in Animation: 999") + 16, 153);
+  s = std::min(s, 4.0);
+  scale_ = s;
+
+  auto px = [s](int v) { return static_cast<int>(v * s + 0.5); };
+  // Children of the tab strip are placed on its page, which starts below
+  // the strip's tabs.
+  const int frame = TabControl1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+  const QPoint page(frame, TabControl1->tabBar()->sizeHint().height() + frame);
+  for (const Placement& p : placements_) {
+    QPoint at(px(p.X), px(p.Y));
+    if (p.InTabPage) at -= page;
+    p.Widget->setGeometry(at.x(), at.y(), px(p.W), px(p.H));
+  }
+  GroupBox2->raise();
+  GroupBox5->raise();
+  setFixedSize(px(kClientWidth), px(kClientHeight) + menuBar()->sizeHint().height());
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and the File menu.
 
 void PrincipalFrm::FormCreate() {
-  setWindowTitle(QStringLiteral("Halvesk v1.0 by Quorvane"));
-  setFixedSize(574, 314);
+  setWindowTitle("Halvesk v1.0 by Quorvane");
+  if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+}
+
+std::optional<std::string> PrincipalFrm::ChooseFile(const char* filter, const char* title) {
+  OpenDialog1->selectFile(QString());
+  OpenDialog1->setNameFilter(Q(QtNameFilter(filter)));
+  OpenDialog1->setWindowTitle(title);
+  return prompts_.ChooseFile(*OpenDialog1);
+}
+
+bool PrincipalFrm::ConfirmDiscard() {
+  const WindowState& w = program_.Window;
+  if (!w.Unsaved) return true;
+  switch (prompts_.Ask("Save changes to " + w.LevelPath + "?", kApplicationTitle)) {
+    case Answer::Yes:
+      Guardar_TRClick();  // a failed save raises, and the caller stops
+      return true;
+    case Answer::No: return true;
+    case Answer::Cancel: return false;
+  }
+  return false;
+}
+
+void PrincipalFrm::OpenTR1Click() {
+  if (!ConfirmDiscard()) return;
+  if (std::optional<std::string> path = ChooseFile(kLevelFilter, kLevelTitle)) OpenLevel(*path);
+}
+
+void PrincipalFrm::OpenLevel(const std::string& path) {
+  WindowState& w = program_.Window;
+  // An error here (the file cannot be read, its container is damaged) leaves
+  // the record, the lists and LevelPath as they were.
+  const int version = LoadLevel(program_.Level, path);
+  w.GameVersion = version;
+  w.LevelPath = path;
+  w.Unsaved = false;
+  program_.Editor.CommandsCurrent = false;
+  {
+    const QSignalBlocker quietAnim(ListAnim), quietCommands(ListSoundAnim);
+    ListAnim->clear();
+    ListSoundAnim->clear();
+  }
+  if (version == -1) return;
+
+  OpenSFX1->setEnabled(version != 1);
+  // A damaged catalogue still leaves the moveables listed, with the names
+  // it gave before the damage; its error is shown once the lists are filled.
+  std::exception_ptr catalogueError;
+  try {
+    LoadCatalogue(program_.Names, program_.DataFolder + "trresources.lst", version);
+  } catch (...) {
+    catalogueError = std::current_exception();
+  }
+
+  QStringList rows;
+  const TR2_Nivel& level = program_.Level;
+  rows.reserve(static_cast<int>(level.Moveables.size()));
+  for (uint32_t m = 0; m < level.NumMoveables && m < level.Moveables.size(); ++m)
+    rows.append(QString::fromLatin1(NameOf(program_.Names, level.Moveables[m].ObjectID).c_str()));
+  {
+    const QSignalBlocker quiet(ListMoveables);
+    ListMoveables->clear();
+    ListMoveables->addItems(rows);
+    ListMoveables->setCurrentIndex(rows.isEmpty() ? -1 : 0);
+  }
+  typedText_ = ListMoveables->currentText();
+  FillLevelSoundList();
+  if (catalogueError) std::rethrow_exception(catalogueError);
+}
+
+void PrincipalFrm::OpenSFX1Click() {
+  if (std::optional<std::string> path = ChooseFile(kSfxFilter, kSfxTitle)) OpenSfx(*path);
+}
+
+void PrincipalFrm::OpenSfx(const std::string& path) {
+  program_.Window.SfxPath = path;
+  IndexSfxFile(program_.Sfx, path);
+}
+
+void PrincipalFrm::Guardar_TRClick() {
+  WindowState& w = program_.Window;
+  if (w.GameVersion == -1 || w.LevelPath.empty()) return;
+  SaveLevel(program_.Level, w.LevelPath, w.GameVersion);
+  w.Unsaved = false;
+}
+
+void PrincipalFrm::Close1Click() { close(); }
+
+void PrincipalFrm::closeEvent(QCloseEvent* event) {
+  bool mayClose = false;
+  RunGuarded([&] { mayClose = ConfirmDiscard(); });
+  if (!mayClose) {
+    event->ignore();
+    return;
+  }
+  // The editor ends with its main window.
+  if (readme_) readme_->close();
+  event->accept();
+}
+
+// ---------------------------------------------------------------------------
+// Moveable, animation, command.
+
+void PrincipalFrm::ListMoveablesChange() {
+  const int r = ListMoveables->currentIndex();
+  if (r < 0) return;
+  const int32_t count = AnimationCountOf(program_.Level, r);
+  program_.Editor.CurrentMoveable = r;
+  const QSignalBlocker quiet(ListAnim);
+  if (count <= 0) {
+    ListAnim->clear();
+    ListAnim->addItem("No Animation");
+    ListAnim->setEnabled(false);
+    return;
+  }
+  ListAnim->setEnabled(true);
+  ListAnim->clear();
+  QStringList rows;
+  rows.reserve(count);
+  for (int32_t i = 1; i <= count; ++i) rows.append(Q(Format("Animation #%d", i)));
+  ListAnim->addItems(rows);
+}
+
+void PrincipalFrm::ListAnimClick() {
+  const int row = SelectedRow(ListAnim);
+  if (row < 0) return;
+  EditorState& e = program_.Editor;
+  const TR2_Nivel& level = program_.Level;
+  if (e.CurrentMoveable < 0 || static_cast<size_t>(e.CurrentMoveable) >= level.Moveables.size()) return;
+  e.CurrentAnimation = row + static_cast<int32_t>(level.Moveables[static_cast<size_t>(e.CurrentMoveable)].Animation);
+  e.FramesInAnimation = FrameCountOf(level, e);
+  Label2->setText(Q(Format("Num Frames in Animation: %d", e.FramesInAnimation)));
+  Label2->adjustSize();
+  e.NumSoundCommands = CollectSoundCommands(level, e);
+
+  QStringList rows;
+  rows.reserve(e.NumSoundCommands);
+  for (int32_t i = 0; i < e.NumSoundCommands; ++i) {
+    const SoundCommandEntry& entry = e.SoundCommands[static_cast<size_t>(i)];
+    rows.append(Q(Format("Sound # %d Frame: %d", entry.SoundID, ShownFrame(entry))));
+  }
+  const QSignalBlocker quiet(ListSoundAnim);
+  ListSoundAnim->clear();
+  ListSoundAnim->addItems(rows);
+}
+
+int16_t PrincipalFrm::FrameStartOfCurrent() const {
+  const EditorState& e = program_.Editor;
+  const TR2_Nivel& level = program_.Level;
+  if (e.CurrentAnimation < 0 || static_cast<size_t>(e.CurrentAnimation) >= level.Animations.size()) return 0;
+  return static_cast<int16_t>(level.Animations[static_cast<size_t>(e.CurrentAnimation)].FrameStart);
+}
+
+// Frames are shown counted from 1 within the animation, in 16-bit
+// arithmetic: a command before the animation's first frame shows 0 or less.
+int16_t PrincipalFrm::ShownFrame(const SoundCommandEntry& entry) const {
+  return static_cast<int16_t>(static_cast<uint16_t>(entry.Frame) - static_cast<uint16_t>(FrameStartOfCurrent()) + 1);
+}
+
+void PrincipalFrm::ListSoundAnimClick() {
+  if (SelectedRow(ListAnim) < 0) return;
+  const int row = SelectedRow(ListSoundAnim);
+  const EditorState& e = program_.Editor;
+  if (row < 0 || row >= e.NumSoundCommands || static_cast<size_t>(row) >= e.SoundCommands.size()) return;
+  const SoundCommandEntry entry = e.SoundCommands[static_cast<size_t>(row)];
+  // Each change of a box runs its click handler, which unticks the other:
+  // an entry with both flags ends with Water ticked and Land clear.
+  CheckBox1->setChecked(static_cast<uint16_t>(entry.Land) == kLandFlag);
+  CheckBox2->setChecked(static_cast<uint16_t>(entry.Water) == kWaterFlag);
+  Edit1->setText(Q(Format("%d", ShownFrame(entry))));
+}
+
+void PrincipalFrm::FillLevelSoundList() {
+  EditorState& e = program_.Editor;
+  const TR2_Nivel& level = program_.Level;
+  const int version = program_.Window.GameVersion;
+  QStringList rows;
+  auto fill = [&](const int16_t* map, int size) {
+    for (int id = 0; id < size; ++id) {
+      if (map[id] == -1) continue;
+      e.RowSoundIDs[static_cast<size_t>(rows.size())] = static_cast<int16_t>(id);
+      rows.append(Q(Format("Sound #%d", id)));
+    }
+  };
+  if (version == 1) fill(level.SoundMapTR1.data(), kSoundMapTR1Size);
+  if (version > 1) fill(level.SoundMapTR2.data(), kSoundMapTR2Size);
+  ListBox1->clear();
+  ListBox1->addItems(rows);
+}
+
+// ---------------------------------------------------------------------------
+// The edits. Each needs the current animation's row selected, so that it
+// never acts on command rows left from another moveable.
+
+uint16_t PrincipalFrm::FlagFromBoxes() const {
+  if (CheckBox1->isChecked()) return kLandFlag;
+  if (CheckBox2->isChecked()) return kWaterFlag;
+  return 0;
+}
+
+int16_t PrincipalFrm::FrameFromField() const {
+  const int typed = StrToInt(Edit1->text().toStdString());
+  return static_cast<int16_t>(static_cast<uint16_t>(typed) + static_cast<uint16_t>(FrameStartOfCurrent()) - 1);
+}
+
+bool PrincipalFrm::EditRefused(bool applied) {
+  if (applied) return false;
+  prompts_.Message(kRefusedEdit, kApplicationTitle, MsgIcon::Warning);
+  return true;
+}
+
+int PrincipalFrm::AnimationRowOfCurrent() const {
+  const EditorState& e = program_.Editor;
+  const TR2_Nivel& level = program_.Level;
+  if (e.CurrentMoveable < 0 || static_cast<size_t>(e.CurrentMoveable) >= level.Moveables.size()) return -1;
+  return e.CurrentAnimation - static_cast<int32_t>(level.Moveables[static_cast<size_t>(e.CurrentMoveable)].Animation);
+}
+
+void PrincipalFrm::RefreshAfterEdit() {
+  const int row = AnimationRowOfCurrent();
+  {
+    const QSignalBlocker quiet(ListAnim);
+    if (row >= 0 && row < ListAnim->count()) {
+      ListAnim->setCurrentRow(row);
+    } else {
+      ListAnim->clearSelection();
+    }
+  }
+  ListAnimClick();
+}
+
+void PrincipalFrm::Button1Click() {
+  const int soundRow = SelectedRow(ListBox1);
+  if (soundRow < 0 || SelectedRow(ListAnim) < 0) return;
+  if (Edit1->text().isEmpty()) {
+    prompts_.Message("Not a valid Frame Number", "Ooops\u00A1", MsgIcon::None);
+    return;
+  }
+  uint16_t word = static_cast<uint16_t>(program_.Editor.RowSoundIDs[static_cast<size_t>(soundRow)]);
+  const int16_t frame = FrameFromField();
+  if (CheckBox1->isChecked()) word |= kLandFlag;
+  if (CheckBox2->isChecked()) word |= kWaterFlag;
+  if (EditRefused(AddSoundCommand(program_.Level, program_.Editor, static_cast<int16_t>(word), frame))) return;
+  MarkEdited();
+  RefreshAfterEdit();
+}
+
+void PrincipalFrm::Button2Click() {
+  const int commandRow = SelectedRow(ListSoundAnim);
+  const int soundRow = SelectedRow(ListBox1);
+  if (commandRow < 0 || soundRow < 0 || SelectedRow(ListAnim) < 0) return;
+  const uint16_t word = FlagFromBoxes() | static_cast<uint16_t>(program_.Editor.RowSoundIDs[static_cast<size_t>(soundRow)]);
+  if (EditRefused(ReplaceSoundCommand(program_.Level, program_.Editor, commandRow, static_cast<int16_t>(word)))) return;
+  MarkEdited();
+  RefreshAfterEdit();
+}
+
+void PrincipalFrm::Button3Click() {
+  const int commandRow = SelectedRow(ListSoundAnim);
+  if (commandRow < 0 || SelectedRow(ListAnim) < 0) return;
+  if (EditRefused(DeleteSoundCommand(program_.Level, program_.Editor, commandRow))) return;
+  MarkEdited();
+  ListAnimClick();
+}
+
+void PrincipalFrm::Button6Click() {
+  const int commandRow = SelectedRow(ListSoundAnim);
+  const EditorState& e = program_.Editor;
+  if (commandRow < 0 || SelectedRow(ListAnim) < 0 || commandRow >= e.NumSoundCommands) return;
+  const uint16_t word = FlagFromBoxes() | static_cast<uint16_t>(e.SoundCommands[static_cast<size_t>(commandRow)].SoundID);
+  if (EditRefused(StoreSoundWord(program_.Level, e, commandRow, static_cast<int16_t>(word)))) return;
+  MarkEdited();
+  // A frame that is not a number raises here: the command keeps its new
+  // word and its old frame, and the lists stay as they are.
+  const int16_t frame = FrameFromField();
+  if (EditRefused(StoreFrame(program_.Level, e, commandRow, frame))) return;
+  RefreshAfterEdit();
+}
+
+void PrincipalFrm::CheckBox1Click() {
+  if (CheckBox1->isChecked()) CheckBox2->setChecked(false);
+}
+
+void PrincipalFrm::CheckBox2Click() {
+  if (CheckBox2->isChecked()) CheckBox1->setChecked(false);
+}
+
+// ---------------------------------------------------------------------------
+// Playing.
+
+bool PrincipalFrm::BankMissing() {
+  const WindowState& w = program_.Window;
+  if (w.GameVersion <= 1 || !w.SfxPath.empty()) return false;
+  prompts_.Message("For Tr2 and Tr3 you need Open a SFX File", "Oops\u00A1", MsgIcon::None);
+  return true;
+}
+
+void PrincipalFrm::Play(int16_t soundId) {
+  const WindowState& w = program_.Window;
+  PlaySoundId({program_.Level, w.GameVersion, w.LevelPath, w.SfxPath, program_.Sfx}, soundId);
+}
+
+void PrincipalFrm::Button5Click() {
+  if (BankMissing()) return;
+  const int row = SelectedRow(ListSoundAnim);
+  const EditorState& e = program_.Editor;
+  if (row < 0 || row >= e.NumSoundCommands) return;
+  Play(e.SoundCommands[static_cast<size_t>(row)].SoundID);
+}
+
+void PrincipalFrm::Button4Click() {
+  if (BankMissing()) return;
+  const int row = SelectedRow(ListBox1);
+  if (row < 0) return;
+  Play(program_.Editor.RowSoundIDs[static_cast<size_t>(row)]);
+}
+
+// ---------------------------------------------------------------------------
+// Help.
+
+void PrincipalFrm::ReadMe1Click() {
+  if (!readme_) return;
+  readme_->setWindowTitle("Readme File");
+  readme_->ShowBeside(*this);
+}
+
+void PrincipalFrm::About1Click() {
+  prompts_.Message("Halvesk 1.0, the sound cue editor for Tomb Raider I, II and III levels, by Quorvane. "
+                   "Suggestions are welcome at halvesk@quorvane.net",
+                   "About Halvesk 1.0", MsgIcon::None, false);
 }
 
 }  // namespace halvesk

@@ -1,17 +1,148 @@
-// The main window.
+// The main window: the menu, the moveable, animation, command and level sound
+// lists, the fields that edit a command and the buttons that edit and play.
+// Each handler reads its controls, calls the core on the Program it was given
+// and refreshes its lists; it keeps no level data of its own.
 #pragma once
 
 #include <QMainWindow>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/program.h"
+#include "ui/prompts.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTabWidget;
 
 namespace halvesk {
+
+class About;
 
 class PrincipalFrm : public QMainWindow {
   Q_OBJECT
 public:
-  explicit PrincipalFrm(QWidget* parent = nullptr);
+  PrincipalFrm(Program& program, Prompts& prompts, QWidget* parent = nullptr);
+  ~PrincipalFrm() override;
+
+  // The readme window that Help, "ReadMe" shows; set once at start-up.
+  void SetReadmeWindow(About* about) { readme_ = about; }
+
+  // The steps of the two Open commands after their dialogs, also used to
+  // open the files named on the command line.
+  void OpenLevel(const std::string& path);
+  void OpenSfx(const std::string& path);
+
+  // The handlers, named after their controls and events.
+  void FormCreate();
+  void OpenTR1Click();
+  void Guardar_TRClick();
+  void OpenSFX1Click();
+  void Close1Click();
+  void ListMoveablesChange();
+  void ListAnimClick();
+  void ListSoundAnimClick();
+  void FillLevelSoundList();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button6Click();
+  void CheckBox1Click();
+  void CheckBox2Click();
+  void Button5Click();
+  void Button4Click();
+  void ReadMe1Click();
+  void About1Click();
+
+  // The factor by which the window's 96-DPI layout was scaled so that every
+  // caption fits the platform's font.
+  double LayoutScale() const { return scale_; }
+
+  // The controls, by their given names.
+  QMenu* File1 = nullptr;
+  QAction* OpenTR1 = nullptr;
+  QAction* Guardar_TR = nullptr;
+  QAction* OpenSFX1 = nullptr;
+  QAction* Close1 = nullptr;
+  QMenu* Help1 = nullptr;
+  QAction* ReadMe1 = nullptr;
+  QAction* About1 = nullptr;
+  QFileDialog* OpenDialog1 = nullptr;
+  QTabWidget* TabControl1 = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QComboBox* ListMoveables = nullptr;
+  QGroupBox* GroupBox3 = nullptr;
+  QListWidget* ListSoundAnim = nullptr;
+  QGroupBox* GroupBox4 = nullptr;
+  QLabel* Label1 = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
+  QCheckBox* CheckBox2 = nullptr;
+  QPushButton* Button6 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QPushButton* Button5 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QPushButton* Button3 = nullptr;
+  QGroupBox* GroupBox2 = nullptr;
+  QLabel* Label2 = nullptr;
+  QListWidget* ListAnim = nullptr;
+  QGroupBox* GroupBox5 = nullptr;
+  QListWidget* ListBox1 = nullptr;
+  QPushButton* Button4 = nullptr;
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
 
 private:
-  void FormCreate();
+  struct Placement {
+    QWidget* Widget;
+    int X, Y, W, H;
+    bool InTabPage;
+  };
+
+  void CreateMenu();
+  void CreateControls();
+  void ScaleLayout();
+  template <class W>
+  W* Place(W* widget, const char* name, int x, int y, int w, int h, bool inTabPage = false);
+  template <class Signal>
+  void Bind(const typename QtPrivate::FunctionPointer<Signal>::Object* sender, Signal signal, void (PrincipalFrm::*handler)());
+
+  // True when the level may be replaced: nothing unsaved, or the user said
+  // to save (and the save went through) or to discard.
+  bool ConfirmDiscard();
+  std::optional<std::string> ChooseFile(const char* filter, const char* title);
+  void MarkEdited() { program_.Window.Unsaved = true; }
+  bool EditRefused(bool applied);
+  void RefreshAfterEdit();
+  int AnimationRowOfCurrent() const;
+  int16_t FrameFromField() const;
+  uint16_t FlagFromBoxes() const;
+  int16_t FrameStartOfCurrent() const;
+  int16_t ShownFrame(const SoundCommandEntry& entry) const;
+  // Shows that TR2 and TR3 need a sound bank, when none is open.
+  bool BankMissing();
+  void Play(int16_t soundId);
+
+  Program& program_;
+  Prompts& prompts_;
+  About* readme_ = nullptr;
+  QWidget* tabPage_ = nullptr;
+  std::vector<Placement> placements_;
+  double scale_ = 1.0;
+  QString typedText_;  // the moveable field's text as last typed
 };
+
+// The row that is selected in list, or -1.
+int SelectedRow(const QListWidget* list);
 
 }  // namespace halvesk

@@ -1,0 +1,34 @@
+// Everything the editor keeps from start to exit, in one place: the level
+// record and the state tied to it, the names, the sound bank index and the
+// window's own values. The windows take it by reference.
+#pragma once
+
+#include <string>
+
+#include "anim/sound_commands.h"
+#include "catalogue/catalogue.h"
+#include "level/level.h"
+#include "platform/files.h"
+#include "sound/sfx_index.h"
+
+namespace halvesk {
+
+struct WindowState {
+  std::string LevelPath;  // the level last opened; Save writes it
+  std::string SfxPath;    // the bank last opened; empty until one is
+  int GameVersion = 0;    // 1, 2, 3; -1 after a refused file; 0 before any
+  bool Unsaved = false;   // the level in memory differs from LevelPath's
+};
+
+struct Program {
+  TR2_Nivel Level;
+  EditorState Editor;
+  Mov_Descrip Names;
+  SfxIndex Sfx;
+  WindowState Window;
+  // Where trresources.lst and Readme.txt are looked for: the executable's
+  // folder, with its trailing separator.
+  std::string DataFolder = ExecutableFolder();
+};
+
+}  // namespace halvesk

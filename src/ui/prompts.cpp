@@ -1,0 +1,83 @@
+#include "ui/prompts.h"
+
+#include <cctype>
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace halvesk {
+namespace {
+
+// "*.phd" becomes "*.[pP][hH][dD]": each letter matches either case.
+std::string EitherCase(const std::string& pattern) {
+  std::string out;
+  for (char c : pattern) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (std::isalpha(u)) {
+      out += '[';
+      out += static_cast<char>(std::tolower(u));
+      out += static_cast<char>(std::toupper(u));
+      out += ']';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string QtNameFilter(const std::string& filter) {
+  const size_t bar = filter.find('|');
+  if (bar == std::string::npos) return filter;
+  std::string patterns;
+  std::string rest = filter.substr(bar + 1);
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = rest.find(';', start);
+    if (end == std::string::npos) end = rest.size();
+    if (end > start) {
+      if (!patterns.empty()) patterns += ' ';
+      patterns += EitherCase(rest.substr(start, end - start));
+    }
+    start = end + 1;
+  }
+  return filter.substr(0, bar) + " (" + patterns + ")";
+}
+
+std::optional<std::string> QtPrompts::ChooseFile(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
+  return QFile::encodeName(files.first()).toStdString();
+}
+
+void QtPrompts::Message(const std::string& text, const std::string& caption, MsgIcon icon, bool blocksWindows) {
+  QMessageBox box;
+  box.setWindowTitle(QString::fromStdString(caption));
+  box.setText(QString::fromStdString(text));
+  box.setIcon(icon == MsgIcon::Error     ? QMessageBox::Critical
+              : icon == MsgIcon::Warning ? QMessageBox::Warning
+                                         : QMessageBox::NoIcon);
+  box.setStandardButtons(QMessageBox::Ok);
+  box.setWindowModality(blocksWindows ? Qt::ApplicationModal : Qt::NonModal);
+  box.exec();
+}
+
+Answer QtPrompts::Ask(const std::string& text, const std::string& caption) {
+  QMessageBox box;
+  box.setWindowTitle(QString::fromStdString(caption));
+  box.setText(QString::fromStdString(text));
+  box.setIcon(QMessageBox::Question);
+  box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
+  }
+}
+
+}  // namespace halvesk

@@ -1,0 +1,48 @@
+// What the windows ask of the user: a file from the shared open dialog, a
+// message box, a yes/no/cancel question. The application answers with real
+// Qt dialogs (QtPrompts); tests answer from a script, so they drive the real
+// widgets without timers or clicks on a screen.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/message_box.h"
+
+class QFileDialog;
+
+namespace halvesk {
+
+enum class Answer { Yes, No, Cancel };
+
+class Prompts {
+public:
+  virtual ~Prompts() = default;
+
+  // Shows dialog as the caller prepared it (title, filter, empty file name)
+  // and returns the chosen file's full path, or nothing when cancelled.
+  virtual std::optional<std::string> ChooseFile(QFileDialog& dialog) = 0;
+
+  // A message box with one OK button and no owner window; returns once it is
+  // closed. A box that does not block the windows leaves them usable while
+  // it is open (the About box).
+  virtual void Message(const std::string& text, const std::string& caption, MsgIcon icon, bool blocksWindows = true) = 0;
+
+  // A question with Yes, No and Cancel; closing the box answers Cancel.
+  virtual Answer Ask(const std::string& text, const std::string& caption) = 0;
+};
+
+// The real dialogs: QFileDialog::exec and QMessageBox without a parent.
+class QtPrompts : public Prompts {
+public:
+  std::optional<std::string> ChooseFile(QFileDialog& dialog) override;
+  void Message(const std::string& text, const std::string& caption, MsgIcon icon, bool blocksWindows = true) override;
+  Answer Ask(const std::string& text, const std::string& caption) override;
+};
+
+// A filter in the "Name|*.a;*.b" form of the open dialogs, as a Qt name
+// filter whose patterns also match upper-case names (the games ship
+// LEVEL1.PHD and MAIN.SFX, and Linux file names are case-sensitive).
+std::string QtNameFilter(const std::string& filter);
+
+}  // namespace halvesk

@@ -1,0 +1,25 @@
+// Start-up: the main window, the hidden readme window, then the level and the
+// sound bank named on the command line.
+#pragma once
+
+#include <QStringList>
+#include <memory>
+
+#include "ui/about.h"
+#include "ui/principal.h"
+
+namespace halvesk {
+
+struct Windows {
+  std::unique_ptr<PrincipalFrm> Principal;
+  std::unique_ptr<About> Readme;
+};
+
+// Creates both windows over program (the readme window reads Readme.txt
+// now, showing an error box when it cannot), routes the core's message
+// boxes to prompts, shows the main window and opens the files that
+// arguments name: `halvesk [LEVEL] [--sfx BANK]`, as the Open commands do
+// after their dialogs. arguments[0] is the program's name.
+Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments);
+
+}  // namespace halvesk

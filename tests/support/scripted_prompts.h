@@ -1,0 +1,65 @@
+// Answers the windows' dialogs and message boxes from a script and records
+// what they showed, so tests drive the real widgets offscreen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/prompts.h"
+
+namespace halvesk::testing {
+
+struct Box {
+  std::string Text, Caption;
+  MsgIcon Icon;
+  bool BlocksWindows;
+};
+
+class ScriptedPrompts : public Prompts {
+public:
+  // The files the open dialog answers with, in order; nothing = cancelled.
+  std::deque<std::optional<std::string>> Files;
+  std::deque<Answer> Answers;
+
+  std::vector<Box> Boxes;
+  std::vector<std::string> Questions;
+  struct DialogSeen {
+    std::string Title, Filter, FileName;
+  };
+  std::vector<DialogSeen> Dialogs;
+
+  std::optional<std::string> ChooseFile(QFileDialog& dialog) override {
+    const QStringList filters = dialog.nameFilters();
+    Dialogs.push_back({dialog.windowTitle().toStdString(), filters.isEmpty() ? "" : filters.first().toStdString(),
+                       dialog.selectedFiles().isEmpty() ? "" : dialog.selectedFiles().first().toStdString()});
+    if (Files.empty()) {
+      ADD_FAILURE() << "open dialog shown with no answer scripted";
+      return std::nullopt;
+    }
+    auto file = Files.front();
+    Files.pop_front();
+    return file;
+  }
+
+  void Message(const std::string& text, const std::string& caption, MsgIcon icon, bool blocksWindows) override {
+    Boxes.push_back({text, caption, icon, blocksWindows});
+  }
+
+  Answer Ask(const std::string& text, const std::string&) override {
+    Questions.push_back(text);
+    if (Answers.empty()) {
+      ADD_FAILURE() << "question asked with no answer scripted: " << text;
+      return Answer::Cancel;
+    }
+    Answer a = Answers.front();
+    Answers.pop_front();
+    return a;
+  }
+};
+
+}  // namespace halvesk::testing

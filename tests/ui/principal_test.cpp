@@ -1,0 +1,601 @@
+#include "ui/principal.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "level/level_io.h"
+#include "level/level_layout.h"
+#include "sound/audio_output.h"
+#include "support/level_fixture.h"
+#include "support/scripted_prompts.h"
+#include "support/temp_dir.h"
+#include "ui/about.h"
+#include "ui/startup.h"
+
+using namespace halvesk;
+using namespace halvesk::testing;
+
+namespace {
+
+constexpr int kAnimations = 130;
+constexpr int kBusyAnimation = 122;  // the third animation of moveable 1
+
+// A level with four moveables: Lara (animations 0-119), moveable 1 (ID 1)
+// whose first animation is 120 and which owns four, one with an ID past the
+// catalogue and no animations, and moveable 3 (ID 2) owning 124-129.
+// Animation k spans frames 10k to 10k+9. Animation 122 holds four cues:
+// sound 5 on land at its first frame, sound 7 at its third, sound 5 in water
+// one frame before its start, and sound 7 with both flags at its second.
+// `padding` one-word commands in animation 0 push the later blocks up to the
+// edge of the 16-bit index.
+std::vector<uint8_t> UiLevelBytes(int game, int padding = 0) {
+  LevelParts parts;
+  if (game == 1) parts.Samples = WaveImage({1, 2, 3, 4});
+  TR2_Nivel level;
+  ReadLevelBytes(LayOutLevel(game, parts).Bytes, game, level);
+
+  const std::vector<int16_t> cues = {5, 1220, 0x4005, 5, 1222, 7, 5, 1219, int16_t(0x8005), 5, 1221, int16_t(0xC007)};
+  level.Animations.clear();
+  level.AnimCommands.clear();
+  for (int a = 0; a < kAnimations; ++a) {
+    TR2_Animation an;
+    an.FrameStart = static_cast<uint16_t>(10 * a);
+    an.FrameEnd = static_cast<uint16_t>(10 * a + 9);
+    an.AnimCommand = static_cast<uint16_t>(level.AnimCommands.size());
+    if (a == 0) {
+      std::vector<int16_t> block = padding ? std::vector<int16_t>(static_cast<size_t>(padding), 3) : std::vector<int16_t>{2, 10, 20};
+      an.NumAnimCommands = static_cast<uint16_t>(padding ? padding : 1);
+      level.AnimCommands.insert(level.AnimCommands.end(), block.begin(), block.end());
+    } else if (a == kBusyAnimation) {
+      an.NumAnimCommands = 4;
+      level.AnimCommands.insert(level.AnimCommands.end(), cues.begin(), cues.end());
+    }
+    level.Animations.push_back(an);
+  }
+  level.NumAnimations = kAnimations;
+  level.NumAnimCommandWords = static_cast<uint32_t>(level.AnimCommands.size());
+
+  level.Moveables.assign(4, TR2_Moveable{});
+  const std::pair<uint32_t, uint16_t> moveables[] = {{0, 0}, {1, 120}, {450, 0xFFFF}, {2, 124}};
+  for (size_t m = 0; m < 4; ++m) {
+    level.Moveables[m].ObjectID = moveables[m].first;
+    level.Moveables[m].Animation = moveables[m].second;
+  }
+  level.NumMoveables = 4;
+  std::span<int16_t> map = game == 1 ? std::span<int16_t>(level.SoundMapTR1) : std::span<int16_t>(level.SoundMapTR2);
+  map[5] = 0;
+  map[7] = 1;
+  return WriteLevelBytes(level, game);
+}
+
+std::vector<std::string> Rows(const QListWidget* list) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < list->count(); ++i) rows.push_back(list->item(i)->text().toStdString());
+  return rows;
+}
+
+std::vector<std::string> Rows(const QComboBox* combo) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < combo->count(); ++i) rows.push_back(combo->itemText(i).toStdString());
+  return rows;
+}
+
+class EditorWindow : public ::testing::Test {
+protected:
+  void SetUp() override { Start({"halvesk"}); }
+
+  void Start(QStringList arguments, const std::string& dataFolder = ExecutableFolder()) {
+    windows = {};
+    program = std::make_unique<Program>();
+    program->DataFolder = dataFolder;
+    windows = StartUp(*program, prompts, arguments);
+    w = windows.Principal.get();
+  }
+
+  void TearDown() override {
+    // Nothing unsaved is left to ask about when the window goes.
+    program->Window.Unsaved = false;
+    windows = {};
+  }
+
+  std::string Level(const std::string& name, int game, int padding = 0) {
+    const std::string path = dir.File(name);
+    WriteBytes(path, UiLevelBytes(game, padding));
+    return path;
+  }
+
+  void Open(const std::string& path) {
+    prompts.Files.push_back(path);
+    w->OpenTR1->trigger();
+  }
+
+  // The user picks a row of the moveable drop-down.
+  void ChooseMoveable(int row) {
+    w->ListMoveables->setCurrentIndex(row);
+    emit w->ListMoveables->activated(row);
+  }
+
+  // Moveable 1, its third animation (level-wide 122).
+  void ChooseBusyAnimation() {
+    ChooseMoveable(1);
+    w->ListAnim->setCurrentRow(2);
+  }
+
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const Box& b : prompts.Boxes) texts.push_back(b.Text);
+    return texts;
+  }
+
+  TempDir dir;
+  ScriptedPrompts prompts;
+  std::unique_ptr<Program> program;
+  Windows windows;
+  PrincipalFrm* w = nullptr;
+};
+
+TEST_F(EditorWindow, StartsWithNoLevel) {
+  EXPECT_EQ(w->windowTitle().toStdString(), "Halvesk v1.0 by Quorvane");
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(windows.Readme->isVisible());
+  EXPECT_EQ(program->Window.GameVersion, 0);
+  EXPECT_EQ(w->ListMoveables->count() + w->ListAnim->count() + w->ListSoundAnim->count() + w->ListBox1->count(), 0);
+  EXPECT_EQ(w->Label2->text().toStdString(), "Frames in Animation:");
+  EXPECT_TRUE(w->OpenSFX1->isEnabled());
+  EXPECT_TRUE(prompts.Boxes.empty());
+  // Save with no level writes nothing and shows nothing.
+  w->Guardar_TR->trigger();
+  EXPECT_TRUE(prompts.Boxes.empty());
+}
+
+TEST_F(EditorWindow, MenuCaptionsAndControlsAsLaidOut) {
+  std::vector<std::string> file, help;
+  for (QAction* a : w->File1->actions()) file.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+  for (QAction* a : w->Help1->actions()) help.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+  EXPECT_EQ(w->File1->title().toStdString(), "&File");
+  EXPECT_EQ(w->Help1->title().toStdString(), "&Help...");
+  EXPECT_EQ(file, (std::vector<std::string>{"&Open TR...", "Save  TR...", "-", "O&pen SFX...", "-", "&Close"}));
+  EXPECT_EQ(help, (std::vector<std::string>{"ReadMe", "-", "&About.."}));
+  for (QAction* a : w->File1->actions()) EXPECT_TRUE(a->shortcut().isEmpty());
+
+  // Every caption fits its control at the window's scale, and the buttons
+  // keep their places relative to each other.
+  for (QPushButton* b : w->findChildren<QPushButton*>())
+    EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->objectName().toStdString();
+  for (QCheckBox* c : {w->CheckBox1, w->CheckBox2})
+    EXPECT_LE(c->fontMetrics().horizontalAdvance(c->text()), c->width()) << c->objectName().toStdString();
+  EXPECT_EQ(w->Button2->y() - w->Button1->y(), w->Button3->y() - w->Button2->y());
+  EXPECT_EQ(w->width(), static_cast<int>(574 * w->LayoutScale() + 0.5));
+  EXPECT_EQ(w->minimumSize(), w->maximumSize());  // fixed border
+}
+
+TEST_F(EditorWindow, WholeRoadOpenChooseAddSaveReload) {
+  const std::string path = Level("road.tr2", 2);
+  const std::vector<uint8_t> original = ReadBytes(path);
+  Open(path);
+  ASSERT_EQ(prompts.Dialogs.size(), 1u);
+  EXPECT_EQ(prompts.Dialogs[0].Title, "Choose a valid Tomb Raider File");
+  EXPECT_EQ(prompts.Dialogs[0].Filter, "Tomb Raider Files(*.phd,*.tub,*.tr2) (*.[pP][hH][dD] *.[tT][uU][bB] *.[tT][rR]2)");
+  EXPECT_EQ(program->Window.GameVersion, 2);
+  EXPECT_EQ(program->Window.LevelPath, path);
+
+  ChooseBusyAnimation();
+  w->ListBox1->setCurrentRow(2);  // Sound #5
+  w->CheckBox1->setChecked(true);
+  w->Edit1->setText("1");
+  w->Button1->click();
+  const std::vector<std::string> rows = Rows(w->ListSoundAnim);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows.back(), "Sound # 5 Frame: 1");
+  EXPECT_EQ(w->ListAnim->currentRow(), 2);
+  EXPECT_EQ(program->Editor.CurrentAnimation, kBusyAnimation);
+  EXPECT_TRUE(program->Window.Unsaved);
+
+  w->Guardar_TR->trigger();
+  EXPECT_FALSE(program->Window.Unsaved);
+  EXPECT_TRUE(prompts.Boxes.empty());
+
+  // The saved file is the core's own edit of the same level.
+  TR2_Nivel expected;
+  ReadLevelBytes(original, 2, expected);
+  EditorState state;
+  state.CurrentAnimation = kBusyAnimation;
+  CollectSoundCommands(expected, state);
+  ASSERT_TRUE(AddSoundCommand(expected, state, 0x4005, 1220));
+  EXPECT_EQ(ReadBytes(path), WriteLevelBytes(expected, 2));
+
+  Open(path);
+  ChooseBusyAnimation();
+  EXPECT_EQ(Rows(w->ListSoundAnim), rows);
+}
+
+TEST_F(EditorWindow, ListsRowsByTheirFormats) {
+  Open(Level("rows.tr2", 2));
+  // After opening, the drop-down shows the first name and nothing is listed
+  // below it until a moveable is chosen.
+  EXPECT_EQ(w->ListMoveables->currentText().toStdString(), "Lara");
+  EXPECT_EQ(Rows(w->ListMoveables), (std::vector<std::string>{"Lara", "Lara pistol animations", "", "Lara ponytail"}));
+  EXPECT_EQ(w->ListAnim->count(), 0);
+  EXPECT_EQ(Rows(w->ListBox1), (std::vector<std::string>{"Sound #0", "Sound #1", "Sound #5", "Sound #7"}));
+  EXPECT_EQ(program->Editor.RowSoundIDs[2], 5);
+
+  ChooseMoveable(1);
+  EXPECT_EQ(Rows(w->ListAnim), (std::vector<std::string>{"Animation #1", "Animation #2", "Animation #3", "Animation #4"}));
+  EXPECT_EQ(w->ListAnim->currentRow(), -1);
+  w->ListAnim->setCurrentRow(2);
+  EXPECT_EQ(program->Editor.CurrentAnimation, 122);
+  EXPECT_EQ(w->Label2->text().toStdString(), "Num Frames in Animation: 10");
+  EXPECT_EQ(Rows(w->ListSoundAnim), (std::vector<std::string>{"Sound # 5 Frame: 1", "Sound # 7 Frame: 3",
+                                                              "Sound # 5 Frame: 0", "Sound # 7 Frame: 2"}));
+
+  // Another moveable leaves the command rows; clicking one then changes
+  // neither the boxes nor the field, and the edits do nothing.
+  ChooseMoveable(2);
+  EXPECT_EQ(Rows(w->ListAnim), std::vector<std::string>{"No Animation"});
+  EXPECT_FALSE(w->ListAnim->isEnabled());
+  EXPECT_EQ(w->ListSoundAnim->count(), 4);
+  w->ListSoundAnim->setCurrentRow(0);
+  EXPECT_FALSE(w->CheckBox1->isChecked());
+  EXPECT_TRUE(w->Edit1->text().isEmpty());
+  const std::vector<int16_t> stream = program->Level.AnimCommands;
+  w->Button3->click();
+  w->Button6->click();
+  EXPECT_EQ(program->Level.AnimCommands, stream);
+  EXPECT_EQ(w->ListSoundAnim->count(), 4);
+
+  // Typed text completes to the first row that begins with it.
+  ChooseMoveable(0);
+  w->ListMoveables->lineEdit()->clear();
+  QTest::keyClicks(w->ListMoveables->lineEdit(), "lara po");
+  EXPECT_EQ(w->ListMoveables->currentIndex(), 3);
+  EXPECT_EQ(w->ListMoveables->currentText().toStdString(), "Lara ponytail");
+  EXPECT_EQ(Rows(w->ListAnim).size(), 6u);
+  QTest::keyClicks(w->ListMoveables->lineEdit(), "x");  // matches nothing
+  EXPECT_EQ(program->Editor.CurrentMoveable, 3);
+}
+
+TEST_F(EditorWindow, RefusedFileAndLoadErrorKeepTheEarlierLevel) {
+  const std::string good = Level("good.tr2", 2);
+  Open(good);
+  ChooseBusyAnimation();
+
+  // A damaged file: the error box, and everything as it was.
+  std::vector<uint8_t> cut = UiLevelBytes(2);
+  cut.resize(cut.size() / 2);
+  const std::string damaged = dir.File("cut.tr2");
+  WriteBytes(damaged, cut);
+  Open(damaged);
+  ASSERT_EQ(prompts.Boxes.size(), 1u);
+  EXPECT_EQ(prompts.Boxes[0].Text, "Read beyond end of file.");
+  EXPECT_EQ(prompts.Boxes[0].Caption, "Halvesk");
+  EXPECT_EQ(prompts.Boxes[0].Icon, MsgIcon::Error);
+  EXPECT_EQ(program->Window.LevelPath, good);
+  EXPECT_EQ(program->Window.GameVersion, 2);
+  EXPECT_EQ(w->ListSoundAnim->count(), 4);
+  EXPECT_EQ(w->ListAnim->count(), 4);
+  EXPECT_EQ(ReadBytes(damaged), cut);
+
+  // A refused file: its message; the moveables and sounds stay listed, the
+  // animation and command lists are emptied, and Save writes nothing.
+  std::vector<uint8_t> odd = UiLevelBytes(2);
+  odd[0] = 0x77;
+  const std::string refused = dir.File("odd.tr2");
+  WriteBytes(refused, odd);
+  const std::vector<uint8_t> goodBytes = ReadBytes(good);
+  Open(refused);
+  ASSERT_EQ(prompts.Boxes.size(), 2u);
+  EXPECT_EQ(prompts.Boxes[1].Text, "Error Reading File");
+  EXPECT_EQ(program->Window.GameVersion, -1);
+  EXPECT_EQ(w->ListMoveables->count(), 4);
+  EXPECT_EQ(w->ListBox1->count(), 4);
+  EXPECT_EQ(w->ListAnim->count() + w->ListSoundAnim->count(), 0);
+  w->Guardar_TR->trigger();
+  EXPECT_EQ(prompts.Boxes.size(), 2u);
+  EXPECT_EQ(ReadBytes(refused), odd);
+  EXPECT_EQ(ReadBytes(good), goodBytes);
+
+  // A cancelled dialog changes nothing.
+  prompts.Files.push_back(std::nullopt);
+  w->OpenTR1->trigger();
+  EXPECT_EQ(program->Window.LevelPath, refused);
+}
+
+TEST_F(EditorWindow, SfxMenuFollowsTheGame) {
+  Open(Level("one.phd", 1));
+  EXPECT_FALSE(w->OpenSFX1->isEnabled());
+  Open(Level("two.tr2", 2));
+  EXPECT_TRUE(w->OpenSFX1->isEnabled());
+  Open(Level("one.phd", 1));
+  std::vector<uint8_t> odd = UiLevelBytes(2);
+  odd[1] = 0x55;
+  WriteBytes(dir.File("odd.tr2"), odd);
+  Open(dir.File("odd.tr2"));
+  EXPECT_FALSE(w->OpenSFX1->isEnabled());  // a refused file leaves it as it was
+
+  // The bank dialog, and the bank kept across level openings.
+  Open(Level("two.tr2", 2));
+  const std::string bank = dir.File("MAIN.SFX");
+  std::vector<uint8_t> image = WaveImage({1, 2, 3});
+  WriteBytes(bank, image);
+  prompts.Files.push_back(bank);
+  w->OpenSFX1->trigger();
+  EXPECT_EQ(prompts.Dialogs.back().Title, "Choose a valid Tomb Raider SFX list");
+  EXPECT_EQ(prompts.Dialogs.back().Filter, "TR Main SFX List(*.sfx) (*.*[sS][fF][xX])");
+  EXPECT_EQ(program->Window.SfxPath, bank);
+  EXPECT_EQ(program->Sfx.Slot(1).Length, static_cast<int32_t>(image.size()));
+  Open(Level("three.tr2", 3));
+  EXPECT_EQ(program->Window.SfxPath, bank);
+}
+
+TEST_F(EditorWindow, LandAndWaterAreExclusive) {
+  w->CheckBox1->setChecked(true);
+  w->CheckBox2->setChecked(true);
+  EXPECT_FALSE(w->CheckBox1->isChecked());
+  w->CheckBox1->click();
+  EXPECT_FALSE(w->CheckBox2->isChecked());
+  EXPECT_TRUE(w->CheckBox1->isChecked());
+
+  Open(Level("flags.tr2", 2));
+  ChooseBusyAnimation();
+  struct Case {
+    int row;
+    bool land, water;
+    const char* frame;
+  };
+  for (const Case& c : {Case{0, true, false, "1"}, Case{2, false, true, "0"}, Case{1, false, false, "3"},
+                        Case{3, false, true, "2"}}) {  // both flags: Water wins
+    w->ListSoundAnim->setCurrentRow(c.row);
+    EXPECT_EQ(w->CheckBox1->isChecked(), c.land) << c.row;
+    EXPECT_EQ(w->CheckBox2->isChecked(), c.water) << c.row;
+    EXPECT_EQ(w->Edit1->text().toStdString(), c.frame) << c.row;
+  }
+}
+
+TEST_F(EditorWindow, ReplaceKeepsTheFrameUpdateKeepsTheSound) {
+  Open(Level("edit.tr2", 2));
+  ChooseBusyAnimation();
+  const int32_t first = program->Editor.SoundCommands[0].Position;
+
+  w->ListSoundAnim->setCurrentRow(0);  // sound 5, land, frame 1
+  w->ListBox1->setCurrentRow(3);        // Sound #7
+  w->CheckBox2->setChecked(true);
+  w->Button2->click();
+  EXPECT_EQ(Rows(w->ListSoundAnim)[0], "Sound # 7 Frame: 1");
+  EXPECT_EQ(static_cast<uint16_t>(program->Level.AnimCommands[static_cast<size_t>(first) + 2]), 0x8007);
+  EXPECT_EQ(w->ListSoundAnim->currentRow(), -1);
+  EXPECT_EQ(w->ListAnim->currentRow(), 2);
+
+  w->ListSoundAnim->setCurrentRow(1);  // sound 7, frame 3
+  w->Edit1->setText("6");
+  w->CheckBox1->setChecked(true);
+  w->Button6->click();
+  EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 6");
+  EXPECT_EQ(static_cast<uint16_t>(program->Level.AnimCommands[static_cast<size_t>(first) + 5]), 0x4007);
+
+  // Delete asks nothing and lists the animation without the command.
+  w->ListSoundAnim->setCurrentRow(0);
+  w->Button3->click();
+  EXPECT_EQ(Rows(w->ListSoundAnim),
+            (std::vector<std::string>{"Sound # 7 Frame: 6", "Sound # 5 Frame: 0", "Sound # 7 Frame: 2"}));
+  EXPECT_TRUE(prompts.Boxes.empty());
+}
+
+TEST_F(EditorWindow, FrameFieldErrors) {
+  Open(Level("frames.tr2", 2));
+  ChooseBusyAnimation();
+  const std::vector<std::string> rows = Rows(w->ListSoundAnim);
+
+  // Update Changes with an empty frame: the word is stored, the error shown,
+  // the lists left as they were.
+  w->ListSoundAnim->setCurrentRow(1);
+  w->CheckBox1->setChecked(true);
+  w->Edit1->clear();
+  const size_t word = static_cast<size_t>(program->Editor.SoundCommands[1].Position) + 2;
+  w->Button6->click();
+  ASSERT_EQ(prompts.Boxes.size(), 1u);
+  EXPECT_EQ(prompts.Boxes[0].Text, "'' is not a valid integer value.");
+  EXPECT_EQ(prompts.Boxes[0].Icon, MsgIcon::Error);
+  EXPECT_EQ(static_cast<uint16_t>(program->Level.AnimCommands[word]), 0x4007);
+  EXPECT_EQ(program->Level.AnimCommands[word - 1], 1222);
+  EXPECT_EQ(Rows(w->ListSoundAnim), rows);
+  EXPECT_EQ(w->ListSoundAnim->currentRow(), 1);
+  EXPECT_TRUE(program->Window.Unsaved);
+
+  // Add with an empty field, then with text that is not a number.
+  w->ListBox1->setCurrentRow(0);
+  w->Button1->click();
+  ASSERT_EQ(prompts.Boxes.size(), 2u);
+  EXPECT_EQ(prompts.Boxes[1].Text, "Not a valid Frame Number");
+  EXPECT_EQ(prompts.Boxes[1].Caption, "Ooops\u00A1");
+  EXPECT_EQ(prompts.Boxes[1].Icon, MsgIcon::None);
+  w->Edit1->setText("x1");
+  w->Button1->click();
+  EXPECT_EQ(prompts.Boxes.back().Text, "'x1' is not a valid integer value.");
+  EXPECT_EQ(Rows(w->ListSoundAnim), rows);
+}
+
+TEST_F(EditorWindow, RefusedEditSaysWhyAndChangesNothing) {
+  Open(Level("full.tr2", 2, 65522));
+  ChooseBusyAnimation();
+  const std::vector<int16_t> stream = program->Level.AnimCommands;
+  w->ListBox1->setCurrentRow(0);
+  w->Edit1->setText("2");
+  w->Button1->click();
+  ASSERT_EQ(prompts.Boxes.size(), 1u);
+  EXPECT_NE(prompts.Boxes[0].Text.find("Nothing was changed"), std::string::npos);
+  EXPECT_EQ(program->Level.AnimCommands, stream);
+  EXPECT_FALSE(program->Window.Unsaved);
+}
+
+TEST_F(EditorWindow, PlayButtonsAskForABankOnTR2) {
+  Open(Level("bankless.tr2", 2));
+  for (QPushButton* play : {w->Button5, w->Button4}) {
+    prompts.Boxes.clear();
+    play->click();  // no row selected, and still the question of the bank
+    ASSERT_EQ(prompts.Boxes.size(), 1u);
+    EXPECT_EQ(prompts.Boxes[0].Text, "For Tr2 and Tr3 you need Open a SFX File");
+    EXPECT_EQ(prompts.Boxes[0].Caption, "Oops\u00A1");
+  }
+}
+
+TEST_F(EditorWindow, PlayOnTR1PlaysFromTheLevelFile) {
+  std::vector<std::vector<uint8_t>> played;
+  SetWaveSink([&](std::span<const uint8_t> image) { played.emplace_back(image.begin(), image.end()); });
+  Open(Level("samples.phd", 1));
+  ChooseBusyAnimation();
+  w->ListSoundAnim->setCurrentRow(0);  // sound 5 -> details 0 -> sample 0
+  w->Button5->click();
+  w->ListBox1->setCurrentRow(2);
+  w->Button4->click();
+  SetWaveSink({});
+  EXPECT_TRUE(prompts.Boxes.empty());
+  ASSERT_EQ(played.size(), 2u);
+  EXPECT_EQ(played[0], WaveImage({1, 2, 3, 4}));
+}
+
+TEST_F(EditorWindow, PlayAfterSaveFindsTheMovedSamples) {
+  // A save after an add moves the TR1 samples in the file by the command's
+  // six bytes; playing afterwards must still find them.
+  std::vector<std::vector<uint8_t>> played;
+  SetWaveSink([&](std::span<const uint8_t> image) { played.emplace_back(image.begin(), image.end()); });
+  Open(Level("moved.phd", 1));
+  ChooseBusyAnimation();
+  w->ListBox1->setCurrentRow(2);
+  w->Edit1->setText("4");
+  w->Button1->click();
+  w->Guardar_TR->trigger();
+  w->Button4->click();
+  SetWaveSink({});
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_EQ(played[0], WaveImage({1, 2, 3, 4}));
+}
+
+TEST_F(EditorWindow, UnsavedChangesAreNotLostWithoutAQuestion) {
+  const std::string path = Level("ask.tr2", 2);
+  auto addCue = [&] {
+    ChooseBusyAnimation();
+    w->ListBox1->setCurrentRow(0);
+    w->Edit1->setText("2");
+    w->Button1->click();
+  };
+  Open(path);
+  const std::vector<uint8_t> before = ReadBytes(path);
+
+  // Cancel keeps everything: no dialog, the edit still there.
+  addCue();
+  prompts.Answers = {Answer::Cancel, Answer::Cancel};
+  w->OpenTR1->trigger();
+  EXPECT_EQ(prompts.Questions.back(), "Save changes to " + path + "?");
+  EXPECT_TRUE(prompts.Dialogs.size() == 1u);
+  EXPECT_TRUE(program->Window.Unsaved);
+  EXPECT_FALSE(w->close());
+  EXPECT_TRUE(w->isVisible());
+
+  // No discards: the level is read again from the file.
+  prompts.Answers.push_back(Answer::No);
+  Open(path);
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_FALSE(program->Window.Unsaved);
+
+  // Yes saves first.
+  addCue();
+  prompts.Answers.push_back(Answer::Yes);
+  prompts.Files.push_back(std::nullopt);
+  w->OpenTR1->trigger();
+  EXPECT_NE(ReadBytes(path), before);
+  EXPECT_FALSE(program->Window.Unsaved);
+
+  // A failed save keeps the window open and the edit in memory.
+  addCue();
+  prompts.Answers.push_back(Answer::Yes);
+  InjectFileFault(FileOp::Rename, EIO);
+  EXPECT_FALSE(w->close());
+  ClearFileFaults();
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(program->Window.Unsaved);
+  EXPECT_EQ(prompts.Boxes.back().Icon, MsgIcon::Error);
+
+  // With nothing unsaved, nothing asks.
+  const size_t asked = prompts.Questions.size();
+  w->Guardar_TR->trigger();
+  EXPECT_TRUE(w->close());
+  EXPECT_EQ(prompts.Questions.size(), asked);
+}
+
+TEST_F(EditorWindow, ReadmeWindowAndAboutBox) {
+  w->ReadMe1->trigger();
+  w->ReadMe1->trigger();
+  int shown = 0;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (qobject_cast<About*>(top) && top->isVisible()) ++shown;
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(windows.Readme->windowTitle().toStdString(), "Readme File");
+  EXPECT_FALSE(windows.Readme->Memo1->toPlainText().isEmpty());
+  EXPECT_FALSE(windows.Readme->Memo1->isReadOnly());
+
+  w->About1->trigger();
+  ASSERT_EQ(prompts.Boxes.size(), 1u);
+  EXPECT_EQ(prompts.Boxes[0].Caption, "About Halvesk 1.0");
+  EXPECT_EQ(prompts.Boxes[0].Icon, MsgIcon::None);
+  EXPECT_FALSE(prompts.Boxes[0].BlocksWindows);
+  EXPECT_NE(prompts.Boxes[0].Text.find('@'), std::string::npos);
+}
+
+TEST_F(EditorWindow, MissingReadmeIsNamedAndTheEditorGoesOn) {
+  Start({"halvesk"}, dir.Path() + "/");
+  ASSERT_EQ(prompts.Boxes.size(), 1u);
+  EXPECT_EQ(prompts.Boxes[0].Text, "Cannot open file " + dir.File("Readme.txt") + ".");
+  EXPECT_EQ(prompts.Boxes[0].Caption, "Halvesk");
+  EXPECT_EQ(prompts.Boxes[0].Icon, MsgIcon::Error);
+  EXPECT_TRUE(w->isVisible());
+  w->ReadMe1->trigger();
+  EXPECT_TRUE(windows.Readme->isVisible());
+  EXPECT_TRUE(windows.Readme->Memo1->toPlainText().isEmpty());
+
+  // The readme is single-byte text, shown unchanged; it is read once.
+  WriteBytes(dir.File("Readme.txt"), {'c', 'a', 'f', 0xE9, '\r', '\n', 'x'});
+  Start({"halvesk"}, dir.Path() + "/");
+  EXPECT_EQ(windows.Readme->Memo1->toPlainText(), QString::fromUtf8("caf\u00E9\nx"));
+  WriteBytes(dir.File("Readme.txt"), {'n', 'e', 'w'});
+  w->ReadMe1->trigger();
+  EXPECT_EQ(windows.Readme->Memo1->toPlainText(), QString::fromUtf8("caf\u00E9\nx"));
+}
+
+TEST_F(EditorWindow, OpensTheFilesNamedOnTheCommandLine) {
+  const std::string level = Level("args.tr2", 2);
+  const std::string bank = dir.File("MAIN.SFX");
+  WriteBytes(bank, WaveImage({9, 9}));
+  Start({"halvesk", QString::fromStdString(level), "--sfx", QString::fromStdString(bank)});
+  EXPECT_EQ(program->Window.GameVersion, 2);
+  EXPECT_EQ(program->Window.LevelPath, level);
+  EXPECT_EQ(program->Window.SfxPath, bank);
+  EXPECT_EQ(w->ListMoveables->count(), 4);
+  EXPECT_TRUE(prompts.Dialogs.empty());
+
+  // A file that is not there is reported like any open error.
+  Start({"halvesk", QString::fromStdString(dir.File("missing.tr2"))});
+  ASSERT_EQ(prompts.Boxes.size(), 1u);
+  EXPECT_EQ(prompts.Boxes[0].Text, "File not found.");
+  EXPECT_EQ(program->Window.GameVersion, 0);
+
+  Start({"halvesk", "--bogus"});
+  EXPECT_NE(prompts.Boxes.back().Text.find("Usage: halvesk [LEVEL] [--sfx BANK]"), std::string::npos);
+}
+
+TEST(QtNameFilter, ConvertsTheDialogFiltersToEitherCase) {
+  EXPECT_EQ(QtNameFilter("A(*.x)|*.ab;*.c1"), "A(*.x) (*.[aA][bB] *.[cC]1)");
+  EXPECT_EQ(QtNameFilter("plain"), "plain");
+}
+
+}  // namespace
