@@ -32,15 +32,22 @@ const std::string& NameOf(const Mov_Descrip& names, uint32_t objectId) {
 std::string CataloguePath() { return ExecutableFolder() + "trresources.lst"; }
 
 void LoadCatalogue(Mov_Descrip& names, const std::string& path, int gameVersion) {
-  if (!FileExists(path)) {
+  const std::optional<FileStamp> stamp = StampOf(path);
+  if (!stamp) {
     ShowMessage("The Catalogue file doesn\u00B4t exist", "oops", MsgIcon::Warning);
     return;
   }
+  Mov_Descrip::Source source{path, gameVersion, *stamp};
+  if (names.LoadedFrom == source) return;
+  names.LoadedFrom.reset();
   const std::string header = "<game id=\"TR" + std::to_string(gameVersion) + "\">";
   const std::vector<std::string> lines = ReadTextLines(path);
   size_t i = 0;
   while (i < lines.size() && lines[i] != header) ++i;
-  if (i == lines.size()) return;
+  if (i == lines.size()) {
+    names.LoadedFrom = std::move(source);
+    return;
+  }
   i += 2;  // the header and the line after it
   // Past the end of the file every line reads as empty.
   auto lineAt = [&](size_t k) -> const std::string& {
@@ -53,6 +60,7 @@ void LoadCatalogue(Mov_Descrip& names, const std::string& path, int gameVersion)
     const int id = StrToInt(Piece(line, "\"", "\" na"));
     if (id >= 0 && id < kCatalogueSize) names.Names[static_cast<size_t>(id)] = Piece(line, "me=\"", "\" ic");
   }
+  names.LoadedFrom = std::move(source);
 }
 
 }  // namespace halvesk

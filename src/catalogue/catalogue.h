@@ -13,7 +13,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/files.h"
 
 namespace halvesk {
 
@@ -21,6 +24,17 @@ constexpr int kCatalogueSize = 400;
 
 struct Mov_Descrip {
   std::array<std::string, kCatalogueSize> Names;
+
+  // The file and section the names were last read from in full. Reading the
+  // same unchanged file for the same game again would store the same names,
+  // so LoadCatalogue skips it: opening level after level stays instant.
+  struct Source {
+    std::string Path;
+    int Game = 0;
+    FileStamp Stamp;
+    friend bool operator==(const Source&, const Source&) = default;
+  };
+  std::optional<Source> LoadedFrom;
 };
 
 // The name of an object ID; IDs of 400 and above have the empty name.

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,6 +25,18 @@ void InjectFileFault(FileOp op, int code, int skip = 0);
 void ClearFileFaults();
 
 bool FileExists(const std::string& path);
+
+// What tells a file's content apart without reading it: where it lies, its
+// size and its modification time. Equal stamps mean the file was not
+// rewritten in between, to the file system's clock.
+struct FileStamp {
+  uint64_t Device = 0, Inode = 0, Size = 0;
+  int64_t ModifiedNs = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// The stamp of a regular file; nothing when path is no regular file.
+std::optional<FileStamp> StampOf(const std::string& path);
 
 // Gives the file's owner write permission back (the nearest thing here to
 // clearing read-only and hidden attributes). The outcome is ignored.

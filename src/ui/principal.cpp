@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -119,6 +120,9 @@ void PrincipalFrm::CreateControls() {
 
   GroupBox1 = Place(new QGroupBox("Moveables List", tabPage_), "GroupBox1", 8, 32, 153, 49, true);
   ListMoveables = Place(new QComboBox(GroupBox1), "ListMoveables", 8, 20, 137, 21);
+  // A plain string model fills a level's hundreds of rows in one step.
+  moveableRows_ = new QStringListModel(ListMoveables);
+  ListMoveables->setModel(moveableRows_);
   ListMoveables->setEditable(true);
   ListMoveables->setInsertPolicy(QComboBox::NoInsert);
   ListMoveables->setCompleter(nullptr);
@@ -154,7 +158,10 @@ void PrincipalFrm::CreateControls() {
   Button5->setAccessibleName("Play Sound (command)");
   Button4->setAccessibleName("Play Sound (level sound)");
 
-  for (QListWidget* list : {ListSoundAnim, ListAnim, ListBox1}) list->setSelectionMode(QAbstractItemView::SingleSelection);
+  for (QListWidget* list : {ListSoundAnim, ListAnim, ListBox1}) {
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setUniformItemSizes(true);
+  }
   for (QPushButton* button : {Button1, Button2, Button3, Button4, Button5, Button6}) button->setAutoDefault(false);
 
   // The keyboard walks the chain a modder follows: moveable, animation,
@@ -162,6 +169,7 @@ void PrincipalFrm::CreateControls() {
   QWidget* order[] = {ListMoveables, ListAnim, ListSoundAnim, Edit1, CheckBox1, CheckBox2, Button6, Button5,
                       Button1, Button2, Button3, ListBox1, Button4};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  ListMoveables->setFocus();
 
   // A selection made in code runs no list handler (the code blocks the
   // signals); a check box changed in code runs its click handler.
@@ -333,8 +341,7 @@ void PrincipalFrm::OpenLevel(const std::string& path) {
     rows.append(QString::fromLatin1(NameOf(program_.Names, level.Moveables[m].ObjectID).c_str()));
   {
     const QSignalBlocker quiet(ListMoveables);
-    ListMoveables->clear();
-    ListMoveables->addItems(rows);
+    moveableRows_->setStringList(rows);
     ListMoveables->setCurrentIndex(rows.isEmpty() ? -1 : 0);
   }
   typedText_ = ListMoveables->currentText();

@@ -22,6 +22,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QStringListModel;
 class QTabWidget;
 
 namespace halvesk {
@@ -137,6 +138,7 @@ private:
   Prompts& prompts_;
   About* readme_ = nullptr;
   QWidget* tabPage_ = nullptr;
+  QStringListModel* moveableRows_ = nullptr;
   std::vector<Placement> placements_;
   double scale_ = 1.0;
   QString typedText_;  // the moveable field's text as last typed

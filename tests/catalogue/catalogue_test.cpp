@@ -109,4 +109,34 @@ TEST(Catalogue, ShippedCatalogueNamesEveryGame) {
   }
 }
 
+TEST(Catalogue, ReadsAgainOnlyWhatCouldHaveChanged) {
+  // A second read of the same unchanged file for the same game stores the
+  // same names and is skipped; a rewritten file, another game in between or
+  // a read that failed part-way are read again.
+  TempDir dir;
+  const std::string path = dir.File("trresources.lst");
+  WriteText(path, kTwoGames);
+  Mov_Descrip names;
+  LoadCatalogue(names, path, 2);
+  names.Names[0] = "touched";
+  LoadCatalogue(names, path, 2);
+  EXPECT_EQ(names.Names[0], "touched");
+
+  LoadCatalogue(names, path, 1);
+  LoadCatalogue(names, path, 2);
+  EXPECT_EQ(names.Names[0], "Object zero");
+
+  std::string changed = kTwoGames;
+  changed.replace(changed.find("Object zero"), 11, "Object nil");
+  WriteText(path, changed);
+  LoadCatalogue(names, path, 2);
+  EXPECT_EQ(names.Names[0], "Object nil");
+
+  WriteText(path, "<game id=\"TR2\">\n  <moveables>\n    <moveable id=\"0\" name=\"Cut\" icon=\"\"/>\n");
+  EXPECT_THROW(LoadCatalogue(names, path, 2), EConvertError);
+  names.Names[0] = "touched";
+  EXPECT_THROW(LoadCatalogue(names, path, 2), EConvertError);
+  EXPECT_EQ(names.Names[0], "Cut");
+}
+
 }  // namespace
