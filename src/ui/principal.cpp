@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -170,6 +171,7 @@ void PrincipalFrm::CreateControls() {
                       Button1, Button2, Button3, ListBox1, Button4};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   ListMoveables->setFocus();
+  ListMoveables->lineEdit()->installEventFilter(this);
 
   // A selection made in code runs no list handler (the code blocks the
   // signals); a check box changed in code runs its click handler.
@@ -177,10 +179,8 @@ void PrincipalFrm::CreateControls() {
   connect(ListMoveables->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& typed) {
     RunGuarded([&] {
       // Completes typed text to the first row that begins with it; text
-      // that matches no row changes nothing. After a deletion the text is
-      // not completed again, so Backspace works as the user expects.
-      const bool deleting = typed.size() < typedText_.size();
-      typedText_ = typed;
+      // that matches no row changes nothing. After Backspace or Delete the
+      // text is not completed again, so deleting works as the user expects.
       if (typed.isEmpty()) return;
       int row = -1;
       for (int i = 0; i < ListMoveables->count(); ++i) {
@@ -193,7 +193,7 @@ void PrincipalFrm::CreateControls() {
       {
         const QSignalBlocker quiet(ListMoveables);
         ListMoveables->setCurrentIndex(row);
-        if (deleting) {
+        if (lastKeyDeletes_) {
           ListMoveables->lineEdit()->setText(typed);
         } else {
           const int full = static_cast<int>(ListMoveables->itemText(row).size());
@@ -213,6 +213,14 @@ void PrincipalFrm::CreateControls() {
   Bind(Button6, &QPushButton::clicked, &PrincipalFrm::Button6Click);
   Bind(Button5, &QPushButton::clicked, &PrincipalFrm::Button5Click);
   Bind(Button4, &QPushButton::clicked, &PrincipalFrm::Button4Click);
+}
+
+bool PrincipalFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    lastKeyDeletes_ = key == Qt::Key_Backspace || key == Qt::Key_Delete;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 template <class W>
@@ -292,7 +300,8 @@ std::optional<std::string> PrincipalFrm::ChooseFile(const char* filter, const ch
 
 bool PrincipalFrm::ConfirmDiscard() {
   const WindowState& w = program_.Window;
-  if (!w.Unsaved) return true;
+  // Only a level that Save can write has changes to lose.
+  if (!w.Unsaved || w.GameVersion < 1) return true;
   switch (prompts_.Ask("Save changes to " + w.LevelPath + "?", kApplicationTitle)) {
     case Answer::Yes:
       Guardar_TRClick();  // a failed save raises, and the caller stops
@@ -344,7 +353,6 @@ void PrincipalFrm::OpenLevel(const std::string& path) {
     moveableRows_->setStringList(rows);
     ListMoveables->setCurrentIndex(rows.isEmpty() ? -1 : 0);
   }
-  typedText_ = ListMoveables->currentText();
   FillLevelSoundList();
   if (catalogueError) std::rethrow_exception(catalogueError);
 }

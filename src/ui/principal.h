@@ -102,6 +102,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   struct Placement {
@@ -141,7 +142,7 @@ private:
   QStringListModel* moveableRows_ = nullptr;
   std::vector<Placement> placements_;
   double scale_ = 1.0;
-  QString typedText_;  // the moveable field's text as last typed
+  bool lastKeyDeletes_ = false;  // the moveable field's last key was Backspace or Delete
 };
 
 // The row that is selected in list, or -1.

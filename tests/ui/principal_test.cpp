@@ -263,6 +263,13 @@ TEST_F(EditorWindow, ListsRowsByTheirFormats) {
   EXPECT_EQ(Rows(w->ListAnim).size(), 6u);
   QTest::keyClicks(w->ListMoveables->lineEdit(), "x");  // matches nothing
   EXPECT_EQ(program->Editor.CurrentMoveable, 3);
+  // Backspace deletes instead of completing again.
+  w->ListMoveables->lineEdit()->setText("Lara p");
+  w->ListMoveables->lineEdit()->end(false);
+  QTest::keyClick(w->ListMoveables->lineEdit(), Qt::Key_Backspace);
+  QTest::keyClick(w->ListMoveables->lineEdit(), Qt::Key_Backspace);
+  EXPECT_EQ(w->ListMoveables->currentText().toStdString(), "Lara");
+  EXPECT_EQ(program->Editor.CurrentMoveable, 0);
 }
 
 TEST_F(EditorWindow, RefusedFileAndLoadErrorKeepTheEarlierLevel) {
