@@ -54,8 +54,8 @@ void WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
 void MemoryRoundTrip(benchmark::State& state, const Subject* s) {
   for (auto _ : state) {
     TR2_Nivel level;
-    ReadLevelBytes(s->bytes, s->game, level);
-    std::vector<uint8_t> out = WriteLevelBytes(level, s->game);
+    ReadLevelBytes(s->bytes, *GameOf(s->game), level);
+    std::vector<uint8_t> out = WriteLevelBytes(level, *GameOf(s->game));
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s->bytes.size()));
@@ -76,7 +76,7 @@ void LoadSave(benchmark::State& state, const Subject* s) {
   TR2_Nivel level;
   for (auto _ : state) {
     int game = LoadLevel(level, path);
-    SaveLevel(level, path, game);
+    SaveLevel(level, path, *GameOf(game));
   }
 }
 
@@ -111,7 +111,7 @@ void ContainerLoadSave(benchmark::State& state, const Subject* s) {
     WriteFile(path, container);
     state.ResumeTiming();
     int game = LoadLevel(level, path);
-    SaveLevel(level, path, game);
+    SaveLevel(level, path, *GameOf(game));
   }
 }
 

@@ -43,7 +43,7 @@ int ReadLevelReadOnly(const std::string& path, TR2_Nivel& level) {
     std::fprintf(stderr, "%s: %s\n", path.c_str(), verdict.Text.c_str());
     return -1;
   }
-  ReadLevelBytes(bytes, verdict.GameVersion, level);
+  ReadLevelBytes(bytes, *verdict.Layout, level);
   return verdict.GameVersion;
 }
 
@@ -143,8 +143,8 @@ bool CheckOne(const std::string& path) {
       return false;
     }
     TR2_Nivel level;
-    ReadLevelBytes(bytes, verdict.GameVersion, level);
-    std::vector<uint8_t> written = WriteLevelBytes(level, verdict.GameVersion);
+    ReadLevelBytes(bytes, *verdict.Layout, level);
+    std::vector<uint8_t> written = WriteLevelBytes(level, *verdict.Layout);
     size_t common = std::min(bytes.size(), written.size());
     size_t at = 0;
     while (at < common && bytes[at] == written[at]) ++at;

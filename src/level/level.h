@@ -13,9 +13,21 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace halvesk {
+
+// The three games whose layouts the editor knows. A Game is made only where a
+// version word is classified (ClassifyVersion) or from the window's
+// GameVersion (GameOf), so the layout code never sees another value.
+enum class Game : int { TR1 = 1, TR2 = 2, TR3 = 3 };
+
+// The game of a GameVersion of 1, 2 or 3; nothing for any other value.
+inline std::optional<Game> GameOf(int gameVersion) {
+  if (gameVersion >= 1 && gameVersion <= 3) return static_cast<Game>(gameVersion);
+  return std::nullopt;
+}
 
 using Bytes = std::vector<uint8_t>;
 

@@ -5,6 +5,7 @@
 #include "level/level_layout.h"
 #include "level/zfile.h"
 #include "platform/files.h"
+#include "platform/errors.h"
 #include "platform/message_box.h"
 
 namespace halvesk {
@@ -33,37 +34,51 @@ void KeepFieldsOutsideLayout(TR2_Nivel& from, TR2_Nivel& to, int game) {
 }  // namespace
 
 int LoadLevel(TR2_Nivel& level, const std::string& path) {
-  ClearFileAttributes(path);
-  TZfile f;
-  ZAssign(f, path);
-  ZReset(f, 1);
-
-  std::span<const uint8_t> image(f.Data.data(), static_cast<size_t>(f.Size));
-  VersionVerdict verdict;
-  TR2_Nivel work;
   try {
-    const uint32_t word = VersionWordOf(image);
-    verdict = ClassifyVersion(word);
-    if (verdict.GameVersion < 0) {
+    ClearFileAttributes(path);
+    TZfile f;
+    ZAssign(f, path);
+    ZReset(f, 1);
+
+    std::span<const uint8_t> image(f.Data.data(), static_cast<size_t>(f.Size));
+    VersionVerdict verdict;
+    TR2_Nivel work;
+    try {
+      const uint32_t word = VersionWordOf(image);
+      verdict = ClassifyVersion(word);
+      if (!verdict.Layout) {
+        ZClose(f, false);
+        level.Version = word;
+        ShowMessage(verdict.Text, verdict.Caption, verdict.Icon);
+        return -1;
+      }
+      // Parse into a fresh record so that a file that ends early changes nothing.
+      ReadLevelBytes(image, *verdict.Layout, work);
+    } catch (...) {
       ZClose(f, false);
-      level.Version = word;
-      ShowMessage(verdict.Text, verdict.Caption, verdict.Icon);
-      return -1;
+      throw;
     }
-    // Parse into a fresh record so that a file that ends early changes nothing.
-    ReadLevelBytes(image, verdict.GameVersion, work);
-  } catch (...) {
-    ZClose(f, false);
-    throw;
+    // The rewrite puts back the bytes just read. Where it cannot be done (a
+    // container level in a read-only folder, a full disk) the level opens
+    // all the same: the file keeps its bytes, and Save reports its own error
+    // when it comes.
+    try {
+      ZClose(f, true);
+    } catch (const EInOutError&) {
+    } catch (const EZlibError&) {
+    }
+    KeepFieldsOutsideLayout(level, work, verdict.GameVersion);
+    level = std::move(work);
+    return verdict.GameVersion;
+  } catch (const EInOutError& e) {
+    throw WithPath(e, path);
+  } catch (const std::bad_alloc&) {
+    throw Exception("Not enough memory to read " + path);
   }
-  ZClose(f, true);
-  KeepFieldsOutsideLayout(level, work, verdict.GameVersion);
-  level = std::move(work);
-  return verdict.GameVersion;
 }
 
-void SaveLevel(TR2_Nivel& level, const std::string& path, int gameVersion) {
-  std::vector<uint8_t> bytes = WriteLevelBytes(level, gameVersion);
+void SaveLevel(TR2_Nivel& level, const std::string& path, Game game) {
+  std::vector<uint8_t> bytes = WriteLevelBytes(level, game);
   TZfile f;
   ZAssign(f, path);
   ZRewrite(f, 1);
@@ -76,7 +91,7 @@ void SaveLevel(TR2_Nivel& level, const std::string& path, int gameVersion) {
   ZClose(f, true);
   // TR1 ends with the samples, their index count and indices, then the
   // trailing bytes.
-  if (gameVersion == 1 && level.NumSamples != 0)
+  if (game == Game::TR1 && level.NumSamples != 0)
     level.SamplesBase = static_cast<int32_t>(bytes.size() - level.Trailing.size() - 4 * size_t{level.NumSampleIndices} - 4 -
                                              level.NumSamples);
 }

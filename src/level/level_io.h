@@ -13,17 +13,19 @@ namespace halvesk {
 //
 // The file's owner write permission is restored first, and a completed load
 // rewrites the file with what it read (a ZLIB container as a fresh container
-// of the same data). A file that ends before its layout does is refused with
-// EInOutError code 100 "Read beyond end of file". On any error level is left
-// exactly as it was and the file keeps its bytes.
+// of the same data, with whatever followed its stream). A file that may only
+// be read, or whose rewrite fails, still loads and keeps its bytes. A file
+// that ends before its layout does is refused with EInOutError code 100
+// "Read beyond end of file". Errors name the file. On any error level is
+// left exactly as it was and the file keeps its bytes.
 int LoadLevel(TR2_Nivel& level, const std::string& path);
 
-// Writes level to path, plain, in the layout of gameVersion (1, 2 or 3),
+// Writes level to path, plain, in the layout of game,
 // followed by the bytes that followed the sample indices when it was loaded.
 // The previous content stays on disk until the new one is complete: on an
 // error the file is as it was. Once written, SamplesBase names where a TR1
 // level's samples now lie in the file (an added command moves them), so
 // playback goes on finding them.
-void SaveLevel(TR2_Nivel& level, const std::string& path, int gameVersion);
+void SaveLevel(TR2_Nivel& level, const std::string& path, Game game);
 
 }  // namespace halvesk

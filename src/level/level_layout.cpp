@@ -165,10 +165,10 @@ private:
   size_t pos_ = 0;
 };
 
-constexpr int TR1 = 1, TR2 = 2, TR3 = 3;
+using enum Game;
 
 template <class Ar>
-void TransferRoom(Ar& ar, TR2_Room& r, int game) {
+void TransferRoom(Ar& ar, TR2_Room& r, Game game) {
   ar.Fixed(r.Info);
   ar.Value(r.NumDataWords);
 
@@ -268,7 +268,7 @@ void TransferMoveable(Ar& ar, TR2_Moveable& m) {
 }
 
 template <class Ar>
-void TransferItem(Ar& ar, TR2_Item& it, int game) {
+void TransferItem(Ar& ar, TR2_Item& it, Game game) {
   ar.Value(it.ObjectID);
   ar.Value(it.Room);
   ar.Value(it.X);
@@ -297,7 +297,7 @@ void CountedBlock(Ar& ar, C& count, Bytes& block, uint64_t recordBytes) {
 
 // The level file, row by row in file order.
 template <class Ar>
-void TransferLevel(Ar& ar, TR2_Nivel& l, int game) {
+void TransferLevel(Ar& ar, TR2_Nivel& l, Game game) {
   ar.Value(l.Version);
   if (game != TR1) {
     ar.Fixed(l.Palette);
@@ -374,10 +374,10 @@ void TransferLevel(Ar& ar, TR2_Nivel& l, int game) {
 
 VersionVerdict ClassifyVersion(uint32_t word) {
   switch (word) {
-    case kVersionTR1: return {1, "", "", MsgIcon::None};
-    case kVersionTR2: return {2, "", "", MsgIcon::None};
+    case kVersionTR1: return {1, "", "", MsgIcon::None, Game::TR1};
+    case kVersionTR2: return {2, "", "", MsgIcon::None, Game::TR2};
     case kVersionTR3a:
-    case kVersionTR3b: return {3, "", "", MsgIcon::None};
+    case kVersionTR3b: return {3, "", "", MsgIcon::None, Game::TR3};
     case kVersionTextures: return {-1, "This level only contains Textures", "Wrong File", MsgIcon::Warning};
     default: return {-1, "Error Reading File", "Error", MsgIcon::Error};
   }
@@ -390,12 +390,12 @@ uint32_t VersionWordOf(std::span<const uint8_t> bytes) {
   return word;
 }
 
-void ReadLevelBytes(std::span<const uint8_t> bytes, int gameVersion, TR2_Nivel& level) {
+void ReadLevelBytes(std::span<const uint8_t> bytes, Game gameVersion, TR2_Nivel& level) {
   Reader reader(bytes);
   TransferLevel(reader, level, gameVersion);
 }
 
-std::vector<uint8_t> WriteLevelBytes(const TR2_Nivel& level, int gameVersion) {
+std::vector<uint8_t> WriteLevelBytes(const TR2_Nivel& level, Game gameVersion) {
   // The layout functions take the record by reference for both directions;
   // the sizer and the writer only read it.
   auto& l = const_cast<TR2_Nivel&>(level);

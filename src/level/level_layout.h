@@ -28,6 +28,7 @@ struct VersionVerdict {
   std::string Text;
   std::string Caption;
   MsgIcon Icon;
+  std::optional<Game> Layout;  // set for a level of one of the three games
 };
 VersionVerdict ClassifyVersion(uint32_t word);
 
@@ -35,16 +36,16 @@ VersionVerdict ClassifyVersion(uint32_t word);
 // there are fewer than four bytes.
 uint32_t VersionWordOf(std::span<const uint8_t> bytes);
 
-// Fills level from a whole level file's bytes in the layout of gameVersion
-// (1, 2 or 3), Version included; bytes after the sample indices go to
+// Fills level from a whole level file's bytes in the layout of gameVersion,
+// Version included; bytes after the sample indices go to
 // Trailing. Fields outside that layout keep their values. A file that ends
 // before its layout does, or whose counts need more bytes than remain, raises
 // EInOutError code 100; level may then be half-filled, so callers parse into
 // a working copy.
-void ReadLevelBytes(std::span<const uint8_t> bytes, int gameVersion, TR2_Nivel& level);
+void ReadLevelBytes(std::span<const uint8_t> bytes, Game gameVersion, TR2_Nivel& level);
 
 // The whole level file of level in the layout of gameVersion, Trailing last.
 // Raises std::logic_error when an array holds fewer elements than its count.
-std::vector<uint8_t> WriteLevelBytes(const TR2_Nivel& level, int gameVersion);
+std::vector<uint8_t> WriteLevelBytes(const TR2_Nivel& level, Game gameVersion);
 
 }  // namespace halvesk

@@ -26,6 +26,8 @@ size_t RoundUp256(size_t n) { return (n + 255) / 256 * 256; }
 void Release(TZfile& f) {
   f.Handle.Close();
   std::vector<uint8_t>().swap(f.Data);
+  std::vector<uint8_t>().swap(f.ContainerTail);
+  f.TailInStream = 0;
   f.Size = 0;
   f.Position = 0;
   f.Capacity = 0;
@@ -37,9 +39,9 @@ void Release(TZfile& f) {
 
 std::vector<uint8_t> CompressBuffer(std::span<const uint8_t> in) {
   z_stream zs{};
-  if (deflateInit2(&zs, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw ECompressionError();
+  if (deflateInit2(&zs, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw ECompressionError("Cannot compress: zlib could not start");
   std::vector<uint8_t> out(RoundUp256(in.size() + in.size() / 10 + 12));
-  zs.next_in = const_cast<Bytef*>(in.data());
   size_t consumed = 0;
   size_t produced = 0;
   for (;;) {
@@ -55,26 +57,32 @@ std::vector<uint8_t> CompressBuffer(std::span<const uint8_t> in) {
     consumed += inChunk - zs.avail_in;
     produced += outChunk - zs.avail_out;
     if (rc < 0 && rc != Z_BUF_ERROR) {
+      const std::string why = zs.msg ? zs.msg : zError(rc);
       deflateEnd(&zs);
-      throw ECompressionError();
+      throw ECompressionError("Cannot compress (zlib: " + why + ")");
     }
     if (rc == Z_STREAM_END) break;
     if (zs.avail_out == 0) out.resize(out.size() + 256);
   }
-  if (deflateEnd(&zs) < 0) throw ECompressionError();
+  deflateEnd(&zs);
   out.resize(produced);
   return out;
 }
 
-std::vector<uint8_t> DecompressBuffer(std::span<const uint8_t> in, int32_t expectedSize) {
-  size_t step = std::max<size_t>(RoundUp256(in.size()), 256);
-  // U is only a hint and comes from the file: never let it allocate more than
-  // deflate could possibly have produced from C bytes (about 1032:1).
-  size_t ceiling = in.size() * 1032 + 1024;
-  size_t first = expectedSize > 0 ? std::min<size_t>(static_cast<size_t>(expectedSize), ceiling) : step;
-  std::vector<uint8_t> out(std::max<size_t>(first, 1));
+std::vector<uint8_t> DecompressBuffer(std::span<const uint8_t> in, int32_t expectedSize, size_t* consumedOut) {
+  // U comes from the file: it sizes the first allocation only as far as a
+  // stream of this length plausibly holds (levels and banks inflate a few
+  // times over, never near deflate's 1032:1), so a lying U costs nothing;
+  // the buffer grows by half as data comes.
+  const size_t plausible = std::min(in.size() * 16 + 65536, kMaxInflatedBytes);
+  const size_t first = expectedSize > 0 ? std::min(static_cast<size_t>(expectedSize), plausible) : std::min(plausible, RoundUp256(in.size() * 4 + 256));
+  std::vector<uint8_t> out(std::max<size_t>(first, 256));
   z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) throw EDecompressionError();
+  if (inflateInit(&zs) != Z_OK) throw EDecompressionError("Cannot inflate: zlib could not start");
+  auto fail = [&](const std::string& why) {
+    inflateEnd(&zs);
+    throw EDecompressionError("The compressed data is damaged (zlib: " + why + ")");
+  };
   size_t consumed = 0;
   size_t produced = 0;
   for (;;) {
@@ -84,29 +92,30 @@ std::vector<uint8_t> DecompressBuffer(std::span<const uint8_t> in, int32_t expec
     zs.avail_in = inChunk;
     zs.next_out = out.data() + produced;
     zs.avail_out = outChunk;
-    int rc = inflate(&zs, Z_NO_FLUSH);
+    const int rc = inflate(&zs, Z_NO_FLUSH);
     consumed += inChunk - zs.avail_in;
     produced += outChunk - zs.avail_out;
     if (rc == Z_STREAM_END) break;
-    bool inputLeft = consumed < in.size();
-    if (rc < 0 && !(rc == Z_BUF_ERROR && zs.avail_out == 0)) {
-      inflateEnd(&zs);
-      throw EDecompressionError();
-    }
+    // Only progress may go on: Z_OK, or Z_BUF_ERROR with the output full.
+    // Anything else (a damaged stream, one asking for a preset dictionary)
+    // ends here.
+    if (rc == Z_NEED_DICT) fail("the stream needs a preset dictionary");
+    if (rc == Z_BUF_ERROR && zs.avail_out != 0) fail("the stream is cut short");
+    if (rc != Z_OK && rc != Z_BUF_ERROR) fail(zs.msg ? zs.msg : zError(rc));
     if (zs.avail_out == 0) {
-      if (produced + step > static_cast<size_t>(INT32_MAX)) {
+      if (produced >= kMaxInflatedBytes) {
         inflateEnd(&zs);
-        throw EDecompressionError();
+        throw EDecompressionError("The compressed data inflates to more than " + std::to_string(kMaxInflatedBytes >> 20) +
+                                  " MiB, far beyond any level");
       }
-      out.resize(out.size() + step);
-    } else if (!inputLeft) {
-      // The input ran out before the end of the stream.
-      inflateEnd(&zs);
-      throw EDecompressionError();
+      out.resize(std::min(out.size() + out.size() / 2 + 256, kMaxInflatedBytes + 1));
+    } else if (consumed == in.size()) {
+      fail("the stream is cut short");
     }
   }
   inflateEnd(&zs);
   out.resize(produced);
+  if (consumedOut) *consumedOut = consumed;
   return out;
 }
 
@@ -116,16 +125,27 @@ bool IsZlibContainer(std::span<const uint8_t> head, uint64_t fileLength) {
 
 bool IsZlibContainer(std::span<const uint8_t> bytes) { return IsZlibContainer(bytes, bytes.size()); }
 
-std::vector<uint8_t> UnpackZlibContainer(std::span<const uint8_t> bytes) {
+std::vector<uint8_t> UnpackZlibContainer(std::span<const uint8_t> bytes, size_t* tailStart) {
+  if (bytes.size() < 12) throw MakeIoError(kReadBeyondEnd);
   int32_t c = ReadI32LE(bytes.data() + 4);
   int32_t u = ReadI32LE(bytes.data() + 8);
   if (c < 0 || static_cast<uint64_t>(c) > bytes.size() - 12) throw MakeIoError(kReadBeyondEnd);
-  return DecompressBuffer(bytes.subspan(12, static_cast<size_t>(c)), u);
+  size_t consumed = 0;
+  std::vector<uint8_t> data = DecompressBuffer(bytes.subspan(12, static_cast<size_t>(c)), u, &consumed);
+  if (tailStart) *tailStart = 12 + consumed;
+  return data;
 }
 
 std::vector<uint8_t> ReadFileImage(const std::string& path) {
   std::vector<uint8_t> bytes = ReadFileBytes(path);
-  return IsZlibContainer(bytes) ? UnpackZlibContainer(bytes) : bytes;
+  if (!IsZlibContainer(bytes)) return bytes;
+  try {
+    return UnpackZlibContainer(bytes);
+  } catch (const EInOutError& e) {
+    throw WithPath(e, path);
+  } catch (const EZlibError& e) {
+    throw EDecompressionError(std::string(e.what()) + " in " + path);
+  }
 }
 
 std::array<uint8_t, 12> ZlibContainerHeader(int32_t c, int32_t u) {
@@ -143,20 +163,46 @@ void ZAssign(TZfile& f, const std::string& name) {
 }
 
 void ZReset(TZfile& f, uint16_t recSize) {
-  f.Handle = OpenReadWrite(f.FileName);
+  f.ReadOnly = false;
+  try {
+    f.Handle = OpenReadWrite(f.FileName);
+  } catch (const EInOutError& e) {
+    // A file that may be read but not written (a read-only medium, another
+    // user's level) still opens; it is just not written back.
+    if (e.ErrorCode != kAccessDenied) throw;
+    try {
+      f.Handle = OpenReadOnly(f.FileName);
+    } catch (const EInOutError&) {
+      throw e;
+    }
+    f.ReadOnly = true;
+  }
   f.RecSize = recSize;
   f.Position = 0;
+  f.ContainerTail.clear();
+  f.TailInStream = 0;
   try {
     uint64_t length = FileLength(f.Handle);
-    if (length > static_cast<uint64_t>(INT32_MAX)) throw MakeIoError(kAccessDenied);
+    if (length > static_cast<uint64_t>(INT32_MAX)) throw MakeIoError(kAccessDenied, f.FileName);
     std::vector<uint8_t> bytes(length);
     ReadAt(f.Handle, 0, bytes.data(), bytes.size());
     if (IsZlibContainer(bytes)) {
-      f.Data = UnpackZlibContainer(bytes);
+      size_t tail = 0;
+      f.Data = UnpackZlibContainer(bytes, &tail);
       f.Compressed = true;
+      // Whatever follows the stream (inside C or after it) is kept.
+      f.ContainerTail.assign(bytes.begin() + static_cast<std::ptrdiff_t>(tail), bytes.end());
+      const size_t c = static_cast<size_t>(ReadI32LE(bytes.data() + 4));
+      f.TailInStream = static_cast<int32_t>(12 + c - tail);
     } else {
       f.Data = std::move(bytes);
     }
+  } catch (const EInOutError& e) {
+    Release(f);
+    throw WithPath(e, f.FileName);
+  } catch (const EZlibError& e) {
+    Release(f);
+    throw EDecompressionError(std::string(e.what()) + " in " + f.FileName);
   } catch (...) {
     Release(f);
     throw;
@@ -208,12 +254,14 @@ int32_t ZFileSize(const TZfile& f) { return f.Size; }
 
 void ZClose(TZfile& f, bool writeBack) {
   try {
-    if (writeBack) {
+    if (writeBack && f.ReadOnly && !f.Modified) {
+      // Opened for reading only: the file already holds these bytes.
+    } else if (writeBack) {
       std::span<const uint8_t> image(f.Data.data(), static_cast<size_t>(f.Size));
       if (f.Compressed) {
         std::vector<uint8_t> stream = CompressBuffer(image);
-        auto header = ZlibContainerHeader(static_cast<int32_t>(stream.size()), f.Size);
-        std::span<const uint8_t> pieces[] = {header, stream};
+        auto header = ZlibContainerHeader(static_cast<int32_t>(stream.size()) + f.TailInStream, f.Size);
+        std::span<const uint8_t> pieces[] = {header, stream, f.ContainerTail};
         ReplaceFileContents(f.FileName, pieces);
       } else if (f.FromDisk && !f.Modified && f.Handle.IsOpen()) {
         // The same bytes that are on disk: writing them in place cannot lose

@@ -22,19 +22,33 @@ class EZlibError : public Exception {
 public:
   using Exception::Exception;
 };
+// Each carries what failed: zlib's own message, and the file's name once a
+// caller that knows it has added it.
 class ECompressionError : public EZlibError {
 public:
-  ECompressionError() : EZlibError("error") {}
+  using EZlibError::EZlibError;
 };
 class EDecompressionError : public EZlibError {
 public:
-  EDecompressionError() : EZlibError("error") {}
+  using EZlibError::EZlibError;
 };
+
+// No real level or bank comes near this once inflated; a container that
+// claims or produces more is refused rather than allowed to take the
+// machine's memory.
+constexpr size_t kMaxInflatedBytes = size_t{256} << 20;
 
 struct TZfile {
   std::string FileName;
   FileHandle Handle;          // open from ZReset to ZClose; ZRewrite opens nothing
   bool Compressed = false;    // ZReset found a ZLIB container
+  // Bytes of the container file after the end of its zlib stream, and how
+  // many of them its C counted; a rewrite puts them back where they were.
+  std::vector<uint8_t> ContainerTail;
+  int32_t TailInStream = 0;
+  // The file could be opened for reading only (a read-only medium, another
+  // user's file): ZClose then leaves it as it is.
+  bool ReadOnly = false;
   std::vector<uint8_t> Data;  // the memory image; Data.size() is Capacity
   int32_t Size = 0;
   int32_t Position = 0;
@@ -52,9 +66,10 @@ constexpr int32_t kZGrowth = 0x40000;
 void ZAssign(TZfile& f, const std::string& name);
 
 // Opens the existing file for reading and writing and loads it whole,
-// inflating a container. Raises "File not found", "File access denied",
-// code 100 for a container whose stream is cut short, EDecompressionError
-// for a damaged stream.
+// inflating a container. A file that may be read but not written is opened
+// for reading only (ReadOnly). Raises "File not found", "File access
+// denied", code 100 for a container whose stream is cut short,
+// EDecompressionError for a damaged stream; each names the file.
 void ZReset(TZfile& f, uint16_t recSize);
 
 // Starts an empty image of 256 KiB to be written to the bound path. Unlike a
@@ -79,16 +94,23 @@ void ZClose(TZfile& f, bool writeBack);
 
 // zlib over whole buffers: level 9, 15-bit window, memory level 8, default strategy.
 std::vector<uint8_t> CompressBuffer(std::span<const uint8_t> in);
-// Inflates one zlib stream; expectedSize is only a hint for the first allocation.
-std::vector<uint8_t> DecompressBuffer(std::span<const uint8_t> in, int32_t expectedSize);
+// Inflates one zlib stream; expectedSize is only a hint, trusted no further
+// than the stream could plausibly hold, and the buffer grows as data comes.
+// Refuses (EDecompressionError) a damaged stream with zlib's message, a
+// stream that needs a preset dictionary, one cut short, and one that would
+// inflate past kMaxInflatedBytes. consumed, when given, receives the number
+// of input bytes the stream took.
+std::vector<uint8_t> DecompressBuffer(std::span<const uint8_t> in, int32_t expectedSize, size_t* consumed = nullptr);
 
 // True when bytes would be taken for a ZLIB container (more than 12 bytes
 // beginning with "ZLIB").
 bool IsZlibContainer(std::span<const uint8_t> bytes);
 // The same test from a file's first four bytes and its length.
 bool IsZlibContainer(std::span<const uint8_t> head, uint64_t fileLength);
-// The data held by a container; raises code 100 when C runs past the bytes.
-std::vector<uint8_t> UnpackZlibContainer(std::span<const uint8_t> bytes);
+// The data held by a container; raises code 100 when the header or C runs
+// past the bytes. tailStart, when given, receives the offset of the first
+// byte after the zlib stream.
+std::vector<uint8_t> UnpackZlibContainer(std::span<const uint8_t> bytes, size_t* tailStart = nullptr);
 // Reads a file's data without changing the file: its bytes, or the data of
 // the container it holds.
 std::vector<uint8_t> ReadFileImage(const std::string& path);

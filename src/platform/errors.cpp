@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace halvesk {
 
 std::string IoErrorText(int code) {
@@ -13,23 +15,42 @@ std::string IoErrorText(int code) {
     case kAccessDenied: return "File access denied";
     case kReadBeyondEnd: return "Read beyond end of file";
     case kDiskFull: return "Disk full";
-    default: return std::strerror(code);
+    default:
+      if (code > kSystemErrorBase) return std::strerror(code - kSystemErrorBase);
+      return "Input/output error " + std::to_string(code);
   }
 }
 
-EInOutError MakeIoError(int code) { return EInOutError(code, IoErrorText(code)); }
+namespace {
+std::string Named(const std::string& text, const std::string& path) { return path.empty() ? text : text + " (" + path + ")"; }
 
-EInOutError IoErrorFromErrno(int err) {
+bool FolderExists(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return true;
+  struct stat st;
+  return ::stat(path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+}  // namespace
+
+EInOutError MakeIoError(int code, const std::string& path) { return EInOutError(code, Named(IoErrorText(code), path)); }
+
+EInOutError IoErrorFromErrno(int err, const std::string& path) {
   switch (err) {
-    case ENOENT: return MakeIoError(kFileNotFound);
-    case ENOTDIR: return MakeIoError(kPathNotFound);
+    case ENOENT: return MakeIoError(path.empty() || FolderExists(path) ? kFileNotFound : kPathNotFound, path);
+    case ENOTDIR: return MakeIoError(kPathNotFound, path);
     case EACCES:
     case EPERM:
-    case EROFS: return MakeIoError(kAccessDenied);
+    case EROFS: return MakeIoError(kAccessDenied, path);
     case ENOSPC:
-    case EDQUOT: return MakeIoError(kDiskFull);
-    default: return MakeIoError(err);
+    case EDQUOT: return MakeIoError(kDiskFull, path);
+    default: return MakeIoError(kSystemErrorBase + err, path);
   }
+}
+
+EInOutError WithPath(const EInOutError& error, const std::string& path) {
+  const std::string message = error.what();
+  if (path.empty() || message.find(" (") != std::string::npos) return error;
+  return EInOutError(error.ErrorCode, Named(message, path));
 }
 
 int StrToInt(const std::string& text) {

@@ -15,7 +15,9 @@ public:
 
 // A failed file operation. ErrorCode follows the conventional numbering:
 // 2 file not found, 3 path not found, 5 access denied, 100 read beyond end
-// of file, 101 disk full; any other value is the system's errno.
+// of file, 101 disk full; a system failure outside these is
+// kSystemErrorBase + its errno, so the two number spaces never meet (EIO is
+// not "File access denied"). The message names the file where it is known.
 class EInOutError : public Exception {
 public:
   EInOutError(int code, const std::string& message) : Exception(message), ErrorCode(code) {}
@@ -35,15 +37,21 @@ enum IoCode : int {
   kReadBeyondEnd = 100,
   kDiskFull = 101,
 };
+constexpr int kSystemErrorBase = 10000;
 
 // The text shown for an input/output error code.
 std::string IoErrorText(int code);
 
-// Builds the error for an input/output code, with IoErrorText as its message.
-EInOutError MakeIoError(int code);
+// Builds the error for an input/output code, with IoErrorText as its message
+// and, when path is given, the file's name: "File not found (PATH)".
+EInOutError MakeIoError(int code, const std::string& path = {});
 
-// Maps a system errno to an input/output error (ENOENT becomes code 2 and so on).
-EInOutError IoErrorFromErrno(int err);
+// Maps a system errno to an input/output error (ENOENT becomes code 2, or 3
+// when the file's folder is missing, and so on).
+EInOutError IoErrorFromErrno(int err, const std::string& path = {});
+
+// The same error naming path, unless it names a file already.
+EInOutError WithPath(const EInOutError& error, const std::string& path);
 
 // Reads a whole text as a decimal integer, optionally signed, as the
 // catalogue and the frame field need. Raises EConvertError

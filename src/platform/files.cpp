@@ -37,18 +37,23 @@ int TakeFault(FileOp op) {
   return f.code;
 }
 
-[[noreturn]] void RaiseCode(int code) { throw MakeIoError(code); }
-[[noreturn]] void RaiseErrno(int err) { throw IoErrorFromErrno(err); }
+[[noreturn]] void RaiseCode(int code, const std::string& path) { throw MakeIoError(code, path); }
+[[noreturn]] void RaiseErrno(int err, const std::string& path) { throw IoErrorFromErrno(err, path); }
 
-void WriteAll(int fd, const uint8_t* data, size_t n) {
-  if (int code = TakeFault(FileOp::Write)) RaiseCode(code);
+// Raises the failure injected for op, if any, as the system would.
+void CheckFault(FileOp op, const std::string& path) {
+  if (int err = TakeFault(op)) RaiseErrno(err, path);
+}
+
+void WriteAll(int fd, const uint8_t* data, size_t n, const std::string& path) {
+  CheckFault(FileOp::Write, path);
   while (n > 0) {
     ssize_t w = ::write(fd, data, n);
     if (w < 0) {
       if (errno == EINTR) continue;
-      RaiseErrno(errno);
+      RaiseErrno(errno, path);
     }
-    if (w == 0) RaiseCode(kDiskFull);
+    if (w == 0) RaiseCode(kDiskFull, path);
     data += w;
     n -= static_cast<size_t>(w);
   }
@@ -88,6 +93,7 @@ void ClearFileAttributes(const std::string& path) {
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
     Close();
+    path_ = std::move(other.path_);
     fd_ = other.Release();
   }
   return *this;
@@ -107,15 +113,15 @@ void FileHandle::Close() {
 }
 
 static FileHandle OpenWith(const std::string& path, int flags) {
-  if (int code = TakeFault(FileOp::Open)) RaiseCode(code);
+  CheckFault(FileOp::Open, path);
   int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) RaiseErrno(errno);
+  if (fd < 0) RaiseErrno(errno, path);
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
-    RaiseCode(kAccessDenied);
+    RaiseCode(kAccessDenied, path);
   }
-  return FileHandle(fd);
+  return FileHandle(fd, path);
 }
 
 FileHandle OpenReadWrite(const std::string& path) { return OpenWith(path, O_RDWR); }
@@ -124,19 +130,19 @@ FileHandle OpenReadOnly(const std::string& path) { return OpenWith(path, O_RDONL
 
 uint64_t FileLength(const FileHandle& file) {
   struct stat st;
-  if (::fstat(file.Fd(), &st) != 0) RaiseErrno(errno);
+  if (::fstat(file.Fd(), &st) != 0) RaiseErrno(errno, file.Path());
   return static_cast<uint64_t>(st.st_size);
 }
 
 size_t ReadUpTo(const FileHandle& file, uint64_t offset, void* dest, size_t n) {
-  if (int code = TakeFault(FileOp::Read)) RaiseCode(code);
+  CheckFault(FileOp::Read, file.Path());
   auto* out = static_cast<uint8_t*>(dest);
   size_t done = 0;
   while (done < n) {
     ssize_t r = ::pread(file.Fd(), out + done, n - done, static_cast<off_t>(offset + done));
     if (r < 0) {
       if (errno == EINTR) continue;
-      RaiseErrno(errno);
+      RaiseErrno(errno, file.Path());
     }
     if (r == 0) break;
     done += static_cast<size_t>(r);
@@ -145,23 +151,23 @@ size_t ReadUpTo(const FileHandle& file, uint64_t offset, void* dest, size_t n) {
 }
 
 void ReadAt(const FileHandle& file, uint64_t offset, void* dest, size_t n) {
-  if (ReadUpTo(file, offset, dest, n) != n) RaiseCode(kReadBeyondEnd);
+  if (ReadUpTo(file, offset, dest, n) != n) RaiseCode(kReadBeyondEnd, file.Path());
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   FileHandle file = OpenReadOnly(path);
   uint64_t length = FileLength(file);
-  if (length > static_cast<uint64_t>(INT32_MAX)) RaiseCode(kAccessDenied);
+  if (length > static_cast<uint64_t>(INT32_MAX)) RaiseCode(kAccessDenied, path);
   std::vector<uint8_t> bytes(length);
   ReadAt(file, 0, bytes.data(), bytes.size());
   return bytes;
 }
 
 void RewriteInPlace(const FileHandle& file, std::span<const uint8_t> data) {
-  if (::lseek(file.Fd(), 0, SEEK_SET) < 0) RaiseErrno(errno);
-  WriteAll(file.Fd(), data.data(), data.size());
-  if (int code = TakeFault(FileOp::Truncate)) RaiseCode(code);
-  if (::ftruncate(file.Fd(), static_cast<off_t>(data.size())) != 0) RaiseErrno(errno);
+  if (::lseek(file.Fd(), 0, SEEK_SET) < 0) RaiseErrno(errno, file.Path());
+  WriteAll(file.Fd(), data.data(), data.size(), file.Path());
+  CheckFault(FileOp::Truncate, file.Path());
+  if (::ftruncate(file.Fd(), static_cast<off_t>(data.size())) != 0) RaiseErrno(errno, file.Path());
 }
 
 void ReplaceFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces) {
@@ -178,18 +184,18 @@ void ReplaceFileContents(const std::string& path, std::span<const std::span<cons
   }
 
   std::string temp = FolderOf(path) + ".halvesk-XXXXXX";
-  if (int code = TakeFault(FileOp::Create)) RaiseCode(code);
+  CheckFault(FileOp::Create, path);
   int fd = ::mkstemp(temp.data());
-  if (fd < 0) RaiseErrno(errno);
+  if (fd < 0) RaiseErrno(errno, path);
   FileHandle out(fd);
   try {
-    for (auto piece : pieces) WriteAll(fd, piece.data(), piece.size());
-    if (int code = TakeFault(FileOp::Sync)) RaiseCode(code);
-    if (::fsync(fd) != 0) RaiseErrno(errno);
+    for (auto piece : pieces) WriteAll(fd, piece.data(), piece.size(), path);
+    CheckFault(FileOp::Sync, path);
+    if (::fsync(fd) != 0) RaiseErrno(errno, path);
     ::fchmod(fd, mode);
-    if (::close(out.Release()) != 0) RaiseErrno(errno);
-    if (int code = TakeFault(FileOp::Rename)) RaiseCode(code);
-    if (::rename(temp.c_str(), path.c_str()) != 0) RaiseErrno(errno);
+    if (::close(out.Release()) != 0) RaiseErrno(errno, path);
+    CheckFault(FileOp::Rename, path);
+    if (::rename(temp.c_str(), path.c_str()) != 0) RaiseErrno(errno, path);
   } catch (...) {
     out.Close();
     ::unlink(temp.c_str());

@@ -18,7 +18,7 @@ namespace halvesk {
 // The operations a test can make fail (see InjectFileFault).
 enum class FileOp { Open, Read, Write, Truncate, Sync, Create, Rename };
 
-// Test seam: the (skip + 1)-th next call of op fails with the given code,
+// Test seam: the (skip + 1)-th next call of op fails with the given errno,
 // as the system would report it. Tests run as root, where permission bits
 // stop nothing, so this is how they reach the failure paths.
 void InjectFileFault(FileOp op, int code, int skip = 0);
@@ -46,20 +46,23 @@ void ClearFileAttributes(const std::string& path);
 class FileHandle {
 public:
   FileHandle() = default;
-  explicit FileHandle(int fd) : fd_(fd) {}
-  FileHandle(FileHandle&& other) noexcept : fd_(other.Release()) {}
+  explicit FileHandle(int fd, std::string path = {}) : fd_(fd), path_(std::move(path)) {}
+  FileHandle(FileHandle&& other) noexcept : path_(std::move(other.path_)) { fd_ = other.Release(); }
   FileHandle& operator=(FileHandle&& other) noexcept;
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle();
 
   int Fd() const { return fd_; }
+  // The path it was opened by, named in its errors.
+  const std::string& Path() const { return path_; }
   bool IsOpen() const { return fd_ >= 0; }
   int Release();
   void Close();
 
 private:
   int fd_ = -1;
+  std::string path_;
 };
 
 // Opens an existing file for reading and writing. Raises "File not found" when

@@ -368,8 +368,10 @@ void PrincipalFrm::OpenSfx(const std::string& path) {
 
 void PrincipalFrm::Guardar_TRClick() {
   WindowState& w = program_.Window;
-  if (w.GameVersion == -1 || w.LevelPath.empty()) return;
-  SaveLevel(program_.Level, w.LevelPath, w.GameVersion);
+  // Nothing to save after a refused file or before the first level.
+  const std::optional<Game> game = GameOf(w.GameVersion);
+  if (!game || w.LevelPath.empty()) return;
+  SaveLevel(program_.Level, w.LevelPath, *game);
   w.Unsaved = false;
 }
 

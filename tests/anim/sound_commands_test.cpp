@@ -287,7 +287,7 @@ TEST(SoundCommands, StreamPast32767Words) {
   // Through a whole level file: the minimal fixture of a TR2 level with this stream.
   level.Version = 0x2D;
   TempDir dir;
-  SaveLevel(level, dir.File("big.tr2"), 2);
+  SaveLevel(level, dir.File("big.tr2"), Game::TR2);
   TR2_Nivel loaded;
   ASSERT_EQ(LoadLevel(loaded, dir.File("big.tr2")), 2);
   EXPECT_EQ(loaded.AnimCommands, level.AnimCommands);

@@ -61,7 +61,7 @@ TEST_P(LevelRoundTrip, LoadThenSaveIsByteIdentical) {
   EXPECT_EQ(level.Trailing, PartsFor(v).Trailing);
 
   std::string saved = dir.File("saved");
-  SaveLevel(level, saved, v.game);
+  SaveLevel(level, saved, *GameOf(v.game));
   EXPECT_EQ(ReadBytes(saved), file.Bytes);
 }
 
@@ -71,7 +71,7 @@ TEST_P(LevelRoundTrip, FieldsComeFromTheirPlaceInTheFile) {
   LaidOutLevel file = LayOutLevel(v.game, PartsFor(v));
   const auto& b = file.Bytes;
   TR2_Nivel level;
-  ReadLevelBytes(b, v.game, level);
+  ReadLevelBytes(b, *GameOf(v.game), level);
 
   // The palette (after the light map in TR1) and the object textures (after
   // the animated textures in TR3).
@@ -130,7 +130,7 @@ TEST_P(LevelRoundTrip, ShortRecordsIgnoreFieldsTheGameLacks) {
   const VersionCase& v = GetParam();
   LaidOutLevel file = LayOutLevel(v.game, PartsFor(v));
   TR2_Nivel level;
-  ReadLevelBytes(file.Bytes, v.game, level);
+  ReadLevelBytes(file.Bytes, *GameOf(v.game), level);
   if (v.game == 1) {
     level.Rooms[0].RoomData.Vertices[0].Lighting2 = 0x7777;
     level.Rooms[0].Lights[0].Fade2 = 0x7777;
@@ -139,7 +139,7 @@ TEST_P(LevelRoundTrip, ShortRecordsIgnoreFieldsTheGameLacks) {
     level.Palette16.fill(0x77);
     level.SoundMapTR2.fill(0x77);
   }
-  EXPECT_EQ(WriteLevelBytes(level, v.game), file.Bytes);
+  EXPECT_EQ(WriteLevelBytes(level, *GameOf(v.game)), file.Bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, LevelRoundTrip, ::testing::ValuesIn(kVersions),
@@ -168,10 +168,10 @@ TEST(LevelLoad, LargeArraysRoundTrip) {
   parts.Rooms = {FixtureRoom{.Vertices = 33000, .ZSectors = 200, .XSectors = 200}};
   LaidOutLevel file = LayOutLevel(2, parts);
   TR2_Nivel level;
-  ReadLevelBytes(file.Bytes, 2, level);
+  ReadLevelBytes(file.Bytes, Game::TR2, level);
   EXPECT_EQ(level.NumAnimCommandWords, 40000u);
   EXPECT_EQ(level.Rooms[0].Sectors.size(), 40000u);
-  EXPECT_EQ(WriteLevelBytes(level, 2), file.Bytes);
+  EXPECT_EQ(WriteLevelBytes(level, Game::TR2), file.Bytes);
 }
 
 TEST(LevelLoad, ContainerIsRewrittenAsContainerAndSavedPlain) {
@@ -191,7 +191,7 @@ TEST(LevelLoad, ContainerIsRewrittenAsContainerAndSavedPlain) {
   EXPECT_EQ(UnpackZlibContainer(rewritten), file.Bytes);
   EXPECT_EQ(rewritten, container) << "a level-9 container of the same data";
 
-  SaveLevel(level, path, 3);
+  SaveLevel(level, path, Game::TR3);
   EXPECT_EQ(ReadBytes(path), file.Bytes);
 }
 
@@ -239,7 +239,7 @@ TEST(LevelLoad, TruncatedFilesAreRefusedAndChangeNothing) {
   TR2_Nivel level;
   WriteBytes(dir.File("good.tr2"), LayOutLevel(2).Bytes);
   ASSERT_EQ(LoadLevel(level, dir.File("good.tr2")), 2);
-  const std::vector<uint8_t> before = WriteLevelBytes(level, 2);
+  const std::vector<uint8_t> before = WriteLevelBytes(level, Game::TR2);
 
   for (int game : {1, 2, 3}) {
     LaidOutLevel file = LayOutLevel(game, LevelParts{.Samples = WaveImage({1, 2, 3})});
@@ -263,10 +263,10 @@ TEST(LevelLoad, TruncatedFilesAreRefusedAndChangeNothing) {
         ADD_FAILURE() << "loaded";
       } catch (const EInOutError& e) {
         EXPECT_EQ(e.ErrorCode, 100);
-        EXPECT_STREQ(e.what(), "Read beyond end of file");
+        EXPECT_EQ(std::string(e.what()), "Read beyond end of file (" + path + ")");
       }
       EXPECT_EQ(ReadBytes(path), bytes);
-      EXPECT_EQ(WriteLevelBytes(level, 2), before);
+      EXPECT_EQ(WriteLevelBytes(level, Game::TR2), before);
     }
   }
 }
@@ -274,7 +274,7 @@ TEST(LevelLoad, TruncatedFilesAreRefusedAndChangeNothing) {
 // Every way a write-back can fail leaves the file as it was and no stray file.
 TEST(LevelSave, FailedWriteKeepsTheOriginal) {
   const std::pair<FileOp, int> faults[] = {
-      {FileOp::Create, kAccessDenied}, {FileOp::Write, kDiskFull}, {FileOp::Sync, 5}, {FileOp::Rename, kAccessDenied}};
+      {FileOp::Create, EACCES}, {FileOp::Write, ENOSPC}, {FileOp::Sync, EIO}, {FileOp::Rename, EACCES}};
   for (auto [op, code] : faults) {
     SCOPED_TRACE(static_cast<int>(op));
     TempDir dir;
@@ -286,7 +286,7 @@ TEST(LevelSave, FailedWriteKeepsTheOriginal) {
     level.AnimCommands[1] = 99;
 
     InjectFileFault(op, code);
-    EXPECT_THROW(SaveLevel(level, path, 2), EInOutError);
+    EXPECT_THROW(SaveLevel(level, path, Game::TR2), EInOutError);
     ClearFileFaults();
     EXPECT_EQ(ReadBytes(path), file.Bytes);
     EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"level.tr2"});
@@ -302,7 +302,7 @@ TEST(LevelSave, KeepsPermissionBitsAndTrailingBytes) {
   TR2_Nivel level;
   ASSERT_EQ(LoadLevel(level, path), 1);
   level.AnimCommands[1] = 42;
-  SaveLevel(level, path, 1);
+  SaveLevel(level, path, Game::TR1);
   std::vector<uint8_t> saved = ReadBytes(path);
   std::vector<uint8_t> expected = file.Bytes;
   size_t at = file.At.at("NumAnimCommands") + 4 + 2;
@@ -314,9 +314,10 @@ TEST(LevelSave, KeepsPermissionBitsAndTrailingBytes) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-// A failed rewrite during load leaves the record as it was, so the caller's
-// GameVersion still matches it.
-TEST(LevelLoad, FailedRewriteLeavesRecordUnchanged) {
+// A rewrite that cannot be done during load (here a full disk while the
+// container is written again) does not stop the level from opening, and the
+// file keeps its bytes.
+TEST(LevelLoad, FailedRewriteStillOpensAndKeepsTheFile) {
   TempDir dir;
   LaidOutLevel file = LayOutLevel(2);
   std::vector<uint8_t> stream = CompressBuffer(file.Bytes);
@@ -325,20 +326,28 @@ TEST(LevelLoad, FailedRewriteLeavesRecordUnchanged) {
   container.insert(container.end(), stream.begin(), stream.end());
   WriteBytes(dir.File("c.tr2"), container);
   TR2_Nivel level;
-  InjectFileFault(FileOp::Write, kDiskFull);
-  EXPECT_THROW(LoadLevel(level, dir.File("c.tr2")), EInOutError);
+  InjectFileFault(FileOp::Write, ENOSPC);
+  EXPECT_EQ(LoadLevel(level, dir.File("c.tr2")), 2);
   ClearFileFaults();
-  EXPECT_EQ(level.NumRooms, 0);
+  EXPECT_EQ(level.NumRooms, 3);
   EXPECT_EQ(ReadBytes(dir.File("c.tr2")), container);
 }
 
-TEST(LevelLoad, MissingFileIsFileNotFound) {
+// A missing file and a missing folder are told apart, and both named.
+TEST(LevelLoad, MissingFileOrFolder) {
+  TempDir dir;
   TR2_Nivel level;
-  try {
-    LoadLevel(level, "/nonexistent/halvesk/level.tr2");
-    FAIL();
-  } catch (const EInOutError& e) {
-    EXPECT_EQ(e.ErrorCode, 2);
+  const std::pair<std::string, std::string> cases[] = {
+      {dir.File("level.tr2"), "File not found"},
+      {dir.File("gone/level.tr2"), "Path not found"},
+  };
+  for (const auto& [path, text] : cases) {
+    try {
+      LoadLevel(level, path);
+      ADD_FAILURE() << path;
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(std::string(e.what()), text + " (" + path + ")");
+    }
   }
 }
 

@@ -30,7 +30,7 @@ TEST(RealLevels, LoadAndSaveByteIdentical) {
     EXPECT_EQ(ReadBytes(path), bytes);
     EXPECT_TRUE(level.Trailing.empty()) << "these levels end at their last sample index";
 
-    SaveLevel(level, path, game);
+    SaveLevel(level, path, *GameOf(game));
     EXPECT_EQ(ReadBytes(path), bytes);
   }
 }

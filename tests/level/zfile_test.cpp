@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <numeric>
 
 #include "support/temp_dir.h"
@@ -120,6 +122,32 @@ TEST(ZFile, ContainerSizeComesFromTheStreamNotItsHint) {
   }
 }
 
+// A zlib stream that needs a preset dictionary to inflate.
+std::vector<uint8_t> StreamWithDictionary(const std::vector<uint8_t>& data) {
+  z_stream zs{};
+  deflateInit(&zs, 9);
+  const Bytef dict[] = "dictionary";
+  deflateSetDictionary(&zs, dict, sizeof(dict));
+  std::vector<uint8_t> out(data.size() + 1024);
+  zs.next_in = const_cast<Bytef*>(data.data());
+  zs.avail_in = static_cast<uInt>(data.size());
+  zs.next_out = out.data();
+  zs.avail_out = static_cast<uInt>(out.size());
+  deflate(&zs, Z_FINISH);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+std::vector<uint8_t> WithHeader(const std::vector<uint8_t>& stream, int32_t c, int32_t u) {
+  auto header = ZlibContainerHeader(c, u);
+  std::vector<uint8_t> out(header.begin(), header.end());
+  out.insert(out.end(), stream.begin(), stream.end());
+  return out;
+}
+
+// Every damaged container is refused with what failed and where, and the
+// file keeps its bytes.
 TEST(ZFile, DamagedContainers) {
   std::vector<uint8_t> good = Container(Pattern(5000), 5000);
   std::vector<uint8_t> damaged = good;
@@ -132,27 +160,99 @@ TEST(ZFile, DamagedContainers) {
   cutStream.resize(good.size() - 10);
   auto cutHeader = ZlibContainerHeader(static_cast<int32_t>(cutStream.size() - 12), 5000);
   std::copy(cutHeader.begin(), cutHeader.end(), cutStream.begin());
+  const std::vector<uint8_t> dictStream = StreamWithDictionary(Pattern(3000));
+  const std::vector<uint8_t> needsDictionary = WithHeader(dictStream, static_cast<int32_t>(dictStream.size()), 3000);
 
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::string expected;  // the message, before " in PATH"
+  };
+  const Case cases[] = {
+      {"damaged data", damaged, "The compressed data is damaged (zlib: "},
+      {"bad check value", badCheck, "The compressed data is damaged (zlib: incorrect data check)"},
+      {"C past the file", shortStream, "Read beyond end of file"},
+      {"stream cut short", cutStream, "The compressed data is damaged (zlib: the stream is cut short)"},
+      // Used to loop forever: the dictionary request was taken for progress.
+      {"preset dictionary", needsDictionary, "The compressed data is damaged (zlib: the stream needs a preset dictionary)"},
+  };
   TempDir dir;
-  for (auto& [bytes, decompress] : std::vector<std::pair<std::vector<uint8_t>, bool>>{
-           {damaged, true}, {badCheck, true}, {shortStream, false}, {cutStream, true}}) {
-    WriteBytes(dir.File("c"), bytes);
-    if (decompress) {
-      try {
-        OpenAndRead(dir.File("c"));
-        ADD_FAILURE();
-      } catch (const EDecompressionError& e) {
-        EXPECT_STREQ(e.what(), "error");
-      }
-    } else {
-      try {
-        OpenAndRead(dir.File("c"));
-        ADD_FAILURE();
-      } catch (const EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode, 100);
-      }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(dir.File("c"), c.bytes);
+    try {
+      OpenAndRead(dir.File("c"));
+      ADD_FAILURE();
+    } catch (const Exception& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.substr(0, c.expected.size()), c.expected);
+      EXPECT_NE(message.find(dir.File("c")), std::string::npos) << message;
     }
+    EXPECT_EQ(ReadBytes(dir.File("c")), c.bytes);
+  }
+}
+
+TEST(ZFile, ShortContainerHeaderIsReadBeyondEnd) {
+  for (size_t n : {0, 4, 11}) {
+    std::vector<uint8_t> bytes = {'Z', 'L', 'I', 'B', 9, 0, 0, 0, 9, 0, 0};
+    bytes.resize(n);
+    try {
+      UnpackZlibContainer(bytes);
+      ADD_FAILURE() << n;
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.ErrorCode, 100);
+    }
+  }
+}
+
+// Bytes after the stream, counted by C or after it, are written back where
+// they were when the open rewrites the file.
+TEST(ZFile, RewriteKeepsWhatFollowsTheStream) {
+  const std::vector<uint8_t> data = Pattern(4000);
+  const std::vector<uint8_t> stream = CompressBuffer(data);
+  const std::vector<uint8_t> tail = {'t', 'a', 'i', 'l', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+  std::vector<uint8_t> after = WithHeader(stream, static_cast<int32_t>(stream.size()), 4000);
+  after.insert(after.end(), tail.begin(), tail.end());
+  std::vector<uint8_t> inside = WithHeader(stream, static_cast<int32_t>(stream.size() + 5), 4000);
+  inside.insert(inside.end(), tail.begin(), tail.end());
+  TempDir dir;
+  for (const auto& bytes : {after, inside}) {
+    WriteBytes(dir.File("c"), bytes);
+    EXPECT_EQ(OpenAndRead(dir.File("c")), data);
     EXPECT_EQ(ReadBytes(dir.File("c")), bytes);
+  }
+}
+
+// A lying U costs nothing, and a stream that inflates past the bound is
+// refused with its own message.
+TEST(ZFile, InflatedSizeIsBounded) {
+  const std::vector<uint8_t> small = Pattern(1000);
+  const std::vector<uint8_t> stream = CompressBuffer(small);
+  EXPECT_EQ(DecompressBuffer(stream, INT32_MAX), small);
+
+  z_stream zs{};
+  deflateInit(&zs, 1);
+  std::vector<uint8_t> zeros(1 << 20), bomb(1 << 20);
+  size_t produced = 0;
+  for (size_t fed = 0; fed <= kMaxInflatedBytes; fed += zeros.size()) {
+    zs.next_in = zeros.data();
+    zs.avail_in = static_cast<uInt>(zeros.size());
+    const bool last = fed + zeros.size() > kMaxInflatedBytes;
+    do {
+      if (bomb.size() - produced < 65536) bomb.resize(bomb.size() * 2);
+      zs.next_out = bomb.data() + produced;
+      zs.avail_out = static_cast<uInt>(bomb.size() - produced);
+      deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
+      produced = zs.total_out;
+    } while (zs.avail_in > 0 || (last && zs.avail_out == 0));
+  }
+  deflateEnd(&zs);
+  bomb.resize(produced);
+  try {
+    DecompressBuffer(bomb, 1000);
+    ADD_FAILURE();
+  } catch (const EDecompressionError& e) {
+    EXPECT_EQ(std::string(e.what()), "The compressed data inflates to more than 256 MiB, far beyond any level");
   }
 }
 

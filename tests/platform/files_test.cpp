@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/errors.h"
 #include "support/temp_dir.h"
 
@@ -20,6 +23,12 @@ TEST(Errors, TextsOfInputOutputCodes) {
   EXPECT_EQ(IoErrorFromErrno(ENOENT).ErrorCode, 2);
   EXPECT_EQ(IoErrorFromErrno(EACCES).ErrorCode, 5);
   EXPECT_EQ(IoErrorFromErrno(ENOSPC).ErrorCode, 101);
+  // System errors keep their own texts: their numbers are not our codes.
+  for (int err : {EIO, ENETDOWN, ENETUNREACH, EBUSY}) {
+    EXPECT_STREQ(IoErrorFromErrno(err).what(), std::strerror(err)) << err;
+    EXPECT_EQ(IoErrorFromErrno(err).ErrorCode, kSystemErrorBase + err);
+  }
+  EXPECT_STREQ(IoErrorFromErrno(EIO, "/x/y.tr2").what(), (std::string(std::strerror(EIO)) + " (/x/y.tr2)").c_str());
 }
 
 TEST(Errors, StrToInt) {

@@ -43,7 +43,7 @@ std::vector<uint8_t> UiLevelBytes(int game, int padding = 0) {
   LevelParts parts;
   if (game == 1) parts.Samples = WaveImage({1, 2, 3, 4});
   TR2_Nivel level;
-  ReadLevelBytes(LayOutLevel(game, parts).Bytes, game, level);
+  ReadLevelBytes(LayOutLevel(game, parts).Bytes, *GameOf(game), level);
 
   const std::vector<int16_t> cues = {5, 1220, 0x4005, 5, 1222, 7, 5, 1219, int16_t(0x8005), 5, 1221, int16_t(0xC007)};
   level.Animations.clear();
@@ -76,7 +76,7 @@ std::vector<uint8_t> UiLevelBytes(int game, int padding = 0) {
   std::span<int16_t> map = game == 1 ? std::span<int16_t>(level.SoundMapTR1) : std::span<int16_t>(level.SoundMapTR2);
   map[5] = 0;
   map[7] = 1;
-  return WriteLevelBytes(level, game);
+  return WriteLevelBytes(level, *GameOf(game));
 }
 
 std::vector<std::string> Rows(const QListWidget* list) {
@@ -208,12 +208,12 @@ TEST_F(EditorWindow, WholeRoadOpenChooseAddSaveReload) {
 
   // The saved file is the core's own edit of the same level.
   TR2_Nivel expected;
-  ReadLevelBytes(original, 2, expected);
+  ReadLevelBytes(original, Game::TR2, expected);
   EditorState state;
   state.CurrentAnimation = kBusyAnimation;
   CollectSoundCommands(expected, state);
   ASSERT_TRUE(AddSoundCommand(expected, state, 0x4005, 1220));
-  EXPECT_EQ(ReadBytes(path), WriteLevelBytes(expected, 2));
+  EXPECT_EQ(ReadBytes(path), WriteLevelBytes(expected, Game::TR2));
 
   Open(path);
   ChooseBusyAnimation();
@@ -284,7 +284,7 @@ TEST_F(EditorWindow, RefusedFileAndLoadErrorKeepTheEarlierLevel) {
   WriteBytes(damaged, cut);
   Open(damaged);
   ASSERT_EQ(prompts.Boxes.size(), 1u);
-  EXPECT_EQ(prompts.Boxes[0].Text, "Read beyond end of file.");
+  EXPECT_EQ(prompts.Boxes[0].Text, "Read beyond end of file (" + damaged + ").");
   EXPECT_EQ(prompts.Boxes[0].Caption, "Halvesk");
   EXPECT_EQ(prompts.Boxes[0].Icon, MsgIcon::Error);
   EXPECT_EQ(program->Window.LevelPath, good);
@@ -593,7 +593,7 @@ TEST_F(EditorWindow, OpensTheFilesNamedOnTheCommandLine) {
   // A file that is not there is reported like any open error.
   Start({"halvesk", QString::fromStdString(dir.File("missing.tr2"))});
   ASSERT_EQ(prompts.Boxes.size(), 1u);
-  EXPECT_EQ(prompts.Boxes[0].Text, "File not found.");
+  EXPECT_EQ(prompts.Boxes[0].Text, "File not found (" + dir.File("missing.tr2") + ").");
   EXPECT_EQ(program->Window.GameVersion, 0);
 
   Start({"halvesk", "--bogus"});
