@@ -100,10 +100,14 @@ bool AddSoundCommand(TR2_Nivel& level, EditorState& state, int16_t soundWord, in
   const uint32_t p = last ? words : level.Animations[static_cast<size_t>(c) + 1].AnimCommand;
 
   // Counts and offsets are 16-bit in the file: refuse what they cannot hold
-  // instead of wrapping them and corrupting every later block.
-  if (p > words || anim.NumAnimCommands == 0xFFFF) return false;
-  for (uint32_t k = static_cast<uint32_t>(c) + 1; k < n; ++k)
-    if (level.Animations[k].AnimCommand > 0xFFFF - 3) return false;
+  // instead of wrapping them and corrupting every later block. Blocks out of
+  // order (a later block starting before the insertion point) cannot be
+  // moved consistently either.
+  if (p > words || p < anim.AnimCommand || anim.NumAnimCommands == 0xFFFF) return false;
+  for (uint32_t k = static_cast<uint32_t>(c) + 1; k < n; ++k) {
+    const uint16_t start = level.Animations[k].AnimCommand;
+    if (start > 0xFFFF - 3 || start < p) return false;
+  }
 
   level.AnimCommands.resize(words);
   const int16_t command[3] = {kPlaySoundOpcode, frame, soundWord};
@@ -145,6 +149,11 @@ bool DeleteSoundCommand(TR2_Nivel& level, EditorState& state, int32_t row) {
   TR2_Animation& anim = level.Animations[static_cast<size_t>(c)];
   const uint32_t n = level.NumAnimations;
   const uint32_t words = level.NumAnimCommandWords;
+  // Every later block must lie after the command, or moving it down by
+  // three words would wrap its index or shift it into another block.
+  if (anim.NumAnimCommands == 0) return false;
+  for (uint32_t k = static_cast<uint32_t>(c) + 1; k < n; ++k)
+    if (level.Animations[k].AnimCommand < p + 3) return false;
 
   level.AnimCommands.resize(words);
   level.AnimCommands.erase(level.AnimCommands.begin() + p, level.AnimCommands.begin() + p + 3);

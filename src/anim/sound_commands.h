@@ -67,7 +67,8 @@ int32_t CollectSoundCommands(const TR2_Nivel& level, EditorState& state);
 // Appends 5, frame, soundWord to the current animation's block, moving every
 // later block up by three words. Returns false, changing nothing, when the
 // level could not hold it (a later AnimCommand or the block's command count
-// would pass 0xFFFF, or the blocks are out of order).
+// would pass 0xFFFF, or the blocks are out of order: the next block starts
+// before this one, or a later one before the insertion point).
 bool AddSoundCommand(TR2_Nivel& level, EditorState& state, int16_t soundWord, int16_t frame);
 
 // The edits below act on row `row` of the latest CollectSoundCommands and
@@ -84,7 +85,8 @@ bool StoreSoundWord(TR2_Nivel& level, const EditorState& state, int32_t row, int
 bool StoreFrame(TR2_Nivel& level, const EditorState& state, int32_t row, int16_t frame);
 
 // Removes the command from the current animation's block, moving every later
-// block down by three words.
+// block down by three words. Refused when a later block starts before the
+// command's end (blocks out of order), which the move would corrupt.
 bool DeleteSoundCommand(TR2_Nivel& level, EditorState& state, int32_t row);
 
 }  // namespace halvesk

@@ -230,6 +230,43 @@ TEST(SoundCommands, AddRefusesWhatSixteenBitOffsetsCannotHold) {
   EXPECT_TRUE(AddSoundCommand(level, state, 1, 1));
 }
 
+// Blocks out of order: an edit that would move a block it cannot move
+// consistently is refused and changes nothing (it used to wrap the later
+// index to 0xFFFD on delete, and to put an add at word 0).
+TEST(SoundCommands, EditsRefuseBlocksOutOfOrder) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> starts;  // AnimCommand of animations 0, 1, 2
+    int32_t animation;
+    bool deleting;
+  };
+  const Case cases[] = {
+      {"delete, a later block below 3", {0, 6, 1}, 0, true},
+      {"delete, a later block inside the command", {0, 3, 4}, 1, true},
+      {"add, next block before this one", {3, 0, 6}, 0, false},
+      {"add, a later block before the insertion point", {0, 3, 1}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TR2_Nivel level = LevelWithBlocks({{5, 1, 1}, {5, 2, 2}, {5, 3, 3}});
+    for (size_t k = 0; k < 3; ++k) level.Animations[k].AnimCommand = c.starts[k];
+    const TR2_Nivel before = level;
+    EditorState state;
+    state.CurrentAnimation = c.animation;
+    CollectSoundCommands(level, state);
+    if (c.deleting) {
+      ASSERT_GE(state.NumSoundCommands, 1);
+      EXPECT_FALSE(DeleteSoundCommand(level, state, 0));
+    } else {
+      EXPECT_FALSE(AddSoundCommand(level, state, 1, 1));
+    }
+    EXPECT_EQ(level.AnimCommands, before.AnimCommands);
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(level.Animations[k].AnimCommand, c.starts[k]);
+    EXPECT_EQ(level.Animations[static_cast<size_t>(c.animation)].NumAnimCommands,
+              before.Animations[static_cast<size_t>(c.animation)].NumAnimCommands);
+  }
+}
+
 // Random edits against a simple model of the blocks.
 TEST(SoundCommands, RandomEditsKeepBlocksContiguous) {
   std::mt19937 rng(1234);
