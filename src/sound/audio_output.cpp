@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace halvesk {
 namespace {
@@ -11,6 +12,8 @@ namespace {
 constexpr int kDeviceRate = 22050;
 constexpr Uint8 kDeviceChannels = 2;
 constexpr Uint16 kDeviceSamples = 256;  // about 12 ms: the wait after a sound stays short
+// What a conversion may take; a minute of the device's format is 5 MiB.
+constexpr uint64_t kMaxConversionBytes = uint64_t{256} << 20;
 
 struct Output {
   bool tried = false;
@@ -56,43 +59,60 @@ void CloseAudioOutput() {
   out.tried = false;
 }
 
-bool PlayWaveImage(std::span<const uint8_t> image) {
+PlayResult PlayWaveImage(std::span<const uint8_t> image) {
   Output& out = State();
   if (out.sink) {
     out.sink(image);
-    return true;
+    return {true, {}};
   }
-  if (image.empty() || image.size() > INT32_MAX || !OpenDevice(out)) return false;
+  if (image.empty()) return {false, "the sample is empty"};
+  if (image.size() > INT32_MAX) return {false, "the sample is larger than 2 GiB"};
+  if (!OpenDevice(out)) return {};
 
   SDL_RWops* rw = SDL_RWFromConstMem(image.data(), static_cast<int>(image.size()));
-  if (!rw) return false;
+  if (!rw) return {false, SDL_GetError()};
   SDL_AudioSpec wav{};
   Uint8* pcm = nullptr;
   Uint32 pcmBytes = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &wav, &pcm, &pcmBytes)) return false;
+  if (!SDL_LoadWAV_RW(rw, 1, &wav, &pcm, &pcmBytes)) return {false, std::string("it is not a sound that can be decoded (") + SDL_GetError() + ")"};
 
+  // A damaged rate (a few Hz) or length stretches a sample to minutes and
+  // makes the conversion's lengths overflow: refuse it before converting.
+  const double sampleFrameBytes = std::max(1, SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels);
+  const double length = wav.freq > 0 ? pcmBytes / sampleFrameBytes / wav.freq : 1e9;
+  if (length > kMaxSampleSeconds) {
+    SDL_FreeWAV(pcm);
+    char why[128];
+    std::snprintf(why, sizeof why, "it would play for %.0f seconds at %d Hz: its rate or length is damaged", length, wav.freq);
+    return {false, why};
+  }
   SDL_AudioCVT cvt;
   if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, out.device.format, out.device.channels,
                         out.device.freq) < 0) {
     SDL_FreeWAV(pcm);
-    return false;
+    return {false, std::string("its format cannot be converted (") + SDL_GetError() + ")"};
   }
   Uint8* buffer = pcm;
   Uint32 bytes = pcmBytes;
   Uint8* converted = nullptr;
   if (cvt.needed) {
+    const uint64_t workBytes = uint64_t{pcmBytes} * static_cast<uint64_t>(std::max(cvt.len_mult, 1));
+    if (cvt.len_mult < 1 || workBytes > kMaxConversionBytes || pcmBytes > INT32_MAX) {
+      SDL_FreeWAV(pcm);
+      return {false, "its conversion would need more than 256 MiB: its rate is damaged"};
+    }
     cvt.len = static_cast<int>(pcmBytes);
-    converted = static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(cvt.len) * static_cast<size_t>(cvt.len_mult)));
+    converted = static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(workBytes)));
     if (!converted) {
       SDL_FreeWAV(pcm);
-      return false;
+      return {false, "not enough memory to convert it"};
     }
     SDL_memcpy(converted, pcm, pcmBytes);
     cvt.buf = converted;
     if (SDL_ConvertAudio(&cvt) != 0) {
       SDL_free(converted);
       SDL_FreeWAV(pcm);
-      return false;
+      return {false, std::string("its conversion failed (") + SDL_GetError() + ")"};
     }
     buffer = converted;
     bytes = static_cast<Uint32>(cvt.len_cvt);
@@ -103,7 +123,7 @@ bool PlayWaveImage(std::span<const uint8_t> image) {
   bool played = SDL_QueueAudio(out.id, buffer, bytes) == 0;
   SDL_free(converted);
   SDL_FreeWAV(pcm);
-  if (!played) return false;
+  if (!played) return {};
 
   SDL_PauseAudioDevice(out.id, 0);
   // Wait for the queue to drain, then for the device's last buffer to play.
@@ -122,7 +142,7 @@ bool PlayWaveImage(std::span<const uint8_t> image) {
   if (until > now) SDL_Delay(static_cast<Uint32>(until - now));
   SDL_PauseAudioDevice(out.id, 1);
   SDL_ClearQueuedAudio(out.id);
-  return true;
+  return {true, {}};
 }
 
 }  // namespace halvesk

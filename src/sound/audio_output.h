@@ -3,18 +3,28 @@
 // memory (PCM 8/16-bit, IMA and MS ADPCM, mono or stereo, any rate),
 // converted to the device's format, queued, and waited for.
 //
-// The device is opened at the first sound and kept. An image SDL cannot
-// decode, or a machine without a sound device, plays nothing: the call
-// returns false at once and nothing is shown.
+// The device is opened at the first sound and kept. A machine without a
+// sound device plays nothing: the call returns at once, quietly. An image
+// that cannot be decoded, or whose damaged rate or length would make it play
+// for more than kMaxSampleSeconds or convert to an absurd size, is refused
+// before any conversion, with the reason.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 namespace halvesk {
 
-bool PlayWaveImage(std::span<const uint8_t> image);
+// No sample of the games comes near a minute.
+constexpr double kMaxSampleSeconds = 60.0;
+
+struct PlayResult {
+  bool Played = false;
+  std::string Why;  // why an image was refused; empty when it played or there is no device
+};
+PlayResult PlayWaveImage(std::span<const uint8_t> image);
 
 // Closes the device (the next sound opens it again). With SDL's disk driver
 // this also completes the file it writes.

@@ -1,5 +1,7 @@
 #include "sound/playback.h"
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "level/zfile.h"
@@ -21,50 +23,66 @@ int64_t ImageLength(int64_t offset, int32_t size, int64_t expectedLength, uint64
   return total;
 }
 
-// Reads the image at offset of the file at path; empty when the file cannot
-// be opened or cannot supply the image. A plain file is read where the image
-// lies; a container is read from its inflated data.
-std::vector<uint8_t> ReadImage(const std::string& path, int64_t offset, int64_t expectedLength = -1) {
+// Reads the image at offset of the file at path; empty, with why, when the
+// file cannot be opened or cannot supply the image. A plain file is read
+// where the image lies; a container is read from its inflated data.
+std::vector<uint8_t> ReadImage(const std::string& path, int64_t offset, int64_t expectedLength, std::string& why) {
   try {
     FileHandle file = OpenReadOnly(path);
     const uint64_t length = FileLength(file);
-    if (offset < 0) return {};
+    auto pastTheEnd = [&](uint64_t size) {
+      why = "its offset " + std::to_string(offset) + " lies past the end of " + path + " (" + std::to_string(size) + " bytes)";
+      return std::vector<uint8_t>{};
+    };
+    auto cut = [&] {
+      why = "its size runs past the end of " + path;
+      return std::vector<uint8_t>{};
+    };
+    if (offset < 0) return pastTheEnd(length);
     uint8_t head[4] = {};
     if (length > 12 && ReadUpTo(file, 0, head, 4) == 4 && IsZlibContainer({head, 4}, length)) {
       file.Close();
       const std::vector<uint8_t> data = ReadFileImage(path);
-      if (static_cast<uint64_t>(offset) + 8 > data.size()) return {};
+      if (static_cast<uint64_t>(offset) + 8 > data.size()) return pastTheEnd(data.size());
       const int64_t total = ImageLength(offset, ReadI32LE(data.data() + offset + 4), expectedLength, data.size());
-      if (total == 0) return {};
+      if (total == 0) return cut();
       return std::vector<uint8_t>(data.begin() + offset, data.begin() + offset + total);
     }
-    if (static_cast<uint64_t>(offset) + 8 > length) return {};
+    if (static_cast<uint64_t>(offset) + 8 > length) return pastTheEnd(length);
     uint8_t sizeBytes[4];
     ReadAt(file, static_cast<uint64_t>(offset) + 4, sizeBytes, 4);
     const int64_t total = ImageLength(offset, ReadI32LE(sizeBytes), expectedLength, length);
-    if (total == 0) return {};
+    if (total == 0) return cut();
     std::vector<uint8_t> image(static_cast<size_t>(total));
     ReadAt(file, static_cast<uint64_t>(offset), image.data(), image.size());
     return image;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // A sample that cannot be read is skipped; the next one follows.
+    why = e.what();
     return {};
   }
 }
 
-}  // namespace
-
-void PlayLevelSample(const std::string& path, int32_t offset) {
-  std::vector<uint8_t> image = ReadImage(path, offset);
-  if (!image.empty()) PlayWaveImage(image);
+std::string Play(const std::vector<uint8_t>& image, std::string why) {
+  if (image.empty()) return why;
+  return PlayWaveImage(image).Why;
 }
 
-void PlaySfxEntry(const std::string& path, const SfxIndex& index, int slot) {
-  if (path.empty()) return;
+}  // namespace
+
+std::string PlayLevelSample(const std::string& path, int64_t offset) {
+  std::string why;
+  std::vector<uint8_t> image = ReadImage(path, offset, -1, why);
+  return Play(image, why);
+}
+
+std::string PlaySfxEntry(const std::string& path, const SfxIndex& index, int slot) {
+  if (path.empty()) return "no sound bank is open";
   const SfxEntry entry = index.Slot(slot);
-  if (entry.Length <= 0) return;
-  std::vector<uint8_t> image = ReadImage(path, entry.Start, entry.Length);
-  if (!image.empty()) PlayWaveImage(image);
+  if (entry.Length <= 0) return "the sound bank has no sample " + std::to_string(slot - 1);
+  std::string why;
+  std::vector<uint8_t> image = ReadImage(path, entry.Start, entry.Length, why);
+  return Play(image, why);
 }
 
 bool PlaySoundId(const PlaybackSources& s, int16_t soundId) {
@@ -87,15 +105,23 @@ bool PlaySoundId(const PlaybackSources& s, int16_t soundId) {
   }
   const TR2_SoundDetails& details = level.SoundDetails[static_cast<size_t>(d)];
   const int samples = (details.Characteristics & 0xFC) >> 2;
+  std::string skipped;
   for (int k = 0; k < samples; ++k) {
     const uint32_t i = static_cast<uint32_t>(details.Sample) + static_cast<uint32_t>(k);
-    if (i >= level.NumSampleIndices || i >= level.SampleIndices.size()) break;
-    const uint32_t x = level.SampleIndices[i];
-    if (s.GameVersion == 1) {
-      PlayLevelSample(s.LevelPath, static_cast<int32_t>(static_cast<int64_t>(level.SamplesBase) + x));
-    } else {
-      PlaySfxEntry(s.SfxPath, s.Index, static_cast<int>(x) + 1);
+    if (i >= level.NumSampleIndices || i >= level.SampleIndices.size()) {
+      skipped += "Sample " + std::to_string(k + 1) + " of " + std::to_string(samples) + ": the level has no sample index " +
+                 std::to_string(i) + ".\n";
+      break;
     }
+    const uint32_t x = level.SampleIndices[i];
+    // 64-bit: a base and an index near 2^31 must not wrap into a valid offset.
+    const std::string why = s.GameVersion == 1 ? PlayLevelSample(s.LevelPath, int64_t{level.SamplesBase} + x)
+                                               : PlaySfxEntry(s.SfxPath, s.Index, static_cast<int>(std::min<uint32_t>(x, INT32_MAX - 1)) + 1);
+    if (!why.empty()) skipped += "Sample " + std::to_string(k + 1) + " of " + std::to_string(samples) + " was skipped: " + why + ".\n";
+  }
+  if (!skipped.empty()) {
+    skipped.pop_back();
+    ShowMessage("Sound " + std::to_string(soundId) + " did not play in full.\n" + skipped, "Ooops\u00A1", MsgIcon::Warning);
   }
   return true;
 }

@@ -25,15 +25,18 @@ struct PlaybackSources {
 
 // Plays every sample of soundId. Shows "SoundID is not a valid Wav" (caption
 // "Ooops¡") and returns false when the level has no such sound; returns true
-// otherwise, also when samples were skipped or there were none.
+// otherwise, also when samples were skipped or there were none. Samples that
+// could not be played are skipped and listed, with why, in one warning once
+// the others have played.
 bool PlaySoundId(const PlaybackSources& sources, int16_t soundId);
 
 // Plays the image at offset in the level file. Nothing is played for a file
-// that cannot be opened or an image it cannot supply in full.
-void PlayLevelSample(const std::string& path, int32_t offset);
+// that cannot be opened or an image it cannot supply in full; the result
+// says why, and is empty when the image played (or there is no device).
+std::string PlayLevelSample(const std::string& path, int64_t offset);
 
 // Plays the image of slot `slot` of index from the bank at path; nothing for
-// an empty path, an empty slot or an image the file cannot supply.
-void PlaySfxEntry(const std::string& path, const SfxIndex& index, int slot);
+// an empty path, an empty slot or an image the file cannot supply, as above.
+std::string PlaySfxEntry(const std::string& path, const SfxIndex& index, int slot);
 
 }  // namespace halvesk

@@ -189,6 +189,34 @@ TEST(Playback, DamagedSamplesAreSkippedAndTheNextPlays) {
   EXPECT_EQ(played1.images.size(), 1u);
 }
 
+// Every sample that does not play is named, with why, in one warning after
+// the others have played; a base and an index that would wrap past 2^31 are
+// refused as past the file, not wrapped into a valid-looking offset.
+TEST(Playback, SkippedSamplesAreListedWithWhy) {
+  TempDir dir;
+  Image good = Sound(5);
+  WriteBytes(dir.File("level.phd"), good);
+  TR2_Nivel tr1 = LevelWithSound(3 << 2, 0, {0, 0x7FFFFFF0u, 1000});
+  tr1.SamplesBase = 0x20;  // 0x20 + 0x7FFFFFF0 wraps to a negative 32-bit offset
+  MessageRecorder messages;
+  PlayedImages played;
+  EXPECT_TRUE(PlaySoundId({tr1, 1, dir.File("level.phd"), "", SfxIndex{}}, 3));
+  EXPECT_TRUE(played.images.empty());  // the base moves the good image away
+  ASSERT_EQ(messages.Shown.size(), 1u);
+  const std::string& text = messages.Shown[0].Text;
+  EXPECT_EQ(messages.Shown[0].Icon, MsgIcon::Warning);
+  EXPECT_NE(text.find("Sample 1 of 3 was skipped: its size runs past the end of"), std::string::npos) << text;
+  EXPECT_NE(text.find("Sample 2 of 3 was skipped: its offset 2147483664 lies past the end of"), std::string::npos) << text;
+  EXPECT_NE(text.find("Sample 3 of 3 was skipped: its offset 1032 lies past the end of"), std::string::npos) << text;
+
+  messages.Shown.clear();
+  TR2_Nivel tr2 = LevelWithSound(2 << 2, 0, {0, 41});
+  EXPECT_TRUE(PlaySoundId({tr2, 2, "", dir.File("missing.sfx"), SfxIndex{}}, 3));
+  ASSERT_EQ(messages.Shown.size(), 1u);
+  EXPECT_NE(messages.Shown[0].Text.find("Sample 2 of 2 was skipped: the sound bank has no sample 41"), std::string::npos)
+      << messages.Shown[0].Text;
+}
+
 TEST(Playback, ContainersPlayTheSameAsTheirPlainTwins) {
   std::vector<uint32_t> offsets;
   Image samples = Concat({Sound(1), Sound(2)}, &offsets);
@@ -274,8 +302,31 @@ TEST_F(DiskPlayback, SamplesReachTheDeviceInOrder) {
 TEST_F(DiskPlayback, UndecodableImagePlaysNothingAndReturns) {
   Image junk = Sound(1);
   junk[8] = 'X';  // not a WAVE any more
-  EXPECT_FALSE(PlayWaveImage(junk));
-  EXPECT_FALSE(PlayWaveImage({}));
+  EXPECT_FALSE(PlayWaveImage(junk).Played);
+  EXPECT_FALSE(PlayWaveImage({}).Played);
+}
+
+// A rate damaged to a few Hz used to overflow the conversion's lengths (a
+// crash) or stretch a sample to minutes (a frozen window); both are refused
+// before converting.
+TEST_F(DiskPlayback, DamagedRatesAreRefusedBeforeConverting) {
+  struct Case {
+    uint32_t rate;
+    size_t samples;
+    const char* why;
+  };
+  const Case cases[] = {
+      {2, 200, "would play for 100 seconds at 2 Hz"},
+      {4, 22050, "would play for 5512 seconds at 4 Hz"},
+      {5, 10000, "would play for 2000 seconds at 5 Hz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    const Image image = WaveImage(std::vector<uint8_t>(c.samples, 128), c.rate);
+    const PlayResult result = PlayWaveImage(image);
+    EXPECT_FALSE(result.Played);
+    EXPECT_NE(result.Why.find(c.why), std::string::npos) << result.Why;
+  }
 }
 
 TEST_F(DiskPlayback, RealLevelSound) {
