@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/errors.h"
 
@@ -170,13 +171,72 @@ void RewriteInPlace(const FileHandle& file, std::span<const uint8_t> data) {
   if (::ftruncate(file.Fd(), static_cast<off_t>(data.size())) != 0) RaiseErrno(errno, file.Path());
 }
 
-void ReplaceFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces) {
-  // Keep the permission bits of the file being replaced; a new file gets the
-  // usual mode for the process's umask.
+namespace {
+
+// The file a path means: a level reached through a symbolic link is its
+// target, so the edit reaches the file and the link stays a link.
+std::string FileMeant(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  std::string target = real;
+  std::free(real);
+  return target;
+}
+
+// Writes pieces over the file in place: for a file with other hard links,
+// which a rename would leave holding the old content. The old bytes are
+// read first and put back if the write fails part-way.
+void OverwriteInPlace(const std::string& path, std::span<const std::span<const uint8_t>> pieces) {
+  const std::vector<uint8_t> old = ReadFileBytes(path);
+  FileHandle file = OpenWith(path, O_WRONLY);
+  auto writeAll = [&](auto&& each) {
+    if (::lseek(file.Fd(), 0, SEEK_SET) < 0) RaiseErrno(errno, path);
+    uint64_t total = 0;
+    each([&](std::span<const uint8_t> piece) {
+      WriteAll(file.Fd(), piece.data(), piece.size(), path);
+      total += piece.size();
+    });
+    CheckFault(FileOp::Truncate, path);
+    if (::ftruncate(file.Fd(), static_cast<off_t>(total)) != 0) RaiseErrno(errno, path);
+    CheckFault(FileOp::Sync, path);
+    if (::fsync(file.Fd()) != 0) RaiseErrno(errno, path);
+  };
+  try {
+    writeAll([&](auto&& put) {
+      for (auto piece : pieces) put(piece);
+    });
+  } catch (...) {
+    try {
+      writeAll([&](auto&& put) { put(std::span<const uint8_t>(old)); });
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+}  // namespace
+
+void ReplaceFileContents(const std::string& requested, std::span<const std::span<const uint8_t>> pieces) {
+  const std::string path = FileMeant(requested);
+  // Keep the mode, owner and group of the file being replaced; a new file
+  // gets the usual mode for the process's umask.
   mode_t mode = 0;
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0) {
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists) {
     mode = st.st_mode & 07777;
+    // Replacing goes through the folder; it must not succeed where writing
+    // the file itself would be refused (another user's read-only level).
+    CheckFault(FileOp::Open, path);
+    const int probe = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (probe < 0) RaiseErrno(errno, path);
+    ::close(probe);
+    if (st.st_nlink > 1) {
+      OverwriteInPlace(path, pieces);
+      return;
+    }
   } else {
     mode_t mask = ::umask(0);
     ::umask(mask);
@@ -192,6 +252,12 @@ void ReplaceFileContents(const std::string& path, std::span<const std::span<cons
     for (auto piece : pieces) WriteAll(fd, piece.data(), piece.size(), path);
     CheckFault(FileOp::Sync, path);
     if (::fsync(fd) != 0) RaiseErrno(errno, path);
+    if (exists) {
+      // Owner and group where the process may set them (as root, or the
+      // group alone for a group of its own); the mode after, since a change
+      // of owner clears the set-ID bits.
+      if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    }
     ::fchmod(fd, mode);
     if (::close(out.Release()) != 0) RaiseErrno(errno, path);
     CheckFault(FileOp::Rename, path);
@@ -200,6 +266,12 @@ void ReplaceFileContents(const std::string& path, std::span<const std::span<cons
     out.Close();
     ::unlink(temp.c_str());
     throw;
+  }
+  // The rename itself reaches the disk with the folder.
+  const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
   }
 }
 

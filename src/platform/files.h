@@ -90,7 +90,12 @@ void RewriteInPlace(const FileHandle& file, std::span<const uint8_t> data);
 
 // Replaces the content of path with the concatenation of pieces: writes a
 // temporary file in the same folder, flushes it to disk and renames it over
-// path, keeping path's permission bits. On any failure the temporary file is
+// path, keeping path's mode, and its owner and group where the process may.
+// A path that is a symbolic link replaces the link's target; a file with
+// other hard links is written in place (its old bytes restored if that
+// fails), so every link sees the new content. A file that could not be
+// written in place is refused with "File access denied", although its
+// folder would allow the rename. On any failure the temporary file is
 // removed, the error is raised, and path keeps its previous content.
 void ReplaceFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces);
 

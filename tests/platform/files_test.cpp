@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -77,6 +78,69 @@ TEST(Files, ReadTextLinesSplitsCrLfAndLf) {
   std::string text = "one\r\ntwo\nthree\r\n\nlast";
   WriteBytes(dir.File("t"), std::vector<uint8_t>(text.begin(), text.end()));
   EXPECT_EQ(ReadTextLines(dir.File("t")), (std::vector<std::string>{"one", "two", "three", "", "last"}));
+}
+
+void Replace(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::span<const uint8_t> pieces[] = {bytes};
+  ReplaceFileContents(path, pieces);
+}
+
+// A save writes the file the user means: through a symbolic link to its
+// target, to every hard link of it, keeping owner, group and mode.
+TEST(Files, ReplaceKeepsLinksOwnerAndGroup) {
+  TempDir dir;
+  const std::string target = dir.File("level.tr2"), soft = dir.File("soft.tr2"), hard = dir.File("hard.tr2");
+  WriteBytes(target, {1, 2, 3});
+  ASSERT_EQ(::symlink(target.c_str(), soft.c_str()), 0);
+  ::chmod(target.c_str(), 0640);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(target.c_str(), 1234, 2345), 0);
+  }
+
+  Replace(soft, {4, 5});
+  struct stat st;
+  ASSERT_EQ(::lstat(soft.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{4, 5}));
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 2345u);
+  }
+
+  ASSERT_EQ(::link(target.c_str(), hard.c_str()), 0);
+  Replace(target, {6, 7, 8, 9});
+  EXPECT_EQ(ReadBytes(hard), (std::vector<uint8_t>{6, 7, 8, 9}));
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 2u);
+
+  // A write that fails part-way puts the old bytes back in every link.
+  for (FileOp op : {FileOp::Write, FileOp::Truncate, FileOp::Sync}) {
+    InjectFileFault(op, ENOSPC);
+    EXPECT_THROW(Replace(hard, {0, 0, 0, 0, 0, 0}), EInOutError);
+    ClearFileFaults();
+    EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{6, 7, 8, 9}));
+  }
+  EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"hard.tr2", "level.tr2", "soft.tr2"}));
+}
+
+// Where the file itself may not be written, its folder's permission to
+// rename does not let a save replace it.
+TEST(Files, ReplaceRefusesAFileThatCannotBeWritten) {
+  TempDir dir;
+  const std::string path = dir.File("level.tr2");
+  WriteBytes(path, {1, 2, 3});
+  InjectFileFault(FileOp::Open, EACCES);
+  try {
+    Replace(path, {9});
+    ADD_FAILURE();
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(std::string(e.what()), "File access denied (" + path + ")");
+  }
+  ClearFileFaults();
+  EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 }  // namespace
