@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -271,12 +276,24 @@ TEST(LevelLoad, TruncatedFilesAreRefusedAndChangeNothing) {
   }
 }
 
-// Every way a write-back can fail leaves the file as it was and no stray file.
+// Every way a write-back can fail gives its own text naming the file, and
+// leaves the file as it was (bytes, mode, owner) with no stray file.
 TEST(LevelSave, FailedWriteKeepsTheOriginal) {
-  const std::pair<FileOp, int> faults[] = {
-      {FileOp::Create, EACCES}, {FileOp::Write, ENOSPC}, {FileOp::Sync, EIO}, {FileOp::Rename, EACCES}};
-  for (auto [op, code] : faults) {
-    SCOPED_TRACE(static_cast<int>(op));
+  struct Case {
+    FileOp op;
+    int err;
+    std::string text;
+  };
+  const Case cases[] = {
+      {FileOp::Create, EACCES, "File access denied"},  // a folder that cannot be written
+      {FileOp::Write, ENOSPC, "Disk full"},
+      {FileOp::Write, EIO, std::strerror(EIO)},
+      {FileOp::Sync, EIO, std::strerror(EIO)},
+      {FileOp::Rename, EBUSY, std::strerror(EBUSY)},
+      {FileOp::Open, EROFS, "File access denied"},  // the file itself may not be written
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
     TempDir dir;
     std::string path = dir.File("level.tr2");
     LaidOutLevel file = LayOutLevel(2);
@@ -284,13 +301,112 @@ TEST(LevelSave, FailedWriteKeepsTheOriginal) {
     TR2_Nivel level;
     ASSERT_EQ(LoadLevel(level, path), 2);
     level.AnimCommands[1] = 99;
+    ::chmod(path.c_str(), 0604);
+    struct stat before;
+    ::stat(path.c_str(), &before);
 
-    InjectFileFault(op, code);
-    EXPECT_THROW(SaveLevel(level, path, Game::TR2), EInOutError);
+    InjectFileFault(c.op, c.err);
+    try {
+      SaveLevel(level, path, Game::TR2);
+      ADD_FAILURE() << "saved";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(std::string(e.what()), c.text + " (" + path + ")");
+    }
     ClearFileFaults();
     EXPECT_EQ(ReadBytes(path), file.Bytes);
+    struct stat after;
+    ::stat(path.c_str(), &after);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"level.tr2"});
   }
+}
+
+// A level that can be read but not rewritten still opens, and keeps its
+// bytes: a file that may only be read (opened read-only), a container whose
+// folder refuses the rewrite's new file.
+TEST(LevelLoad, OpensWhereTheRewriteCannotBeDone) {
+  const LaidOutLevel file = LayOutLevel(3);
+  const std::vector<uint8_t> stream = CompressBuffer(file.Bytes);
+  auto header = ZlibContainerHeader(static_cast<int32_t>(stream.size()), static_cast<int32_t>(file.Bytes.size()));
+  std::vector<uint8_t> container(header.begin(), header.end());
+  container.insert(container.end(), stream.begin(), stream.end());
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    FileOp op;
+    int err;
+  };
+  const Case cases[] = {
+      {"read-only plain file", file.Bytes, FileOp::Open, EACCES},
+      {"read-only medium", container, FileOp::Open, EROFS},
+      {"container in a read-only folder", container, FileOp::Create, EACCES},
+      {"container, rename refused", container, FileOp::Rename, EPERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteBytes(dir.File("level.tr2"), c.bytes);
+    TR2_Nivel level;
+    InjectFileFault(c.op, c.err);
+    EXPECT_EQ(LoadLevel(level, dir.File("level.tr2")), 3);
+    ClearFileFaults();
+    EXPECT_EQ(level.NumRooms, 3);
+    EXPECT_EQ(ReadBytes(dir.File("level.tr2")), c.bytes);
+  }
+}
+
+// The same failures on a real file system, where the machine lets the test
+// mount one: a small tmpfs that holds the level once but not twice, and a
+// read-only bind mount.
+class MountedFolder : public ::testing::Test {
+protected:
+  bool Mount(const std::string& options, const char* type = "tmpfs", const char* source = "tmpfs", unsigned long flags = 0) {
+    return ::mount(source, dir.Path().c_str(), type, flags, options.empty() ? nullptr : options.c_str()) == 0 && (mounted = true);
+  }
+  void TearDown() override {
+    if (mounted) ::umount2(dir.Path().c_str(), MNT_DETACH);
+  }
+  TempDir dir;
+  bool mounted = false;
+};
+
+TEST_F(MountedFolder, FullDiskKeepsTheLevel) {
+  const LaidOutLevel file = LayOutLevel(1);
+  const size_t room = (file.Bytes.size() + 8191) / 4096 * 4096;
+  if (!Mount("size=" + std::to_string(room))) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const std::string path = dir.File("level.phd");
+  WriteBytes(path, file.Bytes);
+  TR2_Nivel level;
+  ASSERT_EQ(LoadLevel(level, path), 1);
+  level.AnimCommands[1] = 7;
+  try {
+    SaveLevel(level, path, Game::TR1);
+    ADD_FAILURE() << "saved on a full disk";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(std::string(e.what()), "Disk full (" + path + ")");
+  }
+  EXPECT_EQ(ReadBytes(path), file.Bytes);
+  EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"level.phd"});
+}
+
+TEST_F(MountedFolder, ReadOnlyMountOpensAndRefusesSave) {
+  const LaidOutLevel file = LayOutLevel(2);
+  WriteBytes(dir.File("level.tr2"), file.Bytes);
+  if (!Mount("", nullptr, dir.Path().c_str(), MS_BIND) ||
+      ::mount(nullptr, dir.Path().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+    GTEST_SKIP() << "cannot make a read-only bind mount here";
+  TR2_Nivel level;
+  ASSERT_EQ(LoadLevel(level, dir.File("level.tr2")), 2);
+  EXPECT_EQ(level.NumRooms, 3);
+  try {
+    SaveLevel(level, dir.File("level.tr2"), Game::TR2);
+    ADD_FAILURE() << "saved on a read-only mount";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(std::string(e.what()), "File access denied (" + dir.File("level.tr2") + ")");
+  }
+  EXPECT_EQ(ReadBytes(dir.File("level.tr2")), file.Bytes);
 }
 
 TEST(LevelSave, KeepsPermissionBitsAndTrailingBytes) {

@@ -217,6 +217,23 @@ TEST(Playback, SkippedSamplesAreListedWithWhy) {
       << messages.Shown[0].Text;
 }
 
+// The bank shrinks between the index and the play: the sample it lost is
+// skipped and named, the one it kept plays.
+TEST(Playback, BankThatShrankAfterTheIndex) {
+  TempDir dir;
+  WriteBytes(dir.File("main.sfx"), Concat({Sound(1), Sound(2)}));
+  SfxIndex index;
+  ASSERT_EQ(IndexSfxFile(index, dir.File("main.sfx")), 2);
+  WriteBytes(dir.File("main.sfx"), Sound(1));
+  TR2_Nivel level = LevelWithSound(2 << 2, 0, {0, 1});
+  MessageRecorder messages;
+  PlayedImages played;
+  EXPECT_TRUE(PlaySoundId({level, 3, "", dir.File("main.sfx"), index}, 3));
+  EXPECT_EQ(played.images, std::vector<Image>{Sound(1)});
+  ASSERT_EQ(messages.Shown.size(), 1u);
+  EXPECT_NE(messages.Shown[0].Text.find("Sample 2 of 2 was skipped: its offset"), std::string::npos) << messages.Shown[0].Text;
+}
+
 TEST(Playback, ContainersPlayTheSameAsTheirPlainTwins) {
   std::vector<uint32_t> offsets;
   Image samples = Concat({Sound(1), Sound(2)}, &offsets);
