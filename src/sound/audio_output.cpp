@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace halvesk {
 namespace {
@@ -27,16 +30,21 @@ Output& State() {
   return output;
 }
 
+SDL_AudioSpec DeviceFormat() {
+  SDL_AudioSpec spec{};
+  spec.freq = kDeviceRate;
+  spec.format = AUDIO_S16SYS;
+  spec.channels = kDeviceChannels;
+  spec.samples = kDeviceSamples;
+  return spec;
+}
+
 bool OpenDevice(Output& out) {
   if (out.id) return true;
   if (out.tried) return false;
   out.tried = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  SDL_AudioSpec want{};
-  want.freq = kDeviceRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = kDeviceChannels;
-  want.samples = kDeviceSamples;
+  SDL_AudioSpec want = DeviceFormat();
   out.id = SDL_OpenAudioDevice(nullptr, 0, &want, &out.device, 0);
   if (!out.id) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -59,71 +67,73 @@ void CloseAudioOutput() {
   out.tried = false;
 }
 
+namespace {
+
+// An image decoded and converted to the device's format; Why says why not.
+struct Converted {
+  std::vector<uint8_t> Pcm;
+  std::string Why;
+};
+
+// The PCM frames of the device's format, from images that SDL decodes:
+// PCM 8/16-bit, IMA and MS ADPCM, any rate. A damaged rate (a few Hz) or
+// length that would stretch a sample past kMaxSampleSeconds, or make the
+// conversion's lengths overflow, is refused before converting.
+Converted Convert(std::span<const uint8_t> image, const SDL_AudioSpec& device) {
+  if (image.empty()) return {{}, "the sample is empty"};
+  if (image.size() > INT32_MAX) return {{}, "the sample is larger than 2 GiB"};
+  SDL_RWops* rw = SDL_RWFromConstMem(image.data(), static_cast<int>(image.size()));
+  if (!rw) return {{}, SDL_GetError()};
+  SDL_AudioSpec wav{};
+  Uint8* pcm = nullptr;
+  Uint32 pcmBytes = 0;
+  if (!SDL_LoadWAV_RW(rw, 1, &wav, &pcm, &pcmBytes))
+    return {{}, std::string("it is not a sound that can be decoded (") + SDL_GetError() + ")"};
+  std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> decoded(pcm, &SDL_FreeWAV);
+
+  const double sampleFrameBytes = std::max(1, SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels);
+  const double length = wav.freq > 0 ? pcmBytes / sampleFrameBytes / wav.freq : 1e9;
+  if (length > kMaxSampleSeconds) {
+    char why[128];
+    std::snprintf(why, sizeof why, "it would play for %.0f seconds at %d Hz: its rate or length is damaged", length, wav.freq);
+    return {{}, why};
+  }
+  SDL_AudioCVT cvt;
+  const int build = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, device.format, device.channels, device.freq);
+  if (build < 0) return {{}, std::string("its format cannot be converted (") + SDL_GetError() + ")"};
+  if (!cvt.needed) return {std::vector<uint8_t>(pcm, pcm + pcmBytes), {}};
+  const uint64_t workBytes = uint64_t{pcmBytes} * static_cast<uint64_t>(std::max(cvt.len_mult, 1));
+  if (cvt.len_mult < 1 || workBytes > kMaxConversionBytes || pcmBytes > INT32_MAX)
+    return {{}, "its conversion would need more than 256 MiB: its rate is damaged"};
+  std::vector<uint8_t> work(static_cast<size_t>(workBytes));
+  std::memcpy(work.data(), pcm, pcmBytes);
+  cvt.len = static_cast<int>(pcmBytes);
+  cvt.buf = work.data();
+  if (SDL_ConvertAudio(&cvt) != 0) return {{}, std::string("its conversion failed (") + SDL_GetError() + ")"};
+  if (cvt.len_cvt < 0 || static_cast<uint64_t>(cvt.len_cvt) > workBytes) return {{}, "its conversion went wrong"};
+  work.resize(static_cast<size_t>(cvt.len_cvt));
+  return {std::move(work), {}};
+}
+
+}  // namespace
+
+std::string CheckWaveImage(std::span<const uint8_t> image) { return Convert(image, DeviceFormat()).Why; }
+
 PlayResult PlayWaveImage(std::span<const uint8_t> image) {
   Output& out = State();
   if (out.sink) {
     out.sink(image);
     return {true, {}};
   }
-  if (image.empty()) return {false, "the sample is empty"};
-  if (image.size() > INT32_MAX) return {false, "the sample is larger than 2 GiB"};
   if (!OpenDevice(out)) return {};
-
-  SDL_RWops* rw = SDL_RWFromConstMem(image.data(), static_cast<int>(image.size()));
-  if (!rw) return {false, SDL_GetError()};
-  SDL_AudioSpec wav{};
-  Uint8* pcm = nullptr;
-  Uint32 pcmBytes = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &wav, &pcm, &pcmBytes)) return {false, std::string("it is not a sound that can be decoded (") + SDL_GetError() + ")"};
-
-  // A damaged rate (a few Hz) or length stretches a sample to minutes and
-  // makes the conversion's lengths overflow: refuse it before converting.
-  const double sampleFrameBytes = std::max(1, SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels);
-  const double length = wav.freq > 0 ? pcmBytes / sampleFrameBytes / wav.freq : 1e9;
-  if (length > kMaxSampleSeconds) {
-    SDL_FreeWAV(pcm);
-    char why[128];
-    std::snprintf(why, sizeof why, "it would play for %.0f seconds at %d Hz: its rate or length is damaged", length, wav.freq);
-    return {false, why};
-  }
-  SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, out.device.format, out.device.channels,
-                        out.device.freq) < 0) {
-    SDL_FreeWAV(pcm);
-    return {false, std::string("its format cannot be converted (") + SDL_GetError() + ")"};
-  }
-  Uint8* buffer = pcm;
-  Uint32 bytes = pcmBytes;
-  Uint8* converted = nullptr;
-  if (cvt.needed) {
-    const uint64_t workBytes = uint64_t{pcmBytes} * static_cast<uint64_t>(std::max(cvt.len_mult, 1));
-    if (cvt.len_mult < 1 || workBytes > kMaxConversionBytes || pcmBytes > INT32_MAX) {
-      SDL_FreeWAV(pcm);
-      return {false, "its conversion would need more than 256 MiB: its rate is damaged"};
-    }
-    cvt.len = static_cast<int>(pcmBytes);
-    converted = static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(workBytes)));
-    if (!converted) {
-      SDL_FreeWAV(pcm);
-      return {false, "not enough memory to convert it"};
-    }
-    SDL_memcpy(converted, pcm, pcmBytes);
-    cvt.buf = converted;
-    if (SDL_ConvertAudio(&cvt) != 0) {
-      SDL_free(converted);
-      SDL_FreeWAV(pcm);
-      return {false, std::string("its conversion failed (") + SDL_GetError() + ")"};
-    }
-    buffer = converted;
-    bytes = static_cast<Uint32>(cvt.len_cvt);
-  }
+  Converted converted = Convert(image, out.device);
+  if (!converted.Why.empty()) return {false, converted.Why};
+  const Uint8* buffer = converted.Pcm.data();
+  const Uint32 bytes = static_cast<Uint32>(converted.Pcm.size());
 
   const int frameBytes = SDL_AUDIO_BITSIZE(out.device.format) / 8 * out.device.channels;
   const double seconds = static_cast<double>(bytes) / (frameBytes * out.device.freq);
-  bool played = SDL_QueueAudio(out.id, buffer, bytes) == 0;
-  SDL_free(converted);
-  SDL_FreeWAV(pcm);
-  if (!played) return {};
+  if (bytes == 0 || SDL_QueueAudio(out.id, buffer, bytes) != 0) return {};
 
   SDL_PauseAudioDevice(out.id, 0);
   // Wait for the queue to drain, then for the device's last buffer to play.

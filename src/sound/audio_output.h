@@ -26,6 +26,10 @@ struct PlayResult {
 };
 PlayResult PlayWaveImage(std::span<const uint8_t> image);
 
+// Decodes and converts image to the device's format without playing it and
+// without a device: why it would be refused, or empty.
+std::string CheckWaveImage(std::span<const uint8_t> image);
+
 // Closes the device (the next sound opens it again). With SDL's disk driver
 // this also completes the file it writes.
 void CloseAudioOutput();

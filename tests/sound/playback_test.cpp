@@ -326,7 +326,7 @@ TEST_F(DiskPlayback, UndecodableImagePlaysNothingAndReturns) {
 // A rate damaged to a few Hz used to overflow the conversion's lengths (a
 // crash) or stretch a sample to minutes (a frozen window); both are refused
 // before converting.
-TEST_F(DiskPlayback, DamagedRatesAreRefusedBeforeConverting) {
+TEST(Playback, DamagedRatesAreRefusedBeforeConverting) {
   struct Case {
     uint32_t rate;
     size_t samples;
@@ -340,10 +340,11 @@ TEST_F(DiskPlayback, DamagedRatesAreRefusedBeforeConverting) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
     const Image image = WaveImage(std::vector<uint8_t>(c.samples, 128), c.rate);
-    const PlayResult result = PlayWaveImage(image);
-    EXPECT_FALSE(result.Played);
-    EXPECT_NE(result.Why.find(c.why), std::string::npos) << result.Why;
+    const std::string why = CheckWaveImage(image);
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
   }
+  EXPECT_EQ(CheckWaveImage(WaveImage(std::vector<uint8_t>(100, 128), 11025)), "");
+  EXPECT_NE(CheckWaveImage(Image{'R', 'I', 'F', 'F'}).find("cannot be decoded"), std::string::npos);
 }
 
 TEST_F(DiskPlayback, RealLevelSound) {
