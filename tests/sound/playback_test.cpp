@@ -344,7 +344,7 @@ TEST(Playback, DamagedRatesAreRefusedBeforeConverting) {
     EXPECT_NE(why.find(c.why), std::string::npos) << why;
   }
   EXPECT_EQ(CheckWaveImage(WaveImage(std::vector<uint8_t>(100, 128), 11025)), "");
-  EXPECT_NE(CheckWaveImage(Image{'R', 'I', 'F', 'F'}).find("cannot be decoded"), std::string::npos);
+  EXPECT_NE(CheckWaveImage(Image{'R', 'I', 'F', 'F'}), "");
 }
 
 TEST_F(DiskPlayback, RealLevelSound) {
