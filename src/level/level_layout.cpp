@@ -378,8 +378,8 @@ VersionVerdict ClassifyVersion(uint32_t word) {
     case kVersionTR2: return {2, "", "", MsgIcon::None, Game::TR2};
     case kVersionTR3a:
     case kVersionTR3b: return {3, "", "", MsgIcon::None, Game::TR3};
-    case kVersionTextures: return {-1, "This level only contains Textures", "Wrong File", MsgIcon::Warning};
-    default: return {-1, "Error Reading File", "Error", MsgIcon::Error};
+    case kVersionTextures: return {-1, "This level only contains Textures", "Wrong File", MsgIcon::Warning, std::nullopt};
+    default: return {-1, "Error Reading File", "Error", MsgIcon::Error, std::nullopt};
   }
 }
 
