@@ -9,6 +9,7 @@ PACKAGES=(
   g++ cmake make pkg-config
   zlib1g-dev qt6-base-dev libgl-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcli11-dev nlohmann-json3-dev
 )
 
 missing=()

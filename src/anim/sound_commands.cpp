@@ -38,6 +38,11 @@ int64_t EditablePosition(const TR2_Nivel& level, const EditorState& state, int32
 
 }  // namespace
 
+int CommandWords(int16_t opcode) {
+  const int step = StepOf(opcode);
+  return step ? step : 3;
+}
+
 int32_t AnimationCountOf(const TR2_Nivel& level, int32_t m) {
   if (m < 0 || static_cast<uint32_t>(m) >= level.NumMoveables) return 0;
   const uint16_t first = level.Moveables[static_cast<size_t>(m)].Animation;

@@ -57,6 +57,11 @@ int32_t AnimationCountOf(const TR2_Nivel& level, int32_t m);
 // FrameEnd - FrameStart + 1 of the current animation (0 for none).
 int32_t FrameCountOf(const TR2_Nivel& level, const EditorState& state);
 
+// Words a command of this opcode occupies as the walk steps over it: 4 for
+// opcode 1, 3 for 2 and 6, 1 for 3, 4 and 14-32, and 3 for every other
+// opcode, which the walk lists as a play-sound command.
+int CommandWords(int16_t opcode);
+
 // Walks the current animation's block and lists its play-sound commands in
 // SoundCommands (every one of them), sets NumSoundCommands and returns it.
 // Opcodes 1 (4 words), 2 and 6 (3), 3, 4 and 14-32 (1) are stepped over;

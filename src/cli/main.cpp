@@ -1,222 +1,684 @@
-// halvesk-cli: the editor's core from the command line. Never rewrites a file.
-//
-//   halvesk-cli check LEVEL...   read each level, write it back to memory and
-//                                compare with the bytes read
-//   halvesk-cli cues LEVEL [--moveable M] [--animation A] [--json]
-//                                the play-sound commands, as the window lists them
-//   halvesk-cli play LEVEL --sound S [--sfx BANK]
-//                                plays sound S of the level as the Play button does
+// halvesk-cli: the editor's core from the command line, for batch work on
+// sound cues. Numbering follows the window: moveables from 0, animations
+// from 1 within their moveable, cues from 1 within their animation, frames
+// from 1 within their animation. Read-only subcommands never write a file;
+// the ones that write save through the core's safe write and accept
+// --dry-run and --out. Exit status 0 on success, 1 with one line on standard
+// error on failure, 2 for a bad command line.
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "anim/cue_list.h"
 #include "anim/sound_commands.h"
 #include "catalogue/catalogue.h"
+#include "level/level_io.h"
 #include "level/level_layout.h"
-#include "sound/audio_output.h"
-#include "sound/playback.h"
-#include "sound/sfx_index.h"
 #include "level/zfile.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "sound/audio_output.h"
+#include "sound/playback.h"
+#include "sound/sfx_index.h"
 
 using namespace halvesk;
+using json = nlohmann::ordered_json;
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: halvesk-cli check LEVEL...\n"
-               "       halvesk-cli cues LEVEL [--moveable M] [--animation A] [--json]\n"
-               "       halvesk-cli play LEVEL --sound S [--sfx BANK]\n");
-  return 2;
+// A failure to report on one line of standard error.
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct LevelArgs {
+  std::string Path;
+  std::string Catalogue;
+  bool Json = false;
+};
+
+struct WriteArgs {
+  bool DryRun = false;
+  std::string Out;
+};
+
+// Which animation an edit works on, and the cue within it.
+struct Target {
+  uint32_t Moveable = 0;
+  int32_t Animation = 0;
+  int32_t Cue = 0;
+  std::string Frame;
+  int Sound = -1;
+  bool Land = false, Water = false;
+};
+
+LevelFile ReadOrFail(const std::string& path) {
+  LevelFile file = ReadLevelFile(path);
+  if (!file.Layout) throw Failure(path + ": " + file.Refusal);
+  return file;
 }
 
-// Reads a level without rewriting it. Returns its GameVersion, or -1 after
-// printing why it was refused.
-int ReadLevelReadOnly(const std::string& path, TR2_Nivel& level) {
-  std::vector<uint8_t> bytes = ReadFileImage(path);
-  VersionVerdict verdict = ClassifyVersion(VersionWordOf(bytes));
-  if (verdict.GameVersion < 0) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), verdict.Text.c_str());
-    return -1;
-  }
-  ReadLevelBytes(bytes, *verdict.Layout, level);
-  return verdict.GameVersion;
-}
+int GameNumber(const LevelFile& f) { return static_cast<int>(*f.Layout); }
 
-bool ParseNumber(const char* text, long long& out) {
-  char* end = nullptr;
-  out = std::strtoll(text, &end, 10);
-  return *text != '\0' && *end == '\0';
-}
-
-const char* ConditionOf(const SoundCommandEntry& e) {
-  // A word with both flags reads "water", as the window's boxes end up.
-  if (e.Water) return "water";
-  if (e.Land) return "land";
-  return "both";
-}
-
-int Cues(int argc, char** argv) {
-  std::string path;
-  long long onlyMoveable = -1, onlyAnimation = -1;
-  bool json = false;
-  for (int i = 0; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--json") {
-      json = true;
-    } else if ((arg == "--moveable" || arg == "--animation") && i + 1 < argc) {
-      long long& target = arg == "--moveable" ? onlyMoveable : onlyAnimation;
-      if (!ParseNumber(argv[++i], target) || target < 0) return Usage();
-    } else if (path.empty() && arg.rfind("--", 0) != 0) {
-      path = arg;
-    } else {
-      return Usage();
-    }
-  }
-  if (path.empty()) return Usage();
-
-  TR2_Nivel level;
-  int game;
-  try {
-    game = ReadLevelReadOnly(path, level);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
-    return 1;
-  }
-  if (game < 0) return 1;
-
+Mov_Descrip NamesFor(const LevelFile& f, const std::string& catalogue) {
   Mov_Descrip names;
-  if (FileExists(CataloguePath())) {
-    try {
-      LoadCatalogue(names, CataloguePath(), game);
-    } catch (const std::exception&) {
-      // Names read before a bad line stay; the listing does not depend on them.
-    }
+  const std::string path = catalogue.empty() ? CataloguePath() : catalogue;
+  if (!FileExists(path)) {
+    if (!catalogue.empty()) throw Failure(catalogue + ": no such catalogue");
+    return names;  // the listings do not depend on the names
   }
+  try {
+    LoadCatalogue(names, path, GameNumber(f));
+  } catch (const EConvertError&) {
+    // Names read before a damaged line stay.
+  }
+  return names;
+}
 
-  EditorState state;
-  bool first = true;
-  if (json) std::printf("[");
-  else std::printf("moveable\tname\tanimation\tlevel_animation\tposition\tframe\tsound\tcondition\n");
-  for (uint32_t m = 0; m < level.NumMoveables; ++m) {
-    if (onlyMoveable >= 0 && m != onlyMoveable) continue;
-    state.CurrentMoveable = static_cast<int32_t>(m);
-    const int32_t count = AnimationCountOf(level, state.CurrentMoveable);
-    for (int32_t row = 0; row < count; ++row) {
-      if (onlyAnimation >= 0 && row + 1 != onlyAnimation) continue;
-      state.CurrentAnimation = row + level.Moveables[m].Animation;
-      state.FramesInAnimation = FrameCountOf(level, state);
-      CollectSoundCommands(level, state);
-      if (state.CurrentAnimation < 0 || static_cast<uint32_t>(state.CurrentAnimation) >= level.NumAnimations) continue;
-      const uint16_t frameStart = level.Animations[static_cast<size_t>(state.CurrentAnimation)].FrameStart;
-      for (int32_t i = 0; i < state.NumSoundCommands; ++i) {
-        const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(i)];
-        const auto shownFrame = static_cast<int16_t>(e.Frame - frameStart + 1);
-        if (json) {
-          std::printf("%s\n  {\"moveable\": %u, \"animation\": %d, \"level_animation\": %d, \"position\": %d, "
-                      "\"frame\": %d, \"sound\": %d, \"condition\": \"%s\"}",
-                      first ? "" : ",", m, row + 1, state.CurrentAnimation, e.Position, shownFrame, e.SoundID,
-                      ConditionOf(e));
-        } else {
-          std::printf("%u\t%s\t%d\t%d\t%d\t%d\t%d\t%s\n", m, NameOf(names, level.Moveables[m].ObjectID).c_str(),
-                      row + 1, state.CurrentAnimation, e.Position, shownFrame, e.SoundID, ConditionOf(e));
-        }
-        first = false;
-      }
-    }
+std::span<const int16_t> SoundMapOf(const LevelFile& f) {
+  if (*f.Layout == Game::TR1) return f.Level.SoundMapTR1;
+  return f.Level.SoundMapTR2;
+}
+
+bool SoundDefined(const LevelFile& f, int sound) {
+  const std::span<const int16_t> map = SoundMapOf(f);
+  return sound >= 0 && static_cast<size_t>(sound) < map.size() && map[static_cast<size_t>(sound)] != -1;
+}
+
+void RequireSound(const LevelFile& f, int sound) {
+  const int size = static_cast<int>(SoundMapOf(f).size());
+  if (sound < 0 || sound >= size)
+    throw Failure("sound " + std::to_string(sound) + " lies past the sound map (0 to " + std::to_string(size - 1) + ")");
+  if (!SoundDefined(f, sound)) throw Failure("sound " + std::to_string(sound) + " is not defined by the level");
+}
+
+void Select(const LevelFile& f, EditorState& state, uint32_t moveable, int32_t animation) {
+  if (moveable >= f.Level.NumMoveables) throw Failure("no moveable " + std::to_string(moveable) + " (the level has " +
+                                                       std::to_string(f.Level.NumMoveables) + ")");
+  if (!SelectAnimation(f.Level, state, moveable, animation))
+    throw Failure("moveable " + std::to_string(moveable) + " has no animation " + std::to_string(animation) + " (it has " +
+                  std::to_string(std::max(0, AnimationCountOf(f.Level, static_cast<int32_t>(moveable)))) + ")");
+}
+
+int32_t RowOf(const EditorState& state, int32_t cue) {
+  if (cue < 1 || cue > state.NumSoundCommands)
+    throw Failure("no cue " + std::to_string(cue) + " (the animation has " + std::to_string(state.NumSoundCommands) + ")");
+  return cue - 1;
+}
+
+Condition ConditionFrom(const Target& t) { return t.Land ? Condition::Land : t.Water ? Condition::Water : Condition::Both; }
+
+int FrameNumber(const std::string& text) {
+  try {
+    return StrToInt(text);
+  } catch (const EConvertError& e) {
+    throw Failure(std::string("--frame: ") + e.what());
   }
-  if (json) std::printf("%s]\n", first ? "" : "\n");
+}
+
+json CueJson(const CueRow& r) {
+  return {{"moveable", r.Moveable}, {"animation", r.Animation}, {"level_animation", r.LevelAnimation},
+          {"position", r.Position}, {"frame", r.Frame},          {"sound", r.Sound},
+          {"condition", ConditionName(r.Where)}};
+}
+
+void PrintCueRows(const std::vector<CueRow>& rows, const Mov_Descrip& names, const TR2_Nivel& level) {
+  std::printf("moveable\tname\tanimation\tlevel_animation\tposition\tframe\tsound\tcondition\n");
+  for (const CueRow& r : rows)
+    std::printf("%u\t%s\t%d\t%d\t%d\t%d\t%d\t%s\n", r.Moveable, NameOf(names, level.Moveables[r.Moveable].ObjectID).c_str(),
+                r.Animation, r.LevelAnimation, r.Position, r.Frame, r.Sound, ConditionName(r.Where));
+}
+
+// Saves the edited level (as a container when it came in one) to --out or
+// over the level, or with --dry-run only says what would be written.
+void Write(LevelFile& f, const std::string& path, const WriteArgs& w) {
+  if (w.DryRun) {
+    std::printf("dry run: nothing written\n");
+    return;
+  }
+  const std::string out = w.Out.empty() ? path : w.Out;
+  SaveLevel(f.Level, out, *f.Layout, f.Compressed);
+  std::printf("written: %s\n", out.c_str());
+}
+
+// The animation's cues as they stand after an edit.
+void ShowAnimation(const LevelFile& f, uint32_t moveable, int32_t animation) {
+  int cue = 0;
+  for (const CueRow& r : ListCues(f.Level, moveable, animation))
+    std::printf("  cue %d: frame %d, sound %d, %s\n", ++cue, r.Frame, r.Sound, ConditionName(r.Where));
+}
+
+// ---------------------------------------------------------------------------
+// Read-only subcommands.
+
+int Info(const LevelArgs& a) {
+  const LevelFile f = ReadOrFail(a.Path);
+  const TR2_Nivel& l = f.Level;
+  int defined = 0;
+  for (int16_t entry : SoundMapOf(f)) defined += entry != -1;
+  char version[16];
+  std::snprintf(version, sizeof version, "0x%08X", f.Version);
+  json info = {{"game", "TR" + std::to_string(GameNumber(f))},
+               {"version", version},
+               {"container", f.Compressed},
+               {"moveables", l.NumMoveables},
+               {"animations", l.NumAnimations},
+               {"anim_command_words", l.NumAnimCommandWords},
+               {"play_sound_commands", ListCues(l).size()},
+               {"sounds_defined", defined},
+               {"sound_details", l.NumSoundDetails},
+               {"sample_indices", l.NumSampleIndices}};
+  if (*f.Layout == Game::TR1) info["sample_bytes"] = l.NumSamples;
+  if (a.Json) {
+    std::printf("%s\n", info.dump(2).c_str());
+  } else {
+    for (const auto& [key, value] : info.items())
+      std::printf("%-20s %s\n", key.c_str(), value.is_string() ? value.get<std::string>().c_str() : value.dump().c_str());
+  }
   return 0;
 }
 
-// One line per file; returns whether the file round-trips.
-bool CheckOne(const std::string& path) {
-  try {
-    std::vector<uint8_t> bytes = ReadFileImage(path);
-    VersionVerdict verdict = ClassifyVersion(VersionWordOf(bytes));
-    if (verdict.GameVersion < 0) {
-      std::printf("REFUSED %s %s\n", verdict.Text.c_str(), path.c_str());
-      return false;
-    }
-    TR2_Nivel level;
-    ReadLevelBytes(bytes, *verdict.Layout, level);
-    std::vector<uint8_t> written = WriteLevelBytes(level, *verdict.Layout);
-    size_t common = std::min(bytes.size(), written.size());
-    size_t at = 0;
-    while (at < common && bytes[at] == written[at]) ++at;
-    if (at == common && bytes.size() == written.size()) {
-      std::printf("OK TR%d %s\n", verdict.GameVersion, path.c_str());
-      return true;
-    }
-    std::printf("DIFFERS at byte %zu %s\n", at, path.c_str());
-    return false;
-  } catch (const std::exception& e) {
-    std::printf("REFUSED %s %s\n", e.what(), path.c_str());
-    return false;
+int Moveables(const LevelArgs& a) {
+  const LevelFile f = ReadOrFail(a.Path);
+  const Mov_Descrip names = NamesFor(f, a.Catalogue);
+  json rows = json::array();
+  for (uint32_t m = 0; m < f.Level.NumMoveables; ++m) {
+    const TR2_Moveable& mv = f.Level.Moveables[m];
+    rows.push_back({{"moveable", m},
+                    {"object_id", mv.ObjectID},
+                    {"name", NameOf(names, mv.ObjectID)},
+                    {"first_animation", mv.Animation == 0xFFFF ? json(nullptr) : json(mv.Animation)},
+                    {"animations", std::max(0, AnimationCountOf(f.Level, static_cast<int32_t>(m)))}});
   }
+  if (a.Json) {
+    std::printf("%s\n", rows.dump(2).c_str());
+    return 0;
+  }
+  std::printf("moveable\tobject_id\tname\tfirst_animation\tanimations\n");
+  for (const json& r : rows)
+    std::printf("%u\t%u\t%s\t%s\t%d\n", r["moveable"].get<uint32_t>(), r["object_id"].get<uint32_t>(),
+                r["name"].get<std::string>().c_str(), r["first_animation"].is_null() ? "-" : r["first_animation"].dump().c_str(),
+                r["animations"].get<int>());
+  return 0;
 }
 
-int Check(int argc, char** argv) {
-  if (argc < 1) return Usage();
+int Cues(const LevelArgs& a, std::optional<uint32_t> moveable, std::optional<int32_t> animation) {
+  const LevelFile f = ReadOrFail(a.Path);
+  if (moveable && *moveable >= f.Level.NumMoveables) throw Failure("no moveable " + std::to_string(*moveable));
+  const std::vector<CueRow> rows = ListCues(f.Level, moveable, animation);
+  if (a.Json) {
+    json out = json::array();
+    for (const CueRow& r : rows) out.push_back(CueJson(r));
+    std::printf("%s\n", out.dump(2).c_str());
+    return 0;
+  }
+  PrintCueRows(rows, NamesFor(f, a.Catalogue), f.Level);
+  return 0;
+}
+
+int Sounds(const LevelArgs& a) {
+  const LevelFile f = ReadOrFail(a.Path);
+  std::map<int, int> plays;
+  for (const CueRow& r : ListCues(f.Level)) ++plays[r.Sound];
+  const std::span<const int16_t> map = SoundMapOf(f);
+  json rows = json::array();
+  for (size_t id = 0; id < map.size(); ++id) {
+    if (map[id] == -1) continue;
+    const int d = map[id];
+    int samples = 0;
+    if (d >= 0 && static_cast<uint32_t>(d) < f.Level.NumSoundDetails)
+      samples = (f.Level.SoundDetails[static_cast<size_t>(d)].Characteristics & 0xFC) >> 2;
+    rows.push_back({{"sound", id}, {"samples", samples}, {"cues", plays[static_cast<int>(id)]}});
+  }
+  if (a.Json) {
+    std::printf("%s\n", rows.dump(2).c_str());
+    return 0;
+  }
+  std::printf("sound\tsamples\tcues\n");
+  for (const json& r : rows) std::printf("%d\t%d\t%d\n", r["sound"].get<int>(), r["samples"].get<int>(), r["cues"].get<int>());
+  return 0;
+}
+
+// The cues a modder should look at.
+int Lint(const LevelArgs& a) {
+  const LevelFile f = ReadOrFail(a.Path);
+  const TR2_Nivel& l = f.Level;
+  json problems = json::array();
+  auto report = [&](uint32_t m, int32_t anim, std::optional<int32_t> cue, const std::string& what) {
+    problems.push_back({{"moveable", m}, {"animation", anim}, {"cue", cue ? json(*cue) : json(nullptr)}, {"problem", what}});
+  };
+  EditorState state;
+  for (uint32_t m = 0; m < l.NumMoveables; ++m) {
+    const int32_t count = AnimationCountOf(l, static_cast<int32_t>(m));
+    for (int32_t a1 = 1; a1 <= count; ++a1) {
+      const int32_t li = a1 - 1 + l.Moveables[m].Animation;
+      if (li < 0 || static_cast<uint32_t>(li) >= l.NumAnimations) {
+        report(m, a1, std::nullopt, "the animation lies past the level's " + std::to_string(l.NumAnimations) + " animations");
+        continue;
+      }
+      const TR2_Animation& an = l.Animations[static_cast<size_t>(li)];
+      if (an.NumAnimCommands == 0) continue;
+      const int64_t words = l.NumAnimCommandWords;
+      if (an.AnimCommand >= words) {
+        report(m, a1, std::nullopt,
+               "its command index " + std::to_string(an.AnimCommand) + " lies outside the stream of " + std::to_string(words) + " words");
+        continue;
+      }
+      const int64_t end = static_cast<uint32_t>(li) + 1 == l.NumAnimations
+                              ? words - 1
+                              : static_cast<int64_t>(l.Animations[static_cast<size_t>(li) + 1].AnimCommand) - 1;
+      int64_t i = an.AnimCommand;
+      while (i <= end && i < words) i += CommandWords(l.AnimCommands[static_cast<size_t>(i)]);
+      if (i > end + 1) report(m, a1, std::nullopt, "its last command runs past the end of its block");
+      SelectAnimation(l, state, m, a1);
+      const int32_t frames = state.FramesInAnimation;
+      for (int32_t k = 0; k < state.NumSoundCommands; ++k) {
+        const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(k)];
+        if (!SoundDefined(f, e.SoundID))
+          report(m, a1, k + 1, "sound " + std::to_string(e.SoundID) + " is not defined by the level (silent in game)");
+        const int16_t shown = ShownFrame(l, li, e.Frame);
+        if (shown < 1 || shown > frames)
+          report(m, a1, k + 1, "frame " + std::to_string(shown) + " lies outside the animation's " + std::to_string(frames) + " frames");
+      }
+    }
+  }
+  if (a.Json) {
+    std::printf("%s\n", problems.dump(2).c_str());
+  } else {
+    for (const json& p : problems)
+      std::printf("moveable %u animation %d%s: %s\n", p["moveable"].get<uint32_t>(), p["animation"].get<int>(),
+                  p["cue"].is_null() ? "" : (" cue " + p["cue"].dump()).c_str(), p["problem"].get<std::string>().c_str());
+    std::printf("%zu problem%s\n", problems.size(), problems.size() == 1 ? "" : "s");
+  }
+  return problems.empty() ? 0 : 1;
+}
+
+SfxIndex IndexBank(const LevelFile& f, const std::string& bank) {
+  if (*f.Layout == Game::TR1) return {};
+  if (bank.empty()) throw Failure("For Tr2 and Tr3 you need Open a SFX File (--sfx BANK)");
+  return IndexSfxImage(ReadFileImage(bank));  // without the rewrite the window's open makes
+}
+
+int Export(const std::string& path, int sound, const std::string& bank, const std::string& outDir) {
+  const LevelFile f = ReadOrFail(path);
+  const SfxIndex index = IndexBank(f, bank);
+  const auto samples = ReadSoundSamples({f.Level, GameNumber(f), path, bank, index}, static_cast<int16_t>(sound));
+  if (!samples) throw Failure("sound " + std::to_string(sound) + " is not defined by the level");
+  std::filesystem::create_directories(outDir);
+  int written = 0;
+  for (size_t k = 0; k < samples->size(); ++k) {
+    const SampleRead& s = (*samples)[k];
+    if (s.Image.empty()) {
+      std::fprintf(stderr, "sample %zu skipped: %s\n", k + 1, s.Why.c_str());
+      continue;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "sound%04d-%02zu.wav", sound, k + 1);
+    const std::string file = (std::filesystem::path(outDir) / name).string();
+    std::span<const uint8_t> pieces[] = {s.Image};
+    ReplaceFileContents(file, pieces);
+    std::printf("%s\n", file.c_str());
+    ++written;
+  }
+  return written == static_cast<int>(samples->size()) ? 0 : 1;
+}
+
+int Check(const std::vector<std::string>& paths, bool asJson) {
   bool allOk = true;
-  for (int i = 0; i < argc; ++i) allOk = CheckOne(argv[i]) && allOk;
+  json results = json::array();
+  for (const std::string& path : paths) {
+    json r = {{"file", path}};
+    try {
+      const std::vector<uint8_t> bytes = ReadFileImage(path);
+      const VersionVerdict verdict = ClassifyVersion(VersionWordOf(bytes));
+      if (!verdict.Layout) {
+        r["result"] = "REFUSED";
+        r["message"] = verdict.Text;
+      } else {
+        TR2_Nivel level;
+        ReadLevelBytes(bytes, *verdict.Layout, level);
+        const std::vector<uint8_t> written = WriteLevelBytes(level, *verdict.Layout);
+        size_t at = 0;
+        const size_t common = std::min(bytes.size(), written.size());
+        while (at < common && bytes[at] == written[at]) ++at;
+        r["game"] = "TR" + std::to_string(verdict.GameVersion);
+        if (at == common && bytes.size() == written.size()) {
+          r["result"] = "OK";
+        } else {
+          r["result"] = "DIFFERS";
+          r["at"] = at;
+        }
+      }
+    } catch (const std::exception& e) {
+      r["result"] = "REFUSED";
+      r["message"] = e.what();
+    }
+    allOk = allOk && r["result"] == "OK";
+    if (!asJson) {
+      const std::string result = r["result"];
+      if (result == "OK") std::printf("OK %s %s\n", r["game"].get<std::string>().c_str(), path.c_str());
+      else if (result == "DIFFERS") std::printf("DIFFERS at byte %zu %s\n", r["at"].get<size_t>(), path.c_str());
+      else std::printf("REFUSED %s %s\n", r["message"].get<std::string>().c_str(), path.c_str());
+    }
+    results.push_back(std::move(r));
+  }
+  if (asJson) std::printf("%s\n", results.dump(2).c_str());
   return allOk ? 0 : 1;
 }
 
-int Play(int argc, char** argv) {
-  std::string path, bank;
-  long long sound = -1;
-  bool haveSound = false;
-  for (int i = 0; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--sound" && i + 1 < argc) {
-      if (!ParseNumber(argv[++i], sound)) return Usage();
-      haveSound = true;
-    } else if (arg == "--sfx" && i + 1 < argc) {
-      bank = argv[++i];
-    } else if (path.empty() && arg.rfind("--", 0) != 0) {
-      path = arg;
-    } else {
-      return Usage();
-    }
-  }
-  if (path.empty() || !haveSound) return Usage();
-
-  TR2_Nivel level;
-  SfxIndex index;
-  int game;
-  try {
-    game = ReadLevelReadOnly(path, level);
-    if (game < 0) return 1;
-    if (game > 1) {
-      if (bank.empty()) {
-        std::fprintf(stderr, "Oops\u00A1: For Tr2 and Tr3 you need Open a SFX File\n");
-        return 1;
-      }
-      // Indexed without the rewrite the editor's open command makes.
-      index = IndexSfxImage(ReadFileImage(bank));
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
+int Play(const std::string& path, int sound, const std::string& bank) {
+  const LevelFile f = ReadOrFail(path);
+  const SfxIndex index = IndexBank(f, bank);
   const int16_t id = sound < INT16_MIN || sound > INT16_MAX ? int16_t(-1) : static_cast<int16_t>(sound);
-  const bool resolved = PlaySoundId(PlaybackSources{level, game, path, bank, index}, id);
+  const bool resolved = PlaySoundId({f.Level, GameNumber(f), path, bank, index}, id);
   CloseAudioOutput();
   return resolved ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------
+// Subcommands that write.
+
+int Add(const LevelArgs& a, const WriteArgs& w, const Target& t) {
+  LevelFile f = ReadOrFail(a.Path);
+  EditorState state;
+  Select(f, state, t.Moveable, t.Animation);
+  RequireSound(f, t.Sound);
+  const int16_t frame = StoredFrame(f.Level, state.CurrentAnimation, FrameNumber(t.Frame));
+  const auto word = static_cast<int16_t>(t.Sound | FlagOf(ConditionFrom(t)));
+  if (!AddSoundCommand(f.Level, state, word, frame))
+    throw Failure("the level cannot take another command in this animation: a later block's index would pass 65535, "
+                  "or the blocks are out of order");
+  std::printf("moveable %u animation %d: cue %d added\n", t.Moveable, t.Animation, state.NumSoundCommands + 1);
+  ShowAnimation(f, t.Moveable, t.Animation);
+  Write(f, a.Path, w);
+  return 0;
+}
+
+int Replace(const LevelArgs& a, const WriteArgs& w, const Target& t) {
+  LevelFile f = ReadOrFail(a.Path);
+  EditorState state;
+  Select(f, state, t.Moveable, t.Animation);
+  const int32_t row = RowOf(state, t.Cue);
+  RequireSound(f, t.Sound);
+  const auto word = static_cast<int16_t>(FlagOf(ConditionFrom(t)) | t.Sound);
+  if (!ReplaceSoundCommand(f.Level, state, row, word)) throw Failure("the cue cannot be replaced");
+  std::printf("moveable %u animation %d: cue %d replaced\n", t.Moveable, t.Animation, t.Cue);
+  ShowAnimation(f, t.Moveable, t.Animation);
+  Write(f, a.Path, w);
+  return 0;
+}
+
+int Update(const LevelArgs& a, const WriteArgs& w, const Target& t) {
+  LevelFile f = ReadOrFail(a.Path);
+  EditorState state;
+  Select(f, state, t.Moveable, t.Animation);
+  const int32_t row = RowOf(state, t.Cue);
+  const int16_t frame = StoredFrame(f.Level, state.CurrentAnimation, FrameNumber(t.Frame));
+  const auto word = static_cast<int16_t>(FlagOf(ConditionFrom(t)) | state.SoundCommands[static_cast<size_t>(row)].SoundID);
+  if (!UpdateSoundCommand(f.Level, state, row, word, frame)) throw Failure("the cue cannot be updated");
+  std::printf("moveable %u animation %d: cue %d updated\n", t.Moveable, t.Animation, t.Cue);
+  ShowAnimation(f, t.Moveable, t.Animation);
+  Write(f, a.Path, w);
+  return 0;
+}
+
+int Delete(const LevelArgs& a, const WriteArgs& w, const Target& t) {
+  LevelFile f = ReadOrFail(a.Path);
+  EditorState state;
+  Select(f, state, t.Moveable, t.Animation);
+  const int32_t row = RowOf(state, t.Cue);
+  if (!DeleteSoundCommand(f.Level, state, row))
+    throw Failure("the cue cannot be deleted: a later block starts before its end (blocks out of order)");
+  std::printf("moveable %u animation %d: cue %d deleted\n", t.Moveable, t.Animation, t.Cue);
+  ShowAnimation(f, t.Moveable, t.Animation);
+  Write(f, a.Path, w);
+  return 0;
+}
+
+int Retarget(const LevelArgs& a, const WriteArgs& w, int from, int to, std::optional<uint32_t> moveable) {
+  LevelFile f = ReadOrFail(a.Path);
+  RequireSound(f, to);
+  if (moveable && *moveable >= f.Level.NumMoveables) throw Failure("no moveable " + std::to_string(*moveable));
+  int changed = 0;
+  EditorState state;
+  for (uint32_t m = 0; m < f.Level.NumMoveables; ++m) {
+    if (moveable && m != *moveable) continue;
+    const int32_t count = AnimationCountOf(f.Level, static_cast<int32_t>(m));
+    for (int32_t an = 1; an <= count; ++an) {
+      SelectAnimation(f.Level, state, m, an);
+      for (int32_t k = 0; k < state.NumSoundCommands; ++k) {
+        const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(k)];
+        if (e.SoundID != from) continue;
+        const auto old = static_cast<uint16_t>(f.Level.AnimCommands[static_cast<size_t>(e.Position) + 2]);
+        if (ReplaceSoundCommand(f.Level, state, k, static_cast<int16_t>((old & ~kSoundIdMask) | to))) ++changed;
+      }
+    }
+  }
+  std::printf("%d cue%s changed from sound %d to sound %d\n", changed, changed == 1 ? "" : "s", from, to);
+  if (changed) Write(f, a.Path, w);
+  return 0;
+}
+
+// Makes the cues of every animation named in the listing exactly those
+// listed, in order; animations whose cues already match are not touched.
+int Apply(const LevelArgs& a, const WriteArgs& w, const std::string& cuesPath) {
+  LevelFile f = ReadOrFail(a.Path);
+  json listing;
+  try {
+    const std::vector<uint8_t> text = ReadFileBytes(cuesPath);
+    listing = json::parse(text.begin(), text.end());
+  } catch (const json::exception& e) {
+    throw Failure(cuesPath + ": not a cue listing (" + e.what() + ")");
+  }
+  if (!listing.is_array()) throw Failure(cuesPath + ": not a cue listing (expected an array of cues)");
+
+  struct Wanted {
+    int16_t Frame;
+    int16_t Sound;
+    Condition Where;
+  };
+  std::map<std::pair<uint32_t, int32_t>, std::vector<Wanted>> wanted;
+  std::vector<std::pair<uint32_t, int32_t>> order;
+  EditorState state;
+  for (size_t i = 0; i < listing.size(); ++i) {
+    const json& c = listing[i];
+    const std::string where = cuesPath + ": cue " + std::to_string(i + 1);
+    try {
+      const auto m = c.at("moveable").get<uint32_t>();
+      const auto an = c.at("animation").get<int32_t>();
+      const auto frame = c.at("frame").get<int>();
+      const auto sound = c.at("sound").get<int>();
+      const std::optional<Condition> cond = ConditionFromName(c.at("condition").get<std::string>());
+      if (!cond) throw Failure(where + ": condition must be \"both\", \"land\" or \"water\"");
+      Select(f, state, m, an);
+      RequireSound(f, sound);
+      const auto key = std::make_pair(m, an);
+      if (!wanted.count(key)) order.push_back(key);
+      wanted[key].push_back({static_cast<int16_t>(frame), static_cast<int16_t>(sound), *cond});
+    } catch (const json::exception& e) {
+      throw Failure(where + ": " + e.what());
+    } catch (const Failure& e) {
+      throw Failure(std::string(e.what()).rfind(cuesPath, 0) == 0 ? e.what() : where + ": " + e.what());
+    }
+  }
+
+  int touched = 0;
+  for (const auto& key : order) {
+    const auto [m, an] = key;
+    const std::vector<Wanted>& want = wanted[key];
+    std::vector<CueRow> have = ListCues(f.Level, m, an);
+    bool same = have.size() == want.size();
+    for (size_t k = 0; same && k < want.size(); ++k)
+      same = have[k].Frame == want[k].Frame && have[k].Sound == want[k].Sound && have[k].Where == want[k].Where;
+    if (same) continue;
+    ++touched;
+    Select(f, state, m, an);
+    const size_t common = std::min(have.size(), want.size());
+    for (size_t k = 0; k < common; ++k) {
+      const auto word = static_cast<int16_t>(want[k].Sound | FlagOf(want[k].Where));
+      UpdateSoundCommand(f.Level, state, static_cast<int32_t>(k), word, StoredFrame(f.Level, state.CurrentAnimation, want[k].Frame));
+    }
+    for (size_t k = common; k < want.size(); ++k) {
+      const auto word = static_cast<int16_t>(want[k].Sound | FlagOf(want[k].Where));
+      if (!AddSoundCommand(f.Level, state, word, StoredFrame(f.Level, state.CurrentAnimation, want[k].Frame)))
+        throw Failure("moveable " + std::to_string(m) + " animation " + std::to_string(an) + ": the level cannot take another command");
+    }
+    for (size_t k = have.size(); k > want.size(); --k) {
+      Select(f, state, m, an);
+      if (!DeleteSoundCommand(f.Level, state, static_cast<int32_t>(k - 1)))
+        throw Failure("moveable " + std::to_string(m) + " animation " + std::to_string(an) + ": a cue cannot be deleted");
+    }
+  }
+  std::printf("%d animation%s changed\n", touched, touched == 1 ? "" : "s");
+  if (touched) Write(f, a.Path, w);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The command line.
+
+void AddLevel(CLI::App* sub, LevelArgs& a, bool json = false) {
+  sub->add_option("LEVEL", a.Path, "The level file (.phd, .tub, .tr2)")->required();
+  sub->add_option("--catalogue", a.Catalogue, "The catalogue of moveable names (default: trresources.lst beside the tool)");
+  if (json) sub->add_flag("--json", a.Json, "Print JSON for scripts");
+}
+
+void AddWrite(CLI::App* sub, WriteArgs& w) {
+  sub->add_flag("--dry-run", w.DryRun, "Show what would change; write nothing");
+  sub->add_option("--out", w.Out, "Write the result to FILE and leave the level alone");
+}
+
+void AddTarget(CLI::App* sub, Target& t, bool cue, bool frame, bool sound, bool flags) {
+  sub->add_option("--moveable", t.Moveable, "The moveable, from 0")->required();
+  sub->add_option("--animation", t.Animation, "The animation within the moveable, from 1")->required();
+  if (cue) sub->add_option("--cue", t.Cue, "The cue within the animation, from 1")->required();
+  if (frame) sub->add_option("--frame", t.Frame, "The frame within the animation, from 1")->required();
+  if (sound) sub->add_option("--sound", t.Sound, "The SoundID")->required();
+  if (flags) {
+    CLI::Option* land = sub->add_flag("--land", t.Land, "Play only on land");
+    sub->add_flag("--water", t.Water, "Play only in water")->excludes(land);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  std::string command = argv[1];
-  if (command == "check") return Check(argc - 2, argv + 2);
-  if (command == "cues") return Cues(argc - 2, argv + 2);
-  if (command == "play") return Play(argc - 2, argv + 2);
-  return Usage();
+  CLI::App app{"halvesk-cli: the sound cues of Tomb Raider I, II and III levels from the command line.\n"
+               "Moveables are counted from 0, animations, cues and frames from 1, as the window shows them."};
+  app.require_subcommand(1);
+  std::function<int()> run;
+
+  LevelArgs la;
+  WriteArgs wa;
+  Target t;
+  std::optional<uint32_t> moveable;
+  std::optional<int32_t> animation;
+  std::vector<std::string> files;
+  int sound = -1, from = -1, to = -1;
+  std::string bank, outDir, cuesFile;
+  bool json = false;
+
+  CLI::App* info = app.add_subcommand("info", "The game, the container and the counts the editor works with");
+  AddLevel(info, la, true);
+  info->callback([&] { run = [&] { return Info(la); }; });
+
+  CLI::App* moveables = app.add_subcommand("moveables", "Index, object ID, name, first animation and animation count");
+  AddLevel(moveables, la, true);
+  moveables->callback([&] { run = [&] { return Moveables(la); }; });
+
+  CLI::App* cues = app.add_subcommand("cues", "The play-sound commands, moveable by moveable and animation by animation");
+  AddLevel(cues, la, true);
+  cues->add_option("--moveable", moveable, "Only this moveable, from 0");
+  cues->add_option("--animation", animation, "Only this animation of each moveable, from 1");
+  cues->callback([&] { run = [&] { return Cues(la, moveable, animation); }; });
+
+  CLI::App* sounds = app.add_subcommand("sounds", "The sounds the level defines, their sample counts and how many cues play them");
+  AddLevel(sounds, la, true);
+  sounds->callback([&] { run = [&] { return Sounds(la); }; });
+
+  CLI::App* add = app.add_subcommand("add", "Add a cue at the end of an animation's commands");
+  AddLevel(add, la);
+  AddTarget(add, t, false, true, true, true);
+  AddWrite(add, wa);
+  add->callback([&] { run = [&] { return Add(la, wa, t); }; });
+
+  CLI::App* replace = app.add_subcommand("replace", "Give a cue another sound and condition, keeping its frame");
+  AddLevel(replace, la);
+  AddTarget(replace, t, true, false, true, true);
+  AddWrite(replace, wa);
+  replace->callback([&] { run = [&] { return Replace(la, wa, t); }; });
+
+  CLI::App* update = app.add_subcommand("update", "Give a cue another frame and condition, keeping its sound");
+  AddLevel(update, la);
+  AddTarget(update, t, true, true, false, true);
+  AddWrite(update, wa);
+  update->callback([&] { run = [&] { return Update(la, wa, t); }; });
+
+  CLI::App* del = app.add_subcommand("delete", "Delete a cue");
+  AddLevel(del, la);
+  AddTarget(del, t, true, false, false, false);
+  AddWrite(del, wa);
+  del->callback([&] { run = [&] { return Delete(la, wa, t); }; });
+
+  CLI::App* retarget = app.add_subcommand("retarget", "Make every cue that plays one sound play another, flags and frames kept");
+  AddLevel(retarget, la);
+  retarget->add_option("--from", from, "The sound the cues play now")->required();
+  retarget->add_option("--to", to, "The sound they play instead")->required();
+  retarget->add_option("--moveable", moveable, "Only the cues of this moveable, from 0");
+  AddWrite(retarget, wa);
+  retarget->callback([&] { run = [&] { return Retarget(la, wa, from, to, moveable); }; });
+
+  CLI::App* lint = app.add_subcommand("lint", "The cues to look at: undefined sounds, frames outside their animation, damaged blocks. "
+                                              "Exit status 1 when there are any");
+  AddLevel(lint, la, true);
+  lint->callback([&] { run = [&] { return Lint(la); }; });
+
+  CLI::App* exportCmd = app.add_subcommand("export", "Write each sample of a sound as a .wav file, named in play order");
+  exportCmd->add_option("LEVEL", la.Path, "The level file")->required();
+  exportCmd->add_option("--sound", sound, "The SoundID")->required();
+  exportCmd->add_option("--sfx", bank, "The game's sound bank (MAIN.SFX), for TR2 and TR3");
+  exportCmd->add_option("--out", outDir, "The folder to write the .wav files to")->required();
+  exportCmd->callback([&] { run = [&] { return Export(la.Path, sound, bank, outDir); }; });
+
+  CLI::App* apply = app.add_subcommand("apply", "Make the cues of each animation in a `cues --json` listing exactly those listed");
+  AddLevel(apply, la);
+  apply->add_option("CUES", cuesFile, "A cue listing in the form `cues --json` prints")->required();
+  AddWrite(apply, wa);
+  apply->callback([&] { run = [&] { return Apply(la, wa, cuesFile); }; });
+
+  CLI::App* check = app.add_subcommand("check", "Read each level and check that writing it back gives the same bytes");
+  check->add_option("LEVEL", files, "Level files")->required();
+  check->add_flag("--json", json, "Print JSON for scripts");
+  check->callback([&] { run = [&] { return Check(files, json); }; });
+
+  CLI::App* play = app.add_subcommand("play", "Play a sound of the level as the Play button does");
+  play->add_option("LEVEL", la.Path, "The level file")->required();
+  play->add_option("--sound", sound, "The SoundID")->required();
+  play->add_option("--sfx", bank, "The game's sound bank (MAIN.SFX), for TR2 and TR3");
+  play->callback([&] { run = [&] { return Play(la.Path, sound, bank); }; });
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "halvesk-cli: %s (see --help)\n", e.what());
+    return 2;
+  }
+  try {
+    return run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "halvesk-cli: %s\n", e.what());
+    return 1;
+  }
 }

@@ -77,11 +77,12 @@ int LoadLevel(TR2_Nivel& level, const std::string& path) {
   }
 }
 
-void SaveLevel(TR2_Nivel& level, const std::string& path, Game game) {
+void SaveLevel(TR2_Nivel& level, const std::string& path, Game game, bool asContainer) {
   std::vector<uint8_t> bytes = WriteLevelBytes(level, game);
   TZfile f;
   ZAssign(f, path);
   ZRewrite(f, 1);
+  f.Compressed = asContainer;
   try {
     ZBlockWrite(f, bytes.data(), static_cast<int32_t>(bytes.size()));
   } catch (...) {
@@ -94,6 +95,31 @@ void SaveLevel(TR2_Nivel& level, const std::string& path, Game game) {
   if (game == Game::TR1 && level.NumSamples != 0)
     level.SamplesBase = static_cast<int32_t>(bytes.size() - level.Trailing.size() - 4 * size_t{level.NumSampleIndices} - 4 -
                                              level.NumSamples);
+}
+
+LevelFile ReadLevelFile(const std::string& path) {
+  LevelFile file;
+  try {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    file.Compressed = IsZlibContainer(bytes);
+    const std::vector<uint8_t> unpacked = file.Compressed ? UnpackZlibContainer(bytes) : std::vector<uint8_t>{};
+    const std::span<const uint8_t> image = file.Compressed ? std::span<const uint8_t>(unpacked) : std::span<const uint8_t>(bytes);
+    file.Version = VersionWordOf(image);
+    const VersionVerdict verdict = ClassifyVersion(file.Version);
+    if (!verdict.Layout) {
+      file.Refusal = verdict.Text;
+      return file;
+    }
+    ReadLevelBytes(image, *verdict.Layout, file.Level);
+    file.Layout = verdict.Layout;
+    return file;
+  } catch (const EInOutError& e) {
+    throw WithPath(e, path);
+  } catch (const EZlibError& e) {
+    throw EDecompressionError(std::string(e.what()) + " in " + path);
+  } catch (const std::bad_alloc&) {
+    throw Exception("Not enough memory to read " + path);
+  }
 }
 
 }  // namespace halvesk

@@ -26,6 +26,20 @@ int LoadLevel(TR2_Nivel& level, const std::string& path);
 // error the file is as it was. Once written, SamplesBase names where a TR1
 // level's samples now lie in the file (an added command moves them), so
 // playback goes on finding them.
-void SaveLevel(TR2_Nivel& level, const std::string& path, Game game);
+// With asContainer the file is written as a ZLIB container of the layout.
+void SaveLevel(TR2_Nivel& level, const std::string& path, Game game, bool asContainer = false);
+
+// A level file read without changing it: no attributes cleared, no rewrite
+// (the command-line tool's reads). Refused files come back without a
+// Layout, with the message the editor would show. File errors and files
+// that end early raise, naming the file.
+struct LevelFile {
+  TR2_Nivel Level;
+  uint32_t Version = 0;
+  std::optional<Game> Layout;
+  std::string Refusal;
+  bool Compressed = false;
+};
+LevelFile ReadLevelFile(const std::string& path);
 
 }  // namespace halvesk

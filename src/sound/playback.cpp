@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <vector>
 
 #include "level/zfile.h"
@@ -63,6 +64,56 @@ std::vector<uint8_t> ReadImage(const std::string& path, int64_t offset, int64_t 
   }
 }
 
+// The sample images of soundId in play order, each read afresh from its
+// file and handed to `each` before the next is read; false when the level
+// has no such sound.
+using SampleFn = std::function<void(int k, int samples, std::vector<uint8_t> image, std::string why)>;
+bool ForEachSample(const PlaybackSources& s, int16_t soundId, const SampleFn& each) {
+  const TR2_Nivel& level = s.Level;
+  const int16_t* map;
+  int mapSize;
+  if (s.GameVersion == 1) {
+    map = level.SoundMapTR1.data();
+    mapSize = kSoundMapTR1Size;
+  } else if (s.GameVersion == 2 || s.GameVersion == 3) {
+    map = level.SoundMapTR2.data();
+    mapSize = kSoundMapTR2Size;
+  } else {
+    return false;
+  }
+  const int d = soundId >= 0 && soundId < mapSize ? map[soundId] : -1;
+  if (d < 0 || static_cast<uint32_t>(d) >= level.NumSoundDetails || static_cast<size_t>(d) >= level.SoundDetails.size())
+    return false;
+  const TR2_SoundDetails& details = level.SoundDetails[static_cast<size_t>(d)];
+  const int samples = (details.Characteristics & 0xFC) >> 2;
+  for (int k = 0; k < samples; ++k) {
+    const uint32_t i = static_cast<uint32_t>(details.Sample) + static_cast<uint32_t>(k);
+    if (i >= level.NumSampleIndices || i >= level.SampleIndices.size()) {
+      each(k, samples, {}, "the level has no sample index " + std::to_string(i));
+      break;
+    }
+    const uint32_t x = level.SampleIndices[i];
+    std::string why;
+    std::vector<uint8_t> image;
+    if (s.GameVersion == 1) {
+      // 64-bit: a base and an index near 2^31 must not wrap into a valid offset.
+      image = ReadImage(s.LevelPath, int64_t{level.SamplesBase} + x, -1, why);
+    } else if (s.SfxPath.empty()) {
+      why = "no sound bank is open";
+    } else {
+      const int slot = static_cast<int>(std::min<uint32_t>(x, INT32_MAX - 1)) + 1;
+      const SfxEntry entry = s.Index.Slot(slot);
+      if (entry.Length <= 0) {
+        why = "the sound bank has no sample " + std::to_string(x);
+      } else {
+        image = ReadImage(s.SfxPath, entry.Start, entry.Length, why);
+      }
+    }
+    each(k, samples, std::move(image), std::move(why));
+  }
+  return true;
+}
+
 std::string Play(const std::vector<uint8_t>& image, std::string why) {
   if (image.empty()) return why;
   return PlayWaveImage(image).Why;
@@ -85,39 +136,25 @@ std::string PlaySfxEntry(const std::string& path, const SfxIndex& index, int slo
   return Play(image, why);
 }
 
+std::optional<std::vector<SampleRead>> ReadSoundSamples(const PlaybackSources& sources, int16_t soundId) {
+  std::vector<SampleRead> reads;
+  if (!ForEachSample(sources, soundId, [&](int, int, std::vector<uint8_t> image, std::string why) {
+        reads.push_back({std::move(image), std::move(why)});
+      }))
+    return std::nullopt;
+  return reads;
+}
+
 bool PlaySoundId(const PlaybackSources& s, int16_t soundId) {
-  const TR2_Nivel& level = s.Level;
-  const int16_t* map;
-  int mapSize;
-  if (s.GameVersion == 1) {
-    map = level.SoundMapTR1.data();
-    mapSize = kSoundMapTR1Size;
-  } else if (s.GameVersion == 2 || s.GameVersion == 3) {
-    map = level.SoundMapTR2.data();
-    mapSize = kSoundMapTR2Size;
-  } else {
-    return false;
-  }
-  const int d = soundId >= 0 && soundId < mapSize ? map[soundId] : -1;
-  if (d < 0 || static_cast<uint32_t>(d) >= level.NumSoundDetails || static_cast<size_t>(d) >= level.SoundDetails.size()) {
+  std::string skipped;
+  const bool known = ForEachSample(s, soundId, [&](int k, int samples, std::vector<uint8_t> image, std::string why) {
+    why = Play(image, std::move(why));
+    if (why.empty()) return;
+    skipped += "Sample " + std::to_string(k + 1) + " of " + std::to_string(samples) + " was skipped: " + why + ".\n";
+  });
+  if (!known) {
     ShowMessage("SoundID is not a valid Wav", "Ooops\u00A1", MsgIcon::None);
     return false;
-  }
-  const TR2_SoundDetails& details = level.SoundDetails[static_cast<size_t>(d)];
-  const int samples = (details.Characteristics & 0xFC) >> 2;
-  std::string skipped;
-  for (int k = 0; k < samples; ++k) {
-    const uint32_t i = static_cast<uint32_t>(details.Sample) + static_cast<uint32_t>(k);
-    if (i >= level.NumSampleIndices || i >= level.SampleIndices.size()) {
-      skipped += "Sample " + std::to_string(k + 1) + " of " + std::to_string(samples) + ": the level has no sample index " +
-                 std::to_string(i) + ".\n";
-      break;
-    }
-    const uint32_t x = level.SampleIndices[i];
-    // 64-bit: a base and an index near 2^31 must not wrap into a valid offset.
-    const std::string why = s.GameVersion == 1 ? PlayLevelSample(s.LevelPath, int64_t{level.SamplesBase} + x)
-                                               : PlaySfxEntry(s.SfxPath, s.Index, static_cast<int>(std::min<uint32_t>(x, INT32_MAX - 1)) + 1);
-    if (!why.empty()) skipped += "Sample " + std::to_string(k + 1) + " of " + std::to_string(samples) + " was skipped: " + why + ".\n";
   }
   if (!skipped.empty()) {
     skipped.pop_back();

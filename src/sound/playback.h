@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "level/level.h"
 #include "sound/sfx_index.h"
@@ -29,6 +31,16 @@ struct PlaybackSources {
 // could not be played are skipped and listed, with why, in one warning once
 // the others have played.
 bool PlaySoundId(const PlaybackSources& sources, int16_t soundId);
+
+// A sample of a sound: its image as read, or why it could not be read.
+struct SampleRead {
+  std::vector<uint8_t> Image;
+  std::string Why;
+};
+
+// Reads the samples of soundId in play order, without playing them;
+// nothing when the level has no such sound.
+std::optional<std::vector<SampleRead>> ReadSoundSamples(const PlaybackSources& sources, int16_t soundId);
 
 // Plays the image at offset in the level file. Nothing is played for a file
 // that cannot be opened or an image it cannot supply in full; the result

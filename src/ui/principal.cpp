@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "anim/cue_list.h"
 #include "level/level_io.h"
 #include "platform/errors.h"
 #include "sound/playback.h"
@@ -428,24 +429,11 @@ void PrincipalFrm::ListAnimClick() {
   rows.reserve(e.NumSoundCommands);
   for (int32_t i = 0; i < e.NumSoundCommands; ++i) {
     const SoundCommandEntry& entry = e.SoundCommands[static_cast<size_t>(i)];
-    rows.append(Q(Format("Sound # %d Frame: %d", entry.SoundID, ShownFrame(entry))));
+    rows.append(Q(Format("Sound # %d Frame: %d", entry.SoundID, ShownFrame(level, e.CurrentAnimation, entry.Frame))));
   }
   const QSignalBlocker quiet(ListSoundAnim);
   ListSoundAnim->clear();
   ListSoundAnim->addItems(rows);
-}
-
-int16_t PrincipalFrm::FrameStartOfCurrent() const {
-  const EditorState& e = program_.Editor;
-  const TR2_Nivel& level = program_.Level;
-  if (e.CurrentAnimation < 0 || static_cast<size_t>(e.CurrentAnimation) >= level.Animations.size()) return 0;
-  return static_cast<int16_t>(level.Animations[static_cast<size_t>(e.CurrentAnimation)].FrameStart);
-}
-
-// Frames are shown counted from 1 within the animation, in 16-bit
-// arithmetic: a command before the animation's first frame shows 0 or less.
-int16_t PrincipalFrm::ShownFrame(const SoundCommandEntry& entry) const {
-  return static_cast<int16_t>(static_cast<uint16_t>(entry.Frame) - static_cast<uint16_t>(FrameStartOfCurrent()) + 1);
 }
 
 void PrincipalFrm::ListSoundAnimClick() {
@@ -458,7 +446,7 @@ void PrincipalFrm::ListSoundAnimClick() {
   // an entry with both flags ends with Water ticked and Land clear.
   CheckBox1->setChecked(static_cast<uint16_t>(entry.Land) == kLandFlag);
   CheckBox2->setChecked(static_cast<uint16_t>(entry.Water) == kWaterFlag);
-  Edit1->setText(Q(Format("%d", ShownFrame(entry))));
+  Edit1->setText(Q(Format("%d", ShownFrame(program_.Level, e.CurrentAnimation, entry.Frame))));
 }
 
 void PrincipalFrm::FillLevelSoundList() {
@@ -490,8 +478,7 @@ uint16_t PrincipalFrm::FlagFromBoxes() const {
 }
 
 int16_t PrincipalFrm::FrameFromField() const {
-  const int typed = StrToInt(Edit1->text().toStdString());
-  return static_cast<int16_t>(static_cast<uint16_t>(typed) + static_cast<uint16_t>(FrameStartOfCurrent()) - 1);
+  return StoredFrame(program_.Level, program_.Editor.CurrentAnimation, StrToInt(Edit1->text().toStdString()));
 }
 
 bool PrincipalFrm::EditRefused(bool applied) {

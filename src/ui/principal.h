@@ -129,8 +129,6 @@ private:
   int AnimationRowOfCurrent() const;
   int16_t FrameFromField() const;
   uint16_t FlagFromBoxes() const;
-  int16_t FrameStartOfCurrent() const;
-  int16_t ShownFrame(const SoundCommandEntry& entry) const;
   // Shows that TR2 and TR3 need a sound bank, when none is open.
   bool BankMissing();
   void Play(int16_t soundId);

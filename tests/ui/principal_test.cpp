@@ -17,6 +17,7 @@
 #include "level/level_io.h"
 #include "level/level_layout.h"
 #include "sound/audio_output.h"
+#include "support/cue_level.h"
 #include "support/level_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
@@ -27,57 +28,6 @@ using namespace halvesk;
 using namespace halvesk::testing;
 
 namespace {
-
-constexpr int kAnimations = 130;
-constexpr int kBusyAnimation = 122;  // the third animation of moveable 1
-
-// A level with four moveables: Lara (animations 0-119), moveable 1 (ID 1)
-// whose first animation is 120 and which owns four, one with an ID past the
-// catalogue and no animations, and moveable 3 (ID 2) owning 124-129.
-// Animation k spans frames 10k to 10k+9. Animation 122 holds four cues:
-// sound 5 on land at its first frame, sound 7 at its third, sound 5 in water
-// one frame before its start, and sound 7 with both flags at its second.
-// `padding` one-word commands in animation 0 push the later blocks up to the
-// edge of the 16-bit index.
-std::vector<uint8_t> UiLevelBytes(int game, int padding = 0) {
-  LevelParts parts;
-  if (game == 1) parts.Samples = WaveImage({1, 2, 3, 4});
-  TR2_Nivel level;
-  ReadLevelBytes(LayOutLevel(game, parts).Bytes, *GameOf(game), level);
-
-  const std::vector<int16_t> cues = {5, 1220, 0x4005, 5, 1222, 7, 5, 1219, int16_t(0x8005), 5, 1221, int16_t(0xC007)};
-  level.Animations.clear();
-  level.AnimCommands.clear();
-  for (int a = 0; a < kAnimations; ++a) {
-    TR2_Animation an;
-    an.FrameStart = static_cast<uint16_t>(10 * a);
-    an.FrameEnd = static_cast<uint16_t>(10 * a + 9);
-    an.AnimCommand = static_cast<uint16_t>(level.AnimCommands.size());
-    if (a == 0) {
-      std::vector<int16_t> block = padding ? std::vector<int16_t>(static_cast<size_t>(padding), 3) : std::vector<int16_t>{2, 10, 20};
-      an.NumAnimCommands = static_cast<uint16_t>(padding ? padding : 1);
-      level.AnimCommands.insert(level.AnimCommands.end(), block.begin(), block.end());
-    } else if (a == kBusyAnimation) {
-      an.NumAnimCommands = 4;
-      level.AnimCommands.insert(level.AnimCommands.end(), cues.begin(), cues.end());
-    }
-    level.Animations.push_back(an);
-  }
-  level.NumAnimations = kAnimations;
-  level.NumAnimCommandWords = static_cast<uint32_t>(level.AnimCommands.size());
-
-  level.Moveables.assign(4, TR2_Moveable{});
-  const std::pair<uint32_t, uint16_t> moveables[] = {{0, 0}, {1, 120}, {450, 0xFFFF}, {2, 124}};
-  for (size_t m = 0; m < 4; ++m) {
-    level.Moveables[m].ObjectID = moveables[m].first;
-    level.Moveables[m].Animation = moveables[m].second;
-  }
-  level.NumMoveables = 4;
-  std::span<int16_t> map = game == 1 ? std::span<int16_t>(level.SoundMapTR1) : std::span<int16_t>(level.SoundMapTR2);
-  map[5] = 0;
-  map[7] = 1;
-  return WriteLevelBytes(level, *GameOf(game));
-}
 
 std::vector<std::string> Rows(const QListWidget* list) {
   std::vector<std::string> rows;
@@ -111,7 +61,7 @@ protected:
 
   std::string Level(const std::string& name, int game, int padding = 0) {
     const std::string path = dir.File(name);
-    WriteBytes(path, UiLevelBytes(game, padding));
+    WriteBytes(path, CueLevelBytes(game, padding));
     return path;
   }
 
@@ -278,7 +228,7 @@ TEST_F(EditorWindow, RefusedFileAndLoadErrorKeepTheEarlierLevel) {
   ChooseBusyAnimation();
 
   // A damaged file: the error box, and everything as it was.
-  std::vector<uint8_t> cut = UiLevelBytes(2);
+  std::vector<uint8_t> cut = CueLevelBytes(2);
   cut.resize(cut.size() / 2);
   const std::string damaged = dir.File("cut.tr2");
   WriteBytes(damaged, cut);
@@ -295,7 +245,7 @@ TEST_F(EditorWindow, RefusedFileAndLoadErrorKeepTheEarlierLevel) {
 
   // A refused file: its message; the moveables and sounds stay listed, the
   // animation and command lists are emptied, and Save writes nothing.
-  std::vector<uint8_t> odd = UiLevelBytes(2);
+  std::vector<uint8_t> odd = CueLevelBytes(2);
   odd[0] = 0x77;
   const std::string refused = dir.File("odd.tr2");
   WriteBytes(refused, odd);
@@ -324,7 +274,7 @@ TEST_F(EditorWindow, SfxMenuFollowsTheGame) {
   Open(Level("two.tr2", 2));
   EXPECT_TRUE(w->OpenSFX1->isEnabled());
   Open(Level("one.phd", 1));
-  std::vector<uint8_t> odd = UiLevelBytes(2);
+  std::vector<uint8_t> odd = CueLevelBytes(2);
   odd[1] = 0x55;
   WriteBytes(dir.File("odd.tr2"), odd);
   Open(dir.File("odd.tr2"));

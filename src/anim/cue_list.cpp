@@ -1,0 +1,76 @@
+#include "anim/cue_list.h"
+
+namespace halvesk {
+
+const char* ConditionName(Condition c) {
+  switch (c) {
+    case Condition::Land: return "land";
+    case Condition::Water: return "water";
+    case Condition::Both: break;
+  }
+  return "both";
+}
+
+std::optional<Condition> ConditionFromName(std::string_view name) {
+  if (name == "both") return Condition::Both;
+  if (name == "land") return Condition::Land;
+  if (name == "water") return Condition::Water;
+  return std::nullopt;
+}
+
+Condition ConditionOf(const SoundCommandEntry& e) {
+  if (e.Water) return Condition::Water;
+  if (e.Land) return Condition::Land;
+  return Condition::Both;
+}
+
+uint16_t FlagOf(Condition c) { return c == Condition::Land ? kLandFlag : c == Condition::Water ? kWaterFlag : 0; }
+
+namespace {
+uint16_t FrameStartOf(const TR2_Nivel& level, int32_t animation) {
+  if (animation < 0 || static_cast<size_t>(animation) >= level.Animations.size() ||
+      static_cast<uint32_t>(animation) >= level.NumAnimations)
+    return 0;
+  return level.Animations[static_cast<size_t>(animation)].FrameStart;
+}
+}  // namespace
+
+int16_t ShownFrame(const TR2_Nivel& level, int32_t animation, int16_t frame) {
+  return static_cast<int16_t>(static_cast<uint16_t>(frame) - FrameStartOf(level, animation) + 1);
+}
+
+int16_t StoredFrame(const TR2_Nivel& level, int32_t animation, int typed) {
+  return static_cast<int16_t>(static_cast<uint16_t>(typed) + FrameStartOf(level, animation) - 1);
+}
+
+bool SelectAnimation(const TR2_Nivel& level, EditorState& state, uint32_t moveable, int32_t animation) {
+  if (moveable >= level.NumMoveables || moveable >= level.Moveables.size()) return false;
+  const int32_t count = AnimationCountOf(level, static_cast<int32_t>(moveable));
+  if (animation < 1 || animation > count) return false;
+  state.CurrentMoveable = static_cast<int32_t>(moveable);
+  state.CurrentAnimation = animation - 1 + level.Moveables[moveable].Animation;
+  state.FramesInAnimation = FrameCountOf(level, state);
+  CollectSoundCommands(level, state);
+  return true;
+}
+
+std::vector<CueRow> ListCues(const TR2_Nivel& level, std::optional<uint32_t> moveable, std::optional<int32_t> animation) {
+  std::vector<CueRow> rows;
+  EditorState state;
+  for (uint32_t m = 0; m < level.NumMoveables && m < level.Moveables.size(); ++m) {
+    if (moveable && m != *moveable) continue;
+    const int32_t count = AnimationCountOf(level, static_cast<int32_t>(m));
+    for (int32_t a = 1; a <= count; ++a) {
+      if (animation && a != *animation) continue;
+      SelectAnimation(level, state, m, a);
+      for (int32_t i = 0; i < state.NumSoundCommands; ++i) {
+        const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(i)];
+        rows.push_back({m, a, state.CurrentAnimation, e.Position, ShownFrame(level, state.CurrentAnimation, e.Frame),
+                        e.SoundID, ConditionOf(e)});
+      }
+    }
+  }
+  return rows;
+}
+
+}  // namespace halvesk

@@ -1,0 +1,50 @@
+// The play-sound commands of a level as both front ends show them: moveables
+// counted from 0, animations from 1 within their moveable, frames from 1
+// within their animation, and the land/water condition by name.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "anim/sound_commands.h"
+
+namespace halvesk {
+
+// Where a cue plays. A word with both flags plays "water", as the window's
+// boxes end up for it; "both" means no flag.
+enum class Condition { Both, Land, Water };
+const char* ConditionName(Condition c);
+std::optional<Condition> ConditionFromName(std::string_view name);
+Condition ConditionOf(const SoundCommandEntry& e);
+uint16_t FlagOf(Condition c);
+
+// A stored frame as shown, counted from 1 within the animation, in 16-bit
+// arithmetic (a frame before the animation's start shows 0 or less), and
+// back: the frame to store for a typed one (only its low 16 bits count).
+int16_t ShownFrame(const TR2_Nivel& level, int32_t animation, int16_t frame);
+int16_t StoredFrame(const TR2_Nivel& level, int32_t animation, int typed);
+
+// Points state at moveable m's animation `animation` (from 1) and collects
+// its commands; false, changing nothing, when the level has no such moveable
+// or animation.
+bool SelectAnimation(const TR2_Nivel& level, EditorState& state, uint32_t moveable, int32_t animation);
+
+struct CueRow {
+  uint32_t Moveable = 0;
+  int32_t Animation = 0;       // from 1 within the moveable
+  int32_t LevelAnimation = 0;  // index in the level's Animations
+  int32_t Position = 0;        // the command's opcode word in AnimCommands
+  int16_t Frame = 0;           // shown, from 1
+  int16_t Sound = 0;
+  Condition Where = Condition::Both;
+  friend bool operator==(const CueRow&, const CueRow&) = default;
+};
+
+// Every cue of the level, moveable by moveable and animation by animation,
+// optionally of one moveable and/or one animation number.
+std::vector<CueRow> ListCues(const TR2_Nivel& level, std::optional<uint32_t> moveable = {},
+                             std::optional<int32_t> animation = {});
+
+}  // namespace halvesk

@@ -1,0 +1,235 @@
+// halvesk-cli end to end: the built tool run on fixture levels. Each
+// subcommand's main path, --json parsed back, the bad-argument cases, and the
+// level's bytes untouched after every failure and after --dry-run.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "support/cue_level.h"
+#include "support/level_fixture.h"
+#include "support/temp_dir.h"
+
+using namespace halvesk::testing;
+using json = nlohmann::json;
+
+namespace {
+
+struct Outcome {
+  int Status = -1;
+  std::string Out, Err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs the tool with the arguments, capturing both outputs.
+Outcome Run(const std::vector<std::string>& args, const TempDir& dir) {
+  std::string command = Quote(HALVESK_CLI);
+  for (const std::string& a : args) command += " " + Quote(a);
+  command += " 2>" + Quote(dir.File("stderr.txt"));
+  Outcome o;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return o;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) o.Out.append(buf, n);
+  const int status = ::pclose(p);
+  o.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::vector<uint8_t> err = ReadBytes(dir.File("stderr.txt"));
+  o.Err.assign(err.begin(), err.end());
+  return o;
+}
+
+class Cli : public ::testing::Test {
+protected:
+  void SetUp() override {
+    level = dir.File("level.tr2");
+    WriteBytes(level, CueLevelBytes(2));
+    original = ReadBytes(level);
+  }
+  Outcome Run(std::vector<std::string> args) { return ::Run(args, dir); }
+  json Json(std::vector<std::string> args) {
+    Outcome o = Run(args);
+    EXPECT_EQ(o.Status, 0) << o.Err;
+    return json::parse(o.Out);
+  }
+  TempDir dir;
+  std::string level;
+  std::vector<uint8_t> original;
+};
+
+TEST_F(Cli, ReadOnlyListings) {
+  const json info = Json({"info", level, "--json"});
+  EXPECT_EQ(info["game"], "TR2");
+  EXPECT_EQ(info["container"], false);
+  EXPECT_EQ(info["moveables"], 4);
+  EXPECT_EQ(info["animations"], 130);
+  EXPECT_EQ(info["play_sound_commands"], 4);
+  EXPECT_EQ(info["sounds_defined"], 4);
+
+  const json moveables = Json({"moveables", level, "--json"});
+  ASSERT_EQ(moveables.size(), 4u);
+  EXPECT_EQ(moveables[1]["name"], "Lara pistol animations");
+  EXPECT_EQ(moveables[1]["first_animation"], 120);
+  EXPECT_EQ(moveables[1]["animations"], 4);
+  EXPECT_TRUE(moveables[2]["first_animation"].is_null());
+
+  const json cues = Json({"cues", level, "--json"});
+  ASSERT_EQ(cues.size(), 4u);
+  EXPECT_EQ(cues[0], json::parse(R"({"moveable": 1, "animation": 3, "level_animation": 122, "position": 3,
+                                     "frame": 1, "sound": 5, "condition": "land"})"));
+  EXPECT_EQ(cues[2]["frame"], 0);
+  EXPECT_EQ(cues[3]["condition"], "water");  // both flags: water, as the window shows it
+  EXPECT_EQ(Json({"cues", level, "--moveable", "0", "--json"}).size(), 0u);
+
+  const json sounds = Json({"sounds", level, "--json"});
+  ASSERT_EQ(sounds.size(), 4u);
+  EXPECT_EQ(sounds[2], json::parse(R"({"sound": 5, "samples": 1, "cues": 2})"));
+
+  const Outcome lint = Run({"lint", level, "--json"});
+  EXPECT_EQ(lint.Status, 1);
+  const json problems = json::parse(lint.Out);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0]["cue"], 3);
+  EXPECT_EQ(problems[0]["problem"], "frame 0 lies outside the animation's 10 frames");
+  EXPECT_EQ(ReadBytes(level), original);
+}
+
+TEST_F(Cli, EditsFollowTheWindowsRules) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> cues;  // "frame sound condition" of animation 3 of moveable 1 afterwards
+  };
+  const std::vector<std::string> m1a3 = {"--moveable", "1", "--animation", "3"};
+  auto with = [&](std::vector<std::string> head, std::vector<std::string> tail) {
+    head.push_back(level);
+    head.insert(head.end(), m1a3.begin(), m1a3.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  const Case cases[] = {
+      {with({"add"}, {"--frame", "4", "--sound", "1", "--land"}), {"1 5 land", "3 7 both", "0 5 water", "2 7 water", "4 1 land"}},
+      {with({"replace"}, {"--cue", "1", "--sound", "7", "--water"}), {"1 7 water", "3 7 both", "0 5 water", "2 7 water"}},
+      {with({"update"}, {"--cue", "2", "--frame", "6"}), {"1 5 land", "6 7 both", "0 5 water", "2 7 water"}},
+      {with({"delete"}, {"--cue", "3"}), {"1 5 land", "3 7 both", "2 7 water"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    WriteBytes(level, original);
+    std::vector<std::string> dry = c.args;
+    dry.push_back("--dry-run");
+    EXPECT_EQ(Run(dry).Status, 0);
+    EXPECT_EQ(ReadBytes(level), original);
+
+    std::vector<std::string> elsewhere = c.args;
+    elsewhere.insert(elsewhere.end(), {"--out", dir.File("out.tr2")});
+    EXPECT_EQ(Run(elsewhere).Status, 0);
+    EXPECT_EQ(ReadBytes(level), original);
+
+    const Outcome o = Run(c.args);
+    EXPECT_EQ(o.Status, 0) << o.Err;
+    std::vector<std::string> after;
+    for (const json& r : Json({"cues", level, "--moveable", "1", "--animation", "3", "--json"}))
+      after.push_back(std::to_string(r["frame"].get<int>()) + " " + std::to_string(r["sound"].get<int>()) + " " +
+                      r["condition"].get<std::string>());
+    EXPECT_EQ(after, c.cues);
+    EXPECT_EQ(ReadBytes(dir.File("out.tr2")), ReadBytes(level));
+  }
+}
+
+TEST_F(Cli, BadArgumentsFailWithOneLineAndTouchNothing) {
+  const std::vector<std::string> m = {"--moveable", "1", "--animation", "3"};
+  auto edit = [&](const std::string& cmd, std::vector<std::string> tail, std::vector<std::string> target) {
+    std::vector<std::string> args = {cmd, level};
+    args.insert(args.end(), target.begin(), target.end());
+    args.insert(args.end(), tail.begin(), tail.end());
+    return args;
+  };
+  WriteBytes(dir.File("bad.json"), {'[', '{', 'x'});
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {edit("add", {"--frame", "1", "--sound", "5"}, {"--moveable", "9", "--animation", "1"}), "no moveable 9"},
+      {edit("add", {"--frame", "1", "--sound", "5"}, {"--moveable", "1", "--animation", "5"}), "moveable 1 has no animation 5"},
+      {edit("delete", {"--cue", "5"}, m), "no cue 5"},
+      {edit("add", {"--frame", "one", "--sound", "5"}, m), "'one' is not a valid integer value"},
+      {edit("add", {"--frame", "1", "--sound", "370"}, m), "sound 370 lies past the sound map"},
+      {edit("add", {"--frame", "1", "--sound", "3"}, m), "sound 3 is not defined by the level"},
+      {edit("replace", {"--cue", "1", "--sound", "5", "--land", "--water"}, m), "excludes"},
+      {{"apply", level, dir.File("bad.json")}, "not a cue listing"},
+      {{"retarget", level, "--from", "5", "--to", "9"}, "sound 9 is not defined"},
+      {{"info", dir.File("missing.tr2")}, "File not found"},
+  };
+  for (const auto& [args, text] : cases) {
+    SCOPED_TRACE(args[0] + " " + text);
+    const Outcome o = Run(args);
+    EXPECT_NE(o.Status, 0);
+    EXPECT_NE(o.Err.find(text), std::string::npos) << o.Err;
+    EXPECT_EQ(std::count(o.Err.begin(), o.Err.end(), '\n'), 1) << o.Err;
+    EXPECT_EQ(ReadBytes(level), original);
+  }
+}
+
+TEST_F(Cli, ApplyAndRetarget) {
+  // An unchanged listing gives back the same bytes.
+  const Outcome listing = Run({"cues", level, "--json"});
+  WriteBytes(dir.File("cues.json"), std::vector<uint8_t>(listing.Out.begin(), listing.Out.end()));
+  struct stat before;
+  ::stat(level.c_str(), &before);
+  EXPECT_EQ(Run({"apply", level, dir.File("cues.json")}).Out, "0 animations changed\n");
+  EXPECT_EQ(ReadBytes(level), original);
+
+  // An edited listing: one cue changed, one more, and moveable 3's first
+  // animation given a cue of its own.
+  json cues = json::parse(listing.Out);
+  cues[1]["frame"] = 8;
+  cues.push_back({{"moveable", 1}, {"animation", 3}, {"frame", 9}, {"sound", 0}, {"condition", "both"}});
+  cues.push_back({{"moveable", 3}, {"animation", 1}, {"frame", 2}, {"sound", 1}, {"condition", "land"}});
+  const std::string text = cues.dump();
+  WriteBytes(dir.File("cues.json"), std::vector<uint8_t>(text.begin(), text.end()));
+  EXPECT_EQ(Run({"apply", level, dir.File("cues.json")}).Out, "2 animations changed\nwritten: " + level + "\n");
+  const json after = Json({"cues", level, "--json"});
+  ASSERT_EQ(after.size(), 6u);
+  EXPECT_EQ(after[1]["frame"], 8);
+  EXPECT_EQ(after[4]["frame"], 9);
+  EXPECT_EQ(after[5]["moveable"], 3);
+  EXPECT_EQ(after[5]["condition"], "land");
+
+  // Removing cues from the listing removes them from the animation.
+  cues = json::array({cues[0]});
+  const std::string one = cues.dump();
+  WriteBytes(dir.File("cues.json"), std::vector<uint8_t>(one.begin(), one.end()));
+  EXPECT_EQ(Run({"apply", level, dir.File("cues.json")}).Status, 0);
+  EXPECT_EQ(Json({"cues", level, "--moveable", "1", "--json"}).size(), 1u);
+
+  WriteBytes(level, original);
+  EXPECT_EQ(Run({"retarget", level, "--from", "7", "--to", "1"}).Out, "2 cues changed from sound 7 to sound 1\nwritten: " + level + "\n");
+  const json retargeted = Json({"cues", level, "--json"});
+  EXPECT_EQ(retargeted[1]["sound"], 1);
+  EXPECT_EQ(retargeted[3]["sound"], 1);
+  EXPECT_EQ(retargeted[3]["condition"], "water");  // flags kept
+}
+
+TEST_F(Cli, ExportWritesTheSamplesInPlayOrder) {
+  const std::string tr1 = dir.File("level.phd");
+  WriteBytes(tr1, CueLevelBytes(1));
+  const Outcome o = Run({"export", tr1, "--sound", "5", "--out", dir.File("wav")});
+  EXPECT_EQ(o.Status, 0) << o.Err;
+  EXPECT_EQ(ReadBytes(dir.File("wav/sound0005-01.wav")), WaveImage({1, 2, 3, 4}));
+  EXPECT_NE(Run({"export", level, "--sound", "5", "--out", dir.File("wav2")}).Err.find("SFX"), std::string::npos);
+}
+
+TEST_F(Cli, HelpDescribesEverySubcommand) {
+  const Outcome o = Run({"--help"});
+  EXPECT_EQ(o.Status, 0);
+  for (const char* sub : {"info", "moveables", "cues", "sounds", "add", "replace", "update", "delete", "retarget", "lint",
+                          "export", "apply", "check", "play"})
+    EXPECT_NE(o.Out.find(sub), std::string::npos) << sub;
+  EXPECT_NE(Run({"add", "--help"}).Out.find("--dry-run"), std::string::npos);
+}
+
+}  // namespace
