@@ -146,6 +146,7 @@ std::optional<std::vector<SampleRead>> ReadSoundSamples(const PlaybackSources& s
 }
 
 bool PlaySoundId(const PlaybackSources& s, int16_t soundId) {
+  if (!GameOf(s.GameVersion)) return false;  // no level
   std::string skipped;
   const bool known = ForEachSample(s, soundId, [&](int k, int samples, std::vector<uint8_t> image, std::string why) {
     why = Play(image, std::move(why));
