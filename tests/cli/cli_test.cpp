@@ -65,6 +65,9 @@ protected:
 };
 
 TEST_F(Cli, ReadOnlyListings) {
+  ::chmod(level.c_str(), 0444);
+  struct stat before;
+  ::stat(level.c_str(), &before);
   const json info = Json({"info", level, "--json"});
   EXPECT_EQ(info["game"], "TR2");
   EXPECT_EQ(info["container"], false);
@@ -99,6 +102,11 @@ TEST_F(Cli, ReadOnlyListings) {
   EXPECT_EQ(problems[0]["cue"], 3);
   EXPECT_EQ(problems[0]["problem"], "frame 0 lies outside the animation's 10 frames");
   EXPECT_EQ(ReadBytes(level), original);
+  struct stat after;
+  ::stat(level.c_str(), &after);
+  EXPECT_EQ(after.st_mode, before.st_mode);  // no attributes cleared
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 TEST_F(Cli, EditsFollowTheWindowsRules) {
@@ -182,6 +190,10 @@ TEST_F(Cli, ApplyAndRetarget) {
   ::stat(level.c_str(), &before);
   EXPECT_EQ(Run({"apply", level, dir.File("cues.json")}).Out, "0 animations changed\n");
   EXPECT_EQ(ReadBytes(level), original);
+  struct stat unchanged;
+  ::stat(level.c_str(), &unchanged);
+  EXPECT_EQ(unchanged.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(unchanged.st_ino, before.st_ino);
 
   // An edited listing: one cue changed, one more, and moveable 3's first
   // animation given a cue of its own.
