@@ -345,12 +345,9 @@ int Check(const std::vector<std::string>& paths, bool asJson) {
       } else {
         TR2_Nivel level;
         ReadLevelBytes(bytes, *verdict.Layout, level);
-        const std::vector<uint8_t> written = WriteLevelBytes(level, *verdict.Layout);
-        size_t at = 0;
-        const size_t common = std::min(bytes.size(), written.size());
-        while (at < common && bytes[at] == written[at]) ++at;
+        const size_t at = FirstDifference(level, *verdict.Layout, bytes);
         r["game"] = "TR" + std::to_string(verdict.GameVersion);
-        if (at == common && bytes.size() == written.size()) {
+        if (at == kNoDifference) {
           r["result"] = "OK";
         } else {
           r["result"] = "DIFFERS";

@@ -1,5 +1,6 @@
 #include "level/level_layout.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
@@ -117,20 +118,24 @@ private:
   size_t n_ = 0;
 };
 
-// Writes the layout into a buffer sized beforehand by Sizer.
-class Writer {
+// Emits the layout byte by byte, in the order Sizer counts, to Out: a buffer
+// sized beforehand (MemoryOut) or the bytes it should equal (CompareOut).
+template <class Out>
+class Emitter {
 public:
   static constexpr bool kReading = false;
-  explicit Writer(uint8_t* out) : out_(out) {}
+  explicit Emitter(Out out) : out_(out) {}
   size_t Position() const { return pos_; }
   void Require(uint64_t) const {}
+  const Out& Output() const { return out_; }
 
   template <class T>
   void Value(T& v) {
     static_assert(std::is_integral_v<T>);
     auto u = static_cast<std::make_unsigned_t<T>>(v);
-    for (size_t i = 0; i < sizeof(T); ++i) out_[pos_ + i] = static_cast<uint8_t>(u >> (8 * i));
-    pos_ += sizeof(T);
+    uint8_t bytes[sizeof(T)];
+    for (size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<uint8_t>(u >> (8 * i));
+    Put(bytes, sizeof(T));
   }
   template <class T>
   void Count(T& count, uint64_t) { Value(count); }
@@ -158,12 +163,36 @@ public:
 
 private:
   void Put(const uint8_t* p, size_t n) {
-    if (n) std::memcpy(out_ + pos_, p, n);
+    out_.Put(pos_, p, n);
     pos_ += n;
   }
-  uint8_t* out_;
+  Out out_;
   size_t pos_ = 0;
 };
+
+struct MemoryOut {
+  uint8_t* Data;
+  void Put(size_t at, const uint8_t* p, size_t n) {
+    if (n) std::memcpy(Data + at, p, n);
+  }
+};
+
+// Compares instead of writing, and keeps the first position that differs.
+struct CompareOut {
+  std::span<const uint8_t> Expected;
+  size_t Difference = kNoDifference;
+  void Put(size_t at, const uint8_t* p, size_t n) {
+    if (Difference != kNoDifference || n == 0) return;
+    const size_t fits = at >= Expected.size() ? 0 : std::min(n, Expected.size() - at);
+    if (fits == n && std::memcmp(Expected.data() + at, p, n) == 0) return;
+    size_t i = 0;
+    while (i < fits && Expected[at + i] == p[i]) ++i;
+    Difference = at + i;
+  }
+};
+
+using Writer = Emitter<MemoryOut>;
+using Comparer = Emitter<CompareOut>;
 
 using enum Game;
 
@@ -402,9 +431,18 @@ std::vector<uint8_t> WriteLevelBytes(const TR2_Nivel& level, Game gameVersion) {
   Sizer sizer;
   TransferLevel(sizer, l, gameVersion);
   std::vector<uint8_t> out(sizer.Position());
-  Writer writer(out.data());
+  Writer writer(MemoryOut{out.data()});
   TransferLevel(writer, l, gameVersion);
   return out;
+}
+
+size_t FirstDifference(const TR2_Nivel& level, Game game, std::span<const uint8_t> bytes) {
+  auto& l = const_cast<TR2_Nivel&>(level);
+  Comparer comparer(CompareOut{bytes});
+  TransferLevel(comparer, l, game);
+  const size_t difference = comparer.Output().Difference;
+  if (difference != kNoDifference) return difference;
+  return comparer.Position() == bytes.size() ? kNoDifference : std::min(comparer.Position(), bytes.size());
 }
 
 }  // namespace halvesk

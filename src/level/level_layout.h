@@ -48,4 +48,10 @@ void ReadLevelBytes(std::span<const uint8_t> bytes, Game gameVersion, TR2_Nivel&
 // Raises std::logic_error when an array holds fewer elements than its count.
 std::vector<uint8_t> WriteLevelBytes(const TR2_Nivel& level, Game gameVersion);
 
+// Where the bytes WriteLevelBytes would give first differ from bytes (the
+// shorter length when one is a prefix of the other), or kNoDifference;
+// compares as it walks the layout, with no output buffer.
+constexpr size_t kNoDifference = static_cast<size_t>(-1);
+size_t FirstDifference(const TR2_Nivel& level, Game game, std::span<const uint8_t> bytes);
+
 }  // namespace halvesk

@@ -467,4 +467,20 @@ TEST(LevelLoad, MissingFileOrFolder) {
   }
 }
 
+// The comparison check makes as it walks the layout finds the first byte a
+// write-back would change.
+TEST(LevelLayout, FirstDifferenceFindsWhereTheWriteBackDiffers) {
+  const LaidOutLevel file = LayOutLevel(3);
+  TR2_Nivel level;
+  ReadLevelBytes(file.Bytes, Game::TR3, level);
+  const size_t at = file.At.at("NumAnimCommands") + 6;
+  std::vector<uint8_t> changed = file.Bytes, shorter = file.Bytes, longer = file.Bytes;
+  changed[at] ^= 1;
+  shorter.pop_back();
+  longer.push_back(0);
+  const std::pair<const std::vector<uint8_t>*, size_t> cases[] = {
+      {&file.Bytes, kNoDifference}, {&changed, at}, {&shorter, shorter.size()}, {&longer, file.Bytes.size()}};
+  for (const auto& [bytes, expected] : cases) EXPECT_EQ(FirstDifference(level, Game::TR3, *bytes), expected);
+}
+
 }  // namespace
