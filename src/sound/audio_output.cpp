@@ -1,11 +1,13 @@
 #include "sound/audio_output.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace halvesk {
@@ -17,6 +19,65 @@ constexpr Uint8 kDeviceChannels = 2;
 constexpr Uint16 kDeviceSamples = 256;  // about 12 ms: the wait after a sound stays short
 // What a conversion may take; a minute of the device's format is 5 MiB.
 constexpr uint64_t kMaxConversionBytes = uint64_t{256} << 20;
+
+// SDL is loaded when the first sound is decoded, not when the program
+// starts: the audio stack brings in dozens of libraries that a tool which
+// plays nothing should not pay for at start-up.
+struct SdlApi {
+  void* Handle = nullptr;
+  decltype(&::SDL_BuildAudioCVT) BuildAudioCVT = nullptr;
+  decltype(&::SDL_ClearQueuedAudio) ClearQueuedAudio = nullptr;
+  decltype(&::SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+  decltype(&::SDL_ConvertAudio) ConvertAudio = nullptr;
+  decltype(&::SDL_Delay) Delay = nullptr;
+  decltype(&::SDL_FreeWAV) FreeWAV = nullptr;
+  decltype(&::SDL_GetError) GetError = nullptr;
+  decltype(&::SDL_GetQueuedAudioSize) GetQueuedAudioSize = nullptr;
+  decltype(&::SDL_GetTicks64) GetTicks64 = nullptr;
+  decltype(&::SDL_InitSubSystem) InitSubSystem = nullptr;
+  decltype(&::SDL_LoadWAV_RW) LoadWAV_RW = nullptr;
+  decltype(&::SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+  decltype(&::SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+  decltype(&::SDL_QueueAudio) QueueAudio = nullptr;
+  decltype(&::SDL_QuitSubSystem) QuitSubSystem = nullptr;
+  decltype(&::SDL_RWFromConstMem) RWFromConstMem = nullptr;
+};
+
+SdlApi LoadSdl() {
+  SdlApi api;
+  void* handle = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return api;
+  bool complete = true;
+  auto bind = [&](auto& fn, const char* name) {
+    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(handle, name));
+    complete = complete && fn;
+  };
+  bind(api.BuildAudioCVT, "SDL_BuildAudioCVT");
+  bind(api.ClearQueuedAudio, "SDL_ClearQueuedAudio");
+  bind(api.CloseAudioDevice, "SDL_CloseAudioDevice");
+  bind(api.ConvertAudio, "SDL_ConvertAudio");
+  bind(api.Delay, "SDL_Delay");
+  bind(api.FreeWAV, "SDL_FreeWAV");
+  bind(api.GetError, "SDL_GetError");
+  bind(api.GetQueuedAudioSize, "SDL_GetQueuedAudioSize");
+  bind(api.GetTicks64, "SDL_GetTicks64");
+  bind(api.InitSubSystem, "SDL_InitSubSystem");
+  bind(api.LoadWAV_RW, "SDL_LoadWAV_RW");
+  bind(api.OpenAudioDevice, "SDL_OpenAudioDevice");
+  bind(api.PauseAudioDevice, "SDL_PauseAudioDevice");
+  bind(api.QueueAudio, "SDL_QueueAudio");
+  bind(api.QuitSubSystem, "SDL_QuitSubSystem");
+  bind(api.RWFromConstMem, "SDL_RWFromConstMem");
+  if (complete) api.Handle = handle;
+  return api;
+}
+
+// The loaded library's functions; Available() tells whether there is one.
+const SdlApi& Api() {
+  static const SdlApi api = LoadSdl();
+  return api;
+}
+bool Available() { return Api().Handle != nullptr; }
 
 struct Output {
   bool tried = false;
@@ -41,13 +102,13 @@ SDL_AudioSpec DeviceFormat() {
 
 bool OpenDevice(Output& out) {
   if (out.id) return true;
-  if (out.tried) return false;
+  if (out.tried || !Available()) return false;
   out.tried = true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (Api().InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want = DeviceFormat();
-  out.id = SDL_OpenAudioDevice(nullptr, 0, &want, &out.device, 0);
+  out.id = Api().OpenAudioDevice(nullptr, 0, &want, &out.device, 0);
   if (!out.id) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Api().QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   return true;
@@ -60,8 +121,8 @@ void SetWaveSink(WaveSink sink) { State().sink = std::move(sink); }
 void CloseAudioOutput() {
   Output& out = State();
   if (out.id) {
-    SDL_CloseAudioDevice(out.id);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Api().CloseAudioDevice(out.id);
+    Api().QuitSubSystem(SDL_INIT_AUDIO);
   }
   out.id = 0;
   out.tried = false;
@@ -80,16 +141,17 @@ struct Converted {
 // length that would stretch a sample past kMaxSampleSeconds, or make the
 // conversion's lengths overflow, is refused before converting.
 Converted Convert(std::span<const uint8_t> image, const SDL_AudioSpec& device) {
+  if (!Available()) return {{}, "sounds cannot be decoded here: libSDL2 cannot be loaded"};
   if (image.empty()) return {{}, "the sample is empty"};
   if (image.size() > INT32_MAX) return {{}, "the sample is larger than 2 GiB"};
-  SDL_RWops* rw = SDL_RWFromConstMem(image.data(), static_cast<int>(image.size()));
-  if (!rw) return {{}, SDL_GetError()};
+  SDL_RWops* rw = Api().RWFromConstMem(image.data(), static_cast<int>(image.size()));
+  if (!rw) return {{}, Api().GetError()};
   SDL_AudioSpec wav{};
   Uint8* pcm = nullptr;
   Uint32 pcmBytes = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &wav, &pcm, &pcmBytes))
-    return {{}, std::string("it is not a sound that can be decoded (") + SDL_GetError() + ")"};
-  std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> decoded(pcm, &SDL_FreeWAV);
+  if (!Api().LoadWAV_RW(rw, 1, &wav, &pcm, &pcmBytes))
+    return {{}, std::string("it is not a sound that can be decoded (") + Api().GetError() + ")"};
+  std::unique_ptr<Uint8, decltype(Api().FreeWAV)> decoded(pcm, Api().FreeWAV);
 
   const double sampleFrameBytes = std::max(1, SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels);
   const double length = wav.freq > 0 ? pcmBytes / sampleFrameBytes / wav.freq : 1e9;
@@ -99,8 +161,8 @@ Converted Convert(std::span<const uint8_t> image, const SDL_AudioSpec& device) {
     return {{}, why};
   }
   SDL_AudioCVT cvt;
-  const int build = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, device.format, device.channels, device.freq);
-  if (build < 0) return {{}, std::string("its format cannot be converted (") + SDL_GetError() + ")"};
+  const int build = Api().BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, device.format, device.channels, device.freq);
+  if (build < 0) return {{}, std::string("its format cannot be converted (") + Api().GetError() + ")"};
   if (!cvt.needed) return {std::vector<uint8_t>(pcm, pcm + pcmBytes), {}};
   const uint64_t workBytes = uint64_t{pcmBytes} * static_cast<uint64_t>(std::max(cvt.len_mult, 1));
   if (cvt.len_mult < 1 || workBytes > kMaxConversionBytes || pcmBytes > INT32_MAX)
@@ -109,7 +171,7 @@ Converted Convert(std::span<const uint8_t> image, const SDL_AudioSpec& device) {
   std::memcpy(work.data(), pcm, pcmBytes);
   cvt.len = static_cast<int>(pcmBytes);
   cvt.buf = work.data();
-  if (SDL_ConvertAudio(&cvt) != 0) return {{}, std::string("its conversion failed (") + SDL_GetError() + ")"};
+  if (Api().ConvertAudio(&cvt) != 0) return {{}, std::string("its conversion failed (") + Api().GetError() + ")"};
   if (cvt.len_cvt < 0 || static_cast<uint64_t>(cvt.len_cvt) > workBytes) return {{}, "its conversion went wrong"};
   work.resize(static_cast<size_t>(cvt.len_cvt));
   return {std::move(work), {}};
@@ -133,25 +195,25 @@ PlayResult PlayWaveImage(std::span<const uint8_t> image) {
 
   const int frameBytes = SDL_AUDIO_BITSIZE(out.device.format) / 8 * out.device.channels;
   const double seconds = static_cast<double>(bytes) / (frameBytes * out.device.freq);
-  if (bytes == 0 || SDL_QueueAudio(out.id, buffer, bytes) != 0) return {};
+  if (bytes == 0 || Api().QueueAudio(out.id, buffer, bytes) != 0) return {};
 
-  SDL_PauseAudioDevice(out.id, 0);
+  Api().PauseAudioDevice(out.id, 0);
   // Wait for the queue to drain, then for the device's last buffer to play.
   // A device that stops taking data is given up on well after the sound's own
   // length, so a broken driver cannot hang the editor.
-  const Uint64 start = SDL_GetTicks64();
+  const Uint64 start = Api().GetTicks64();
   const Uint64 limit = static_cast<Uint64>(seconds * 1000) + 2000;
-  while (SDL_GetQueuedAudioSize(out.id) > 0 && SDL_GetTicks64() - start < limit) SDL_Delay(1);
+  while (Api().GetQueuedAudioSize(out.id) > 0 && Api().GetTicks64() - start < limit) Api().Delay(1);
   // The queue empties when the device takes its last buffer; that buffer
   // ends about one buffer period later, and never before the sound's length.
   const Uint64 period = 1000u * out.device.samples / static_cast<Uint64>(out.device.freq);
-  const Uint64 done = SDL_GetTicks64() + period;
+  const Uint64 done = Api().GetTicks64() + period;
   const Uint64 soundEnd = start + static_cast<Uint64>(seconds * 1000);
   const Uint64 until = std::max(done, soundEnd);
-  const Uint64 now = SDL_GetTicks64();
-  if (until > now) SDL_Delay(static_cast<Uint32>(until - now));
-  SDL_PauseAudioDevice(out.id, 1);
-  SDL_ClearQueuedAudio(out.id);
+  const Uint64 now = Api().GetTicks64();
+  if (until > now) Api().Delay(static_cast<Uint32>(until - now));
+  Api().PauseAudioDevice(out.id, 1);
+  Api().ClearQueuedAudio(out.id);
   return {true, {}};
 }
 
