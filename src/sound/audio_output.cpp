@@ -92,12 +92,12 @@ Output& State() {
 }
 
 SDL_AudioSpec DeviceFormat() {
-  SDL_AudioSpec spec{};
-  spec.freq = kDeviceRate;
-  spec.format = AUDIO_S16SYS;
-  spec.channels = kDeviceChannels;
-  spec.samples = kDeviceSamples;
-  return spec;
+  SDL_AudioSpec format{};
+  format.freq = kDeviceRate;
+  format.format = AUDIO_S16SYS;
+  format.channels = kDeviceChannels;
+  format.samples = kDeviceSamples;
+  return format;
 }
 
 bool OpenDevice(Output& out) {
