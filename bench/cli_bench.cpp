@@ -3,6 +3,8 @@
 // --json` of each level (one process a level, as cat of each level). Wall
 // time, whole processes, medians over repetitions; the ratios print last.
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -57,15 +59,6 @@ void CatEach(benchmark::State& state) {
     for (const std::string& l : g_levels) Spawn({"cat", l});
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.aggregate_name.empty() || r.aggregate_name == "median") times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 // on the largest real level (when ../shared/levels is there) and on a
 // synthetic 30 MB level. The ratios are printed at the end.
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 #include <zlib.h>
 
 #include <cstdio>
@@ -127,14 +129,6 @@ void ZlibBaseline(benchmark::State& state, const Subject* s) {
   }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 Subject Synthetic30MB() {
   testing::LevelParts p;

@@ -5,6 +5,8 @@
 // folder, since opening rewrites the file). Runs offscreen.
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <QComboBox>
 #include <QListWidget>
 #include <unistd.h>
@@ -66,16 +68,6 @@ void ListAnimClickBusiest(benchmark::State& state) {
   state.counters["animation"] = best + 1;
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // With repetitions, the median stands for the run.
-    for (const Run& r : runs)
-      if (r.aggregate_name.empty() || r.aggregate_name == "median") times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 

@@ -1,0 +1,20 @@
+// The console reporter the benchmarks share: it also keeps each benchmark's
+// time (the median when repetitions are asked for) so that main can print
+// the ratios of subjects to their baselines.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> times;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.aggregate_name.empty() || r.aggregate_name == "median") times[r.run_name.function_name] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
