@@ -463,8 +463,19 @@ void PrincipalFrm::FillLevelSoundList() {
   };
   if (version == 1) fill(level.SoundMapTR1.data(), kSoundMapTR1Size);
   if (version > 1) fill(level.SoundMapTR2.data(), kSoundMapTR2Size);
-  ListBox1->clear();
-  ListBox1->addItems(rows);
+  SetRows(ListBox1, rows);
+}
+
+// Replaces a list's rows, reusing the rows it has: a level's few hundred
+// sounds are listed again on every open.
+void PrincipalFrm::SetRows(QListWidget* list, const QStringList& rows) {
+  list->clearSelection();
+  while (list->count() > rows.size()) delete list->takeItem(list->count() - 1);
+  const int common = list->count();
+  for (int i = 0; i < common; ++i)
+    if (list->item(i)->text() != rows[i]) list->item(i)->setText(rows[i]);
+  if (rows.size() > common) list->addItems(rows.mid(common));
+  list->setCurrentRow(-1, QItemSelectionModel::Clear);
 }
 
 // ---------------------------------------------------------------------------

@@ -125,6 +125,7 @@ private:
   std::optional<std::string> ChooseFile(const char* filter, const char* title);
   void MarkEdited() { program_.Window.Unsaved = true; }
   bool EditRefused(bool applied);
+  static void SetRows(QListWidget* list, const QStringList& rows);
   void RefreshAfterEdit();
   int AnimationRowOfCurrent() const;
   int16_t FrameFromField() const;
