@@ -8,6 +8,8 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -334,16 +336,22 @@ int Export(const std::string& path, int sound, const std::string& bank, const st
 int Check(const std::vector<std::string>& paths, bool asJson) {
   bool allOk = true;
   json results = json::array();
+  // One file buffer and one record for all the levels: each reuses the
+  // memory of the one before.
+  std::vector<uint8_t> raw;
+  TR2_Nivel level;
   for (const std::string& path : paths) {
     json r = {{"file", path}};
     try {
-      const std::vector<uint8_t> bytes = ReadFileImage(path);
+      ReadFileBytesInto(path, raw);
+      std::vector<uint8_t> unpacked;
+      if (IsZlibContainer(raw)) unpacked = ReadFileImage(path);
+      const std::span<const uint8_t> bytes = unpacked.empty() ? std::span<const uint8_t>(raw) : std::span<const uint8_t>(unpacked);
       const VersionVerdict verdict = ClassifyVersion(VersionWordOf(bytes));
       if (!verdict.Layout) {
         r["result"] = "REFUSED";
         r["message"] = verdict.Text;
       } else {
-        TR2_Nivel level;
         ReadLevelBytes(bytes, *verdict.Layout, level);
         const size_t at = FirstDifference(level, *verdict.Layout, bytes);
         r["game"] = "TR" + std::to_string(verdict.GameVersion);
@@ -568,6 +576,11 @@ void AddTarget(CLI::App* sub, Target& t, bool cue, bool frame, bool sound, bool 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Levels are read one after another into blocks of megabytes: keep them in
+  // the heap, where the next level reuses their pages, rather than mapping
+  // and zeroing fresh ones for each.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
   CLI::App app{"halvesk-cli: the sound cues of Tomb Raider I, II and III levels from the command line.\n"
                "Moveables are counted from 0, animations, cues and frames from 1, as the window shows them."};
   app.require_subcommand(1);

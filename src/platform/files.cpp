@@ -155,12 +155,17 @@ void ReadAt(const FileHandle& file, uint64_t offset, void* dest, size_t n) {
   if (ReadUpTo(file, offset, dest, n) != n) RaiseCode(kReadBeyondEnd, file.Path());
 }
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+void ReadFileBytesInto(const std::string& path, std::vector<uint8_t>& bytes) {
   FileHandle file = OpenReadOnly(path);
   uint64_t length = FileLength(file);
   if (length > static_cast<uint64_t>(INT32_MAX)) RaiseCode(kAccessDenied, path);
-  std::vector<uint8_t> bytes(length);
+  bytes.resize(length);
   ReadAt(file, 0, bytes.data(), bytes.size());
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  ReadFileBytesInto(path, bytes);
   return bytes;
 }
 

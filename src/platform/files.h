@@ -83,6 +83,9 @@ size_t ReadUpTo(const FileHandle& file, uint64_t offset, void* dest, size_t n);
 
 // Reads a whole file without changing it.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// The same into bytes, reusing its memory: a tool that reads file after file
+// touches fresh pages only when a file is larger than the ones before.
+void ReadFileBytesInto(const std::string& path, std::vector<uint8_t>& bytes);
 
 // Overwrites an open file in place with data and cuts it to data's length.
 // Only safe when data equals what the file already holds.
