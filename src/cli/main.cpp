@@ -350,7 +350,7 @@ int Check(const std::vector<std::string>& paths, bool asJson) {
       const VersionVerdict verdict = ClassifyVersion(VersionWordOf(bytes));
       if (!verdict.Layout) {
         r["result"] = "REFUSED";
-        r["message"] = verdict.Text;
+        r["message"] = MessageFor(verdict.Why).Text;
       } else {
         ReadLevelBytes(bytes, *verdict.Layout, level);
         const size_t at = FirstDifference(level, *verdict.Layout, bytes);

@@ -33,6 +33,11 @@ void KeepFieldsOutsideLayout(TR2_Nivel& from, TR2_Nivel& to, int game) {
 
 }  // namespace
 
+RefusalMessage MessageFor(Refusal why) {
+  if (why == Refusal::TexturesOnly) return {"This level only contains Textures", "Wrong File", MsgIcon::Warning};
+  return {"Error Reading File", "Error", MsgIcon::Error};
+}
+
 int LoadLevel(TR2_Nivel& level, const std::string& path) {
   try {
     ClearFileAttributes(path);
@@ -49,7 +54,8 @@ int LoadLevel(TR2_Nivel& level, const std::string& path) {
       if (!verdict.Layout) {
         ZClose(f, false);
         level.Version = word;
-        ShowMessage(verdict.Text, verdict.Caption, verdict.Icon);
+        const RefusalMessage message = MessageFor(verdict.Why);
+        ShowMessage(message.Text, message.Caption, message.Icon);
         return -1;
       }
       // Parse into a fresh record so that a file that ends early changes nothing.
@@ -107,7 +113,7 @@ LevelFile ReadLevelFile(const std::string& path) {
     file.Version = VersionWordOf(image);
     const VersionVerdict verdict = ClassifyVersion(file.Version);
     if (!verdict.Layout) {
-      file.Refusal = verdict.Text;
+      file.Refusal = MessageFor(verdict.Why).Text;
       return file;
     }
     ReadLevelBytes(image, *verdict.Layout, file.Level);

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "level/level.h"
+#include "level/level_layout.h"
+#include "platform/message_box.h"
 
 namespace halvesk {
 
@@ -28,6 +30,15 @@ int LoadLevel(TR2_Nivel& level, const std::string& path);
 // playback goes on finding them.
 // With asContainer the file is written as a ZLIB container of the layout.
 void SaveLevel(TR2_Nivel& level, const std::string& path, Game game, bool asContainer = false);
+
+// The message a refused file is told with: "This level only contains
+// Textures" (caption "Wrong File", warning) or "Error Reading File" (caption
+// "Error", error icon).
+struct RefusalMessage {
+  std::string Text, Caption;
+  MsgIcon Icon;
+};
+RefusalMessage MessageFor(Refusal why);
 
 // A level file read without changing it: no attributes cleared, no rewrite
 // (the command-line tool's reads). Refused files come back without a

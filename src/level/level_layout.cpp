@@ -403,12 +403,12 @@ void TransferLevel(Ar& ar, TR2_Nivel& l, Game game) {
 
 VersionVerdict ClassifyVersion(uint32_t word) {
   switch (word) {
-    case kVersionTR1: return {1, "", "", MsgIcon::None, Game::TR1};
-    case kVersionTR2: return {2, "", "", MsgIcon::None, Game::TR2};
+    case kVersionTR1: return {1, Game::TR1, Refusal::None};
+    case kVersionTR2: return {2, Game::TR2, Refusal::None};
     case kVersionTR3a:
-    case kVersionTR3b: return {3, "", "", MsgIcon::None, Game::TR3};
-    case kVersionTextures: return {-1, "This level only contains Textures", "Wrong File", MsgIcon::Warning, std::nullopt};
-    default: return {-1, "Error Reading File", "Error", MsgIcon::Error, std::nullopt};
+    case kVersionTR3b: return {3, Game::TR3, Refusal::None};
+    case kVersionTextures: return {-1, std::nullopt, Refusal::TexturesOnly};
+    default: return {-1, std::nullopt, Refusal::NotALevel};
   }
 }
 

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "level/level.h"
-#include "platform/message_box.h"
 
 namespace halvesk {
 
@@ -21,14 +21,15 @@ enum : uint32_t {
   kVersionTextures = 0xFF180034,  // a file that holds only textures
 };
 
-// What a version word means: the GameVersion (1, 2, 3) of a level, or -1 and
-// the message to show for a refused file.
+// What a version word means: the GameVersion (1, 2, 3) and layout of a
+// level, or -1 and why the file is refused. The words the user reads about a
+// refusal belong to the front end that tells them (LoadLevel's message box,
+// the command-line tool's output).
+enum class Refusal { None, TexturesOnly, NotALevel };
 struct VersionVerdict {
   int GameVersion;
-  std::string Text;
-  std::string Caption;
-  MsgIcon Icon;
   std::optional<Game> Layout;  // set for a level of one of the three games
+  Refusal Why;
 };
 VersionVerdict ClassifyVersion(uint32_t word);
 
