@@ -187,7 +187,8 @@ PlayResult PlayWaveImage(std::span<const uint8_t> image) {
     out.sink(image);
     return {true, {}};
   }
-  if (!OpenDevice(out)) return {};
+  // Without a device nothing plays, quietly; a damaged sample is still told.
+  if (!OpenDevice(out)) return {false, Convert(image, DeviceFormat()).Why};
   Converted converted = Convert(image, out.device);
   if (!converted.Why.empty()) return {false, converted.Why};
   const Uint8* buffer = converted.Pcm.data();

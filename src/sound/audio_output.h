@@ -4,7 +4,8 @@
 // converted to the device's format, queued, and waited for.
 //
 // The device is opened at the first sound and kept. A machine without a
-// sound device plays nothing: the call returns at once, quietly. An image
+// sound device plays nothing: the call returns at once, quietly for a sound
+// that would have played. An image
 // that cannot be decoded, or whose damaged rate or length would make it play
 // for more than kMaxSampleSeconds or convert to an absurd size, is refused
 // before any conversion, with the reason.
