@@ -177,33 +177,8 @@ void PrincipalFrm::CreateControls() {
   // A selection made in code runs no list handler (the code blocks the
   // signals); a check box changed in code runs its click handler.
   Bind(ListMoveables, &QComboBox::activated, &PrincipalFrm::ListMoveablesChange);
-  connect(ListMoveables->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& typed) {
-    RunGuarded([&] {
-      // Completes typed text to the first row that begins with it; text
-      // that matches no row changes nothing. After Backspace or Delete the
-      // text is not completed again, so deleting works as the user expects.
-      if (typed.isEmpty()) return;
-      int row = -1;
-      for (int i = 0; i < ListMoveables->count(); ++i) {
-        if (ListMoveables->itemText(i).startsWith(typed, Qt::CaseInsensitive)) {
-          row = i;
-          break;
-        }
-      }
-      if (row < 0) return;
-      {
-        const QSignalBlocker quiet(ListMoveables);
-        ListMoveables->setCurrentIndex(row);
-        if (lastKeyDeletes_) {
-          ListMoveables->lineEdit()->setText(typed);
-        } else {
-          const int full = static_cast<int>(ListMoveables->itemText(row).size());
-          ListMoveables->lineEdit()->setSelection(full, static_cast<int>(typed.size()) - full);
-        }
-      }
-      ListMoveablesChange();
-    });
-  });
+  connect(ListMoveables->lineEdit(), &QLineEdit::textEdited, this,
+          [this](const QString& typed) { RunGuarded([&] { ListMoveablesTyped(typed); }); });
   Bind(ListAnim, &QListWidget::itemSelectionChanged, &PrincipalFrm::ListAnimClick);
   Bind(ListSoundAnim, &QListWidget::itemSelectionChanged, &PrincipalFrm::ListSoundAnimClick);
   Bind(CheckBox1, &QCheckBox::toggled, &PrincipalFrm::CheckBox1Click);
@@ -214,6 +189,29 @@ void PrincipalFrm::CreateControls() {
   Bind(Button6, &QPushButton::clicked, &PrincipalFrm::Button6Click);
   Bind(Button5, &QPushButton::clicked, &PrincipalFrm::Button5Click);
   Bind(Button4, &QPushButton::clicked, &PrincipalFrm::Button4Click);
+}
+
+// Completes typed text to the first row that begins with it (either case)
+// and runs ListMoveablesChange for that row; text that matches no row changes
+// nothing. After Backspace or Delete the text is not completed again, so
+// deleting works as the user expects.
+void PrincipalFrm::ListMoveablesTyped(const QString& typed) {
+  if (typed.isEmpty()) return;
+  int row = -1;
+  for (int i = 0; i < ListMoveables->count() && row < 0; ++i)
+    if (ListMoveables->itemText(i).startsWith(typed, Qt::CaseInsensitive)) row = i;
+  if (row < 0) return;
+  {
+    const QSignalBlocker quiet(ListMoveables);
+    ListMoveables->setCurrentIndex(row);
+    if (lastKeyDeletes_) {
+      ListMoveables->lineEdit()->setText(typed);
+    } else {
+      const int full = static_cast<int>(ListMoveables->itemText(row).size());
+      ListMoveables->lineEdit()->setSelection(full, static_cast<int>(typed.size()) - full);
+    }
+  }
+  ListMoveablesChange();
 }
 
 bool PrincipalFrm::eventFilter(QObject* watched, QEvent* event) {

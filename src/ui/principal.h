@@ -50,6 +50,7 @@ public:
   void OpenSFX1Click();
   void Close1Click();
   void ListMoveablesChange();
+  void ListMoveablesTyped(const QString& typed);
   void ListAnimClick();
   void ListSoundAnimClick();
   void FillLevelSoundList();
