@@ -353,6 +353,8 @@ void PrincipalFrm::OpenLevel(const std::string& path) {
     ListMoveables->setCurrentIndex(rows.isEmpty() ? -1 : 0);
   }
   FillLevelSoundList();
+  // The next step is choosing a moveable: the keyboard starts there.
+  ListMoveables->setFocus();
   if (catalogueError) std::rethrow_exception(catalogueError);
 }
 

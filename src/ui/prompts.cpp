@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -47,7 +49,12 @@ std::string QtNameFilter(const std::string& filter) {
 }
 
 std::optional<std::string> QtPrompts::ChooseFile(QFileDialog& dialog) {
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const int result = dialog.exec();
+  // The dialog is kept for the next Open; the file name's completion list can
+  // outlive it on screen and take the keys meant for the main window.
+  for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+    if (completer->popup()) completer->popup()->hide();
+  if (result != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
   return QFile::encodeName(files.first()).toStdString();
