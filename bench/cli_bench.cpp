@@ -1,12 +1,15 @@
 // halvesk-cli beside cat of the same files, in the same run: `check` over the
-// levels of ../shared/levels (goal: within 1.5x of `cat` of them) and `cues
-// --json` of each level (one process a level, as cat of each level). Wall
-// time, whole processes, medians over repetitions; the ratios print last.
+// levels of ../shared/levels five times over (goal: within 1.5x of `cat` of
+// them, in wall and CPU time), `cues --json` of each level (one process a
+// level, as cat of each level), and the tool's start beside a C++ program
+// that does nothing (goal: within 2x). Whole processes, medians over
+// repetitions; the ratios print last.
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +27,16 @@ namespace {
 
 std::vector<std::string> g_levels;
 
-// Runs argv with its output thrown away and waits for it.
+// CPU time (user + system) of the children waited for so far, in seconds.
+double ChildrenCpu() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  auto sec = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return sec(u.ru_utime) + sec(u.ru_stime);
+}
+
+// Runs argv with its output thrown away and waits for it; the benchmark's
+// "cpu" counter is the children's CPU time per iteration.
 void Spawn(const std::vector<std::string>& args) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -44,20 +56,36 @@ std::vector<std::string> With(std::vector<std::string> head, const std::vector<s
   return head;
 }
 
-void CheckAll(benchmark::State& state) {
-  for (auto _ : state) Spawn(With({HALVESK_CLI, "check"}, g_levels));
+// Runs command for each iteration and reports the children's CPU time per
+// iteration as the counter "cpu_ms".
+void Run(benchmark::State& state, const std::vector<std::string>& command) {
+  const double before = ChildrenCpu();
+  for (auto _ : state) Spawn(command);
+  state.counters["cpu_ms"] = (ChildrenCpu() - before) * 1000.0 / double(state.iterations());
 }
-void CatAll(benchmark::State& state) {
-  for (auto _ : state) Spawn(With({"cat"}, g_levels));
+
+// The shared levels five times over, as one list.
+std::vector<std::string> LevelsFiveTimes() {
+  std::vector<std::string> all;
+  for (int i = 0; i < 5; ++i) all.insert(all.end(), g_levels.begin(), g_levels.end());
+  return all;
 }
-void CuesEach(benchmark::State& state) {
+
+void CheckAll(benchmark::State& state) { Run(state, With({HALVESK_CLI, "check"}, LevelsFiveTimes())); }
+void CatAll(benchmark::State& state) { Run(state, With({"cat"}, LevelsFiveTimes())); }
+// Start-up: the tool asked for its version (nothing read, no sound), beside
+// a C++ program that does nothing and beside /bin/true.
+void ToolStart(benchmark::State& state) { Run(state, {HALVESK_CLI, "--version"}); }
+void BareCxxStart(benchmark::State& state) { Run(state, {HALVESK_BARE}); }
+void TrueStart(benchmark::State& state) { Run(state, {"/bin/true"}); }
+void EachLevel(benchmark::State& state, const std::vector<std::string>& head, const std::vector<std::string>& tail) {
+  const double before = ChildrenCpu();
   for (auto _ : state)
-    for (const std::string& l : g_levels) Spawn({HALVESK_CLI, "cues", l, "--json"});
+    for (const std::string& l : g_levels) Spawn(With(With(head, {l}), tail));
+  state.counters["cpu_ms"] = (ChildrenCpu() - before) * 1000.0 / double(state.iterations());
 }
-void CatEach(benchmark::State& state) {
-  for (auto _ : state)
-    for (const std::string& l : g_levels) Spawn({"cat", l});
-}
+void CuesEach(benchmark::State& state) { EachLevel(state, {HALVESK_CLI, "cues"}, {"--json"}); }
+void CatEach(benchmark::State& state) { EachLevel(state, {"cat"}, {}); }
 
 
 }  // namespace
@@ -74,13 +102,25 @@ int main(int argc, char** argv) {
   }
   std::sort(g_levels.begin(), g_levels.end());
   using Fn = void (*)(benchmark::State&);
-  const std::pair<const char*, Fn> subjects[] = {{"check_all", CheckAll}, {"cat_all", CatAll}, {"cues_json_each", CuesEach}, {"cat_each", CatEach}};
+  const std::pair<const char*, Fn> subjects[] = {{"check_all", CheckAll},       {"cat_all", CatAll},
+                                                 {"cues_json_each", CuesEach},  {"cat_each", CatEach},
+                                                 {"tool_start", ToolStart},     {"bare_cxx_start", BareCxxStart},
+                                                 {"true_start", TrueStart}};
   for (auto [name, fn] : subjects)
     benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%zu levels: check / cat = %.2fx (goal: at most 1.5x), cues --json / cat = %.2fx\n", g_levels.size(),
-              reporter.times["check_all"] / reporter.times["cat_all"], reporter.times["cues_json_each"] / reporter.times["cat_each"]);
+  auto wall = [&](const char* a, const char* b) { return reporter.times[a] / reporter.times[b]; };
+  auto cpu = [&](const char* a, const char* b) { return reporter.counters[a]["cpu_ms"] / reporter.counters[b]["cpu_ms"]; };
+  std::printf("\nRatios (goal), medians of 9:\n");
+  std::printf("  check of %zu levels x5 / cat of them      wall %.2fx  cpu %.2fx   (at most 1.5x)\n", g_levels.size(),
+              wall("check_all", "cat_all"), cpu("check_all", "cat_all"));
+  std::printf("  cues --json of each / cat of each          wall %.2fx  cpu %.2fx\n", wall("cues_json_each", "cat_each"),
+              cpu("cues_json_each", "cat_each"));
+  std::printf("  halvesk-cli --version / bare C++ program   wall %.2fx  cpu %.2fx   (at most 2x)\n",
+              wall("tool_start", "bare_cxx_start"), cpu("tool_start", "bare_cxx_start"));
+  std::printf("  halvesk-cli --version / /bin/true          wall %.2fx  cpu %.2fx\n", wall("tool_start", "true_start"),
+              cpu("tool_start", "true_start"));
   benchmark::Shutdown();
   return 0;
 }

@@ -5,11 +5,14 @@
 //                                                bytes through the same write path
 //   (c) load + save of a ZLIB container level vs zlib's level-9 compress and
 //                                                inflate of the same bytes
+//   (d) the heap an open level keeps, as a multiple of the level's size
+//                                                (plain and as a container)
 // on the largest real level (when ../shared/levels is there) and on a
 // synthetic 30 MB level. The ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
+#include <malloc.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -54,9 +57,11 @@ void WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
 }
 
 void MemoryRoundTrip(benchmark::State& state, const Subject* s) {
+  // The image is shared as a load shares the file's: blocks refer to it.
+  const auto image = std::make_shared<const Bytes>(s->bytes);
   for (auto _ : state) {
     TR2_Nivel level;
-    ReadLevelBytes(s->bytes, *GameOf(s->game), level);
+    ReadLevelBytes(*image, *GameOf(s->game), level, ImageOwner(image));
     std::vector<uint8_t> out = WriteLevelBytes(level, *GameOf(s->game));
     benchmark::DoNotOptimize(out.data());
   }
@@ -99,8 +104,9 @@ void FileWorkBaseline(benchmark::State& state, const Subject* s) {
 std::vector<uint8_t> ContainerOf(const std::vector<uint8_t>& data) {
   std::vector<uint8_t> stream = CompressBuffer(data);
   auto header = ZlibContainerHeader(int32_t(stream.size()), int32_t(data.size()));
-  std::vector<uint8_t> out(header.begin(), header.end());
-  out.insert(out.end(), stream.begin(), stream.end());
+  std::vector<uint8_t> out(header.size() + stream.size());
+  std::memcpy(out.data(), header.data(), header.size());
+  std::memcpy(out.data() + header.size(), stream.data(), stream.size());
   return out;
 }
 
@@ -151,6 +157,28 @@ Subject Synthetic30MB() {
   return {"synthetic-30MB.tr2", testing::LayOutLevel(2, p).Bytes, 2};
 }
 
+// Heap bytes in use: small blocks plus those the allocator maps on its own.
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// The memory an open level keeps: the heap in use after LoadLevel, with the
+// level still open and everything the load needed only for a while gone,
+// less the heap in use before it; as a multiple of the file's size.
+double MemoryKept(const Subject& s, bool container) {
+  const std::string path = TempFolder() + "/" + s.name + (container ? ".kept.zlib" : ".kept");
+  WriteFile(path, container ? ContainerOf(s.bytes) : s.bytes);
+  const size_t before = HeapInUse();
+  size_t kept = 0;
+  {
+    TR2_Nivel level;
+    LoadLevel(level, path);
+    kept = HeapInUse() - before;
+  }
+  return double(kept) / double(s.bytes.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,7 +212,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\nRatios (goal): a within 2x, b within 1.3x, c within 1.2x\n");
+  std::printf("\nRatios (goal): a within 2x, b within 1.3x, c within 1.2x, d at most 1.1x\n");
   for (const Subject& s : Subjects()) {
     std::string tag = "/" + s.name + "/" + std::to_string(s.bytes.size() / 1024) + "KiB";
     auto ratio = [&](const char* ours, const char* base) {
@@ -195,6 +223,8 @@ int main(int argc, char** argv) {
     ratio("a_memory_round_trip", "a_memcpy_baseline");
     ratio("b_load_save", "b_file_work_baseline");
     ratio("c_container_load_save", "c_zlib_baseline");
+    std::printf("  %-40s %-22s %.2fx\n", s.name.c_str(), "d_memory_kept", MemoryKept(s, false));
+    std::printf("  %-40s %-22s %.2fx\n", s.name.c_str(), "d_memory_kept_container", MemoryKept(s, true));
   }
   fs::remove_all(TempFolder(), ec);
   benchmark::Shutdown();

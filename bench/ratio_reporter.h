@@ -1,6 +1,6 @@
 // The console reporter the benchmarks share: it also keeps each benchmark's
-// time (the median when repetitions are asked for) so that main can print
-// the ratios of subjects to their baselines.
+// time and counters (the medians when repetitions are asked for) so that main
+// can print the ratios of subjects to their baselines.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -12,9 +12,13 @@
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> times;
+  std::map<std::string, std::map<std::string, double>> counters;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      if (r.aggregate_name.empty() || r.aggregate_name == "median") times[r.run_name.function_name] = r.GetAdjustedRealTime();
+      if (r.aggregate_name.empty() || r.aggregate_name == "median") {
+        times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        for (const auto& [name, c] : r.counters) counters[r.run_name.function_name][name] = c.value;
+      }
     ConsoleReporter::ReportRuns(runs);
   }
 };

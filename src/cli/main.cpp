@@ -352,7 +352,9 @@ int Check(const std::vector<std::string>& paths, bool asJson) {
         r["result"] = "REFUSED";
         r["message"] = MessageFor(verdict.Why).Text;
       } else {
-        ReadLevelBytes(bytes, *verdict.Layout, level);
+        // The record only lives until the comparison: its blocks may refer
+        // to the buffer it was read from.
+        ReadLevelBytes(bytes, *verdict.Layout, level, BorrowedImage(bytes));
         const size_t at = FirstDifference(level, *verdict.Layout, bytes);
         r["game"] = "TR" + std::to_string(verdict.GameVersion);
         if (at == kNoDifference) {
@@ -583,6 +585,7 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
   CLI::App app{"halvesk-cli: the sound cues of Tomb Raider I, II and III levels from the command line.\n"
                "Moveables are counted from 0, animations, cues and frames from 1, as the window shows them."};
+  app.set_version_flag("--version", "halvesk-cli " HALVESK_VERSION);
   app.require_subcommand(1);
   std::function<int()> run;
 
@@ -680,6 +683,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "halvesk-cli: %s (see --help)\n", e.what());

@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,6 +32,45 @@ inline std::optional<Game> GameOf(int gameVersion) {
 }
 
 using Bytes = std::vector<uint8_t>;
+
+// An opaque run of a level's bytes: textures, geometry, samples, whatever the
+// editor keeps without interpreting. Its bytes never change once made, so a
+// block read from a file's image simply refers to that image (which it keeps
+// alive), copies of a block share its bytes, and a load copies only what the
+// editor may change.
+class Block {
+public:
+  Block() = default;
+  // A block of its own with a copy of bytes.
+  Block(const Bytes& bytes) { assign(bytes.data(), bytes.data() + bytes.size()); }
+  // A block that refers to n bytes at p inside an image that owner keeps.
+  Block(std::shared_ptr<const void> owner, const uint8_t* p, size_t n) : owner_(std::move(owner)), data_(p), size_(n) {}
+
+  void assign(const uint8_t* first, const uint8_t* last) {
+    auto own = std::make_shared<Bytes>(first, last);
+    data_ = own->data();
+    size_ = own->size();
+    owner_ = std::move(own);
+  }
+
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const uint8_t* begin() const { return data_; }
+  const uint8_t* end() const { return data_ + size_; }
+  uint8_t front() const { return data_[0]; }
+  uint8_t operator[](size_t i) const { return data_[i]; }
+
+  friend bool operator==(const Block& a, const Block& b) {
+    return a.size_ == b.size_ && (a.data_ == b.data_ || a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_) == 0);
+  }
+  friend bool operator==(const Block& a, const Bytes& b) { return a == Block(nullptr, b.data(), b.size()); }
+
+private:
+  std::shared_ptr<const void> owner_;
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
 
 // Record sizes on disk.
 constexpr uint32_t kTextile8Bytes = 65536;
@@ -120,9 +161,9 @@ struct TR2_Room_Data {
   uint16_t NumTriangles = 0;
   uint16_t NumSprites = 0;
   std::vector<TR2_Vertex> Vertices;
-  Bytes Rectangles;  // 10-byte records
-  Bytes Triangles;   // 8-byte records
-  Bytes Sprites;     // 4-byte records
+  Block Rectangles;  // 10-byte records
+  Block Triangles;   // 8-byte records
+  Block Sprites;     // 4-byte records
 };
 
 struct TR2_Room {
@@ -139,7 +180,7 @@ struct TR2_Room {
   uint16_t AmbientIntensity1 = 0;
   uint16_t AmbientIntensity2 = 0;  // TR2 and TR3 files
   uint16_t AlternateRoom = 0;
-  Bytes Portals;                     // 32-byte records
+  Block Portals;                     // 32-byte records
   std::vector<TR2_Sector> Sectors;   // NumZSectors × NumXSectors
   std::vector<TR2_Light> Lights;
   std::vector<TR2_Room_Mesh> StaticMeshes;
@@ -151,58 +192,58 @@ struct TR2_Nivel {
   std::array<uint8_t, 768> Palette{};
   std::array<uint8_t, 1024> Palette16{};  // TR2 and TR3
   uint32_t NumTextiles = 0;
-  Bytes Textile8;   // NumTextiles × 65536
-  Bytes Textile16;  // NumTextiles × 131072, TR2 and TR3
+  Block Textile8;   // NumTextiles × 65536
+  Block Textile16;  // NumTextiles × 131072, TR2 and TR3
   std::array<uint8_t, 4> Reserved{};
   uint16_t NumRooms = 0;
   std::vector<TR2_Room> Rooms;
   uint32_t NumFloorData = 0;
-  Bytes FloorData;  // 16-bit words
+  Block FloorData;  // 16-bit words
   uint32_t NumMeshData = 0;
-  Bytes MeshData;  // 16-bit words
+  Block MeshData;  // 16-bit words
   uint32_t NumMeshPointers = 0;
-  Bytes MeshPointers;  // 32-bit words
+  Block MeshPointers;  // 32-bit words
   uint32_t NumAnimations = 0;
   std::vector<TR2_Animation> Animations;
   uint32_t NumStateChanges = 0;
-  Bytes StateChanges;  // 6-byte records
+  Block StateChanges;  // 6-byte records
   uint32_t NumAnimDispatches = 0;
-  Bytes AnimDispatches;  // 8-byte records
+  Block AnimDispatches;  // 8-byte records
   uint32_t NumAnimCommandWords = 0;
   std::vector<int16_t> AnimCommands;
   uint32_t NumMeshTrees = 0;
-  Bytes MeshTrees;  // 32-bit words
+  Block MeshTrees;  // 32-bit words
   uint32_t NumFrames = 0;
-  Bytes Frames;  // 16-bit words
+  Block Frames;  // 16-bit words
   uint32_t NumMoveables = 0;
   std::vector<TR2_Moveable> Moveables;
   uint32_t NumStaticMeshes = 0;
-  Bytes StaticMeshes;  // 32-byte records
+  Block StaticMeshes;  // 32-byte records
   uint32_t NumSpriteTextures = 0;
-  Bytes SpriteTextures;  // 16-byte records
+  Block SpriteTextures;  // 16-byte records
   uint32_t NumSpriteSequences = 0;
-  Bytes SpriteSequences;  // 8-byte records
+  Block SpriteSequences;  // 8-byte records
   uint32_t NumCameras = 0;
-  Bytes Cameras;  // 16-byte records
+  Block Cameras;  // 16-byte records
   uint32_t NumSoundSources = 0;
-  Bytes SoundSources;  // 16-byte records
+  Block SoundSources;  // 16-byte records
   uint32_t NumBoxes = 0;
-  Bytes BoxesTR1;  // 20-byte records
-  Bytes BoxesTR2;  // 8-byte records
+  Block BoxesTR1;  // 20-byte records
+  Block BoxesTR2;  // 8-byte records
   uint32_t NumOverlaps = 0;
-  Bytes Overlaps;  // 16-bit words
-  Bytes Zones;     // 6 (TR1) or 10 (TR2/TR3) 16-bit words per box
+  Block Overlaps;  // 16-bit words
+  Block Zones;     // 6 (TR1) or 10 (TR2/TR3) 16-bit words per box
   uint32_t NumAnimatedTextures = 0;
-  Bytes AnimatedTextures;  // 16-bit words
+  Block AnimatedTextures;  // 16-bit words
   uint32_t NumObjectTextures = 0;
-  Bytes ObjectTextures;  // 20-byte records
+  Block ObjectTextures;  // 20-byte records
   uint32_t NumItems = 0;
   std::vector<TR2_Item> Items;
   std::array<uint8_t, kLightMapBytes> LightMap{};
   uint16_t NumCinematicFrames = 0;
-  Bytes CinematicFrames;  // 16-byte records
+  Block CinematicFrames;  // 16-byte records
   uint16_t NumDemoData = 0;
-  Bytes DemoData;
+  Block DemoData;
   std::array<int16_t, kSoundMapTR1Size> SoundMapTR1{};
   std::array<int16_t, kSoundMapTR2Size> SoundMapTR2{};
   uint32_t NumSoundDetails = 0;
@@ -211,10 +252,10 @@ struct TR2_Nivel {
   std::vector<uint32_t> SampleIndices;
   uint32_t NumSamples = 0;  // TR1 only
   int32_t SamplesBase = 0;  // offset of Samples in the level's bytes; set by a TR1 load with samples
-  Bytes Samples;            // TR1 only: RIFF/WAVE images one after another
+  Block Samples;            // TR1 only: RIFF/WAVE images one after another
   // Bytes that follow the sample indices in the file (some engines append
   // data there); kept so that a save does not lose them.
-  Bytes Trailing;
+  Block Trailing;
 };
 
 }  // namespace halvesk

@@ -45,7 +45,10 @@ int LoadLevel(TR2_Nivel& level, const std::string& path) {
     ZAssign(f, path);
     ZReset(f, 1);
 
-    std::span<const uint8_t> image(f.Data.data(), static_cast<size_t>(f.Size));
+    // The level's blocks refer to the image as read; only what the editor
+    // may change is copied out of it.
+    const std::shared_ptr<const Bytes> shared = ZShareImage(f);
+    const std::span<const uint8_t> image(*shared);
     VersionVerdict verdict;
     TR2_Nivel work;
     try {
@@ -59,7 +62,7 @@ int LoadLevel(TR2_Nivel& level, const std::string& path) {
         return -1;
       }
       // Parse into a fresh record so that a file that ends early changes nothing.
-      ReadLevelBytes(image, *verdict.Layout, work);
+      ReadLevelBytes(image, *verdict.Layout, work, ImageOwner(shared));
     } catch (...) {
       ZClose(f, false);
       throw;
@@ -84,39 +87,51 @@ int LoadLevel(TR2_Nivel& level, const std::string& path) {
 }
 
 void SaveLevel(TR2_Nivel& level, const std::string& path, Game game, bool asContainer) {
-  std::vector<uint8_t> bytes = WriteLevelBytes(level, game);
-  TZfile f;
-  ZAssign(f, path);
-  ZRewrite(f, 1);
-  f.Compressed = asContainer;
-  try {
-    ZBlockWrite(f, bytes.data(), static_cast<int32_t>(bytes.size()));
-  } catch (...) {
-    ZClose(f, false);
-    throw;
+  size_t size = 0;
+  if (asContainer) {
+    std::vector<uint8_t> bytes = WriteLevelBytes(level, game);
+    size = bytes.size();
+    TZfile f;
+    ZAssign(f, path);
+    ZRewrite(f, 1);
+    f.Compressed = true;
+    try {
+      ZBlockWrite(f, bytes.data(), static_cast<int32_t>(bytes.size()));
+    } catch (...) {
+      ZClose(f, false);
+      throw;
+    }
+    ZClose(f, true);
+  } else {
+    // A plain file is written straight from the record: its large blocks go
+    // to disk from where they lie, with no image of the whole file built.
+    const LevelPieces pieces = GatherLevelBytes(level, game);
+    if (pieces.Size > static_cast<size_t>(INT32_MAX) - kZGrowth) throw MakeIoError(kDiskFull, path);
+    size = pieces.Size;
+    ReplaceFileContents(path, pieces.Pieces);
   }
-  ZClose(f, true);
   // TR1 ends with the samples, their index count and indices, then the
   // trailing bytes.
   if (game == Game::TR1 && level.NumSamples != 0)
-    level.SamplesBase = static_cast<int32_t>(bytes.size() - level.Trailing.size() - 4 * size_t{level.NumSampleIndices} - 4 -
+    level.SamplesBase = static_cast<int32_t>(size - level.Trailing.size() - 4 * size_t{level.NumSampleIndices} - 4 -
                                              level.NumSamples);
 }
 
 LevelFile ReadLevelFile(const std::string& path) {
   LevelFile file;
   try {
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
-    file.Compressed = IsZlibContainer(bytes);
-    const std::vector<uint8_t> unpacked = file.Compressed ? UnpackZlibContainer(bytes) : std::vector<uint8_t>{};
-    const std::span<const uint8_t> image = file.Compressed ? std::span<const uint8_t>(unpacked) : std::span<const uint8_t>(bytes);
+    auto bytes = std::make_shared<Bytes>(ReadFileBytes(path));
+    file.Compressed = IsZlibContainer(*bytes);
+    if (file.Compressed) bytes = std::make_shared<Bytes>(UnpackZlibContainer(*bytes));
+    const std::shared_ptr<const Bytes> shared = std::move(bytes);
+    const std::span<const uint8_t> image(*shared);
     file.Version = VersionWordOf(image);
     const VersionVerdict verdict = ClassifyVersion(file.Version);
     if (!verdict.Layout) {
       file.Refusal = MessageFor(verdict.Why).Text;
       return file;
     }
-    ReadLevelBytes(image, *verdict.Layout, file.Level);
+    ReadLevelBytes(image, *verdict.Layout, file.Level, ImageOwner(shared));
     file.Layout = verdict.Layout;
     return file;
   } catch (const EInOutError& e) {

@@ -15,11 +15,13 @@ namespace {
 constexpr uint64_t kMinRoomBytes = 44;
 
 // Reads the layout from memory. Every count is checked against the bytes
-// that remain before anything is allocated.
+// that remain before anything is allocated. Opaque blocks refer to the
+// image when it has an owner to keep it alive, and are copied otherwise.
 class Reader {
 public:
   static constexpr bool kReading = true;
-  explicit Reader(std::span<const uint8_t> bytes) : p_(bytes.data()), size_(bytes.size()) {}
+  explicit Reader(std::span<const uint8_t> bytes, std::shared_ptr<const void> owner = nullptr)
+      : p_(bytes.data()), size_(bytes.size()), owner_(std::move(owner)) {}
 
   size_t Position() const { return pos_; }
 
@@ -51,9 +53,13 @@ public:
     pos_ += N;
   }
 
-  void Block(Bytes& b, uint64_t n) {
+  void Opaque(Block& b, uint64_t n) {
     Require(n);
-    b.assign(p_ + pos_, p_ + pos_ + n);
+    if (owner_) {
+      b = halvesk::Block(owner_, p_ + pos_, n);
+    } else {
+      b.assign(p_ + pos_, p_ + pos_ + n);
+    }
     pos_ += n;
   }
 
@@ -78,11 +84,12 @@ public:
     for (uint64_t i = 0; i < count; ++i) each(v[i]);
   }
 
-  void Rest(Bytes& b) { Block(b, size_ - pos_); }
+  void Rest(Block& b) { Opaque(b, size_ - pos_); }
 
 private:
   const uint8_t* p_;
   size_t size_;
+  std::shared_ptr<const void> owner_;
   size_t pos_ = 0;
 };
 
@@ -98,7 +105,7 @@ public:
   void Count(T&, uint64_t) { n_ += sizeof(T); }
   template <size_t N>
   void Fixed(std::array<uint8_t, N>&) { n_ += N; }
-  void Block(Bytes&, uint64_t n) { n_ += n; }
+  void Opaque(Block&, uint64_t n) { n_ += n; }
   template <class T, size_t N>
   void Words(std::array<T, N>&) { n_ += N * sizeof(T); }
   template <class T>
@@ -108,7 +115,7 @@ public:
     CheckHolds(v.size(), count);
     for (uint64_t i = 0; i < count; ++i) each(v[i]);
   }
-  void Rest(Bytes& b) { n_ += b.size(); }
+  void Rest(Block& b) { n_ += b.size(); }
 
   static void CheckHolds(size_t have, uint64_t count) {
     if (have < count) throw std::logic_error("level array shorter than its count");
@@ -141,7 +148,7 @@ public:
   void Count(T& count, uint64_t) { Value(count); }
   template <size_t N>
   void Fixed(std::array<uint8_t, N>& a) { Put(a.data(), N); }
-  void Block(Bytes& b, uint64_t n) {
+  void Opaque(Block& b, uint64_t n) {
     Sizer::CheckHolds(b.size(), n);
     Put(b.data(), n);
   }
@@ -159,7 +166,7 @@ public:
     Sizer::CheckHolds(v.size(), count);
     for (uint64_t i = 0; i < count; ++i) each(v[i]);
   }
-  void Rest(Bytes& b) { Put(b.data(), b.size()); }
+  void Rest(Block& b) { Put(b.data(), b.size()); }
 
 private:
   void Put(const uint8_t* p, size_t n) {
@@ -184,10 +191,34 @@ struct CompareOut {
   void Put(size_t at, const uint8_t* p, size_t n) {
     if (Difference != kNoDifference || n == 0) return;
     const size_t fits = at >= Expected.size() ? 0 : std::min(n, Expected.size() - at);
-    if (fits == n && std::memcmp(Expected.data() + at, p, n) == 0) return;
+    // A block read from these very bytes is equal where it lies.
+    if (fits == n && (Expected.data() + at == p || std::memcmp(Expected.data() + at, p, n) == 0)) return;
     size_t i = 0;
     while (i < fits && Expected[at + i] == p[i]) ++i;
     Difference = at + i;
+  }
+};
+
+// Gathers the file as pieces: blocks of kOwnPiece bytes or more stay where
+// they lie and become pieces of their own; everything between them is copied
+// into one buffer of small bytes.
+constexpr size_t kOwnPiece = 64 * 1024;
+struct PiecesOut {
+  struct Piece {
+    const uint8_t* Data;  // null for a run of the small bytes
+    size_t From, Length;
+  };
+  Bytes* Small;
+  std::vector<Piece>* Pieces;
+  void Put(size_t, const uint8_t* p, size_t n) {
+    if (n == 0) return;
+    if (n >= kOwnPiece) {
+      Pieces->push_back({p, 0, n});
+      return;
+    }
+    if (Pieces->empty() || Pieces->back().Data) Pieces->push_back({nullptr, Small->size(), 0});
+    Small->insert(Small->end(), p, p + n);
+    Pieces->back().Length += n;
   }
 };
 
@@ -214,14 +245,14 @@ void TransferRoom(Ar& ar, TR2_Room& r, Game game) {
     }
   });
   ar.Count(d.NumRectangles, 10);
-  ar.Block(d.Rectangles, 10ull * d.NumRectangles);
+  ar.Opaque(d.Rectangles, 10ull * d.NumRectangles);
   ar.Count(d.NumTriangles, 8);
-  ar.Block(d.Triangles, 8ull * d.NumTriangles);
+  ar.Opaque(d.Triangles, 8ull * d.NumTriangles);
   ar.Count(d.NumSprites, 4);
-  ar.Block(d.Sprites, 4ull * d.NumSprites);
+  ar.Opaque(d.Sprites, 4ull * d.NumSprites);
 
   ar.Count(r.NumPortals, 32);
-  ar.Block(r.Portals, 32ull * r.NumPortals);
+  ar.Opaque(r.Portals, 32ull * r.NumPortals);
 
   ar.Value(r.NumZSectors);
   ar.Value(r.NumXSectors);
@@ -319,9 +350,9 @@ void TransferSoundDetails(Ar& ar, TR2_SoundDetails& s) {
 
 // A counted block of fixed-size opaque records.
 template <class Ar, class C>
-void CountedBlock(Ar& ar, C& count, Bytes& block, uint64_t recordBytes) {
+void CountedBlock(Ar& ar, C& count, Block& block, uint64_t recordBytes) {
   ar.Count(count, recordBytes);
-  ar.Block(block, recordBytes * count);
+  ar.Opaque(block, recordBytes * count);
 }
 
 // The level file, row by row in file order.
@@ -333,8 +364,8 @@ void TransferLevel(Ar& ar, TR2_Nivel& l, Game game) {
     ar.Fixed(l.Palette16);
   }
   ar.Count(l.NumTextiles, game == TR1 ? kTextile8Bytes : kTextile8Bytes + kTextile16Bytes);
-  ar.Block(l.Textile8, static_cast<uint64_t>(kTextile8Bytes) * l.NumTextiles);
-  if (game != TR1) ar.Block(l.Textile16, static_cast<uint64_t>(kTextile16Bytes) * l.NumTextiles);
+  ar.Opaque(l.Textile8, static_cast<uint64_t>(kTextile8Bytes) * l.NumTextiles);
+  if (game != TR1) ar.Opaque(l.Textile16, static_cast<uint64_t>(kTextile16Bytes) * l.NumTextiles);
   ar.Fixed(l.Reserved);
 
   ar.Count(l.NumRooms, kMinRoomBytes);
@@ -368,7 +399,7 @@ void TransferLevel(Ar& ar, TR2_Nivel& l, Game game) {
   const uint64_t zoneBytes = game == TR1 ? 12 : 20;
   CountedBlock(ar, l.NumBoxes, game == TR1 ? l.BoxesTR1 : l.BoxesTR2, boxBytes);
   CountedBlock(ar, l.NumOverlaps, l.Overlaps, 2);
-  ar.Block(l.Zones, zoneBytes * l.NumBoxes);
+  ar.Opaque(l.Zones, zoneBytes * l.NumBoxes);
   CountedBlock(ar, l.NumAnimatedTextures, l.AnimatedTextures, 2);
   if (game == TR3) CountedBlock(ar, l.NumObjectTextures, l.ObjectTextures, 20);
 
@@ -392,7 +423,7 @@ void TransferLevel(Ar& ar, TR2_Nivel& l, Game game) {
     if constexpr (Ar::kReading) {
       if (l.NumSamples != 0) l.SamplesBase = static_cast<int32_t>(ar.Position());
     }
-    ar.Block(l.Samples, l.NumSamples);
+    ar.Opaque(l.Samples, l.NumSamples);
   }
   ar.Count(l.NumSampleIndices, 4);
   ar.Words(l.SampleIndices, l.NumSampleIndices);
@@ -419,8 +450,8 @@ uint32_t VersionWordOf(std::span<const uint8_t> bytes) {
   return word;
 }
 
-void ReadLevelBytes(std::span<const uint8_t> bytes, Game gameVersion, TR2_Nivel& level) {
-  Reader reader(bytes);
+void ReadLevelBytes(std::span<const uint8_t> bytes, Game gameVersion, TR2_Nivel& level, std::shared_ptr<const void> owner) {
+  Reader reader(bytes, std::move(owner));
   TransferLevel(reader, level, gameVersion);
 }
 
@@ -433,6 +464,19 @@ std::vector<uint8_t> WriteLevelBytes(const TR2_Nivel& level, Game gameVersion) {
   std::vector<uint8_t> out(sizer.Position());
   Writer writer(MemoryOut{out.data()});
   TransferLevel(writer, l, gameVersion);
+  return out;
+}
+
+LevelPieces GatherLevelBytes(const TR2_Nivel& level, Game game) {
+  auto& l = const_cast<TR2_Nivel&>(level);
+  LevelPieces out;
+  std::vector<PiecesOut::Piece> pieces;
+  Emitter<PiecesOut> gatherer(PiecesOut{&out.Small, &pieces});
+  TransferLevel(gatherer, l, game);
+  out.Size = gatherer.Position();
+  out.Pieces.reserve(pieces.size());
+  for (const PiecesOut::Piece& p : pieces)
+    out.Pieces.emplace_back(p.Data ? p.Data : out.Small.data() + p.From, p.Length);
   return out;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,11 +44,36 @@ uint32_t VersionWordOf(std::span<const uint8_t> bytes);
 // before its layout does, or whose counts need more bytes than remain, raises
 // EInOutError code 100; level may then be half-filled, so callers parse into
 // a working copy.
-void ReadLevelBytes(std::span<const uint8_t> bytes, Game gameVersion, TR2_Nivel& level);
+//
+// With an owner, the level's opaque blocks refer to bytes instead of copying
+// them, and keep owner alive (see ImageOwner, BorrowedImage).
+void ReadLevelBytes(std::span<const uint8_t> bytes, Game gameVersion, TR2_Nivel& level,
+                    std::shared_ptr<const void> owner = nullptr);
+
+// The owner of a shared file image, for ReadLevelBytes.
+inline std::shared_ptr<const void> ImageOwner(const std::shared_ptr<const Bytes>& image) { return image; }
+// An owner that keeps nothing alive: the caller promises that bytes outlive
+// every use of the level read from them (a check that parses, compares and
+// moves on without copying the blocks).
+inline std::shared_ptr<const void> BorrowedImage(std::span<const uint8_t> bytes) {
+  return std::shared_ptr<const void>(std::shared_ptr<const void>(), bytes.data() ? bytes.data() : reinterpret_cast<const uint8_t*>(""));
+}
 
 // The whole level file of level in the layout of gameVersion, Trailing last.
 // Raises std::logic_error when an array holds fewer elements than its count.
 std::vector<uint8_t> WriteLevelBytes(const TR2_Nivel& level, Game gameVersion);
+
+// The same file as pieces to be written one after another, without building
+// it in one buffer: the large blocks as they lie in level's memory (for a
+// loaded level, the file image they were read from), everything else
+// gathered into Small. The pieces are valid while level and the result are
+// alive and unchanged.
+struct LevelPieces {
+  Bytes Small;
+  std::vector<std::span<const uint8_t>> Pieces;
+  size_t Size = 0;
+};
+LevelPieces GatherLevelBytes(const TR2_Nivel& level, Game gameVersion);
 
 // Where the bytes WriteLevelBytes would give first differ from bytes (the
 // shorter length when one is a prefix of the other), or kNoDifference;

@@ -26,6 +26,7 @@ size_t RoundUp256(size_t n) { return (n + 255) / 256 * 256; }
 void Release(TZfile& f) {
   f.Handle.Close();
   std::vector<uint8_t>().swap(f.Data);
+  f.Shared.reset();
   std::vector<uint8_t>().swap(f.ContainerTail);
   f.TailInStream = 0;
   f.Size = 0;
@@ -115,6 +116,9 @@ std::vector<uint8_t> DecompressBuffer(std::span<const uint8_t> in, int32_t expec
   }
   inflateEnd(&zs);
   out.resize(produced);
+  // A buffer that grew well past the data gives the rest back: an open level
+  // keeps this image for as long as it is open.
+  if (out.capacity() - produced > produced / 16) out.shrink_to_fit();
   if (consumedOut) *consumedOut = consumed;
   return out;
 }
@@ -248,6 +252,16 @@ void ZBlockWrite(TZfile& f, const void* src, int32_t count) {
   f.Modified = true;
 }
 
+std::shared_ptr<const std::vector<uint8_t>> ZShareImage(TZfile& f) {
+  if (!f.Shared) {
+    f.Data.resize(static_cast<size_t>(f.Size));
+    f.Shared = std::make_shared<const std::vector<uint8_t>>(std::move(f.Data));
+    f.Data.clear();
+    f.Size = f.Capacity = f.Position = 0;
+  }
+  return f.Shared;
+}
+
 void ZSeek(TZfile& f, int32_t pos) { f.Position = std::clamp(pos, 0, f.Size); }
 
 int32_t ZFileSize(const TZfile& f) { return f.Size; }
@@ -257,10 +271,11 @@ void ZClose(TZfile& f, bool writeBack) {
     if (writeBack && f.ReadOnly && !f.Modified) {
       // Opened for reading only: the file already holds these bytes.
     } else if (writeBack) {
-      std::span<const uint8_t> image(f.Data.data(), static_cast<size_t>(f.Size));
+      std::span<const uint8_t> image = f.Shared ? std::span<const uint8_t>(*f.Shared)
+                                                : std::span<const uint8_t>(f.Data.data(), static_cast<size_t>(f.Size));
       if (f.Compressed) {
         std::vector<uint8_t> stream = CompressBuffer(image);
-        auto header = ZlibContainerHeader(static_cast<int32_t>(stream.size()) + f.TailInStream, f.Size);
+        auto header = ZlibContainerHeader(static_cast<int32_t>(stream.size()) + f.TailInStream, static_cast<int32_t>(image.size()));
         std::span<const uint8_t> pieces[] = {header, stream, f.ContainerTail};
         ReplaceFileContents(f.FileName, pieces);
       } else if (f.FromDisk && !f.Modified && f.Handle.IsOpen()) {

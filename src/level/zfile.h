@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ struct TZfile {
   // user's file): ZClose then leaves it as it is.
   bool ReadOnly = false;
   std::vector<uint8_t> Data;  // the memory image; Data.size() is Capacity
+  // The image once handed to shared ownership (ZShareImage); Data is then empty.
+  std::shared_ptr<const std::vector<uint8_t>> Shared;
   int32_t Size = 0;
   int32_t Position = 0;
   int32_t Capacity = 0;
@@ -82,6 +85,11 @@ void ZBlockRead(TZfile& f, void* dest, int32_t count);
 
 // Writes count records at Position, growing the image as needed.
 void ZBlockWrite(TZfile& f, const void* src, int32_t count);
+
+// Hands a buffer's image, as read, to shared ownership, so that a level's
+// blocks can refer to it after the buffer is closed; ZClose still writes it
+// back. Only for a buffer that is read: the buffer itself is left empty.
+std::shared_ptr<const std::vector<uint8_t>> ZShareImage(TZfile& f);
 
 void ZSeek(TZfile& f, int32_t pos);
 int32_t ZFileSize(const TZfile& f);

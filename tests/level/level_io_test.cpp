@@ -70,6 +70,39 @@ TEST_P(LevelRoundTrip, LoadThenSaveIsByteIdentical) {
   EXPECT_EQ(ReadBytes(saved), file.Bytes);
 }
 
+// A loaded level's blocks refer to the image it was read from. The level
+// and its copies keep that image alive on their own: the file, the record
+// first loaded and the buffer may all go.
+TEST_P(LevelRoundTrip, LoadedBlocksOutliveFileAndRecord) {
+  const VersionCase& v = GetParam();
+  LevelParts parts = PartsFor(v);
+  parts.Textiles = 2;  // blocks large enough to be written from where they lie
+  parts.MeshData = 40000;
+  LaidOutLevel file = LayOutLevel(v.game, parts);
+  TempDir dir;
+  std::string path = dir.File("level");
+  WriteBytes(path, file.Bytes);
+
+  TR2_Nivel copy;
+  {
+    TR2_Nivel level;
+    ASSERT_EQ(LoadLevel(level, path), v.game);
+    copy = level;
+    ASSERT_EQ(LoadLevel(level, path), v.game);  // the first image's last holder is now copy
+  }
+  WriteBytes(path, std::vector<uint8_t>(file.Bytes.size(), 0xEE));
+
+  const LevelPieces pieces = GatherLevelBytes(copy, *GameOf(v.game));
+  std::vector<uint8_t> joined;
+  for (std::span<const uint8_t> p : pieces.Pieces) joined.insert(joined.end(), p.begin(), p.end());
+  EXPECT_EQ(joined, file.Bytes);
+  EXPECT_EQ(pieces.Size, file.Bytes.size());
+  EXPECT_LT(pieces.Small.size(), file.Bytes.size() / 2) << "large blocks are not copied";
+
+  SaveLevel(copy, path, *GameOf(v.game));
+  EXPECT_EQ(ReadBytes(path), file.Bytes);
+}
+
 // Fields land where their game's layout puts them.
 TEST_P(LevelRoundTrip, FieldsComeFromTheirPlaceInTheFile) {
   const VersionCase& v = GetParam();

@@ -112,7 +112,7 @@ TEST(SfxIndex, RealSamplesConcatenated) {
   WriteBytes(dir.File("level.phd"), ReadBytes(path));
   TR2_Nivel level;
   ASSERT_EQ(LoadLevel(level, dir.File("level.phd")), 1);
-  WriteBytes(dir.File("main.sfx"), level.Samples);
+  WriteBytes(dir.File("main.sfx"), Bytes(level.Samples.begin(), level.Samples.end()));
   SfxIndex index;
   ASSERT_EQ(IndexSfxFile(index, dir.File("main.sfx")), static_cast<int16_t>(level.NumSampleIndices));
   for (uint32_t i = 0; i < level.NumSampleIndices; ++i) {

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds and runs the speed and memory benchmarks, then prints every goal's
+# ratio in one table: each subject beside its baseline, measured in the same
+# run. Needs no display and no sound device.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+
+export QT_QPA_PLATFORM=offscreen
+export SDL_AUDIODRIVER=dummy
+
+build_tree build
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+"$ROOT/build/level_bench" --benchmark_repetitions=7 --benchmark_report_aggregates_only=true >"$out/level" 2>&1
+"$ROOT/build/cli_bench" >"$out/cli" 2>&1
+
+echo
+echo "== Level load and save (level_bench) =="
+sed -n '/^Ratios/,$p' "$out/level"
+echo
+echo "== Command-line tool (cli_bench) =="
+sed -n '/^Ratios/,$p' "$out/cli"
