@@ -73,4 +73,21 @@ std::vector<CueRow> ListCues(const TR2_Nivel& level, std::optional<uint32_t> mov
   return rows;
 }
 
+int32_t SoundDetailsIndex(const TR2_Nivel& level, int gameVersion, int16_t soundId) {
+  const int16_t* map;
+  int size;
+  if (gameVersion == 1) {
+    map = level.SoundMapTR1.data();
+    size = kSoundMapTR1Size;
+  } else if (gameVersion == 2 || gameVersion == 3) {
+    map = level.SoundMapTR2.data();
+    size = kSoundMapTR2Size;
+  } else {
+    return -1;
+  }
+  const int d = soundId >= 0 && soundId < size ? map[soundId] : -1;
+  if (d < 0 || static_cast<uint32_t>(d) >= level.NumSoundDetails || static_cast<size_t>(d) >= level.SoundDetails.size()) return -1;
+  return d;
+}
+
 }  // namespace halvesk

@@ -31,6 +31,10 @@ int16_t StoredFrame(const TR2_Nivel& level, int32_t animation, int typed);
 // or animation.
 bool SelectAnimation(const TR2_Nivel& level, EditorState& state, uint32_t moveable, int32_t animation);
 
+// The sound details entry soundId plays through in a level of gameVersion,
+// or -1 when the level does not define the sound (no sound would play).
+int32_t SoundDetailsIndex(const TR2_Nivel& level, int gameVersion, int16_t soundId);
+
 struct CueRow {
   uint32_t Moveable = 0;
   int32_t Animation = 0;       // from 1 within the moveable

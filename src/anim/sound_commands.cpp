@@ -60,35 +60,49 @@ int32_t FrameCountOf(const TR2_Nivel& level, const EditorState& state) {
   return static_cast<int32_t>(a.FrameEnd) - static_cast<int32_t>(a.FrameStart) + 1;
 }
 
-int32_t CollectSoundCommands(const TR2_Nivel& level, EditorState& state) {
-  state.CommandsCurrent = true;
-  state.CollectedAnimation = state.CurrentAnimation;
-  const int32_t c = state.CurrentAnimation;
-  if (!ValidAnimation(level, c) || level.Animations[static_cast<size_t>(c)].NumAnimCommands == 0) {
-    state.NumSoundCommands = 0;
-    return 0;
-  }
+std::vector<BlockCommand> WalkAnimationBlock(const TR2_Nivel& level, int32_t c) {
+  std::vector<BlockCommand> found;
+  if (!ValidAnimation(level, c) || level.Animations[static_cast<size_t>(c)].NumAnimCommands == 0) return found;
   const int64_t words = level.NumAnimCommandWords;
   const int64_t start = level.Animations[static_cast<size_t>(c)].AnimCommand;
   const int64_t end = static_cast<uint32_t>(c) + 1 == level.NumAnimations
                           ? words - 1
                           : static_cast<int64_t>(level.Animations[static_cast<size_t>(c) + 1].AnimCommand) - 1;
   const std::vector<int16_t>& s = level.AnimCommands;
-
-  std::vector<SoundCommandEntry> found;
   for (int64_t i = start; i <= end && i < words;) {
     const int16_t opcode = s[static_cast<size_t>(i)];
+    BlockCommand command;
+    command.Position = static_cast<int32_t>(i);
+    command.Opcode = opcode;
     if (int step = StepOf(opcode)) {
+      if (opcode == 6 && i + 1 < words) {
+        command.HasFrame = true;
+        command.Frame = s[static_cast<size_t>(i + 1)];
+      }
+      found.push_back(command);
       i += step;
       continue;
     }
     // A listed command whose operands lie past the stream ends the walk.
     if (i + 2 >= words) break;
-    const int16_t frame = s[static_cast<size_t>(i + 1)];
-    const auto word = static_cast<uint16_t>(s[static_cast<size_t>(i + 2)]);
-    found.push_back({static_cast<int32_t>(i), static_cast<int16_t>(word & kSoundIdMask), frame,
-                     static_cast<int16_t>(word & kLandFlag), static_cast<int16_t>(word & kWaterFlag)});
+    command.Listed = command.HasFrame = true;
+    command.Frame = s[static_cast<size_t>(i + 1)];
+    command.Operand = s[static_cast<size_t>(i + 2)];
+    found.push_back(command);
     i += 3;
+  }
+  return found;
+}
+
+int32_t CollectSoundCommands(const TR2_Nivel& level, EditorState& state) {
+  state.CommandsCurrent = true;
+  state.CollectedAnimation = state.CurrentAnimation;
+  std::vector<SoundCommandEntry> found;
+  for (const BlockCommand& b : WalkAnimationBlock(level, state.CurrentAnimation)) {
+    if (!b.Listed) continue;
+    const auto word = static_cast<uint16_t>(b.Operand);
+    found.push_back({b.Position, static_cast<int16_t>(word & kSoundIdMask), b.Frame, static_cast<int16_t>(word & kLandFlag),
+                     static_cast<int16_t>(word & kWaterFlag)});
   }
   state.SoundCommands = std::move(found);
   state.NumSoundCommands = static_cast<int32_t>(state.SoundCommands.size());

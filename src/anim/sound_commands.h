@@ -62,6 +62,20 @@ int32_t FrameCountOf(const TR2_Nivel& level, const EditorState& state);
 // opcode, which the walk lists as a play-sound command.
 int CommandWords(int16_t opcode);
 
+// One command of an animation's block as the walk meets it.
+struct BlockCommand {
+  int32_t Position = 0;  // its opcode word in AnimCommands
+  int16_t Opcode = 0;
+  bool Listed = false;   // read as a play-sound command (every opcode the walk does not step over)
+  bool HasFrame = false;  // listed commands and opcode 6 name a frame
+  int16_t Frame = 0;      // absolute, as stored
+  int16_t Operand = 0;    // a listed command's sound word
+};
+
+// Every command of animation c's block, in order, as CollectSoundCommands
+// walks it (the listed ones are exactly what it lists).
+std::vector<BlockCommand> WalkAnimationBlock(const TR2_Nivel& level, int32_t c);
+
 // Walks the current animation's block and lists its play-sound commands in
 // SoundCommands (every one of them), sets NumSoundCommands and returns it.
 // Opcodes 1 (4 words), 2 and 6 (3), 3, 4 and 14-32 (1) are stepped over;

@@ -181,6 +181,49 @@ Converted Convert(std::span<const uint8_t> image, const SDL_AudioSpec& device) {
 
 std::string CheckWaveImage(std::span<const uint8_t> image) { return Convert(image, DeviceFormat()).Why; }
 
+DecodedWave DecodeWaveImage(std::span<const uint8_t> image) {
+  SDL_AudioSpec mono = DeviceFormat();
+  mono.channels = 1;
+  Converted c = Convert(image, mono);
+  DecodedWave d;
+  if (!c.Why.empty()) {
+    d.Why = c.Why;
+    return d;
+  }
+  d.Rate = mono.freq;
+  d.Channels = 1;
+  d.Values.resize(c.Pcm.size() / 2);
+  std::memcpy(d.Values.data(), c.Pcm.data(), d.Values.size() * 2);
+  return d;
+}
+
+PlayResult QueueWaveImage(std::span<const uint8_t> image) {
+  Output& out = State();
+  if (out.sink) {
+    out.sink(image);
+    return {true, {}};
+  }
+  if (!OpenDevice(out)) return {false, Convert(image, DeviceFormat()).Why};
+  Converted converted = Convert(image, out.device);
+  if (!converted.Why.empty()) return {false, converted.Why};
+  if (converted.Pcm.empty() || Api().QueueAudio(out.id, converted.Pcm.data(), static_cast<Uint32>(converted.Pcm.size())) != 0)
+    return {};
+  Api().PauseAudioDevice(out.id, 0);
+  return {true, {}};
+}
+
+void StopAudio() {
+  Output& out = State();
+  if (!out.id) return;
+  Api().PauseAudioDevice(out.id, 1);
+  Api().ClearQueuedAudio(out.id);
+}
+
+bool AudioBusy() {
+  const Output& out = State();
+  return out.id && Api().GetQueuedAudioSize(out.id) > 0;
+}
+
 PlayResult PlayWaveImage(std::span<const uint8_t> image) {
   Output& out = State();
   if (out.sink) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace halvesk {
 
@@ -30,6 +31,24 @@ PlayResult PlayWaveImage(std::span<const uint8_t> image);
 // Decodes and converts image to the device's format without playing it and
 // without a device: why it would be refused, or empty.
 std::string CheckWaveImage(std::span<const uint8_t> image);
+
+// Starts image playing after whatever is queued and returns at once, without
+// waiting for it to be heard; refusals as PlayWaveImage.
+PlayResult QueueWaveImage(std::span<const uint8_t> image);
+// Stops what is playing and drops what is queued.
+void StopAudio();
+// True while queued sound remains to be played.
+bool AudioBusy();
+
+// An image decoded to 16-bit values at the output's rate, one channel, for
+// drawing: the formats SDL decodes (PCM, IMA and MS ADPCM).
+struct DecodedWave {
+  std::vector<int16_t> Values;
+  int Rate = 0;
+  int Channels = 0;
+  std::string Why;  // why it could not be decoded
+};
+DecodedWave DecodeWaveImage(std::span<const uint8_t> image);
 
 // Closes the device (the next sound opens it again). With SDL's disk driver
 // this also completes the file it writes.

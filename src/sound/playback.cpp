@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "anim/cue_list.h"
 #include "level/zfile.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
@@ -70,20 +71,8 @@ std::vector<uint8_t> ReadImage(const std::string& path, int64_t offset, int64_t 
 using SampleFn = std::function<void(int k, int samples, std::vector<uint8_t> image, std::string why)>;
 bool ForEachSample(const PlaybackSources& s, int16_t soundId, const SampleFn& each) {
   const TR2_Nivel& level = s.Level;
-  const int16_t* map;
-  int mapSize;
-  if (s.GameVersion == 1) {
-    map = level.SoundMapTR1.data();
-    mapSize = kSoundMapTR1Size;
-  } else if (s.GameVersion == 2 || s.GameVersion == 3) {
-    map = level.SoundMapTR2.data();
-    mapSize = kSoundMapTR2Size;
-  } else {
-    return false;
-  }
-  const int d = soundId >= 0 && soundId < mapSize ? map[soundId] : -1;
-  if (d < 0 || static_cast<uint32_t>(d) >= level.NumSoundDetails || static_cast<size_t>(d) >= level.SoundDetails.size())
-    return false;
+  const int32_t d = SoundDetailsIndex(level, s.GameVersion, soundId);
+  if (d < 0) return false;
   const TR2_SoundDetails& details = level.SoundDetails[static_cast<size_t>(d)];
   const int samples = (details.Characteristics & 0xFC) >> 2;
   for (int k = 0; k < samples; ++k) {
@@ -114,9 +103,9 @@ bool ForEachSample(const PlaybackSources& s, int16_t soundId, const SampleFn& ea
   return true;
 }
 
-std::string Play(const std::vector<uint8_t>& image, std::string why) {
+std::string Play(const std::vector<uint8_t>& image, std::string why, PlayMode mode = PlayMode::Wait) {
   if (image.empty()) return why;
-  return PlayWaveImage(image).Why;
+  return (mode == PlayMode::Start ? QueueWaveImage(image) : PlayWaveImage(image)).Why;
 }
 
 }  // namespace
@@ -145,11 +134,12 @@ std::optional<std::vector<SampleRead>> ReadSoundSamples(const PlaybackSources& s
   return reads;
 }
 
-bool PlaySoundId(const PlaybackSources& s, int16_t soundId) {
+bool PlaySoundId(const PlaybackSources& s, int16_t soundId, PlayMode mode) {
   if (!GameOf(s.GameVersion)) return false;  // no level
+  if (mode == PlayMode::Start) StopAudio();
   std::string skipped;
   const bool known = ForEachSample(s, soundId, [&](int k, int samples, std::vector<uint8_t> image, std::string why) {
-    why = Play(image, std::move(why));
+    why = Play(image, std::move(why), mode);
     if (why.empty()) return;
     skipped += "Sample " + std::to_string(k + 1) + " of " + std::to_string(samples) + " was skipped: " + why + ".\n";
   });

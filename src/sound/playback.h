@@ -30,7 +30,12 @@ struct PlaybackSources {
 // otherwise, also when samples were skipped or there were none. Samples that
 // could not be played are skipped and listed, with why, in one warning once
 // the others have played.
-bool PlaySoundId(const PlaybackSources& sources, int16_t soundId);
+//
+// With PlayMode::Start the samples are queued one after another and the call
+// returns at once: whatever was still playing stops first (a second Play
+// stops the first), and the window goes on while the sound plays.
+enum class PlayMode { Wait, Start };
+bool PlaySoundId(const PlaybackSources& sources, int16_t soundId, PlayMode mode = PlayMode::Wait);
 
 // A sample of a sound: its image as read, or why it could not be read.
 struct SampleRead {

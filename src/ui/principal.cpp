@@ -14,19 +14,24 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QStringListModel>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "anim/cue_list.h"
 #include "level/level_io.h"
 #include "platform/errors.h"
+#include "sound/audio_output.h"
 #include "sound/playback.h"
+#include "sound/waveform.h"
 #include "ui/about.h"
 #include "ui/application.h"
+#include "ui/timeline.h"
 
 namespace halvesk {
 namespace {
@@ -85,6 +90,17 @@ void PrincipalFrm::CreateMenu() {
   OpenSFX1 = File1->addAction("O&pen SFX...");
   File1->addSeparator();
   Close1 = File1->addAction("&Close");
+  // Added between File and Help: undo and redo of the cue edits.
+  EditMenu = menuBar()->addMenu("&Edit");
+  Undo1 = EditMenu->addAction("&Undo");
+  Redo1 = EditMenu->addAction("&Redo");
+  Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  EditMenu->setObjectName("EditMenu");
+  Undo1->setObjectName("Undo1");
+  Redo1->setObjectName("Redo1");
+  Bind(Undo1, &QAction::triggered, &PrincipalFrm::Undo1Click);
+  Bind(Redo1, &QAction::triggered, &PrincipalFrm::Redo1Click);
   Help1 = menuBar()->addMenu("&Help...");
   ReadMe1 = Help1->addAction("ReadMe");
   Help1->addSeparator();
@@ -157,6 +173,22 @@ void PrincipalFrm::CreateControls() {
   ListBox1 = Place(new QListWidget(GroupBox5), "ListBox1", 8, 16, 137, 193);
   ListBox1->setAccessibleName("Used Sounds Levels:");
   Button4 = Place(new QPushButton("Play Sound", GroupBox5), "Button4", 32, 216, 89, 25);
+  // The Timeline tab: its view takes the page's middle, between the
+  // animation list and the level sound list that stand over both pages.
+  TimelinePage = new QWidget;
+  TimelinePage->setObjectName("TimelinePage");
+  TabControl1->addTab(TimelinePage, "Timeline");
+  Timeline = new TimelineView(TimelinePage);
+  Timeline->setObjectName("Timeline");
+  placements_.push_back({Timeline, 164, 32, 233, 265, true});
+  Timeline->RowPicked = [this](int row) { RunGuarded([&] { TimelineRowPicked(row); }); };
+  Timeline->MarkerMoved = [this](int row, int frame) { RunGuarded([&] { TimelineMarkerMoved(row, frame); }); };
+  Timeline->RowPlayed = [this](int row) { RunGuarded([&] { TimelineRowPlayed(row); }); };
+  StatusLine = new QLabel(this);
+  StatusLine->setObjectName("StatusLine");
+  StatusLine->setAccessibleName("Status");
+  statusBar()->addWidget(StatusLine, 1);
+  statusBar()->setSizeGripEnabled(false);
   Button5->setAccessibleName("Play Sound (command)");
   Button4->setAccessibleName("Play Sound (level sound)");
 
@@ -189,6 +221,7 @@ void PrincipalFrm::CreateControls() {
   Bind(Button6, &QPushButton::clicked, &PrincipalFrm::Button6Click);
   Bind(Button5, &QPushButton::clicked, &PrincipalFrm::Button5Click);
   Bind(Button4, &QPushButton::clicked, &PrincipalFrm::Button4Click);
+  Bind(ListBox1, &QListWidget::itemSelectionChanged, &PrincipalFrm::ListBox1Click);
 }
 
 // Completes typed text to the first row that begins with it (either case)
@@ -279,7 +312,7 @@ void PrincipalFrm::ScaleLayout() {
   }
   GroupBox2->raise();
   GroupBox5->raise();
-  setFixedSize(px(kClientWidth), px(kClientHeight) + menuBar()->sizeHint().height());
+  setFixedSize(px(kClientWidth), px(kClientHeight) + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 }
 
 // ---------------------------------------------------------------------------
@@ -287,6 +320,7 @@ void PrincipalFrm::ScaleLayout() {
 
 void PrincipalFrm::FormCreate() {
   setWindowTitle("Halvesk v1.0 by Quorvane");
+  AfterHistoryChange();
   if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
 }
 
@@ -324,12 +358,16 @@ void PrincipalFrm::OpenLevel(const std::string& path) {
   w.GameVersion = version;
   w.LevelPath = path;
   w.Unsaved = false;
+  program_.History.Clear();
+  AfterHistoryChange();
   program_.Editor.CommandsCurrent = false;
   {
     const QSignalBlocker quietAnim(ListAnim), quietCommands(ListSoundAnim);
     ListAnim->clear();
     ListSoundAnim->clear();
   }
+  RefreshTimeline();
+  Timeline->SetWaveform({}, QString());
   if (version == -1) return;
 
   OpenSFX1->setEnabled(version != 1);
@@ -353,6 +391,7 @@ void PrincipalFrm::OpenLevel(const std::string& path) {
     ListMoveables->setCurrentIndex(rows.isEmpty() ? -1 : 0);
   }
   FillLevelSoundList();
+  RefreshStatus();
   // The next step is choosing a moveable: the keyboard starts there.
   ListMoveables->setFocus();
   if (catalogueError) std::rethrow_exception(catalogueError);
@@ -373,6 +412,7 @@ void PrincipalFrm::Guardar_TRClick() {
   const std::optional<Game> game = GameOf(w.GameVersion);
   if (!game || w.LevelPath.empty()) return;
   SaveLevel(program_.Level, w.LevelPath, *game);
+  program_.History.MarkSaved();
   w.Unsaved = false;
 }
 
@@ -387,6 +427,7 @@ void PrincipalFrm::closeEvent(QCloseEvent* event) {
   }
   // The editor ends with its main window.
   if (readme_) readme_->close();
+  StopAudio();
   event->accept();
 }
 
@@ -434,6 +475,18 @@ void PrincipalFrm::ListAnimClick() {
   const QSignalBlocker quiet(ListSoundAnim);
   ListSoundAnim->clear();
   ListSoundAnim->addItems(rows);
+  // A cue whose sound the level does not define plays nothing in the game.
+  for (int32_t i = 0; i < e.NumSoundCommands; ++i) {
+    const int16_t id = e.SoundCommands[static_cast<size_t>(i)].SoundID;
+    if (!Silent(id)) continue;
+    QListWidgetItem* item = ListSoundAnim->item(i);
+    item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    item->setForeground(Qt::red);
+    const QString why = Q(Format("The level has no Sound # %d: nothing plays", id));
+    item->setToolTip(why);
+    item->setData(Qt::AccessibleDescriptionRole, why);
+  }
+  RefreshTimeline();
 }
 
 void PrincipalFrm::ListSoundAnimClick() {
@@ -447,6 +500,7 @@ void PrincipalFrm::ListSoundAnimClick() {
   CheckBox1->setChecked(static_cast<uint16_t>(entry.Land) == kLandFlag);
   CheckBox2->setChecked(static_cast<uint16_t>(entry.Water) == kWaterFlag);
   Edit1->setText(Q(Format("%d", ShownFrame(program_.Level, e.CurrentAnimation, entry.Frame))));
+  Timeline->SetSelectedRow(row);
 }
 
 void PrincipalFrm::FillLevelSoundList() {
@@ -529,8 +583,10 @@ void PrincipalFrm::Button1Click() {
   const int16_t frame = FrameFromField();
   if (CheckBox1->isChecked()) word |= kLandFlag;
   if (CheckBox2->isChecked()) word |= kWaterFlag;
-  if (EditRefused(AddSoundCommand(program_.Level, program_.Editor, static_cast<int16_t>(word), frame))) return;
-  MarkEdited();
+  const std::string label = Format("Add Sound # %d Frame: %d", word & kSoundIdMask,
+                                   ShownFrame(program_.Level, program_.Editor.CurrentAnimation, frame));
+  if (EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return AddSoundCommand(l, program_.Editor, static_cast<int16_t>(word), frame); })))
+    return;
   RefreshAfterEdit();
 }
 
@@ -538,17 +594,26 @@ void PrincipalFrm::Button2Click() {
   const int commandRow = SelectedRow(ListSoundAnim);
   const int soundRow = SelectedRow(ListBox1);
   if (commandRow < 0 || soundRow < 0 || SelectedRow(ListAnim) < 0) return;
-  const uint16_t word = FlagFromBoxes() | static_cast<uint16_t>(program_.Editor.RowSoundIDs[static_cast<size_t>(soundRow)]);
-  if (EditRefused(ReplaceSoundCommand(program_.Level, program_.Editor, commandRow, static_cast<int16_t>(word)))) return;
-  MarkEdited();
+  const EditorState& e = program_.Editor;
+  const uint16_t word = FlagFromBoxes() | static_cast<uint16_t>(e.RowSoundIDs[static_cast<size_t>(soundRow)]);
+  std::string label = Format("Replace Sound # %d", word & kSoundIdMask);
+  if (commandRow < e.NumSoundCommands)
+    label += Format(" Frame: %d", ShownFrame(program_.Level, e.CurrentAnimation, e.SoundCommands[static_cast<size_t>(commandRow)].Frame));
+  if (EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return ReplaceSoundCommand(l, e, commandRow, static_cast<int16_t>(word)); })))
+    return;
   RefreshAfterEdit();
 }
 
 void PrincipalFrm::Button3Click() {
   const int commandRow = SelectedRow(ListSoundAnim);
   if (commandRow < 0 || SelectedRow(ListAnim) < 0) return;
-  if (EditRefused(DeleteSoundCommand(program_.Level, program_.Editor, commandRow))) return;
-  MarkEdited();
+  const EditorState& e = program_.Editor;
+  std::string label = "Delete Sound";
+  if (commandRow < e.NumSoundCommands) {
+    const SoundCommandEntry& entry = e.SoundCommands[static_cast<size_t>(commandRow)];
+    label = Format("Delete Sound # %d Frame: %d", entry.SoundID, ShownFrame(program_.Level, e.CurrentAnimation, entry.Frame));
+  }
+  if (EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return DeleteSoundCommand(l, program_.Editor, commandRow); }))) return;
   ListAnimClick();
 }
 
@@ -557,12 +622,18 @@ void PrincipalFrm::Button6Click() {
   const EditorState& e = program_.Editor;
   if (commandRow < 0 || SelectedRow(ListAnim) < 0 || commandRow >= e.NumSoundCommands) return;
   const uint16_t word = FlagFromBoxes() | static_cast<uint16_t>(e.SoundCommands[static_cast<size_t>(commandRow)].SoundID);
-  if (EditRefused(StoreSoundWord(program_.Level, e, commandRow, static_cast<int16_t>(word)))) return;
-  MarkEdited();
-  // A frame that is not a number raises here: the command keeps its new
-  // word and its old frame, and the lists stay as they are.
-  const int16_t frame = FrameFromField();
-  if (EditRefused(StoreFrame(program_.Level, e, commandRow, frame))) return;
+  const std::string label = Format("Update Sound # %d Frame: ", word & kSoundIdMask) + Edit1->text().toStdString();
+  // A frame that is not a number raises after the word is stored: the
+  // command keeps its new word and its old frame (one edit, undone as one),
+  // and the lists stay as they are.
+  bool frameRefused = false;
+  const bool wordStored = RecordEdit(label, [&](TR2_Nivel& l) {
+    if (!StoreSoundWord(l, e, commandRow, static_cast<int16_t>(word))) return false;
+    const int16_t frame = FrameFromField();
+    frameRefused = !StoreFrame(l, e, commandRow, frame);
+    return true;
+  });
+  if (EditRefused(wordStored) || EditRefused(!frameRefused)) return;
   RefreshAfterEdit();
 }
 
@@ -586,7 +657,8 @@ bool PrincipalFrm::BankMissing() {
 
 void PrincipalFrm::Play(int16_t soundId) {
   const WindowState& w = program_.Window;
-  PlaySoundId({program_.Level, w.GameVersion, w.LevelPath, w.SfxPath, program_.Sfx}, soundId);
+  // The sound plays on while the window goes on; a second Play stops it.
+  PlaySoundId({program_.Level, w.GameVersion, w.LevelPath, w.SfxPath, program_.Sfx}, soundId, PlayMode::Start);
 }
 
 void PrincipalFrm::Button5Click() {
@@ -602,6 +674,154 @@ void PrincipalFrm::Button4Click() {
   const int row = SelectedRow(ListBox1);
   if (row < 0) return;
   Play(program_.Editor.RowSoundIDs[static_cast<size_t>(row)]);
+}
+
+// ---------------------------------------------------------------------------
+// Undo and redo.
+
+bool PrincipalFrm::RecordEdit(const std::string& label, const std::function<bool(TR2_Nivel&)>& edit) {
+  bool applied = false;
+  try {
+    applied = program_.History.Do(program_.Level, label, program_.Editor.CurrentAnimation, edit);
+  } catch (...) {
+    AfterHistoryChange();
+    throw;
+  }
+  AfterHistoryChange();
+  return applied;
+}
+
+void PrincipalFrm::AfterHistoryChange() {
+  const EditHistory& h = program_.History;
+  // Undone back to what is on disk, the level has nothing unsaved.
+  program_.Window.Unsaved = !h.AtSaved();
+  Undo1->setEnabled(h.CanUndo());
+  Redo1->setEnabled(h.CanRedo());
+  Undo1->setText(h.CanUndo() ? Q("&Undo " + h.UndoLabel()) : QString("&Undo"));
+  Redo1->setText(h.CanRedo() ? Q("&Redo " + h.RedoLabel()) : QString("&Redo"));
+  RefreshStatus();
+}
+
+void PrincipalFrm::Undo1Click() {
+  if (program_.History.Undo(program_.Level) < 0) return;
+  AfterUndoOrRedo();
+}
+
+void PrincipalFrm::Redo1Click() {
+  if (program_.History.Redo(program_.Level) < 0) return;
+  AfterUndoOrRedo();
+}
+
+// The lists show the level as it now is: the current animation's commands
+// are collected again (the rows of before no longer name the right words).
+void PrincipalFrm::AfterUndoOrRedo() {
+  program_.Editor.CommandsCurrent = false;
+  AfterHistoryChange();
+  if (SelectedRow(ListAnim) >= 0) RefreshAfterEdit();
+}
+
+// ---------------------------------------------------------------------------
+// The Timeline tab, the waveform and the status line.
+
+bool PrincipalFrm::Silent(int16_t soundId) const {
+  return SoundDetailsIndex(program_.Level, program_.Window.GameVersion, soundId) < 0;
+}
+
+void PrincipalFrm::RefreshTimeline() {
+  const EditorState& e = program_.Editor;
+  const TR2_Nivel& level = program_.Level;
+  if (SelectedRow(ListAnim) < 0 || !GameOf(program_.Window.GameVersion)) {
+    Timeline->SetAnimation(0, {}, {});
+    return;
+  }
+  std::vector<TimelineMarker> markers;
+  std::vector<TimelineTick> ticks;
+  int row = 0;
+  for (const BlockCommand& b : WalkAnimationBlock(level, e.CurrentAnimation)) {
+    const int shown = b.HasFrame ? ShownFrame(level, e.CurrentAnimation, b.Frame) : 0;
+    if (!b.Listed) {
+      ticks.push_back({shown, b.Opcode});
+      continue;
+    }
+    const auto word = static_cast<uint16_t>(b.Operand);
+    const auto id = static_cast<int16_t>(word & kSoundIdMask);
+    const SoundCommandEntry entry{b.Position, id, b.Frame, static_cast<int16_t>(word & kLandFlag),
+                                  static_cast<int16_t>(word & kWaterFlag)};
+    markers.push_back({row, shown, ConditionOf(entry), Silent(id), Q(Format("Sound # %d Frame: %d", id, shown))});
+    ++row;
+  }
+  Timeline->SetAnimation(e.FramesInAnimation, std::move(markers), std::move(ticks));
+  Timeline->SetSelectedRow(SelectedRow(ListSoundAnim));
+}
+
+void PrincipalFrm::RefreshStatus() {
+  const WindowState& w = program_.Window;
+  if (!GameOf(w.GameVersion)) {
+    StatusLine->setText(w.GameVersion == -1 ? "The last file opened is not a level" : "No level open");
+    return;
+  }
+  int cues = 0, silent = 0;
+  for (const CueRow& c : ListCues(program_.Level)) {
+    ++cues;
+    if (Silent(c.Sound)) ++silent;
+  }
+  const QString file = QString::fromStdString(std::filesystem::path(w.LevelPath).filename().string());
+  StatusLine->setText(QString("TR%1  \u00B7  %2  \u00B7  %3 cues  \u00B7  %4 without a sound%5")
+                          .arg(w.GameVersion)
+                          .arg(file)
+                          .arg(cues)
+                          .arg(silent)
+                          .arg(w.Unsaved ? "  \u00B7  unsaved changes" : ""));
+  StatusLine->setToolTip(Q(w.LevelPath));
+}
+
+void PrincipalFrm::ListBox1Click() {
+  const int row = SelectedRow(ListBox1);
+  if (row < 0) return;
+  const WindowState& w = program_.Window;
+  const int16_t id = program_.Editor.RowSoundIDs[static_cast<size_t>(row)];
+  if (w.GameVersion > 1 && w.SfxPath.empty()) {
+    Timeline->SetWaveform({}, Q(Format("Sound #%d: open a SFX file to see it", id)));
+    return;
+  }
+  const SoundWaveform wave = ReadSoundWaveform({program_.Level, w.GameVersion, w.LevelPath, w.SfxPath, program_.Sfx}, id);
+  std::vector<TimelineView::WaveSample> samples;
+  int unreadable = 0;
+  for (size_t k = 0; k < wave.Samples.size(); ++k) {
+    samples.push_back({wave.Samples[k].Values, wave.Samples[k].Seconds()});
+    if (!wave.Why[k].empty()) ++unreadable;
+  }
+  char caption[160];
+  std::snprintf(caption, sizeof caption, "Sound #%d: %zu sample%s, %.2f s%s", id, samples.size(), samples.size() == 1 ? "" : "s",
+                wave.Seconds(), unreadable ? ", some samples cannot be read" : "");
+  Timeline->SetWaveform(std::move(samples), caption);
+}
+
+void PrincipalFrm::TimelineRowPicked(int row) {
+  if (row < 0 || row >= ListSoundAnim->count()) return;
+  ListSoundAnim->setCurrentRow(row);
+}
+
+// Dragging a cue to another frame is an Update Changes of that cue with its
+// word as it is and the new frame.
+void PrincipalFrm::TimelineMarkerMoved(int row, int frame) {
+  const EditorState& e = program_.Editor;
+  if (SelectedRow(ListAnim) < 0 || row < 0 || row >= e.NumSoundCommands) return;
+  const SoundCommandEntry entry = e.SoundCommands[static_cast<size_t>(row)];
+  const auto word = static_cast<int16_t>(static_cast<uint16_t>(entry.SoundID) | static_cast<uint16_t>(entry.Land) |
+                                         static_cast<uint16_t>(entry.Water));
+  const int16_t stored = StoredFrame(program_.Level, e.CurrentAnimation, frame);
+  const std::string label = Format("Update Sound # %d Frame: %d", entry.SoundID, frame);
+  if (EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return UpdateSoundCommand(l, e, row, word, stored); }))) return;
+  RefreshAfterEdit();
+  ListSoundAnim->setCurrentRow(row);
+}
+
+void PrincipalFrm::TimelineRowPlayed(int row) {
+  if (BankMissing()) return;
+  const EditorState& e = program_.Editor;
+  if (row < 0 || row >= e.NumSoundCommands) return;
+  Play(e.SoundCommands[static_cast<size_t>(row)].SoundID);
 }
 
 // ---------------------------------------------------------------------------

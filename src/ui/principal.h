@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ class QTabWidget;
 namespace halvesk {
 
 class About;
+class TimelineView;
 
 class PrincipalFrm : public QMainWindow {
   Q_OBJECT
@@ -65,6 +67,15 @@ public:
   void ReadMe1Click();
   void About1Click();
 
+  // Added around the original window: the Edit menu, the Timeline tab, the
+  // waveform of the picked level sound and the status line.
+  void Undo1Click();
+  void Redo1Click();
+  void ListBox1Click();
+  void TimelineRowPicked(int row);
+  void TimelineMarkerMoved(int row, int frame);
+  void TimelineRowPlayed(int row);
+
   // The factor by which the window's 96-DPI layout was scaled so that every
   // caption fits the platform's font.
   double LayoutScale() const { return scale_; }
@@ -100,6 +111,12 @@ public:
   QGroupBox* GroupBox5 = nullptr;
   QListWidget* ListBox1 = nullptr;
   QPushButton* Button4 = nullptr;
+  QMenu* EditMenu = nullptr;
+  QAction* Undo1 = nullptr;
+  QAction* Redo1 = nullptr;
+  QWidget* TimelinePage = nullptr;
+  TimelineView* Timeline = nullptr;
+  QLabel* StatusLine = nullptr;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -124,7 +141,14 @@ private:
   // to save (and the save went through) or to discard.
   bool ConfirmDiscard();
   std::optional<std::string> ChooseFile(const char* filter, const char* title);
-  void MarkEdited() { program_.Window.Unsaved = true; }
+  // Runs a cue edit through the history, so that it can be undone, and
+  // brings the unsaved mark, the Edit menu and the status line up to date.
+  bool RecordEdit(const std::string& label, const std::function<bool(TR2_Nivel&)>& edit);
+  void AfterHistoryChange();
+  void AfterUndoOrRedo();
+  void RefreshTimeline();
+  void RefreshStatus();
+  bool Silent(int16_t soundId) const;
   bool EditRefused(bool applied);
   static void SetRows(QListWidget* list, const QStringList& rows);
   void RefreshAfterEdit();

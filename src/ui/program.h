@@ -1,10 +1,11 @@
 // Everything the editor keeps from start to exit, in one place: the level
-// record and the state tied to it, the names, the sound bank index and the
+// record and the state tied to it (its edit history among it), the names, the sound bank index and the
 // window's own values. The windows take it by reference.
 #pragma once
 
 #include <string>
 
+#include "anim/edit_history.h"
 #include "anim/sound_commands.h"
 #include "catalogue/catalogue.h"
 #include "level/level.h"
@@ -23,6 +24,7 @@ struct WindowState {
 struct Program {
   TR2_Nivel Level;
   EditorState Editor;
+  EditHistory History;  // the cue edits made since the level was opened
   Mov_Descrip Names;
   SfxIndex Sfx;
   WindowState Window;

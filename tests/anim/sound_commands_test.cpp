@@ -334,3 +334,27 @@ TEST(SoundCommands, StreamPast32767Words) {
 }
 
 }  // namespace
+
+namespace {
+
+// The walk's view of a whole block: every command in order, the listed ones
+// exactly those CollectSoundCommands lists, frames where the command has one.
+TEST(SoundCommands, BlockWalkShowsEveryCommand) {
+  TR2_Nivel level = LevelWithBlocks({{5, 1, 1}, {1, 10, 20, 30, 5, 10, 0x4005, 3, 6, 2, 7, 5, 12, int16_t(0x8002)}, {}});
+  struct Seen {
+    int32_t Position;
+    int16_t Opcode;
+    bool Listed, HasFrame;
+    int16_t Frame;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  for (const BlockCommand& b : WalkAnimationBlock(level, 1)) seen.push_back({b.Position, b.Opcode, b.Listed, b.HasFrame, b.Frame});
+  const std::vector<Seen> expected = {
+      {3, 1, false, false, 0}, {7, 5, true, true, 10}, {10, 3, false, false, 0}, {11, 6, false, true, 2}, {14, 5, true, true, 12}};
+  EXPECT_TRUE(seen == expected);
+  EXPECT_TRUE(WalkAnimationBlock(level, 2).empty());
+  EXPECT_TRUE(WalkAnimationBlock(level, 7).empty());
+}
+
+}  // namespace

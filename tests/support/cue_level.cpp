@@ -7,9 +7,9 @@
 
 namespace halvesk::testing {
 
-std::vector<uint8_t> CueLevelBytes(int game, int padding) {
+std::vector<uint8_t> CueLevelBytes(int game, int padding, const std::vector<uint8_t>& pcm) {
   LevelParts parts;
-  if (game == 1) parts.Samples = WaveImage({1, 2, 3, 4});
+  if (game == 1) parts.Samples = WaveImage(pcm);
   TR2_Nivel level;
   ReadLevelBytes(LayOutLevel(game, parts).Bytes, *GameOf(game), level);
 

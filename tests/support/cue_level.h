@@ -17,7 +17,8 @@ constexpr int kBusyAnimation = 122;  // the third animation of moveable 1
 // first frame, sound 7 at its third, sound 5 in water one frame before its
 // start, and sound 7 with both flags at its second. Sounds 0, 1, 5 and 7 are
 // defined. `padding` one-word commands in animation 0 push the later blocks
-// up to the edge of the 16-bit index. TR1 levels carry one 4-byte sample.
-std::vector<uint8_t> CueLevelBytes(int game, int padding = 0);
+// up to the edge of the 16-bit index. TR1 levels carry one sample, of the
+// 8-bit PCM bytes `pcm` (by default 1, 2, 3, 4).
+std::vector<uint8_t> CueLevelBytes(int game, int padding = 0, const std::vector<uint8_t>& pcm = {1, 2, 3, 4});
 
 }  // namespace halvesk::testing

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "level/level_io.h"
 #include "level/level_layout.h"
@@ -23,6 +24,8 @@
 #include "support/temp_dir.h"
 #include "ui/about.h"
 #include "ui/startup.h"
+#include "ui/timeline.h"
+#include "anim/sound_commands.h"
 
 using namespace halvesk;
 using namespace halvesk::testing;
@@ -553,6 +556,257 @@ TEST_F(EditorWindow, OpensTheFilesNamedOnTheCommandLine) {
 TEST(QtNameFilter, ConvertsTheDialogFiltersToEitherCase) {
   EXPECT_EQ(QtNameFilter("A(*.x)|*.ab;*.c1"), "A(*.x) (*.[aA][bB] *.[cC]1)");
   EXPECT_EQ(QtNameFilter("plain"), "plain");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Undo and redo, the Timeline tab, the waveform, play that does not block,
+// and silent cues.
+
+namespace {
+
+class EditorExtras : public EditorWindow {
+protected:
+  std::vector<uint8_t> LevelNow(Game game) const { return WriteLevelBytes(program->Level, game); }
+
+  std::vector<std::string> MarkerTexts() const {
+    std::vector<std::string> texts;
+    for (const TimelineMarker& m : w->Timeline->Markers()) texts.push_back(m.Text.toStdString());
+    return texts;
+  }
+};
+
+TEST_F(EditorExtras, EachEditUndoesAndRedoesToTheExactBytesAndLists) {
+  struct Case {
+    const char* Undo;  // the Undo item's caption after the edit
+    std::function<void(PrincipalFrm*)> Edit;
+  };
+  const Case cases[] = {
+      {"&Undo Add Sound # 7 Frame: 4",
+       [](PrincipalFrm* w) {
+         w->ListBox1->setCurrentRow(3);
+         w->Edit1->setText("4");
+         w->Button1->click();
+       }},
+      {"&Undo Replace Sound # 0 Frame: 3",
+       [](PrincipalFrm* w) {
+         w->ListSoundAnim->setCurrentRow(1);
+         w->ListBox1->setCurrentRow(0);
+         w->Button2->click();
+       }},
+      {"&Undo Update Sound # 5 Frame: 9",
+       [](PrincipalFrm* w) {
+         w->ListSoundAnim->setCurrentRow(0);
+         w->CheckBox2->setChecked(true);
+         w->Edit1->setText("9");
+         w->Button6->click();
+       }},
+      {"&Undo Delete Sound # 5 Frame: 0",
+       [](PrincipalFrm* w) {
+         w->ListSoundAnim->setCurrentRow(2);
+         w->Button3->click();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Undo);
+    Open(Level("undo.tr2", 2));
+    ChooseBusyAnimation();
+    const std::vector<uint8_t> before = LevelNow(Game::TR2);
+    const std::vector<std::string> rowsBefore = Rows(w->ListSoundAnim);
+    EXPECT_FALSE(w->Undo1->isEnabled());
+
+    c.Edit(w);
+    const std::vector<uint8_t> after = LevelNow(Game::TR2);
+    const std::vector<std::string> rowsAfter = Rows(w->ListSoundAnim);
+    ASSERT_NE(after, before);
+    EXPECT_TRUE(program->Window.Unsaved);
+    EXPECT_EQ(w->Undo1->text().toStdString(), c.Undo);
+
+    w->Undo1->trigger();
+    EXPECT_EQ(LevelNow(Game::TR2), before);
+    EXPECT_EQ(Rows(w->ListSoundAnim), rowsBefore);
+    EXPECT_EQ(MarkerTexts(), rowsBefore);
+    EXPECT_FALSE(program->Window.Unsaved) << "undone back to the file as opened";
+    EXPECT_FALSE(w->Undo1->isEnabled());
+
+    w->Redo1->trigger();
+    EXPECT_EQ(LevelNow(Game::TR2), after);
+    EXPECT_EQ(Rows(w->ListSoundAnim), rowsAfter);
+    EXPECT_TRUE(program->Window.Unsaved);
+    EXPECT_TRUE(prompts.Boxes.empty());
+    program->Window.Unsaved = false;
+  }
+}
+
+TEST_F(EditorExtras, ChainUndoneAndSavedWritesTheOpenedFile) {
+  const std::string path = Level("chain.phd", 1);
+  const std::vector<uint8_t> original = ReadBytes(path);
+  Open(path);
+  ChooseBusyAnimation();
+  for (int i = 1; i <= 6; ++i) {
+    w->ListBox1->setCurrentRow(i % 4);
+    w->Edit1->setText(QString::number(i));
+    w->Button1->click();
+  }
+  w->ListSoundAnim->setCurrentRow(0);
+  w->Button3->click();
+  w->Guardar_TR->trigger();
+  EXPECT_FALSE(program->Window.Unsaved);
+  w->Undo1->trigger();
+  EXPECT_TRUE(program->Window.Unsaved);
+  w->Redo1->trigger();
+  EXPECT_FALSE(program->Window.Unsaved) << "redone back to what was saved";
+  while (w->Undo1->isEnabled()) w->Undo1->trigger();
+  EXPECT_EQ(Rows(w->ListSoundAnim),
+            (std::vector<std::string>{"Sound # 5 Frame: 1", "Sound # 7 Frame: 3", "Sound # 5 Frame: 0", "Sound # 7 Frame: 2"}));
+  w->Guardar_TR->trigger();
+  EXPECT_EQ(ReadBytes(path), original);
+
+  // Opening a level forgets what could be undone.
+  w->Redo1->trigger();
+  EXPECT_TRUE(w->Undo1->isEnabled());
+  prompts.Answers.push_back(Answer::No);
+  Open(path);
+  EXPECT_FALSE(w->Undo1->isEnabled());
+  EXPECT_FALSE(w->Redo1->isEnabled());
+}
+
+TEST_F(EditorExtras, TimelineMarkersAreTheCommandRowsOfEveryAnimation) {
+  Open(Level("markers.tr2", 2));
+  int animations = 0;
+  for (int m = 0; m < w->ListMoveables->count(); ++m) {
+    ChooseMoveable(m);
+    if (!w->ListAnim->isEnabled()) continue;
+    for (int a = 0; a < w->ListAnim->count(); ++a) {
+      w->ListAnim->setCurrentRow(a);
+      ++animations;
+      ASSERT_EQ(MarkerTexts(), Rows(w->ListSoundAnim)) << "moveable " << m << " animation " << a + 1;
+      EXPECT_EQ(w->Timeline->Frames(), program->Editor.FramesInAnimation);
+    }
+  }
+  EXPECT_EQ(animations, kCueLevelAnimations - 0) << "every animation of every moveable";
+
+  // The busy animation: land, no flag, water and both-flag cues; the one
+  // stored before the animation's start shows at frame 0, outside.
+  ChooseBusyAnimation();
+  const std::vector<TimelineMarker>& m = w->Timeline->Markers();
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_EQ(m[0].Where, Condition::Land);
+  EXPECT_EQ(m[1].Where, Condition::Both);
+  EXPECT_EQ(m[2].Where, Condition::Water);
+  EXPECT_EQ(m[2].Frame, 0);
+  EXPECT_EQ(m[3].Where, Condition::Water);
+  // Animation 1 of Lara holds one jump command: a tick, not a cue.
+  ChooseMoveable(0);
+  w->ListAnim->setCurrentRow(0);
+  EXPECT_TRUE(w->Timeline->Markers().empty());
+  ASSERT_EQ(w->Timeline->Ticks().size(), 1u);
+  EXPECT_EQ(w->Timeline->Ticks()[0].Opcode, 2);
+
+  // Clicking a marker picks the same row of the command list.
+  ChooseBusyAnimation();
+  w->TabControl1->setCurrentIndex(1);
+  QTest::mouseClick(w->Timeline, Qt::LeftButton, {}, w->Timeline->MarkerPoint(1));
+  EXPECT_EQ(SelectedRow(w->ListSoundAnim), 1);
+  EXPECT_EQ(w->Edit1->text().toStdString(), "3");
+}
+
+TEST_F(EditorExtras, DraggingAMarkerUpdatesItsFrameAndUndoes) {
+  Open(Level("drag.tr2", 2));
+  ChooseBusyAnimation();
+  w->TabControl1->setCurrentIndex(1);
+  const std::vector<uint8_t> before = LevelNow(Game::TR2);
+  TimelineView* t = w->Timeline;
+  const QPoint from = t->MarkerPoint(1);  // sound 7 at frame 3
+  const QPoint to(t->XOfFrame(8), from.y());
+  QTest::mousePress(t, Qt::LeftButton, {}, from);
+  QTest::mouseMove(t, QPoint((from.x() + to.x()) / 2, from.y()));
+  QTest::mouseMove(t, to);
+  QTest::mouseRelease(t, Qt::LeftButton, {}, to);
+  EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 8");
+  EXPECT_EQ(w->Timeline->Markers()[1].Frame, 8);
+  EXPECT_EQ(SelectedRow(w->ListSoundAnim), 1);
+  EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Update Sound # 7 Frame: 8");
+  // The keyboard moves the picked cue by a frame.
+  QTest::keyClick(t, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 9");
+  w->Undo1->trigger();
+  w->Undo1->trigger();
+  EXPECT_EQ(LevelNow(Game::TR2), before);
+  EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 3");
+}
+
+TEST_F(EditorExtras, WaveformHoldsEveryValueOfTheSound) {
+  std::vector<uint8_t> pcm(300);
+  for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<uint8_t>(i * 7);
+  const std::string path = dir.File("wave.phd");
+  WriteBytes(path, CueLevelBytes(1, 0, pcm));
+  Open(path);
+  w->ListBox1->setCurrentRow(2);  // sound 5: one sample
+  EXPECT_EQ(w->Timeline->WaveValueCount(), pcm.size());
+  EXPECT_EQ(w->Timeline->WaveCaption().toStdString(), "Sound #5: 1 sample, 0.01 s");
+
+  // TR2 without a bank says what is missing.
+  Open(Level("nobank.tr2", 2));
+  w->ListBox1->setCurrentRow(2);
+  EXPECT_EQ(w->Timeline->WaveValueCount(), 0u);
+  EXPECT_EQ(w->Timeline->WaveCaption().toStdString(), "Sound #5: open a SFX file to see it");
+}
+
+TEST_F(EditorExtras, PlayReturnsAtOnceAndASecondPlayOrCloseStopsIt) {
+  // A second of sound on SDL's dummy driver, which plays in real time.
+  CloseAudioOutput();
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::string path = dir.File("long.phd");
+  WriteBytes(path, CueLevelBytes(1, 0, std::vector<uint8_t>(22050, 128)));
+  Open(path);
+  w->ListBox1->setCurrentRow(2);
+  bool busyWhenTimerFired = false, fired = false;
+  QTimer::singleShot(50, [&] {
+    fired = true;
+    busyWhenTimerFired = AudioBusy();
+  });
+  w->Button4->click();
+  QTRY_VERIFY_WITH_TIMEOUT(fired, 5000);
+  EXPECT_TRUE(busyWhenTimerFired) << "the timer fired while the sound was still playing";
+  EXPECT_TRUE(prompts.Boxes.empty());
+  w->Button4->click();  // starts again from its beginning
+  EXPECT_TRUE(AudioBusy());
+  w->close();
+  EXPECT_FALSE(AudioBusy()) << "closing the window stops the sound";
+  CloseAudioOutput();
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+}
+
+TEST_F(EditorExtras, SilentCuesAreMarkedAndCounted) {
+  // A cue of sound 9, which the level does not define, in the busy animation.
+  const std::vector<uint8_t> bytes = CueLevelBytes(3);
+  TR2_Nivel level;
+  ReadLevelBytes(bytes, Game::TR3, level);
+  EditorState s;
+  s.CurrentAnimation = kBusyAnimation;
+  CollectSoundCommands(level, s);
+  ASSERT_TRUE(AddSoundCommand(level, s, 9, 10 * kBusyAnimation + 5));
+  const std::string path = dir.File("silent.tr2");
+  WriteBytes(path, WriteLevelBytes(level, Game::TR3));
+
+  Open(path);
+  EXPECT_EQ(w->StatusLine->text().toStdString(), "TR3  \u00B7  silent.tr2  \u00B7  5 cues  \u00B7  1 without a sound");
+  ChooseBusyAnimation();
+  ASSERT_EQ(w->ListSoundAnim->count(), 5);
+  EXPECT_EQ(w->ListSoundAnim->item(4)->text().toStdString(), "Sound # 9 Frame: 6");
+  EXPECT_EQ(w->ListSoundAnim->item(4)->toolTip().toStdString(), "The level has no Sound # 9: nothing plays");
+  EXPECT_TRUE(w->ListSoundAnim->item(0)->toolTip().isEmpty());
+  std::vector<bool> silent;
+  for (const TimelineMarker& m : w->Timeline->Markers()) silent.push_back(m.Silent);
+  EXPECT_EQ(silent, (std::vector<bool>{false, false, false, false, true}));
+
+  // Deleting it leaves none; the status line follows the edits.
+  w->ListSoundAnim->setCurrentRow(4);
+  w->Button3->click();
+  EXPECT_EQ(w->StatusLine->text().toStdString(),
+            "TR3  \u00B7  silent.tr2  \u00B7  4 cues  \u00B7  0 without a sound  \u00B7  unsaved changes");
 }
 
 }  // namespace

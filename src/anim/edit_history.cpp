@@ -1,0 +1,117 @@
+#include "anim/edit_history.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace halvesk {
+namespace {
+
+struct Snapshot {
+  std::vector<int16_t> Words;
+  uint32_t NumWords = 0;
+  std::vector<std::pair<uint16_t, uint16_t>> Blocks;  // AnimCommand, NumAnimCommands of each animation
+};
+
+Snapshot Take(const TR2_Nivel& level) {
+  Snapshot s;
+  s.Words = level.AnimCommands;
+  s.NumWords = level.NumAnimCommandWords;
+  s.Blocks.reserve(level.Animations.size());
+  for (const TR2_Animation& a : level.Animations) s.Blocks.emplace_back(a.AnimCommand, a.NumAnimCommands);
+  return s;
+}
+
+// The difference between before and the level now: the one run of words
+// that changed (the shortest, between the common head and tail) and every
+// animation whose block fields changed. Edits never resize Animations.
+CueChange Difference(const Snapshot& before, const TR2_Nivel& level) {
+  CueChange c;
+  const std::vector<int16_t>& a = before.Words;
+  const std::vector<int16_t>& b = level.AnimCommands;
+  size_t head = 0;
+  while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+  size_t tail = 0;
+  while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
+  c.At = head;
+  c.Before.assign(a.begin() + static_cast<std::ptrdiff_t>(head), a.end() - static_cast<std::ptrdiff_t>(tail));
+  c.After.assign(b.begin() + static_cast<std::ptrdiff_t>(head), b.end() - static_cast<std::ptrdiff_t>(tail));
+  c.WordsBefore = before.NumWords;
+  c.WordsAfter = level.NumAnimCommandWords;
+  if (before.Blocks.size() != level.Animations.size()) throw std::logic_error("an edit changed the number of animations");
+  for (size_t i = 0; i < level.Animations.size(); ++i) {
+    const TR2_Animation& now = level.Animations[i];
+    const auto [command, count] = before.Blocks[i];
+    if (command != now.AnimCommand || count != now.NumAnimCommands)
+      c.Animations.push_back({static_cast<uint32_t>(i), command, now.AnimCommand, count, now.NumAnimCommands});
+  }
+  return c;
+}
+
+// Puts the level in the state on one side of the change.
+void Apply(TR2_Nivel& level, const CueChange& c, bool forward) {
+  const std::vector<int16_t>& from = forward ? c.Before : c.After;
+  const std::vector<int16_t>& to = forward ? c.After : c.Before;
+  auto at = level.AnimCommands.begin() + static_cast<std::ptrdiff_t>(c.At);
+  if (from.size() == to.size()) {
+    std::copy(to.begin(), to.end(), at);
+  } else {
+    at = level.AnimCommands.erase(at, at + static_cast<std::ptrdiff_t>(from.size()));
+    level.AnimCommands.insert(at, to.begin(), to.end());
+  }
+  level.NumAnimCommandWords = forward ? c.WordsAfter : c.WordsBefore;
+  for (const CueChange::Fields& f : c.Animations) {
+    TR2_Animation& a = level.Animations[f.Index];
+    a.AnimCommand = forward ? f.AnimCommandAfter : f.AnimCommandBefore;
+    a.NumAnimCommands = forward ? f.NumAfter : f.NumBefore;
+  }
+}
+
+}  // namespace
+
+bool EditHistory::Do(TR2_Nivel& level, std::string label, int32_t animation, const std::function<bool(TR2_Nivel&)>& edit) {
+  const Snapshot before = Take(level);
+  auto record = [&] {
+    CueChange c = Difference(before, level);
+    if (c.Empty()) return;
+    c.Label = std::move(label);
+    c.Animation = animation;
+    changes_.resize(done_);  // what was undone can no longer be redone
+    if (saved_ > static_cast<std::ptrdiff_t>(done_)) saved_ = -1;
+    changes_.push_back(std::move(c));
+    ++done_;
+  };
+  bool applied = false;
+  try {
+    applied = edit(level);
+  } catch (...) {
+    record();
+    throw;
+  }
+  record();
+  return applied;
+}
+
+std::string EditHistory::UndoLabel() const { return CanUndo() ? changes_[done_ - 1].Label : std::string(); }
+std::string EditHistory::RedoLabel() const { return CanRedo() ? changes_[done_].Label : std::string(); }
+
+int32_t EditHistory::Undo(TR2_Nivel& level) {
+  if (!CanUndo()) return -1;
+  const CueChange& c = changes_[--done_];
+  Apply(level, c, false);
+  return c.Animation;
+}
+
+int32_t EditHistory::Redo(TR2_Nivel& level) {
+  if (!CanRedo()) return -1;
+  const CueChange& c = changes_[done_++];
+  Apply(level, c, true);
+  return c.Animation;
+}
+
+void EditHistory::Clear() {
+  changes_.clear();
+  done_ = 0;
+  saved_ = 0;
+}
+
+}  // namespace halvesk

@@ -1,0 +1,70 @@
+// Undo and redo of the edits of a level's cues.
+//
+// Every cue edit (add, replace, update, delete) changes only the anim command
+// stream, its word count and the AnimCommand and NumAnimCommands of the
+// animations whose blocks it touches or moves. An edit run through the
+// history is recorded as the exact difference it made to those fields, so
+// undoing it gives back the level's bytes as they were, and redoing it gives
+// back the bytes after the edit; the rest of the level is never touched.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "level/level.h"
+
+namespace halvesk {
+
+// What one edit changed.
+struct CueChange {
+  std::string Label;       // what the user did: "Add Sound # 12 Frame: 3"
+  int32_t Animation = -1;  // the level animation the edit was made in
+  // AnimCommands[At, At + Before.size()) became After.
+  size_t At = 0;
+  std::vector<int16_t> Before, After;
+  uint32_t WordsBefore = 0, WordsAfter = 0;  // NumAnimCommandWords
+  struct Fields {
+    uint32_t Index;  // in Animations
+    uint16_t AnimCommandBefore, AnimCommandAfter;
+    uint16_t NumBefore, NumAfter;
+  };
+  std::vector<Fields> Animations;
+
+  bool Empty() const { return Before == After && WordsBefore == WordsAfter && Animations.empty(); }
+};
+
+class EditHistory {
+public:
+  // Runs edit on level and records what it changed under label. Returns what
+  // edit returned. An edit that changes nothing is not recorded; one that
+  // raises after changing the level is recorded all the same (the change
+  // stays, and can be undone) and the error goes on to the caller.
+  bool Do(TR2_Nivel& level, std::string label, int32_t animation, const std::function<bool(TR2_Nivel&)>& edit);
+
+  bool CanUndo() const { return done_ > 0; }
+  bool CanRedo() const { return done_ < changes_.size(); }
+  // The label of the edit Undo or Redo would act on; empty when none.
+  std::string UndoLabel() const;
+  std::string RedoLabel() const;
+  // Undoes or redoes one edit; returns the level animation it was made in,
+  // or -1 when there was nothing to do.
+  int32_t Undo(TR2_Nivel& level);
+  int32_t Redo(TR2_Nivel& level);
+
+  // A level was opened: nothing before it can be undone, and it is saved.
+  void Clear();
+  // The level was saved as it is now.
+  void MarkSaved() { saved_ = static_cast<std::ptrdiff_t>(done_); }
+  // True when the level is as it was last saved (or opened).
+  bool AtSaved() const { return saved_ == static_cast<std::ptrdiff_t>(done_); }
+  size_t Size() const { return changes_.size(); }
+
+private:
+  std::vector<CueChange> changes_;  // [0, done_) done, [done_, size) undone
+  size_t done_ = 0;
+  std::ptrdiff_t saved_ = 0;  // how many were done when last saved; -1 when that state is gone
+};
+
+}  // namespace halvesk

@@ -1,0 +1,141 @@
+#include "anim/edit_history.h"
+
+#include <gtest/gtest.h>
+
+#include "anim/cue_list.h"
+#include "anim/sound_commands.h"
+#include "level/level_layout.h"
+#include "support/cue_level.h"
+
+using namespace halvesk;
+using namespace halvesk::testing;
+
+namespace {
+
+struct Opened {
+  TR2_Nivel Level;
+  std::vector<uint8_t> Bytes;
+};
+
+Opened OpenCueLevel(int game) {
+  Opened o;
+  o.Bytes = CueLevelBytes(game);
+  ReadLevelBytes(o.Bytes, *GameOf(game), o.Level);
+  return o;
+}
+
+EditorState At(const TR2_Nivel& level, int32_t animation) {
+  EditorState s;
+  s.CurrentAnimation = animation;
+  CollectSoundCommands(level, s);
+  return s;
+}
+
+// One edit of each kind, as the window makes them.
+struct EditCase {
+  const char* Kind;
+  std::function<bool(TR2_Nivel&)> Edit;
+};
+
+std::vector<EditCase> Edits() {
+  return {
+      {"Add", [](TR2_Nivel& l) { EditorState s = At(l, kBusyAnimation); return AddSoundCommand(l, s, 1, 10 * kBusyAnimation + 4); }},
+      {"Replace", [](TR2_Nivel& l) { return ReplaceSoundCommand(l, At(l, kBusyAnimation), 1, int16_t(0x4000 | 0)); }},
+      {"Update", [](TR2_Nivel& l) { return UpdateSoundCommand(l, At(l, kBusyAnimation), 0, 7, 10 * kBusyAnimation + 8); }},
+      {"Delete", [](TR2_Nivel& l) { EditorState s = At(l, kBusyAnimation); return DeleteSoundCommand(l, s, 2); }},
+  };
+}
+
+TEST(EditHistory, EachKindUndoesAndRedoesToTheExactBytes) {
+  for (int game : {1, 2, 3}) {
+    for (const EditCase& c : Edits()) {
+      SCOPED_TRACE(std::string(c.Kind) + " in TR" + std::to_string(game));
+      Opened o = OpenCueLevel(game);
+      const auto cuesBefore = ListCues(o.Level);
+      EditHistory h;
+      ASSERT_TRUE(h.Do(o.Level, c.Kind, kBusyAnimation, c.Edit));
+      const std::vector<uint8_t> after = WriteLevelBytes(o.Level, *GameOf(game));
+      ASSERT_NE(after, o.Bytes);
+      const auto cuesAfter = ListCues(o.Level);
+      EXPECT_FALSE(h.AtSaved());
+      EXPECT_EQ(h.UndoLabel(), c.Kind);
+
+      EXPECT_EQ(h.Undo(o.Level), kBusyAnimation);
+      EXPECT_EQ(WriteLevelBytes(o.Level, *GameOf(game)), o.Bytes);
+      EXPECT_EQ(ListCues(o.Level), cuesBefore);
+      EXPECT_TRUE(h.AtSaved());
+      EXPECT_EQ(h.RedoLabel(), c.Kind);
+
+      EXPECT_EQ(h.Redo(o.Level), kBusyAnimation);
+      EXPECT_EQ(WriteLevelBytes(o.Level, *GameOf(game)), after);
+      EXPECT_EQ(ListCues(o.Level), cuesAfter);
+    }
+  }
+}
+
+TEST(EditHistory, ChainUndoneToTheStartIsTheOpenedLevel) {
+  Opened o = OpenCueLevel(2);
+  EditHistory h;
+  std::vector<std::vector<uint8_t>> states{o.Bytes};
+  for (int round = 0; round < 25; ++round)
+    for (const EditCase& c : Edits()) {
+      const size_t recorded = h.Size();
+      h.Do(o.Level, c.Kind, kBusyAnimation, c.Edit);
+      // An edit that changed nothing (a replace by the same sound) is not recorded.
+      if (h.Size() > recorded) states.push_back(WriteLevelBytes(o.Level, Game::TR2));
+    }
+  ASSERT_GT(states.size(), 50u);
+  // Every state on the way back, then forward again.
+  for (size_t k = states.size() - 1; k > 0; --k) {
+    ASSERT_TRUE(h.CanUndo());
+    h.Undo(o.Level);
+    ASSERT_EQ(WriteLevelBytes(o.Level, Game::TR2), states[k - 1]) << k;
+  }
+  EXPECT_FALSE(h.CanUndo());
+  EXPECT_EQ(h.Undo(o.Level), -1);
+  while (h.CanRedo()) h.Redo(o.Level);
+  EXPECT_EQ(WriteLevelBytes(o.Level, Game::TR2), states.back());
+}
+
+TEST(EditHistory, SavedStateAndWhatANewEditDiscards) {
+  Opened o = OpenCueLevel(3);
+  EditHistory h;
+  const auto edits = Edits();
+  h.Do(o.Level, "Add", kBusyAnimation, edits[0].Edit);
+  h.MarkSaved();
+  EXPECT_TRUE(h.AtSaved());
+  h.Do(o.Level, "Replace", kBusyAnimation, edits[1].Edit);
+  EXPECT_FALSE(h.AtSaved());
+  h.Undo(o.Level);
+  EXPECT_TRUE(h.AtSaved()) << "undone back to what was saved";
+  h.Undo(o.Level);
+  EXPECT_FALSE(h.AtSaved());
+  // A new edit here drops the redo branch, the saved state with it.
+  h.Do(o.Level, "Delete", kBusyAnimation, edits[3].Edit);
+  EXPECT_FALSE(h.CanRedo());
+  h.Undo(o.Level);
+  EXPECT_FALSE(h.AtSaved()) << "the saved state is no longer reachable";
+  h.Clear();
+  EXPECT_TRUE(h.AtSaved());
+  EXPECT_FALSE(h.CanUndo());
+}
+
+TEST(EditHistory, RefusedEditsAreNotRecordedAndFailedOnesStayUndoable) {
+  Opened o = OpenCueLevel(2);
+  EditHistory h;
+  EXPECT_FALSE(h.Do(o.Level, "Replace", kBusyAnimation, [](TR2_Nivel& l) { return ReplaceSoundCommand(l, At(l, kBusyAnimation), 99, 1); }));
+  EXPECT_FALSE(h.CanUndo());
+  // An update whose frame turns out bad after its word was stored.
+  EXPECT_THROW(h.Do(o.Level, "Update", kBusyAnimation,
+                    [](TR2_Nivel& l) {
+                      StoreSoundWord(l, At(l, kBusyAnimation), 0, 7);
+                      throw std::runtime_error("not a number");
+                      return true;
+                    }),
+               std::runtime_error);
+  ASSERT_TRUE(h.CanUndo());
+  h.Undo(o.Level);
+  EXPECT_EQ(WriteLevelBytes(o.Level, Game::TR2), o.Bytes);
+}
+
+}  // namespace
