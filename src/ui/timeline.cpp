@@ -178,6 +178,30 @@ void TimelineView::paintEvent(QPaintEvent*) {
     }
   }
 
+  // The key to the shapes.
+  if (frames_ > 0) {
+    QFont small = font();
+    small.setPointSizeF(font().pointSizeF() * 0.9);
+    p.setFont(small);
+    const QFontMetrics fm(small);
+    int x = r.left();
+    const int y = r.bottom() - 6;
+    for (auto [where, name] : {std::pair{Condition::Land, "land"}, {Condition::Water, "water"}, {Condition::Both, "no flag"}}) {
+      p.setPen(ColorOf(where).darker(140));
+      p.setBrush(ColorOf(where));
+      p.drawPath(ShapeOf(where, QPointF(x + 5, y), 4));
+      p.setPen(text);
+      p.drawText(x + 12, y + fm.ascent() / 2 - 1, name);
+      x += 16 + fm.horizontalAdvance(name) + 8;
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::red, 1.5));
+    p.drawEllipse(QPointF(x + 5, y), 5, 5);
+    p.setPen(text);
+    p.drawText(x + 13, y + fm.ascent() / 2 - 1, "silent or outside");
+    p.setFont(font());
+  }
+
   // The sound picked in the level sound list.
   const QRect w = WaveRect();
   p.setPen(text);
