@@ -1,6 +1,8 @@
 // The window's share of the time a modder waits:
 //   open road: OpenLevel from the chosen path to the lists filled  vs  LoadLevel alone
 //   ListAnimClick on Lara's busiest animation (goal: under a millisecond)
+//   the Timeline of the level's busiest animation, picked and drawn
+//   undo and redo of a chain of 1000 adds
 // on the largest real level in ../shared/levels (copied to a temporary
 // folder, since opening rewrites the file). Runs offscreen.
 #include <benchmark/benchmark.h>
@@ -9,6 +11,8 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QPixmap>
+#include <QTabWidget>
 #include <unistd.h>
 #include <cstdio>
 #include <filesystem>
@@ -17,7 +21,9 @@
 #include "level/level_io.h"
 #include "platform/files.h"
 #include "ui/application.h"
+#include "anim/edit_history.h"
 #include "ui/principal.h"
+#include "ui/timeline.h"
 
 namespace fs = std::filesystem;
 using namespace halvesk;
@@ -69,6 +75,62 @@ void ListAnimClickBusiest(benchmark::State& state) {
 }
 
 
+// Shows the level's animation with the most cues (any moveable) in the
+// window, through the lists as a user picks it; returns its cue count.
+int ChooseBusiestAnimation(Program& program, PrincipalFrm& window) {
+  const TR2_Nivel& level = program.Level;
+  int best = -1, most = -1;
+  for (uint32_t a = 0; a < level.NumAnimations; ++a) {
+    program.Editor.CurrentAnimation = static_cast<int32_t>(a);
+    const int n = CollectSoundCommands(level, program.Editor);
+    if (n > most) most = n, best = static_cast<int>(a);
+  }
+  for (uint32_t m = 0; m < level.NumMoveables; ++m) {
+    const int count = AnimationCountOf(level, static_cast<int32_t>(m));
+    const int first = level.Moveables[m].Animation;
+    if (count <= 0 || best < first || best >= first + count) continue;
+    window.ListMoveables->setCurrentIndex(static_cast<int>(m));
+    window.ListMoveablesChange();
+    window.ListAnim->setCurrentRow(best - first);
+    return most;
+  }
+  return 0;
+}
+
+// Drawing the Timeline of the busiest animation: picking it (the lists and
+// the markers made again) and painting the view.
+void TimelineBusiest(benchmark::State& state) {
+  Program program;
+  PrincipalFrm window(program, g_prompts);
+  window.resize(window.size());
+  window.OpenLevel(g_level);
+  const int cues = ChooseBusiestAnimation(program, window);
+  window.TabControl1->setCurrentIndex(1);
+  QPixmap canvas(window.Timeline->size());
+  for (auto _ : state) {
+    window.ListAnimClick();
+    window.Timeline->render(&canvas);
+  }
+  state.counters["cues"] = cues;
+}
+
+// Undoing, then redoing, a chain of 1000 adds to one animation.
+constexpr int kChain = 1000;
+void UndoChain(benchmark::State& state) {
+  TR2_Nivel level;
+  LoadLevel(level, g_level);
+  EditorState editor;
+  editor.CurrentAnimation = static_cast<int32_t>(level.NumAnimations / 2);
+  EditHistory history;
+  for (int i = 0; i < kChain; ++i)
+    history.Do(level, "Add", editor.CurrentAnimation, [&](TR2_Nivel& l) { return AddSoundCommand(l, editor, 0, 1); });
+  for (auto _ : state) {
+    while (history.CanUndo()) history.Undo(level);
+    while (history.CanRedo()) history.Redo(level);
+  }
+  state.counters["edits"] = static_cast<double>(history.Size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +158,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("load_level_alone", LoadLevelAlone)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("open_road", OpenRoad)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("list_anim_click", ListAnimClickBusiest)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("timeline_busiest", TimelineBusiest)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("undo_redo_chain_1000", UndoChain)->Unit(benchmark::kMillisecond);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -104,6 +168,10 @@ int main(int argc, char** argv) {
   if (reporter.times.count("list_anim_click"))
     std::printf("ListAnimClick on Lara's busiest animation: %.3f ms (goal: under 1 ms)\n",
                 reporter.times["list_anim_click"] / 1000.0);
+  if (reporter.times.count("timeline_busiest"))
+    std::printf("Timeline of the level's busiest animation, picked and drawn: %.3f ms\n", reporter.times["timeline_busiest"] / 1000.0);
+  if (reporter.times.count("undo_redo_chain_1000"))
+    std::printf("Undo then redo of a chain of %d adds: %.2f ms\n", kChain, reporter.times["undo_redo_chain_1000"]);
   fs::remove_all(folder, ec);
   benchmark::Shutdown();
   return 0;

@@ -60,9 +60,11 @@ int32_t FrameCountOf(const TR2_Nivel& level, const EditorState& state) {
   return static_cast<int32_t>(a.FrameEnd) - static_cast<int32_t>(a.FrameStart) + 1;
 }
 
-std::vector<BlockCommand> WalkAnimationBlock(const TR2_Nivel& level, int32_t c) {
-  std::vector<BlockCommand> found;
-  if (!ValidAnimation(level, c) || level.Animations[static_cast<size_t>(c)].NumAnimCommands == 0) return found;
+// The walk over animation c's block: each command as the walk meets it,
+// handed to each().
+template <class Each>
+void ForEachBlockCommand(const TR2_Nivel& level, int32_t c, Each&& each) {
+  if (!ValidAnimation(level, c) || level.Animations[static_cast<size_t>(c)].NumAnimCommands == 0) return;
   const int64_t words = level.NumAnimCommandWords;
   const int64_t start = level.Animations[static_cast<size_t>(c)].AnimCommand;
   const int64_t end = static_cast<uint32_t>(c) + 1 == level.NumAnimations
@@ -79,7 +81,7 @@ std::vector<BlockCommand> WalkAnimationBlock(const TR2_Nivel& level, int32_t c) 
         command.HasFrame = true;
         command.Frame = s[static_cast<size_t>(i + 1)];
       }
-      found.push_back(command);
+      each(command);
       i += step;
       continue;
     }
@@ -88,23 +90,27 @@ std::vector<BlockCommand> WalkAnimationBlock(const TR2_Nivel& level, int32_t c) 
     command.Listed = command.HasFrame = true;
     command.Frame = s[static_cast<size_t>(i + 1)];
     command.Operand = s[static_cast<size_t>(i + 2)];
-    found.push_back(command);
+    each(command);
     i += 3;
   }
+}
+
+std::vector<BlockCommand> WalkAnimationBlock(const TR2_Nivel& level, int32_t c) {
+  std::vector<BlockCommand> found;
+  ForEachBlockCommand(level, c, [&](const BlockCommand& b) { found.push_back(b); });
   return found;
 }
 
 int32_t CollectSoundCommands(const TR2_Nivel& level, EditorState& state) {
   state.CommandsCurrent = true;
   state.CollectedAnimation = state.CurrentAnimation;
-  std::vector<SoundCommandEntry> found;
-  for (const BlockCommand& b : WalkAnimationBlock(level, state.CurrentAnimation)) {
-    if (!b.Listed) continue;
+  state.SoundCommands.clear();
+  ForEachBlockCommand(level, state.CurrentAnimation, [&](const BlockCommand& b) {
+    if (!b.Listed) return;
     const auto word = static_cast<uint16_t>(b.Operand);
-    found.push_back({b.Position, static_cast<int16_t>(word & kSoundIdMask), b.Frame, static_cast<int16_t>(word & kLandFlag),
-                     static_cast<int16_t>(word & kWaterFlag)});
-  }
-  state.SoundCommands = std::move(found);
+    state.SoundCommands.push_back({b.Position, static_cast<int16_t>(word & kSoundIdMask), b.Frame,
+                                   static_cast<int16_t>(word & kLandFlag), static_cast<int16_t>(word & kWaterFlag)});
+  });
   state.NumSoundCommands = static_cast<int32_t>(state.SoundCommands.size());
   return state.NumSoundCommands;
 }
