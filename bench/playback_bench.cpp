@@ -12,7 +12,7 @@
 
 #include "level/level.h"
 #include "platform/files.h"
-#include "sound/audio_output.h"
+#include "platform/audio_output.h"
 #include "sound/playback.h"
 #include "support/level_fixture.h"
 

@@ -8,7 +8,7 @@
 
 #include "fuzz_util.h"
 #include "platform/message_box.h"
-#include "sound/audio_output.h"
+#include "platform/audio_output.h"
 #include "sound/playback.h"
 #include "sound/sfx_index.h"
 

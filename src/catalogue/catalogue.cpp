@@ -29,7 +29,7 @@ const std::string& NameOf(const Mov_Descrip& names, uint32_t objectId) {
   return objectId < kCatalogueSize ? names.Names[objectId] : empty;
 }
 
-std::string CataloguePath() { return ExecutableFolder() + "trresources.lst"; }
+std::string CataloguePath() { return DataFolder() + "trresources.lst"; }
 
 void LoadCatalogue(Mov_Descrip& names, const std::string& path, int gameVersion) {
   const std::optional<FileStamp> stamp = StampOf(path);

@@ -8,7 +8,6 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include <malloc.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -27,7 +26,7 @@
 #include "level/zfile.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "sound/audio_output.h"
+#include "platform/audio_output.h"
 #include "sound/playback.h"
 #include "sound/sfx_index.h"
 
@@ -578,13 +577,12 @@ void AddTarget(CLI::App* sub, Target& t, bool cue, bool frame, bool sound, bool 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Levels are read one after another into blocks of megabytes: keep them in
-  // the heap, where the next level reuses their pages, rather than mapping
-  // and zeroing fresh ones for each.
-  mallopt(M_MMAP_THRESHOLD, 256 << 20);
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  PrepareToolProcess();
   CLI::App app{"halvesk-cli: the sound cues of Tomb Raider I, II and III levels from the command line.\n"
                "Moveables are counted from 0, animations, cues and frames from 1, as the window shows them."};
+  // Options are spelled --name on every system: a path such as /tmp/a.tr2 is
+  // a path, also where CLI11 would take /name for an option (Windows).
+  app.allow_windows_style_options(false);
   app.set_version_flag("--version", "halvesk-cli " HALVESK_VERSION);
   app.require_subcommand(1);
   std::function<int()> run;

@@ -3,8 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-
-#include <sys/stat.h>
+#include <filesystem>
 
 namespace halvesk {
 
@@ -25,10 +24,10 @@ namespace {
 std::string Named(const std::string& text, const std::string& path) { return path.empty() ? text : text + " (" + path + ")"; }
 
 bool FolderExists(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return true;
-  struct stat st;
-  return ::stat(path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  const std::filesystem::path folder = std::filesystem::u8path(path).parent_path();
+  if (folder.empty() || folder == folder.root_path()) return true;
+  std::error_code ec;
+  return std::filesystem::is_directory(folder, ec);
 }
 }  // namespace
 
@@ -40,9 +39,15 @@ EInOutError IoErrorFromErrno(int err, const std::string& path) {
     case ENOTDIR: return MakeIoError(kPathNotFound, path);
     case EACCES:
     case EPERM:
-    case EROFS: return MakeIoError(kAccessDenied, path);
+#ifdef EROFS
+    case EROFS:
+#endif
+      return MakeIoError(kAccessDenied, path);
     case ENOSPC:
-    case EDQUOT: return MakeIoError(kDiskFull, path);
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return MakeIoError(kDiskFull, path);
     default: return MakeIoError(kSystemErrorBase + err, path);
   }
 }

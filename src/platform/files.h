@@ -38,30 +38,34 @@ struct FileStamp {
 // The stamp of a regular file; nothing when path is no regular file.
 std::optional<FileStamp> StampOf(const std::string& path);
 
-// Gives the file's owner write permission back (the nearest thing here to
-// clearing read-only and hidden attributes). The outcome is ignored.
+// Clears what would stop the file being written back: the read-only and
+// hidden attributes on Windows, a missing owner write permission elsewhere.
+// The outcome is ignored.
 void ClearFileAttributes(const std::string& path);
 
-// An open file descriptor, closed when the object dies.
+// An open file of the system (a descriptor, or a Windows handle), closed
+// when the object dies.
 class FileHandle {
 public:
+  using Native = intptr_t;
+  static constexpr Native kNone = -1;
   FileHandle() = default;
-  explicit FileHandle(int fd, std::string path = {}) : fd_(fd), path_(std::move(path)) {}
-  FileHandle(FileHandle&& other) noexcept : path_(std::move(other.path_)) { fd_ = other.Release(); }
+  explicit FileHandle(Native handle, std::string path = {}) : handle_(handle), path_(std::move(path)) {}
+  FileHandle(FileHandle&& other) noexcept : path_(std::move(other.path_)) { handle_ = other.Release(); }
   FileHandle& operator=(FileHandle&& other) noexcept;
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle();
 
-  int Fd() const { return fd_; }
+  Native Handle() const { return handle_; }
   // The path it was opened by, named in its errors.
   const std::string& Path() const { return path_; }
-  bool IsOpen() const { return fd_ >= 0; }
-  int Release();
+  bool IsOpen() const { return handle_ != kNone; }
+  Native Release();
   void Close();
 
 private:
-  int fd_ = -1;
+  Native handle_ = kNone;
   std::string path_;
 };
 
@@ -107,5 +111,16 @@ std::vector<std::string> ReadTextLines(const std::string& path);
 
 // Folder of the running executable, with its trailing separator.
 std::string ExecutableFolder();
+
+// Where the data files (trresources.lst, Readme.txt) are: beside the
+// executable, or else in the share folder of the installation it belongs to
+// (BIN/../share/halvesk/), with the trailing separator. Beside the
+// executable when neither holds them.
+std::string DataFolder();
+
+// Sets up a command-line process that reads level after level: large blocks
+// stay in the heap, where the next level reuses them, and the standard
+// output carries the tool's lines exactly as written (no CR added).
+void PrepareToolProcess();
 
 }  // namespace halvesk

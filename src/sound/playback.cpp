@@ -10,7 +10,7 @@
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
-#include "sound/audio_output.h"
+#include "platform/audio_output.h"
 
 namespace halvesk {
 namespace {

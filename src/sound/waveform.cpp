@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "sound/audio_output.h"
+#include "platform/audio_output.h"
 
 namespace halvesk {
 namespace {

@@ -26,7 +26,7 @@
 #include "anim/cue_list.h"
 #include "level/level_io.h"
 #include "platform/errors.h"
-#include "sound/audio_output.h"
+#include "platform/audio_output.h"
 #include "sound/playback.h"
 #include "sound/waveform.h"
 #include "ui/about.h"

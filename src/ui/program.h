@@ -29,8 +29,9 @@ struct Program {
   SfxIndex Sfx;
   WindowState Window;
   // Where trresources.lst and Readme.txt are looked for: the executable's
-  // folder, with its trailing separator.
-  std::string DataFolder = ExecutableFolder();
+  // folder, or the share folder of its installation, with the trailing
+  // separator.
+  std::string DataFolder = halvesk::DataFolder();
 };
 
 }  // namespace halvesk

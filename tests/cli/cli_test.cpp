@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "support/cue_level.h"
@@ -28,9 +29,18 @@ std::string Quote(const std::string& s) {
   return q + "'";
 }
 
+// The tool under test: the one built here, or the one HALVESK_CLI names, run
+// through HALVESK_CLI_RUNNER when that is set (wine, for the Windows build).
+std::string ToolCommand() {
+  const char* tool = std::getenv("HALVESK_CLI");
+  const char* runner = std::getenv("HALVESK_CLI_RUNNER");
+  std::string command = runner && *runner ? std::string(runner) + " " : std::string();
+  return command + Quote(tool && *tool ? tool : HALVESK_CLI);
+}
+
 // Runs the tool with the arguments, capturing both outputs.
 Outcome Run(const std::vector<std::string>& args, const TempDir& dir) {
-  std::string command = Quote(HALVESK_CLI);
+  std::string command = ToolCommand();
   for (const std::string& a : args) command += " " + Quote(a);
   command += " 2>" + Quote(dir.File("stderr.txt"));
   Outcome o;

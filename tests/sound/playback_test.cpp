@@ -7,7 +7,7 @@
 
 #include "level/level_io.h"
 #include "level/zfile.h"
-#include "sound/audio_output.h"
+#include "platform/audio_output.h"
 #include "support/level_fixture.h"
 #include "support/temp_dir.h"
 

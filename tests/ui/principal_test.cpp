@@ -17,7 +17,7 @@
 
 #include "level/level_io.h"
 #include "level/level_layout.h"
-#include "sound/audio_output.h"
+#include "platform/audio_output.h"
 #include "support/cue_level.h"
 #include "support/level_fixture.h"
 #include "support/scripted_prompts.h"

@@ -1,7 +1,9 @@
 // Sound output: plays a complete RIFF/WAVE image held in memory and returns
-// once it has been heard to its end. Over SDL2: the image is decoded from
-// memory (PCM 8/16-bit, IMA and MS ADPCM, mono or stereo, any rate),
-// converted to the device's format, queued, and waited for.
+// once it has been heard to its end. On Linux over SDL2 (audio_output_sdl):
+// the image is decoded from memory (PCM 8/16-bit, IMA and MS ADPCM, mono or
+// stereo, any rate), converted to the device's format, queued, and waited
+// for. On Windows the system's own playback decodes and plays it
+// (audio_output_win).
 //
 // The device is opened at the first sound and kept. A machine without a
 // sound device plays nothing: the call returns at once, quietly for a sound

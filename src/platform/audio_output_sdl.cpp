@@ -1,4 +1,4 @@
-#include "sound/audio_output.h"
+#include "platform/audio_output.h"
 
 #include <SDL.h>
 #include <dlfcn.h>

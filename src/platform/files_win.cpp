@@ -1,0 +1,253 @@
+// The file layer over Win32 calls. Paths are UTF-8 in the editor and UTF-16
+// here; Windows error codes map to the same codes and texts as elsewhere
+// (2 file not found, 3 path not found, 5 access denied, 101 disk full).
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#include "platform/errors.h"
+#include "platform/file_faults.h"
+#include "platform/files.h"
+
+namespace halvesk {
+namespace {
+
+using detail::CheckFault;
+using detail::FolderOf;
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+  return w;
+}
+
+std::string Narrow(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+// The system's own words for a code outside the ones the editor names.
+std::string SystemText(DWORD err) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring w = n && text ? std::wstring(text, n) : L"Windows error " + std::to_wstring(err);
+  if (text) LocalFree(text);
+  while (!w.empty() && (w.back() == L'\n' || w.back() == L'\r' || w.back() == L'.')) w.pop_back();
+  return Narrow(w);
+}
+
+[[noreturn]] void RaiseWindows(DWORD err, const std::string& path) {
+  switch (err) {
+    case ERROR_FILE_NOT_FOUND: throw MakeIoError(kFileNotFound, path);
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_NAME: throw MakeIoError(kPathNotFound, path);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT: throw MakeIoError(kAccessDenied, path);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: throw MakeIoError(kDiskFull, path);
+    case ERROR_HANDLE_EOF: throw MakeIoError(kReadBeyondEnd, path);
+    default: {
+      const int code = kSystemErrorBase + static_cast<int>(err);
+      throw EInOutError(code, path.empty() ? SystemText(err) : SystemText(err) + " (" + path + ")");
+    }
+  }
+}
+
+[[noreturn]] void RaiseLast(const std::string& path) { RaiseWindows(GetLastError(), path); }
+
+HANDLE H(const FileHandle& file) { return reinterpret_cast<HANDLE>(file.Handle()); }
+
+void WriteAll(HANDLE h, const uint8_t* data, size_t n, const std::string& path) {
+  CheckFault(FileOp::Write, path);
+  while (n > 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(n, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(h, data, chunk, &written, nullptr)) RaiseLast(path);
+    if (written == 0) throw MakeIoError(kDiskFull, path);
+    data += written;
+    n -= written;
+  }
+}
+
+void SeekTo(HANDLE h, uint64_t offset, const std::string& path) {
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN)) RaiseLast(path);
+}
+
+FileHandle OpenWith(const std::string& path, DWORD access, DWORD share) {
+  CheckFault(FileOp::Open, path);
+  HANDLE h = CreateFileW(Wide(path).c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) RaiseLast(path);
+  return FileHandle(reinterpret_cast<FileHandle::Native>(h), path);
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+  HANDLE h = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool ok = GetFileInformationByHandle(h, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  CloseHandle(h);
+  if (!ok) return std::nullopt;
+  auto join = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
+  // FILETIME counts 100 ns from 1601.
+  return FileStamp{info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
+                   join(info.nFileSizeHigh, info.nFileSizeLow),
+                   static_cast<int64_t>(join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)) * 100};
+}
+
+void ClearFileAttributes(const std::string& path) {
+  const std::wstring w = Wide(path);
+  const DWORD attributes = GetFileAttributesW(w.c_str());
+  constexpr DWORD kInTheWay = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kInTheWay)) SetFileAttributesW(w.c_str(), attributes & ~kInTheWay);
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    Close();
+    path_ = std::move(other.path_);
+    handle_ = other.Release();
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() { Close(); }
+
+FileHandle::Native FileHandle::Release() {
+  const Native handle = handle_;
+  handle_ = kNone;
+  return handle;
+}
+
+void FileHandle::Close() {
+  if (handle_ != kNone) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = kNone;
+}
+
+// A level open for reading and writing may still be read by others (a game
+// or viewer that has it open), not written; a read-only open lets others do
+// anything, so that reading never stands in anyone's way.
+FileHandle OpenReadWrite(const std::string& path) { return OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ); }
+
+FileHandle OpenReadOnly(const std::string& path) {
+  return OpenWith(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+}
+
+uint64_t FileLength(const FileHandle& file) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(H(file), &size)) RaiseLast(file.Path());
+  return static_cast<uint64_t>(size.QuadPart);
+}
+
+size_t ReadUpTo(const FileHandle& file, uint64_t offset, void* dest, size_t n) {
+  CheckFault(FileOp::Read, file.Path());
+  auto* out = static_cast<uint8_t*>(dest);
+  size_t done = 0;
+  while (done < n) {
+    OVERLAPPED at{};
+    const uint64_t position = offset + done;
+    at.Offset = static_cast<DWORD>(position);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    DWORD got = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
+    if (!ReadFile(H(file), out + done, chunk, &got, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      RaiseLast(file.Path());
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+void RewriteInPlace(const FileHandle& file, std::span<const uint8_t> data) {
+  SeekTo(H(file), 0, file.Path());
+  WriteAll(H(file), data.data(), data.size(), file.Path());
+  CheckFault(FileOp::Truncate, file.Path());
+  if (!SetEndOfFile(H(file))) RaiseLast(file.Path());
+}
+
+void ReplaceFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces) {
+  const std::wstring target = Wide(path);
+  const bool exists = FileExists(path);
+  if (exists) {
+    // Replacing goes through the folder; it must not succeed where writing
+    // the file itself would be refused (a read-only level, one another
+    // program holds open for writing).
+    CheckFault(FileOp::Open, path);
+    if (GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY) throw MakeIoError(kAccessDenied, path);
+    HANDLE probe = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) RaiseLast(path);
+    CloseHandle(probe);
+  }
+
+  // A new file beside the old one, written and flushed, then put in its place.
+  static unsigned counter = 0;
+  const std::wstring temp = Wide(FolderOf(path)) + L".halvesk-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                            std::to_wstring(++counter) + L".tmp";
+  CheckFault(FileOp::Create, path);
+  HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) RaiseLast(path);
+  try {
+    for (auto piece : pieces) WriteAll(h, piece.data(), piece.size(), path);
+    CheckFault(FileOp::Sync, path);
+    if (!FlushFileBuffers(h)) RaiseLast(path);
+    const HANDLE written = h;
+    h = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(written)) RaiseLast(path);
+    CheckFault(FileOp::Rename, path);
+    // ReplaceFileW keeps the old file's attributes and security; where the
+    // file system cannot (or the old file went meanwhile), a plain rename
+    // over it does the job.
+    if (!(exists && ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) &&
+        !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      RaiseLast(path);
+  } catch (...) {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    DeleteFileW(temp.c_str());
+    throw;
+  }
+}
+
+std::string ExecutableFolder() {
+  std::wstring buf(32768, L'\0');
+  const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+  if (n == 0 || n >= buf.size()) return "./";
+  buf.resize(n);
+  return FolderOf(Narrow(buf));
+}
+
+void PrepareToolProcess() {
+  // The tool's lines go out as written, LF and all, as on other systems;
+  // UTF-8 names show as such in the console.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  SetConsoleOutputCP(CP_UTF8);
+}
+
+}  // namespace halvesk

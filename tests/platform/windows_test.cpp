@@ -1,0 +1,143 @@
+// The Windows side of the platform layer, run under wine: file errors and
+// their texts, replacing a file, share modes and attributes, a level's round
+// trip through the Win32 file calls, and sound output through the same seam
+// as on Linux.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "level/level_io.h"
+#include "platform/audio_output.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "sound/playback.h"
+#include "support/cue_level.h"
+#include "support/level_fixture.h"
+#include "support/temp_dir.h"
+
+using namespace halvesk;
+using namespace halvesk::testing;
+
+namespace {
+
+std::wstring W(const std::string& s) { return std::filesystem::u8path(s).wstring(); }
+
+TEST(WindowsFiles, ErrorsNameTheFileWithTheSameTexts) {
+  TempDir dir;
+  struct Case {
+    std::string path;
+    int code;
+    std::string text;
+  };
+  const Case cases[] = {
+      {dir.File("missing.phd"), kFileNotFound, "File not found (" + dir.File("missing.phd") + ")"},
+      {dir.File("no-folder/level.phd"), kPathNotFound, "Path not found (" + dir.File("no-folder/level.phd") + ")"},
+      {dir.Path(), kAccessDenied, "File access denied (" + dir.Path() + ")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      OpenReadWrite(c.path);
+      ADD_FAILURE() << "opened";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.ErrorCode, c.code);
+      EXPECT_EQ(std::string(e.what()), c.text);
+    }
+  }
+}
+
+TEST(WindowsFiles, ReplaceWritesAllOrNothing) {
+  TempDir dir;
+  const std::string path = dir.File("level.tr2");
+  const std::vector<uint8_t> a = {1, 2, 3}, b = {4, 5};
+  std::span<const uint8_t> pieces[] = {a, b};
+  ReplaceFileContents(path, pieces);
+  EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+
+  // A full disk part-way: the old content stays, no temporary file is left.
+  InjectFileFault(FileOp::Write, ENOSPC);
+  std::span<const uint8_t> other[] = {b};
+  try {
+    ReplaceFileContents(path, other);
+    ADD_FAILURE() << "replaced";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(std::string(e.what()), "Disk full (" + path + ")");
+  }
+  EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"level.tr2"});
+
+  ReplaceFileContents(path, other);
+  EXPECT_EQ(ReadBytes(path), b);
+  ClearFileFaults();
+}
+
+TEST(WindowsFiles, ReadOnlyAttributeAndShareModes) {
+  TempDir dir;
+  const std::string path = dir.File("level.phd");
+  WriteBytes(path, {7, 7, 7});
+  ASSERT_TRUE(SetFileAttributesW(W(path).c_str(), FILE_ATTRIBUTE_READONLY));
+  const std::vector<uint8_t> bytes = {1};
+  std::span<const uint8_t> pieces[] = {bytes};
+  EXPECT_THROW(ReplaceFileContents(path, pieces), EInOutError);
+  EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{7, 7, 7}));
+  ClearFileAttributes(path);
+  EXPECT_FALSE(GetFileAttributesW(W(path).c_str()) & FILE_ATTRIBUTE_READONLY);
+
+  // While the level is open for writing, others may read it, not write it.
+  FileHandle held = OpenReadWrite(path);
+  EXPECT_NO_THROW(OpenReadOnly(path));
+  try {
+    OpenReadWrite(path);
+    ADD_FAILURE() << "opened twice for writing";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode, kAccessDenied);
+  }
+}
+
+TEST(WindowsFiles, LevelsLoadAndSaveByteForByte) {
+  TempDir dir;
+  for (int game : {1, 2, 3}) {
+    SCOPED_TRACE(game);
+    const std::string path = dir.File("level" + std::to_string(game));
+    const std::vector<uint8_t> bytes = CueLevelBytes(game);
+    WriteBytes(path, bytes);
+    TR2_Nivel level;
+    ASSERT_EQ(LoadLevel(level, path), game);
+    EXPECT_EQ(ReadBytes(path), bytes);
+    SaveLevel(level, path, *GameOf(game));
+    EXPECT_EQ(ReadBytes(path), bytes);
+    ASSERT_TRUE(StampOf(path).has_value());
+    EXPECT_EQ(StampOf(path)->Size, bytes.size());
+  }
+  EXPECT_TRUE(FileExists(ExecutableFolder() + "windows_platform_test.exe"));
+}
+
+TEST(WindowsSound, ImagesReachTheSeamAndPlaybackReturns) {
+  TempDir dir;
+  const std::string path = dir.File("level.phd");
+  WriteBytes(path, CueLevelBytes(1));
+  TR2_Nivel level;
+  ASSERT_EQ(LoadLevel(level, path), 1);
+  SfxIndex none;
+  std::vector<std::vector<uint8_t>> heard;
+  SetWaveSink([&](std::span<const uint8_t> image) { heard.emplace_back(image.begin(), image.end()); });
+  EXPECT_TRUE(PlaySoundId({level, 1, path, "", none}, 5));
+  EXPECT_TRUE(PlaySoundId({level, 1, path, "", none}, 5, PlayMode::Start));
+  SetWaveSink({});
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0], WaveImage({1, 2, 3, 4}));
+
+  // The system's own playback, as far as this machine has one: each call
+  // returns, and a damaged image is refused before it is handed over.
+  const std::vector<uint8_t> wave = WaveImage(std::vector<uint8_t>(2205, 128));
+  EXPECT_EQ(PlayWaveImage(wave).Why, "");
+  EXPECT_TRUE(QueueWaveImage(wave).Played);
+  StopAudio();
+  CloseAudioOutput();
+  EXPECT_FALSE(AudioBusy());
+  EXPECT_NE(CheckWaveImage(std::vector<uint8_t>{'n', 'o', 'p', 'e'}), "");
+}
+
+}  // namespace
