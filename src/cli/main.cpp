@@ -677,7 +677,10 @@ int main(int argc, char** argv) {
   play->callback([&] { run = [&] { return Play(la.Path, sound, bank); }; });
 
   try {
-    app.parse(argc, argv);
+    std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+    std::vector<char*> utf8;
+    for (std::string& a : arguments) utf8.push_back(a.data());
+    app.parse(static_cast<int>(utf8.size()), utf8.data());
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {

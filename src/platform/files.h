@@ -123,4 +123,9 @@ std::string DataFolder();
 // output carries the tool's lines exactly as written (no CR added).
 void PrepareToolProcess();
 
+// The program's arguments in UTF-8, argv[0] first: as given on POSIX, read
+// from the wide command line on Windows (where argv holds the ANSI code
+// page, and a path outside it would be lost).
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
 }  // namespace halvesk

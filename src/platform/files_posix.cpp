@@ -243,4 +243,6 @@ void PrepareToolProcess() {
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
 }
 
+std::vector<std::string> CommandLineArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
 }  // namespace halvesk

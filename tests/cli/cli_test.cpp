@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -252,6 +253,23 @@ TEST_F(Cli, HelpDescribesEverySubcommand) {
                           "export", "apply", "check", "play"})
     EXPECT_NE(o.Out.find(sub), std::string::npos) << sub;
   EXPECT_NE(Run({"add", "--help"}).Out.find("--dry-run"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Paths outside ASCII reach the files and come back in messages as given
+// (UTF-8), also where the system hands programs another code page.
+TEST_F(Cli, PathsOutsideAsciiWork) {
+  std::filesystem::create_directory(std::filesystem::u8path(dir.File("Niveaux Jos\u00E9")));
+  const std::string named = dir.File("Niveaux Jos\u00E9/caf\u00E9.tr2");
+  WriteBytes(named, CueLevelBytes(2));
+  EXPECT_EQ(Json({"info", named, "--json"})["play_sound_commands"], 4);
+  const std::string missing = dir.File("Niveaux Jos\u00E9/\u00E9t\u00E9.tr2");
+  const Outcome o = Run({"info", missing});
+  EXPECT_EQ(o.Status, 1);
+  EXPECT_EQ(o.Err, "halvesk-cli: File not found (" + missing + ")\n");
 }
 
 }  // namespace
