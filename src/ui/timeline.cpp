@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -15,7 +17,9 @@ namespace {
 
 constexpr int kMargin = 14;
 constexpr int kRulerTop = 8;
-constexpr int kRulerHeight = 96;
+constexpr int kRulerHeight = 116;
+constexpr int kMinFrameSpacing = 8;  // a longer animation scrolls rather than crowd its frames
+constexpr int kScrollTop = 84;       // the ruler's scroll bar, under the markers
 constexpr int kMarkerSize = 12;
 constexpr int kStackStep = 15;  // cues at one frame stand one above the other
 
@@ -53,6 +57,11 @@ QPainterPath ShapeOf(Condition where, QPointF c, double r) {
 }  // namespace
 
 TimelineView::TimelineView(QWidget* parent) : QWidget(parent) {
+  scroll_ = new QScrollBar(Qt::Horizontal, this);
+  scroll_->setObjectName("TimelineScroll");
+  scroll_->setAccessibleName("Timeline frames");
+  scroll_->hide();
+  connect(scroll_, &QScrollBar::valueChanged, this, [this] { update(); });
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName("Timeline");
@@ -60,17 +69,29 @@ TimelineView::TimelineView(QWidget* parent) : QWidget(parent) {
 }
 
 void TimelineView::SetAnimation(int frames, std::vector<TimelineMarker> markers, std::vector<TimelineTick> ticks) {
+  // The same animation shown again (after an edit) keeps its place on the ruler.
+  const bool other = std::max(frames, 0) != frames_;
   frames_ = std::max(frames, 0);
   markers_ = std::move(markers);
   ticks_ = std::move(ticks);
   selected_ = -1;
   dragRow_ = -1;
+  UpdateScroll();
+  if (other) scroll_->setValue(0);
   UpdateAccessibleText();
   update();
 }
 
 void TimelineView::SetSelectedRow(int row) {
   selected_ = row;
+  // The picked cue is scrolled into sight.
+  for (const TimelineMarker& m : markers_)
+    if (m.Row == row) {
+      const QRect r = RulerRect();
+      const int x = XOfFrame(m.Frame);
+      if (x < r.left()) scroll_->setValue(scroll_->value() - (r.left() - x) - kMinFrameSpacing * 2);
+      if (x > r.right()) scroll_->setValue(scroll_->value() + (x - r.right()) + kMinFrameSpacing * 2);
+    }
   UpdateAccessibleText();
   update();
 }
@@ -96,16 +117,31 @@ QRect TimelineView::WaveRect() const {
 
 int TimelineView::ClampedFrame(int frame) const { return std::clamp(frame, 1, std::max(frames_, 1)); }
 
+int TimelineView::ContentWidth() const { return std::max(RulerRect().width(), (frames_ - 1) * kMinFrameSpacing); }
+
+void TimelineView::UpdateScroll() {
+  const QRect r = RulerRect();
+  const int hidden = frames_ > 1 ? ContentWidth() - r.width() : 0;
+  scroll_->setGeometry(r.left(), r.top() + kScrollTop, r.width(), 12);
+  scroll_->setRange(0, std::max(hidden, 0));
+  scroll_->setPageStep(r.width());
+  scroll_->setSingleStep(kMinFrameSpacing);
+  scroll_->setVisible(hidden > 0);
+}
+
+void TimelineView::resizeEvent(QResizeEvent*) { UpdateScroll(); }
+
 int TimelineView::XOfFrame(int frame) const {
   const QRect r = RulerRect();
   if (frames_ <= 1) return r.left() + r.width() / 2;
-  return r.left() + static_cast<int>(std::lround(double(ClampedFrame(frame) - 1) * r.width() / (frames_ - 1)));
+  return r.left() - scroll_->value() +
+         static_cast<int>(std::lround(double(ClampedFrame(frame) - 1) * ContentWidth() / (frames_ - 1)));
 }
 
 int TimelineView::FrameAtX(int x) const {
   const QRect r = RulerRect();
   if (frames_ <= 1) return 1;
-  return ClampedFrame(1 + static_cast<int>(std::lround(double(x - r.left()) * (frames_ - 1) / r.width())));
+  return ClampedFrame(1 + static_cast<int>(std::lround(double(x - r.left() + scroll_->value()) * (frames_ - 1) / ContentWidth())));
 }
 
 QPoint TimelineView::MarkerPoint(int row) const {
@@ -143,15 +179,19 @@ void TimelineView::paintEvent(QPaintEvent*) {
     p.setPen(text);
     p.drawText(r, Qt::AlignCenter, "Choose an animation to see its cues");
   } else {
+    p.save();
+    p.setClipRect(QRect(r.left() - kMarkerSize, r.top(), r.width() + 2 * kMarkerSize, kScrollTop));
     // The ruler: a tick at every frame, longer and numbered every few.
     p.setPen(text);
     p.drawLine(r.left(), r.top() + 22, r.right(), r.top() + 22);
-    const int every = frames_ <= 20 ? 1 : frames_ <= 60 ? 5 : frames_ <= 200 ? 10 : 50;
+    const double spacing = double(ContentWidth()) / std::max(frames_ - 1, 1);
+    const int every = spacing >= 24 ? 1 : spacing >= 5 ? 5 : spacing >= 2.5 ? 10 : 50;
     for (int f = 1; f <= frames_; ++f) {
       const int x = XOfFrame(f);
       const bool major = f == 1 || f == frames_ || f % every == 0;
       p.drawLine(x, r.top() + 22, x, r.top() + (major ? 14 : 18));
-      if (major && (f == 1 || f == frames_ || XOfFrame(f) + 20 < XOfFrame(frames_))) p.drawText(x - 15, r.top(), 30, 12, Qt::AlignCenter, QString::number(f));
+      if (major && (f == 1 || f == frames_ || XOfFrame(f) + 20 < XOfFrame(frames_)))
+        p.drawText(x - 15, r.top(), 30, 12, Qt::AlignCenter, QString::number(f));
     }
     // The block's other commands, small grey ticks under the ruler; those
     // without a frame stand at the end.
@@ -176,6 +216,7 @@ void TimelineView::paintEvent(QPaintEvent*) {
         if (outside) p.drawText(c.x() + (m.Frame < 1 ? 8 : -20), c.y() - 14, 12, 12, Qt::AlignCenter, m.Frame < 1 ? "<" : ">");
       }
     }
+    p.restore();
   }
 
   // The key to the shapes.
@@ -305,6 +346,13 @@ void TimelineView::keyPressEvent(QKeyEvent* e) {
       return;
     default: QWidget::keyPressEvent(e);
   }
+}
+
+void TimelineView::wheelEvent(QWheelEvent* e) {
+  if (!scroll_->isVisible()) return QWidget::wheelEvent(e);
+  const QPoint d = e->angleDelta();
+  scroll_->setValue(scroll_->value() - (d.x() ? d.x() : d.y()) / 2);
+  e->accept();
 }
 
 bool TimelineView::event(QEvent* e) {

@@ -1,5 +1,5 @@
 // The Timeline tab's view: the chosen animation as a ruler of its frames
-// (numbered from 1), each play-sound cue a marker at its frame, the block's
+// (numbered from 1; an animation too long for the view scrolls), each play-sound cue a marker at its frame, the block's
 // other commands as small ticks, and under the ruler the waveform of the
 // sound picked in the level sound list.
 //
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "anim/cue_list.h"
+
+class QScrollBar;
 
 namespace halvesk {
 
@@ -71,9 +73,13 @@ protected:
   void mouseReleaseEvent(QMouseEvent*) override;
   void mouseDoubleClickEvent(QMouseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
   bool event(QEvent*) override;
 
 private:
+  int ContentWidth() const;
+  void UpdateScroll();
   QRect RulerRect() const;
   QRect WaveRect() const;
   int MarkerAt(QPoint p) const;
@@ -87,6 +93,7 @@ private:
   int dragRow_ = -1;
   int dragFrame_ = 0;
   bool dragged_ = false;
+  QScrollBar* scroll_ = nullptr;  // scrolls the ruler of an animation too long for the view
   std::vector<WaveSample> wave_;
   QString waveCaption_;
 };

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "level/level_io.h"
@@ -807,6 +808,48 @@ TEST_F(EditorExtras, SilentCuesAreMarkedAndCounted) {
   w->Button3->click();
   EXPECT_EQ(w->StatusLine->text().toStdString(),
             "TR3  \u00B7  silent.tr2  \u00B7  4 cues  \u00B7  0 without a sound  \u00B7  unsaved changes");
+}
+
+}  // namespace
+
+namespace {
+
+// An animation too long for the view scrolls its ruler; a picked cue is
+// brought into sight, and frames and places agree wherever the ruler stands.
+TEST_F(EditorExtras, LongAnimationsScrollToThePickedCue) {
+  const std::vector<uint8_t> bytes = CueLevelBytes(2);
+  TR2_Nivel level;
+  ReadLevelBytes(bytes, Game::TR2, level);
+  level.Animations[kBusyAnimation].FrameEnd = static_cast<uint16_t>(10 * kBusyAnimation + 199);
+  EditorState s;
+  s.CurrentAnimation = kBusyAnimation;
+  CollectSoundCommands(level, s);
+  ASSERT_TRUE(AddSoundCommand(level, s, 7, 10 * kBusyAnimation + 189));  // frame 190
+  const std::string path = dir.File("long.tr2");
+  WriteBytes(path, WriteLevelBytes(level, Game::TR2));
+  Open(path);
+  ChooseBusyAnimation();
+  w->TabControl1->setCurrentIndex(1);
+  TimelineView* t = w->Timeline;
+  ASSERT_EQ(t->Frames(), 200);
+  auto* scroll = t->findChild<QScrollBar*>("TimelineScroll");
+  ASSERT_TRUE(scroll);
+  EXPECT_TRUE(scroll->isVisible());
+  EXPECT_EQ(scroll->value(), 0);
+  EXPECT_GT(t->MarkerPoint(4).x(), t->width()) << "frame 190 lies beyond the view at first";
+
+  w->ListSoundAnim->setCurrentRow(4);
+  EXPECT_GT(scroll->value(), 0);
+  const QPoint at = t->MarkerPoint(4);
+  EXPECT_GE(at.x(), 0);
+  EXPECT_LT(at.x(), t->width());
+  for (int f = 1; f <= 200; ++f) ASSERT_EQ(t->FrameAtX(t->XOfFrame(f)), f);
+
+  // Dragging while scrolled moves the cue by what the ruler shows.
+  QTest::mousePress(t, Qt::LeftButton, {}, at);
+  QTest::mouseMove(t, QPoint(t->XOfFrame(185), at.y()));
+  QTest::mouseRelease(t, Qt::LeftButton, {}, QPoint(t->XOfFrame(185), at.y()));
+  EXPECT_EQ(Rows(w->ListSoundAnim)[4], "Sound # 7 Frame: 185");
 }
 
 }  // namespace
