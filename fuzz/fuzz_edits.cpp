@@ -1,11 +1,15 @@
-// A sequence of edits on a loaded level. The input's last bytes choose the
-// edits, the rest is the level file. After every step the blocks keep their
-// order, and the level saves, reads back and lists the same cues.
+// A sequence of edits on a loaded level, made through the undo history. The
+// input's first bytes (and its last, for their number) choose the edits, the
+// rest is the level file. After every step the blocks keep their order, and
+// the level saves, reads back and lists the same cues; at the end, undoing
+// gives back every state in turn, down to the bytes read, and redoing the
+// last.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
 #include <cstdlib>
 
+#include "anim/edit_history.h"
 #include "anim/sound_commands.h"
 #include "level/level_layout.h"
 #include "platform/errors.h"
@@ -57,6 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plan.resize(static_cast<size_t>(steps) * 8);
   const bool ordered = BlocksInOrder(level);
   EditorState state;
+  EditHistory history;
+  const std::vector<uint8_t> opened = WriteLevelBytes(level, *game);
+  std::vector<std::vector<uint8_t>> states{opened};
   for (int k = 0; k < steps; ++k) {
     const uint8_t* p = plan.data() + static_cast<size_t>(k) * 8;
     state.CurrentAnimation = static_cast<int32_t>((p[1] | p[2] << 8) % level.NumAnimations);
@@ -64,18 +71,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t row = state.NumSoundCommands ? p[3] % state.NumSoundCommands : 0;
     const auto word = static_cast<int16_t>(p[4] | p[5] << 8);
     const auto frame = static_cast<int16_t>(p[6] | p[7] << 8);
-    switch (p[0] % 4) {
-      case 0: AddSoundCommand(level, state, word, frame); break;
-      case 1: DeleteSoundCommand(level, state, row); break;
-      case 2: ReplaceSoundCommand(level, state, row, word); break;
-      default: UpdateSoundCommand(level, state, row, word, frame); break;
-    }
+    const size_t recorded = history.Size();
+    history.Do(level, "edit", state.CurrentAnimation, [&](TR2_Nivel& l) {
+      switch (p[0] % 4) {
+        case 0: return AddSoundCommand(l, state, word, frame);
+        case 1: return DeleteSoundCommand(l, state, row);
+        case 2: return ReplaceSoundCommand(l, state, row, word);
+        default: return UpdateSoundCommand(l, state, row, word, frame);
+      }
+    });
     if (level.AnimCommands.size() < level.NumAnimCommandWords) std::abort();
     if (ordered && !BlocksInOrder(level)) std::abort();
     const std::vector<uint8_t> saved = WriteLevelBytes(level, *game);
     TR2_Nivel reread;
     ReadLevelBytes(saved, *game, reread);  // raises if the save is not a level
     if (AllCues(reread) != AllCues(level)) std::abort();
+    if (history.Size() > recorded) states.push_back(saved);
+    else if (saved != states.back()) std::abort();  // an edit that changed the level was not recorded
   }
+  // Undone step by step, the level passes back through every state to the
+  // one it was read in; redone, it comes back to the last.
+  for (size_t k = states.size() - 1; k > 0; --k) {
+    history.Undo(level);
+    if (WriteLevelBytes(level, *game) != states[k - 1]) std::abort();
+  }
+  while (history.CanRedo()) history.Redo(level);
+  if (WriteLevelBytes(level, *game) != states.back()) std::abort();
   return 0;
 }
