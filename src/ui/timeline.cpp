@@ -315,7 +315,13 @@ void TimelineView::mouseReleaseEvent(QMouseEvent* e) {
 
 void TimelineView::mouseDoubleClickEvent(QMouseEvent* e) {
   const int row = MarkerAt(e->position().toPoint());
-  if (row >= 0 && RowPlayed) RowPlayed(row);
+  if (row < 0) return;
+  // The cue heard is the cue picked, whatever the press before it did.
+  if (row != selected_) {
+    SetSelectedRow(row);
+    if (RowPicked) RowPicked(row);
+  }
+  if (RowPlayed) RowPlayed(row);
 }
 
 // The keyboard: Left and Right pick the cue before or after, Shift with them

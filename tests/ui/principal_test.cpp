@@ -853,3 +853,24 @@ TEST_F(EditorExtras, LongAnimationsScrollToThePickedCue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorExtras, DoubleClickOnAMarkerPlaysItsSound) {
+  std::vector<std::vector<uint8_t>> played;
+  SetWaveSink([&](std::span<const uint8_t> image) { played.emplace_back(image.begin(), image.end()); });
+  Open(Level("double.phd", 1));
+  ChooseBusyAnimation();
+  w->TabControl1->setCurrentIndex(1);
+  QTest::mouseDClick(w->Timeline, Qt::LeftButton, {}, w->Timeline->MarkerPoint(0));  // sound 5
+  EXPECT_EQ(played.size(), 1u);
+  EXPECT_EQ(w->Timeline->SelectedRow(), 0);
+  EXPECT_EQ(SelectedRow(w->ListSoundAnim), 0);
+  QTest::keyClick(w->Timeline, Qt::Key_Return);  // the picked cue, again
+  SetWaveSink({});
+  ASSERT_EQ(played.size(), 2u);
+  EXPECT_EQ(played[0], WaveImage({1, 2, 3, 4}));
+  EXPECT_TRUE(prompts.Boxes.empty());
+}
+
+}  // namespace
