@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QApplication>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStringListModel>
@@ -180,7 +182,9 @@ void PrincipalFrm::CreateControls() {
   TabControl1->addTab(TimelinePage, "Timeline");
   Timeline = new TimelineView(TimelinePage);
   Timeline->setObjectName("Timeline");
-  placements_.push_back({Timeline, 164, 32, 233, 265, true});
+  // As tall as the command group beside it on the first page, so that it
+  // ends inside the page.
+  placements_.push_back({Timeline, 164, 32, 233, 249, true});
   Timeline->RowPicked = [this](int row) { RunGuarded([&] { TimelineRowPicked(row); }); };
   Timeline->MarkerMoved = [this](int row, int frame) { RunGuarded([&] { TimelineMarkerMoved(row, frame); }); };
   Timeline->RowPlayed = [this](int row) { RunGuarded([&] { TimelineRowPlayed(row); }); };
@@ -199,9 +203,10 @@ void PrincipalFrm::CreateControls() {
   for (QPushButton* button : {Button1, Button2, Button3, Button4, Button5, Button6}) button->setAutoDefault(false);
 
   // The keyboard walks the chain a modder follows: moveable, animation,
-  // command, its fields, the edits, then the level's sounds.
-  QWidget* order[] = {ListMoveables, ListAnim, ListSoundAnim, Edit1, CheckBox1, CheckBox2, Button6, Button5,
-                      Button1, Button2, Button3, ListBox1, Button4};
+  // command, its fields, the edits, then the level's sounds. On the
+  // Timeline tab the ruler follows the animation list.
+  QWidget* order[] = {ListMoveables, ListAnim, Timeline, ListSoundAnim, Edit1, CheckBox1, CheckBox2, Button6,
+                      Button5, Button1, Button2, Button3, ListBox1, Button4};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   ListMoveables->setFocus();
   ListMoveables->lineEdit()->installEventFilter(this);
@@ -222,6 +227,21 @@ void PrincipalFrm::CreateControls() {
   Bind(Button5, &QPushButton::clicked, &PrincipalFrm::Button5Click);
   Bind(Button4, &QPushButton::clicked, &PrincipalFrm::Button4Click);
   Bind(ListBox1, &QListWidget::itemSelectionChanged, &PrincipalFrm::ListBox1Click);
+
+  // Ctrl+Tab and Ctrl+Shift+Tab turn the tabs from anywhere in the window,
+  // also from the animation and sound lists that stand outside the strip.
+  // A tab turned away from the control that had the keyboard hands it to
+  // its own first control.
+  auto turn = [this](int step) {
+    TabControl1->setCurrentIndex((TabControl1->currentIndex() + step + TabControl1->count()) % TabControl1->count());
+  };
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this), &QShortcut::activated, this, [turn] { turn(1); });
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this), &QShortcut::activated, this,
+          [turn] { turn(-1); });
+  connect(TabControl1, &QTabWidget::currentChanged, this, [this](int index) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && !focus->isVisible()) (index == 1 ? static_cast<QWidget*>(Timeline) : ListSoundAnim)->setFocus();
+  });
 }
 
 // Completes typed text to the first row that begins with it (either case)

@@ -175,6 +175,11 @@ void TimelineView::paintEvent(QPaintEvent*) {
   const QRect r = RulerRect();
   const QColor text = palette().text().color();
 
+  if (hasFocus()) {
+    // Where the keyboard is: a dotted frame around the ruler.
+    p.setPen(QPen(palette().highlight().color(), 1, Qt::DotLine));
+    p.drawRect(r.adjusted(-kMargin + 2, -4, kMargin - 2, 0));
+  }
   if (frames_ <= 0) {
     p.setPen(text);
     p.drawText(r, Qt::AlignCenter, "Choose an animation to see its cues");
@@ -246,7 +251,8 @@ void TimelineView::paintEvent(QPaintEvent*) {
   // The sound picked in the level sound list.
   const QRect w = WaveRect();
   p.setPen(text);
-  p.drawText(QRect(w.left(), w.top() - 18, w.width(), 16), Qt::AlignLeft | Qt::AlignVCenter, waveCaption_);
+  p.drawText(QRect(w.left(), w.top() - 18, w.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
+             waveCaption_.isEmpty() ? QString("Pick a level sound to see it") : waveCaption_);
   p.setPen(Qt::gray);
   p.setBrush(Qt::NoBrush);
   p.drawRect(w);

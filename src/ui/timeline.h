@@ -74,6 +74,8 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
   void resizeEvent(QResizeEvent*) override;
+  void focusInEvent(QFocusEvent*) override { update(); }
+  void focusOutEvent(QFocusEvent*) override { update(); }
   void wheelEvent(QWheelEvent*) override;
   bool event(QEvent*) override;
 

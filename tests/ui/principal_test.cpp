@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -871,6 +872,27 @@ TEST_F(EditorExtras, DoubleClickOnAMarkerPlaysItsSound) {
   ASSERT_EQ(played.size(), 2u);
   EXPECT_EQ(played[0], WaveImage({1, 2, 3, 4}));
   EXPECT_TRUE(prompts.Boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+Tab turns the tabs from the animation list, which stands outside the
+// tab strip, and Tab then reaches the ruler, which ends inside its page.
+TEST_F(EditorExtras, KeyboardReachesTheTimeline) {
+  Open(Level("keys.tr2", 2));
+  ChooseBusyAnimation();
+  QApplication::setActiveWindow(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  w->ListAnim->setFocus();
+  QTest::keyClick(w->ListAnim, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(w->TabControl1->currentIndex(), 1);
+  QTest::keyClick(w->ListAnim, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), w->Timeline);
+  EXPECT_LE(w->Timeline->geometry().bottom(), w->TimelinePage->height());
+  QTest::keyClick(w->ListAnim, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(w->TabControl1->currentIndex(), 0);
 }
 
 }  // namespace
