@@ -89,9 +89,9 @@ std::span<const int16_t> SoundMapOf(const LevelFile& f) {
   return f.Level.SoundMapTR2;
 }
 
+// Whether the level defines the sound, as the window and playback decide it.
 bool SoundDefined(const LevelFile& f, int sound) {
-  const std::span<const int16_t> map = SoundMapOf(f);
-  return sound >= 0 && static_cast<size_t>(sound) < map.size() && map[static_cast<size_t>(sound)] != -1;
+  return sound >= INT16_MIN && sound <= INT16_MAX && SoundDetailsIndex(f.Level, GameNumber(f), static_cast<int16_t>(sound)) >= 0;
 }
 
 void RequireSound(const LevelFile& f, int sound) {
@@ -615,29 +615,20 @@ int main(int argc, char** argv) {
   AddLevel(sounds, la, true);
   sounds->callback([&] { run = [&] { return Sounds(la); }; });
 
-  CLI::App* add = app.add_subcommand("add", "Add a cue at the end of an animation's commands");
-  AddLevel(add, la);
-  AddTarget(add, t, false, true, true, true);
-  AddWrite(add, wa);
-  add->callback([&] { run = [&] { return Add(la, wa, t); }; });
-
-  CLI::App* replace = app.add_subcommand("replace", "Give a cue another sound and condition, keeping its frame");
-  AddLevel(replace, la);
-  AddTarget(replace, t, true, false, true, true);
-  AddWrite(replace, wa);
-  replace->callback([&] { run = [&] { return Replace(la, wa, t); }; });
-
-  CLI::App* update = app.add_subcommand("update", "Give a cue another frame and condition, keeping its sound");
-  AddLevel(update, la);
-  AddTarget(update, t, true, true, false, true);
-  AddWrite(update, wa);
-  update->callback([&] { run = [&] { return Update(la, wa, t); }; });
-
-  CLI::App* del = app.add_subcommand("delete", "Delete a cue");
-  AddLevel(del, la);
-  AddTarget(del, t, true, false, false, false);
-  AddWrite(del, wa);
-  del->callback([&] { run = [&] { return Delete(la, wa, t); }; });
+  // The four cue edits: a level, a target, the write options, and what each
+  // asks of the target (an existing cue, a frame, a sound, a condition).
+  auto edit = [&](const char* name, const char* what, bool cue, bool frame, bool sound, bool flags,
+                  int (*apply)(const LevelArgs&, const WriteArgs&, const Target&)) {
+    CLI::App* sub = app.add_subcommand(name, what);
+    AddLevel(sub, la);
+    AddTarget(sub, t, cue, frame, sound, flags);
+    AddWrite(sub, wa);
+    sub->callback([&, apply] { run = [&, apply] { return apply(la, wa, t); }; });
+  };
+  edit("add", "Add a cue at the end of an animation's commands", false, true, true, true, Add);
+  edit("replace", "Give a cue another sound and condition, keeping its frame", true, false, true, true, Replace);
+  edit("update", "Give a cue another frame and condition, keeping its sound", true, true, false, true, Update);
+  edit("delete", "Delete a cue", true, false, false, false, Delete);
 
   CLI::App* retarget = app.add_subcommand("retarget", "Make every cue that plays one sound play another, flags and frames kept");
   AddLevel(retarget, la);

@@ -197,20 +197,36 @@ DecodedWave DecodeWaveImage(std::span<const uint8_t> image) {
   return d;
 }
 
-PlayResult QueueWaveImage(std::span<const uint8_t> image) {
+namespace {
+
+// A sound handed to the sink, or converted, queued and started on the
+// device; Queued when the device has it, with its length in seconds.
+struct Started {
+  PlayResult Result;
+  bool Queued = false;
+  double Seconds = 0;
+};
+
+Started Start(std::span<const uint8_t> image) {
   Output& out = State();
   if (out.sink) {
     out.sink(image);
-    return {true, {}};
+    return {{true, {}}};
   }
-  if (!OpenDevice(out)) return {false, Convert(image, DeviceFormat()).Why};
+  // Without a device nothing plays, quietly; a damaged sample is still told.
+  if (!OpenDevice(out)) return {{false, Convert(image, DeviceFormat()).Why}};
   Converted converted = Convert(image, out.device);
-  if (!converted.Why.empty()) return {false, converted.Why};
-  if (converted.Pcm.empty() || Api().QueueAudio(out.id, converted.Pcm.data(), static_cast<Uint32>(converted.Pcm.size())) != 0)
-    return {};
+  if (!converted.Why.empty()) return {{false, converted.Why}};
+  const Uint32 bytes = static_cast<Uint32>(converted.Pcm.size());
+  if (bytes == 0 || Api().QueueAudio(out.id, converted.Pcm.data(), bytes) != 0) return {};
   Api().PauseAudioDevice(out.id, 0);
-  return {true, {}};
+  const int frameBytes = SDL_AUDIO_BITSIZE(out.device.format) / 8 * out.device.channels;
+  return {{true, {}}, true, static_cast<double>(bytes) / (frameBytes * out.device.freq)};
 }
+
+}  // namespace
+
+PlayResult QueueWaveImage(std::span<const uint8_t> image) { return Start(image).Result; }
 
 void StopAudio() {
   Output& out = State();
@@ -225,27 +241,14 @@ bool AudioBusy() {
 }
 
 PlayResult PlayWaveImage(std::span<const uint8_t> image) {
-  Output& out = State();
-  if (out.sink) {
-    out.sink(image);
-    return {true, {}};
-  }
-  // Without a device nothing plays, quietly; a damaged sample is still told.
-  if (!OpenDevice(out)) return {false, Convert(image, DeviceFormat()).Why};
-  Converted converted = Convert(image, out.device);
-  if (!converted.Why.empty()) return {false, converted.Why};
-  const Uint8* buffer = converted.Pcm.data();
-  const Uint32 bytes = static_cast<Uint32>(converted.Pcm.size());
-
-  const int frameBytes = SDL_AUDIO_BITSIZE(out.device.format) / 8 * out.device.channels;
-  const double seconds = static_cast<double>(bytes) / (frameBytes * out.device.freq);
-  if (bytes == 0 || Api().QueueAudio(out.id, buffer, bytes) != 0) return {};
-
-  Api().PauseAudioDevice(out.id, 0);
+  const Started started = Start(image);
+  if (!started.Queued) return started.Result;
+  const Uint64 start = Api().GetTicks64();
+  const Output& out = State();
+  const double seconds = started.Seconds;
   // Wait for the queue to drain, then for the device's last buffer to play.
   // A device that stops taking data is given up on well after the sound's own
   // length, so a broken driver cannot hang the editor.
-  const Uint64 start = Api().GetTicks64();
   const Uint64 limit = static_cast<Uint64>(seconds * 1000) + 2000;
   while (Api().GetQueuedAudioSize(out.id) > 0 && Api().GetTicks64() - start < limit) Api().Delay(1);
   // The queue empties when the device takes its last buffer; that buffer

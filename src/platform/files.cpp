@@ -1,6 +1,7 @@
 // The parts of the file layer that are the same on every system: the fault
-// seam, whole-file reads and text lines over the system's own calls, and
-// where the data files are.
+// seam, the handle's ownership (only closing is the system's), whole-file
+// reads and text lines over the system's own calls, and where the data
+// files are.
 #include <array>
 #include <climits>
 #include <filesystem>
@@ -52,6 +53,23 @@ std::string FolderOf(const std::string& path) {
 void InjectFileFault(FileOp op, int code, int skip) { detail::Faults()[static_cast<size_t>(op)] = detail::Fault{true, code, skip}; }
 
 void ClearFileFaults() { detail::Faults() = {}; }
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    Close();
+    path_ = std::move(other.path_);
+    handle_ = other.Release();
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() { Close(); }
+
+FileHandle::Native FileHandle::Release() {
+  const Native handle = handle_;
+  handle_ = kNone;
+  return handle;
+}
 
 void ReadAt(const FileHandle& file, uint64_t offset, void* dest, size_t n) {
   if (ReadUpTo(file, offset, dest, n) != n) throw MakeIoError(kReadBeyondEnd, file.Path());

@@ -57,23 +57,6 @@ void ClearFileAttributes(const std::string& path) {
   if (::stat(path.c_str(), &st) == 0) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR);
 }
 
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-  if (this != &other) {
-    Close();
-    path_ = std::move(other.path_);
-    handle_ = other.Release();
-  }
-  return *this;
-}
-
-FileHandle::~FileHandle() { Close(); }
-
-FileHandle::Native FileHandle::Release() {
-  const Native handle = handle_;
-  handle_ = kNone;
-  return handle;
-}
-
 void FileHandle::Close() {
   if (handle_ != kNone) ::close(static_cast<int>(handle_));
   handle_ = kNone;

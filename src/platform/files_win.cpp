@@ -127,23 +127,6 @@ void ClearFileAttributes(const std::string& path) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kInTheWay)) SetFileAttributesW(w.c_str(), attributes & ~kInTheWay);
 }
 
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-  if (this != &other) {
-    Close();
-    path_ = std::move(other.path_);
-    handle_ = other.Release();
-  }
-  return *this;
-}
-
-FileHandle::~FileHandle() { Close(); }
-
-FileHandle::Native FileHandle::Release() {
-  const Native handle = handle_;
-  handle_ = kNone;
-  return handle;
-}
-
 void FileHandle::Close() {
   if (handle_ != kNone) CloseHandle(reinterpret_cast<HANDLE>(handle_));
   handle_ = kNone;

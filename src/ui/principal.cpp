@@ -754,22 +754,17 @@ void PrincipalFrm::RefreshTimeline() {
     Timeline->SetAnimation(0, {}, {});
     return;
   }
+  // The markers are the command list's rows, as ListAnimClick collected and
+  // wrote them; the walk adds the commands it steps over, as ticks.
   std::vector<TimelineMarker> markers;
-  std::vector<TimelineTick> ticks;
-  int row = 0;
-  for (const BlockCommand& b : WalkAnimationBlock(level, e.CurrentAnimation)) {
-    const int shown = b.HasFrame ? ShownFrame(level, e.CurrentAnimation, b.Frame) : 0;
-    if (!b.Listed) {
-      ticks.push_back({shown, b.Opcode});
-      continue;
-    }
-    const auto word = static_cast<uint16_t>(b.Operand);
-    const auto id = static_cast<int16_t>(word & kSoundIdMask);
-    const SoundCommandEntry entry{b.Position, id, b.Frame, static_cast<int16_t>(word & kLandFlag),
-                                  static_cast<int16_t>(word & kWaterFlag)};
-    markers.push_back({row, shown, ConditionOf(entry), Silent(id), Q(Format("Sound # %d Frame: %d", id, shown))});
-    ++row;
+  for (int32_t i = 0; i < e.NumSoundCommands && i < ListSoundAnim->count(); ++i) {
+    const SoundCommandEntry& entry = e.SoundCommands[static_cast<size_t>(i)];
+    markers.push_back({i, ShownFrame(level, e.CurrentAnimation, entry.Frame), ConditionOf(entry), Silent(entry.SoundID),
+                       ListSoundAnim->item(i)->text()});
   }
+  std::vector<TimelineTick> ticks;
+  for (const BlockCommand& b : WalkAnimationBlock(level, e.CurrentAnimation))
+    if (!b.Listed) ticks.push_back({b.HasFrame ? ShownFrame(level, e.CurrentAnimation, b.Frame) : 0, b.Opcode});
   Timeline->SetAnimation(e.FramesInAnimation, std::move(markers), std::move(ticks));
   Timeline->SetSelectedRow(SelectedRow(ListSoundAnim));
 }

@@ -145,19 +145,13 @@ int TimelineView::FrameAtX(int x) const {
 }
 
 QPoint TimelineView::MarkerPoint(int row) const {
-  const QRect r = RulerRect();
-  int stack = 0;
-  for (const TimelineMarker& m : markers_) {
-    if (m.Row == row) {
-      const int frame = m.Row == dragRow_ && dragged_ ? dragFrame_ : m.Frame;
-      return {XOfFrame(frame), r.top() + 40 + stack * kStackStep};
-    }
-    const TimelineMarker* target = nullptr;
-    for (const TimelineMarker& t : markers_)
-      if (t.Row == row) target = &t;
-    if (target && ClampedFrame(m.Frame) == ClampedFrame(target->Frame)) ++stack;
-  }
-  return {-100, -100};
+  const auto target = std::find_if(markers_.begin(), markers_.end(), [&](const TimelineMarker& m) { return m.Row == row; });
+  if (target == markers_.end()) return {-100, -100};
+  // Cues at one frame stand one above the other, in row order.
+  const int frame = ClampedFrame(target->Frame);
+  const auto stack = std::count_if(markers_.begin(), target, [&](const TimelineMarker& m) { return ClampedFrame(m.Frame) == frame; });
+  const bool dragging = row == dragRow_ && dragged_;
+  return {XOfFrame(dragging ? dragFrame_ : target->Frame), RulerRect().top() + 40 + static_cast<int>(stack) * kStackStep};
 }
 
 int TimelineView::MarkerAt(QPoint p) const {
