@@ -90,4 +90,23 @@ int32_t SoundDetailsIndex(const TR2_Nivel& level, int gameVersion, int16_t sound
   return d;
 }
 
+int SoundIdCount(int gameVersion) {
+  if (gameVersion == 1) return kSoundMapTR1Size;
+  if (gameVersion == 2 || gameVersion == 3) return kSoundMapTR2Size;
+  return 0;
+}
+
+bool SoundIdInRange(int gameVersion, int64_t id) { return id >= 0 && id < SoundIdCount(gameVersion); }
+
+bool SoundDefined(const TR2_Nivel& level, int gameVersion, int64_t id) {
+  return SoundIdInRange(gameVersion, id) && SoundDetailsIndex(level, gameVersion, static_cast<int16_t>(id)) >= 0;
+}
+
+std::vector<int16_t> DefinedSounds(const TR2_Nivel& level, int gameVersion) {
+  std::vector<int16_t> ids;
+  for (int id = 0; id < SoundIdCount(gameVersion); ++id)
+    if (SoundDefined(level, gameVersion, id)) ids.push_back(static_cast<int16_t>(id));
+  return ids;
+}
+
 }  // namespace halvesk

@@ -35,6 +35,22 @@ bool SelectAnimation(const TR2_Nivel& level, EditorState& state, uint32_t moveab
 // or -1 when the level does not define the sound (no sound would play).
 int32_t SoundDetailsIndex(const TR2_Nivel& level, int gameVersion, int16_t soundId);
 
+// How many SoundIDs a game's sound map has (256 for TR1, 370 for TR2 and
+// TR3; 0 for anything else), and whether id is one of them.
+int SoundIdCount(int gameVersion);
+bool SoundIdInRange(int gameVersion, int64_t id);
+// The one rule for a sound the level defines, for every listing, count and
+// check: its map entry leads to a sound details entry (SoundDetailsIndex).
+bool SoundDefined(const TR2_Nivel& level, int gameVersion, int64_t id);
+// The SoundIDs the level defines, in order.
+std::vector<int16_t> DefinedSounds(const TR2_Nivel& level, int gameVersion);
+
+// The frames a cue can be given, counted from 1 within its animation: what
+// a 16-bit frame word holds without wrapping.
+constexpr int kFirstCueFrame = 1;
+constexpr int kLastCueFrame = 32767;
+inline bool CueFrameInRange(int64_t frame) { return frame >= kFirstCueFrame && frame <= kLastCueFrame; }
+
 struct CueRow {
   uint32_t Moveable = 0;
   int32_t Animation = 0;       // from 1 within the moveable

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/cue_apply.h"
 #include "anim/cue_list.h"
 #include "anim/sound_commands.h"
 #include "catalogue/catalogue.h"
@@ -48,6 +49,7 @@ struct LevelArgs {
 
 struct WriteArgs {
   bool DryRun = false;
+  bool Container = false;
   std::string Out;
 };
 
@@ -57,8 +59,8 @@ struct Target {
   int32_t Animation = 0;
   int32_t Cue = 0;
   std::string Frame;
-  int Sound = -1;
-  bool Land = false, Water = false;
+  int64_t Sound = -1;
+  bool Land = false, Water = false, Anywhere = false;
 };
 
 LevelFile ReadOrFail(const std::string& path) {
@@ -84,21 +86,18 @@ Mov_Descrip NamesFor(const LevelFile& f, const std::string& catalogue) {
   return names;
 }
 
-std::span<const int16_t> SoundMapOf(const LevelFile& f) {
-  if (*f.Layout == Game::TR1) return f.Level.SoundMapTR1;
-  return f.Level.SoundMapTR2;
+// A SoundID of the level's game: within its sound map.
+int16_t RequireSoundId(const LevelFile& f, int64_t sound) {
+  if (!SoundIdInRange(GameNumber(f), sound))
+    throw Failure("sound " + std::to_string(sound) + " lies past the sound map (0 to " + std::to_string(SoundIdCount(GameNumber(f)) - 1) + ")");
+  return static_cast<int16_t>(sound);
 }
 
-// Whether the level defines the sound, as the window and playback decide it.
-bool SoundDefined(const LevelFile& f, int sound) {
-  return sound >= INT16_MIN && sound <= INT16_MAX && SoundDetailsIndex(f.Level, GameNumber(f), static_cast<int16_t>(sound)) >= 0;
-}
-
-void RequireSound(const LevelFile& f, int sound) {
-  const int size = static_cast<int>(SoundMapOf(f).size());
-  if (sound < 0 || sound >= size)
-    throw Failure("sound " + std::to_string(sound) + " lies past the sound map (0 to " + std::to_string(size - 1) + ")");
-  if (!SoundDefined(f, sound)) throw Failure("sound " + std::to_string(sound) + " is not defined by the level");
+// A sound the level defines, for a new cue.
+int16_t RequireSound(const LevelFile& f, int64_t sound) {
+  const int16_t id = RequireSoundId(f, sound);
+  if (!SoundDefined(f.Level, GameNumber(f), id)) throw Failure("sound " + std::to_string(sound) + " is not defined by the level");
+  return id;
 }
 
 void Select(const LevelFile& f, EditorState& state, uint32_t moveable, int32_t animation) {
@@ -115,14 +114,25 @@ int32_t RowOf(const EditorState& state, int32_t cue) {
   return cue - 1;
 }
 
-Condition ConditionFrom(const Target& t) { return t.Land ? Condition::Land : t.Water ? Condition::Water : Condition::Both; }
+// The condition the command line asks for, if any: --land, --water, or
+// --anywhere (no flag: the cue plays on land and in water).
+std::optional<Condition> ConditionAsked(const Target& t) {
+  if (t.Land) return Condition::Land;
+  if (t.Water) return Condition::Water;
+  if (t.Anywhere) return Condition::Both;
+  return std::nullopt;
+}
 
 int FrameNumber(const std::string& text) {
+  int frame = 0;
   try {
-    return StrToInt(text);
+    frame = StrToInt(text);
   } catch (const EConvertError& e) {
     throw Failure(std::string("--frame: ") + e.what());
   }
+  if (!CueFrameInRange(frame))
+    throw Failure("--frame: " + text + " lies outside " + std::to_string(kFirstCueFrame) + " to " + std::to_string(kLastCueFrame));
+  return frame;
 }
 
 json CueJson(const CueRow& r) {
@@ -138,16 +148,27 @@ void PrintCueRows(const std::vector<CueRow>& rows, const Mov_Descrip& names, con
                 r.Animation, r.LevelAnimation, r.Position, r.Frame, r.Sound, ConditionName(r.Where));
 }
 
-// Saves the edited level (as a container when it came in one) to --out or
-// over the level, or with --dry-run only says what would be written.
-void Write(LevelFile& f, const std::string& path, const WriteArgs& w) {
+// Saves the edited level to --out (always, changed or not, so that a
+// script's next step finds it) or over the level (only when something
+// changed), or with --dry-run only says what would be written. The level
+// is written plain, as the window writes it, or with --container as a ZLIB
+// container; either way what followed a container's stream is kept.
+void Write(LevelFile& f, const std::string& path, const WriteArgs& w, bool changed = true) {
   if (w.DryRun) {
     std::printf("dry run: nothing written\n");
     return;
   }
+  if (w.Out.empty() && !changed) {
+    std::printf("nothing changed: nothing written\n");
+    return;
+  }
   const std::string out = w.Out.empty() ? path : w.Out;
-  SaveLevel(f.Level, out, *f.Layout, f.Compressed);
-  std::printf("written: %s\n", out.c_str());
+  SaveLevel(f.Level, out, *f.Layout, w.Container);
+  if (f.Compressed && !w.Container) {
+    std::printf("written: %s (plain; the level came in a ZLIB container, which --container keeps)\n", out.c_str());
+  } else {
+    std::printf("written: %s\n", out.c_str());
+  }
 }
 
 // The animation's cues as they stand after an edit.
@@ -163,8 +184,7 @@ void ShowAnimation(const LevelFile& f, uint32_t moveable, int32_t animation) {
 int Info(const LevelArgs& a) {
   const LevelFile f = ReadOrFail(a.Path);
   const TR2_Nivel& l = f.Level;
-  int defined = 0;
-  for (int16_t entry : SoundMapOf(f)) defined += entry != -1;
+  const size_t defined = DefinedSounds(l, GameNumber(f)).size();
   char version[16];
   std::snprintf(version, sizeof version, "0x%08X", f.Version);
   json info = {{"game", "TR" + std::to_string(GameNumber(f))},
@@ -214,6 +234,15 @@ int Moveables(const LevelArgs& a) {
 int Cues(const LevelArgs& a, std::optional<uint32_t> moveable, std::optional<int32_t> animation) {
   const LevelFile f = ReadOrFail(a.Path);
   if (moveable && *moveable >= f.Level.NumMoveables) throw Failure("no moveable " + std::to_string(*moveable));
+  // An animation that does not exist fails as a moveable that does not.
+  if (animation) {
+    int32_t most = 0;
+    for (uint32_t m = 0; m < f.Level.NumMoveables; ++m)
+      if (!moveable || m == *moveable) most = std::max(most, AnimationCountOf(f.Level, static_cast<int32_t>(m)));
+    if (*animation < 1 || *animation > most)
+      throw Failure((moveable ? "moveable " + std::to_string(*moveable) + " has no animation " : "no moveable has an animation ") +
+                    std::to_string(*animation) + " (" + (moveable ? "it has " : "the most any has is ") + std::to_string(most) + ")");
+  }
   const std::vector<CueRow> rows = ListCues(f.Level, moveable, animation);
   if (a.Json) {
     json out = json::array();
@@ -229,15 +258,11 @@ int Sounds(const LevelArgs& a) {
   const LevelFile f = ReadOrFail(a.Path);
   std::map<int, int> plays;
   for (const CueRow& r : ListCues(f.Level)) ++plays[r.Sound];
-  const std::span<const int16_t> map = SoundMapOf(f);
   json rows = json::array();
-  for (size_t id = 0; id < map.size(); ++id) {
-    if (map[id] == -1) continue;
-    const int d = map[id];
-    int samples = 0;
-    if (d >= 0 && static_cast<uint32_t>(d) < f.Level.NumSoundDetails)
-      samples = (f.Level.SoundDetails[static_cast<size_t>(d)].Characteristics & 0xFC) >> 2;
-    rows.push_back({{"sound", id}, {"samples", samples}, {"cues", plays[static_cast<int>(id)]}});
+  for (const int16_t id : DefinedSounds(f.Level, GameNumber(f))) {
+    const int32_t d = SoundDetailsIndex(f.Level, GameNumber(f), id);
+    const int samples = (f.Level.SoundDetails[static_cast<size_t>(d)].Characteristics & 0xFC) >> 2;
+    rows.push_back({{"sound", id}, {"samples", samples}, {"cues", plays[id]}});
   }
   if (a.Json) {
     std::printf("%s\n", rows.dump(2).c_str());
@@ -283,7 +308,7 @@ int Lint(const LevelArgs& a) {
       const int32_t frames = state.FramesInAnimation;
       for (int32_t k = 0; k < state.NumSoundCommands; ++k) {
         const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(k)];
-        if (!SoundDefined(f, e.SoundID))
+        if (!SoundDefined(l, GameNumber(f), e.SoundID))
           report(m, a1, k + 1, "sound " + std::to_string(e.SoundID) + " is not defined by the level (silent in game)");
         const int16_t shown = ShownFrame(l, li, e.Frame);
         if (shown < 1 || shown > frames)
@@ -308,10 +333,11 @@ SfxIndex IndexBank(const LevelFile& f, const std::string& bank) {
   return IndexSfxImage(ReadFileImage(bank));  // without the rewrite the window's open makes
 }
 
-int Export(const std::string& path, int sound, const std::string& bank, const std::string& outDir) {
+int Export(const std::string& path, int64_t sound, const std::string& bank, const std::string& outDir) {
   const LevelFile f = ReadOrFail(path);
+  const int16_t id = RequireSoundId(f, sound);
   const SfxIndex index = IndexBank(f, bank);
-  const auto samples = ReadSoundSamples({f.Level, GameNumber(f), path, bank, index}, static_cast<int16_t>(sound));
+  const auto samples = ReadSoundSamples({f.Level, GameNumber(f), path, bank, index}, id);
   if (!samples) throw Failure("sound " + std::to_string(sound) + " is not defined by the level");
   std::filesystem::create_directories(outDir);
   int written = 0;
@@ -322,7 +348,7 @@ int Export(const std::string& path, int sound, const std::string& bank, const st
       continue;
     }
     char name[64];
-    std::snprintf(name, sizeof name, "sound%04d-%02zu.wav", sound, k + 1);
+    std::snprintf(name, sizeof name, "sound%04d-%02zu.wav", int{id}, k + 1);
     const std::string file = (std::filesystem::path(outDir) / name).string();
     std::span<const uint8_t> pieces[] = {s.Image};
     ReplaceFileContents(file, pieces);
@@ -344,7 +370,7 @@ int Check(const std::vector<std::string>& paths, bool asJson) {
     try {
       ReadFileBytesInto(path, raw);
       std::vector<uint8_t> unpacked;
-      if (IsZlibContainer(raw)) unpacked = ReadFileImage(path);
+      if (IsZlibContainer(raw)) unpacked = UnpackZlibContainer(raw);
       const std::span<const uint8_t> bytes = unpacked.empty() ? std::span<const uint8_t>(raw) : std::span<const uint8_t>(unpacked);
       const VersionVerdict verdict = ClassifyVersion(VersionWordOf(bytes));
       if (!verdict.Layout) {
@@ -363,6 +389,13 @@ int Check(const std::vector<std::string>& paths, bool asJson) {
           r["at"] = at;
         }
       }
+    } catch (const EInOutError& e) {
+      // The line names the file once, at its end.
+      r["result"] = "REFUSED";
+      r["message"] = IoErrorText(e.ErrorCode);
+    } catch (const ELayoutMismatch&) {
+      r["result"] = "REFUSED";
+      r["message"] = "not a PC level of TR1, TR2 or TR3: its layout does not match (a demo or console version?)";
     } catch (const std::exception& e) {
       r["result"] = "REFUSED";
       r["message"] = e.what();
@@ -380,10 +413,10 @@ int Check(const std::vector<std::string>& paths, bool asJson) {
   return allOk ? 0 : 1;
 }
 
-int Play(const std::string& path, int sound, const std::string& bank) {
+int Play(const std::string& path, int64_t sound, const std::string& bank) {
   const LevelFile f = ReadOrFail(path);
+  const int16_t id = RequireSoundId(f, sound);
   const SfxIndex index = IndexBank(f, bank);
-  const int16_t id = sound < INT16_MIN || sound > INT16_MAX ? int16_t(-1) : static_cast<int16_t>(sound);
   const bool resolved = PlaySoundId({f.Level, GameNumber(f), path, bank, index}, id);
   CloseAudioOutput();
   return resolved ? 0 : 1;
@@ -396,9 +429,9 @@ int Add(const LevelArgs& a, const WriteArgs& w, const Target& t) {
   LevelFile f = ReadOrFail(a.Path);
   EditorState state;
   Select(f, state, t.Moveable, t.Animation);
-  RequireSound(f, t.Sound);
+  const int16_t sound = RequireSound(f, t.Sound);
   const int16_t frame = StoredFrame(f.Level, state.CurrentAnimation, FrameNumber(t.Frame));
-  const auto word = static_cast<int16_t>(t.Sound | FlagOf(ConditionFrom(t)));
+  const auto word = static_cast<int16_t>(sound | FlagOf(ConditionAsked(t).value_or(Condition::Both)));
   if (!AddSoundCommand(f.Level, state, word, frame))
     throw Failure("the level cannot take another command in this animation: a later block's index would pass 65535, "
                   "or the blocks are out of order");
@@ -413,8 +446,10 @@ int Replace(const LevelArgs& a, const WriteArgs& w, const Target& t) {
   EditorState state;
   Select(f, state, t.Moveable, t.Animation);
   const int32_t row = RowOf(state, t.Cue);
-  RequireSound(f, t.Sound);
-  const auto word = static_cast<int16_t>(FlagOf(ConditionFrom(t)) | t.Sound);
+  const int16_t sound = RequireSound(f, t.Sound);
+  // The cue keeps its condition unless one is asked for.
+  const SoundCommandEntry& cue = state.SoundCommands[static_cast<size_t>(row)];
+  const auto word = static_cast<int16_t>(FlagOf(ConditionAsked(t).value_or(ConditionOf(cue))) | sound);
   if (!ReplaceSoundCommand(f.Level, state, row, word)) throw Failure("the cue cannot be replaced");
   std::printf("moveable %u animation %d: cue %d replaced\n", t.Moveable, t.Animation, t.Cue);
   ShowAnimation(f, t.Moveable, t.Animation);
@@ -428,7 +463,8 @@ int Update(const LevelArgs& a, const WriteArgs& w, const Target& t) {
   Select(f, state, t.Moveable, t.Animation);
   const int32_t row = RowOf(state, t.Cue);
   const int16_t frame = StoredFrame(f.Level, state.CurrentAnimation, FrameNumber(t.Frame));
-  const auto word = static_cast<int16_t>(FlagOf(ConditionFrom(t)) | state.SoundCommands[static_cast<size_t>(row)].SoundID);
+  const SoundCommandEntry& cue = state.SoundCommands[static_cast<size_t>(row)];
+  const auto word = static_cast<int16_t>(FlagOf(ConditionAsked(t).value_or(ConditionOf(cue))) | cue.SoundID);
   if (!UpdateSoundCommand(f.Level, state, row, word, frame)) throw Failure("the cue cannot be updated");
   std::printf("moveable %u animation %d: cue %d updated\n", t.Moveable, t.Animation, t.Cue);
   ShowAnimation(f, t.Moveable, t.Animation);
@@ -449,7 +485,7 @@ int Delete(const LevelArgs& a, const WriteArgs& w, const Target& t) {
   return 0;
 }
 
-int Retarget(const LevelArgs& a, const WriteArgs& w, int from, int to, std::optional<uint32_t> moveable) {
+int Retarget(const LevelArgs& a, const WriteArgs& w, int64_t from, int64_t to, std::optional<uint32_t> moveable) {
   LevelFile f = ReadOrFail(a.Path);
   RequireSound(f, to);
   if (moveable && *moveable >= f.Level.NumMoveables) throw Failure("no moveable " + std::to_string(*moveable));
@@ -462,89 +498,34 @@ int Retarget(const LevelArgs& a, const WriteArgs& w, int from, int to, std::opti
       SelectAnimation(f.Level, state, m, an);
       for (int32_t k = 0; k < state.NumSoundCommands; ++k) {
         const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(k)];
-        if (e.SoundID != from) continue;
+        if (e.SoundID != from || from == to) continue;
         const auto old = static_cast<uint16_t>(f.Level.AnimCommands[static_cast<size_t>(e.Position) + 2]);
         if (ReplaceSoundCommand(f.Level, state, k, static_cast<int16_t>((old & ~kSoundIdMask) | to))) ++changed;
       }
     }
   }
-  std::printf("%d cue%s changed from sound %d to sound %d\n", changed, changed == 1 ? "" : "s", from, to);
-  if (changed) Write(f, a.Path, w);
+  std::printf("%d cue%s changed from sound %lld to sound %lld\n", changed, changed == 1 ? "" : "s", static_cast<long long>(from),
+              static_cast<long long>(to));
+  Write(f, a.Path, w, changed > 0);
   return 0;
 }
 
 // Makes the cues of every animation named in the listing exactly those
 // listed, in order; animations whose cues already match are not touched.
+// The whole listing is checked before anything changes.
 int Apply(const LevelArgs& a, const WriteArgs& w, const std::string& cuesPath) {
   LevelFile f = ReadOrFail(a.Path);
-  json listing;
-  try {
-    const std::vector<uint8_t> text = ReadFileBytes(cuesPath);
-    listing = json::parse(text.begin(), text.end());
-  } catch (const json::exception& e) {
-    throw Failure(cuesPath + ": not a cue listing (" + e.what() + ")");
-  }
-  if (!listing.is_array()) throw Failure(cuesPath + ": not a cue listing (expected an array of cues)");
-
-  struct Wanted {
-    int16_t Frame;
-    int16_t Sound;
-    Condition Where;
-  };
-  std::map<std::pair<uint32_t, int32_t>, std::vector<Wanted>> wanted;
-  std::vector<std::pair<uint32_t, int32_t>> order;
-  EditorState state;
-  for (size_t i = 0; i < listing.size(); ++i) {
-    const json& c = listing[i];
-    const std::string where = cuesPath + ": cue " + std::to_string(i + 1);
-    try {
-      const auto m = c.at("moveable").get<uint32_t>();
-      const auto an = c.at("animation").get<int32_t>();
-      const auto frame = c.at("frame").get<int>();
-      const auto sound = c.at("sound").get<int>();
-      const std::optional<Condition> cond = ConditionFromName(c.at("condition").get<std::string>());
-      if (!cond) throw Failure(where + ": condition must be \"both\", \"land\" or \"water\"");
-      Select(f, state, m, an);
-      RequireSound(f, sound);
-      const auto key = std::make_pair(m, an);
-      if (!wanted.count(key)) order.push_back(key);
-      wanted[key].push_back({static_cast<int16_t>(frame), static_cast<int16_t>(sound), *cond});
-    } catch (const json::exception& e) {
-      throw Failure(where + ": " + e.what());
-    } catch (const Failure& e) {
-      throw Failure(std::string(e.what()).rfind(cuesPath, 0) == 0 ? e.what() : where + ": " + e.what());
-    }
-  }
-
+  const std::vector<uint8_t> text = ReadFileBytes(cuesPath);
   int touched = 0;
-  for (const auto& key : order) {
-    const auto [m, an] = key;
-    const std::vector<Wanted>& want = wanted[key];
-    std::vector<CueRow> have = ListCues(f.Level, m, an);
-    bool same = have.size() == want.size();
-    for (size_t k = 0; same && k < want.size(); ++k)
-      same = have[k].Frame == want[k].Frame && have[k].Sound == want[k].Sound && have[k].Where == want[k].Where;
-    if (same) continue;
-    ++touched;
-    Select(f, state, m, an);
-    const size_t common = std::min(have.size(), want.size());
-    for (size_t k = 0; k < common; ++k) {
-      const auto word = static_cast<int16_t>(want[k].Sound | FlagOf(want[k].Where));
-      UpdateSoundCommand(f.Level, state, static_cast<int32_t>(k), word, StoredFrame(f.Level, state.CurrentAnimation, want[k].Frame));
-    }
-    for (size_t k = common; k < want.size(); ++k) {
-      const auto word = static_cast<int16_t>(want[k].Sound | FlagOf(want[k].Where));
-      if (!AddSoundCommand(f.Level, state, word, StoredFrame(f.Level, state.CurrentAnimation, want[k].Frame)))
-        throw Failure("moveable " + std::to_string(m) + " animation " + std::to_string(an) + ": the level cannot take another command");
-    }
-    for (size_t k = have.size(); k > want.size(); --k) {
-      Select(f, state, m, an);
-      if (!DeleteSoundCommand(f.Level, state, static_cast<int32_t>(k - 1)))
-        throw Failure("moveable " + std::to_string(m) + " animation " + std::to_string(an) + ": a cue cannot be deleted");
-    }
+  try {
+    const std::vector<WantedCue> wanted =
+        ParseCueListing(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), f.Level, GameNumber(f));
+    touched = ApplyCueListing(f.Level, wanted);
+  } catch (const ECueListing& e) {
+    throw Failure(cuesPath + ": " + e.what());
   }
   std::printf("%d animation%s changed\n", touched, touched == 1 ? "" : "s");
-  if (touched) Write(f, a.Path, w);
+  Write(f, a.Path, w, touched > 0);
   return 0;
 }
 
@@ -559,7 +540,9 @@ void AddLevel(CLI::App* sub, LevelArgs& a, bool json = false) {
 
 void AddWrite(CLI::App* sub, WriteArgs& w) {
   sub->add_flag("--dry-run", w.DryRun, "Show what would change; write nothing");
-  sub->add_option("--out", w.Out, "Write the result to FILE and leave the level alone");
+  sub->add_option("--out", w.Out, "Write the result to FILE (always, changed or not) and leave the level alone");
+  sub->add_flag("--container", w.Container,
+                "Write the level as a ZLIB container (by default it is written plain, as the window writes it)");
 }
 
 void AddTarget(CLI::App* sub, Target& t, bool cue, bool frame, bool sound, bool flags) {
@@ -569,8 +552,10 @@ void AddTarget(CLI::App* sub, Target& t, bool cue, bool frame, bool sound, bool 
   if (frame) sub->add_option("--frame", t.Frame, "The frame within the animation, from 1")->required();
   if (sound) sub->add_option("--sound", t.Sound, "The SoundID")->required();
   if (flags) {
-    CLI::Option* land = sub->add_flag("--land", t.Land, "Play only on land");
-    sub->add_flag("--water", t.Water, "Play only in water")->excludes(land);
+    const char* keep = cue ? " (without --land, --water or --anywhere the cue keeps its condition)" : "";
+    CLI::Option* land = sub->add_flag("--land", t.Land, std::string("Play only on land") + keep);
+    CLI::Option* water = sub->add_flag("--water", t.Water, "Play only in water")->excludes(land);
+    sub->add_flag("--anywhere", t.Anywhere, "Play on land and in water (no flag)")->excludes(land)->excludes(water);
   }
 }
 
@@ -593,7 +578,7 @@ int main(int argc, char** argv) {
   std::optional<uint32_t> moveable;
   std::optional<int32_t> animation;
   std::vector<std::string> files;
-  int sound = -1, from = -1, to = -1;
+  int64_t sound = -1, from = -1, to = -1;
   std::string bank, outDir, cuesFile;
   bool json = false;
 

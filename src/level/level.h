@@ -256,6 +256,13 @@ struct TR2_Nivel {
   // Bytes that follow the sample indices in the file (some engines append
   // data there); kept so that a save does not lose them.
   Block Trailing;
+  // Outside the layout: for a level that came in a ZLIB container, the
+  // bytes that followed its zlib stream and how many of them the
+  // container's C counted. A plain save writes them after Trailing (where
+  // they then are the plain file's trailing bytes); a container save puts
+  // them back after the stream.
+  Bytes ContainerTail;
+  int32_t TailInStream = 0;
 };
 
 }  // namespace halvesk

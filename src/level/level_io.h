@@ -5,31 +5,37 @@
 
 #include "level/level.h"
 #include "level/level_layout.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 
 namespace halvesk {
 
 // Loads the level file at path into level and returns its GameVersion: 1, 2
-// or 3, or -1 for a refused file (after showing why; level then keeps all but
-// its Version, which holds the refused word, and the file is not written).
+// or 3, or -1 for a refused file (after showing why; level is then left
+// exactly as it was).
 //
-// The file's owner write permission is restored first, and a completed load
-// rewrites the file with what it read (a ZLIB container as a fresh container
-// of the same data, with whatever followed its stream). A file that may only
-// be read, or whose rewrite fails, still loads and keeps its bytes. A file
-// that ends before its layout does is refused with EInOutError code 100
-// "Read beyond end of file". Errors name the file. On any error level is
-// left exactly as it was and the file keeps its bytes.
+// Opening changes nothing about the file: it is only read (Windows'
+// read-only and hidden attributes aside, which are cleared so that a later
+// save can write it). A level in a ZLIB container is read from its data,
+// and what followed its stream is kept in ContainerTail. A file that ends
+// before its layout does is refused with EInOutError code 100 "Read beyond
+// end of file"; one whose counts ask for more than the whole file holds is
+// of another layout, refused with ELayoutMismatch. Errors name the file. On
+// any error level is left exactly as it was; nothing of the previous level
+// outlives a successful load.
 int LoadLevel(TR2_Nivel& level, const std::string& path);
 
-// Writes level to path, plain, in the layout of game,
-// followed by the bytes that followed the sample indices when it was loaded.
-// The previous content stays on disk until the new one is complete: on an
-// error the file is as it was. Once written, SamplesBase names where a TR1
-// level's samples now lie in the file (an added command moves them), so
-// playback goes on finding them.
-// With asContainer the file is written as a ZLIB container of the layout.
-void SaveLevel(TR2_Nivel& level, const std::string& path, Game game, bool asContainer = false);
+// Writes level to path, plain, in the layout of game, followed by the bytes
+// that followed the sample indices when it was loaded and, for a level that
+// came in a container, what followed its stream. The previous content
+// stays on disk until the new one is complete: on an error the file is as
+// it was (see ReplaceFileContents, whose way of writing is returned). Once
+// written, SamplesBase names where a TR1 level's samples now lie in the
+// file (an added command moves them), so playback goes on finding them.
+// With asContainer the file is written as a ZLIB container of the layout,
+// the bytes after its stream put back. A level over 2 GiB is refused with
+// code 103.
+WriteWay SaveLevel(TR2_Nivel& level, const std::string& path, Game game, bool asContainer = false);
 
 // The message a refused file is told with: "This level only contains
 // Textures" (caption "Wrong File", warning) or "Error Reading File" (caption
@@ -39,6 +45,10 @@ struct RefusalMessage {
   MsgIcon Icon;
 };
 RefusalMessage MessageFor(Refusal why);
+// The whole text a refused file is told with: the message above, and for
+// a file that is no level of the three games, why ("Error Reading File:
+// NAME is not a PC level of TR1, TR2 or TR3: ...").
+std::string RefusalText(Refusal why, const std::string& path);
 
 // A level file read without changing it: no attributes cleared, no rewrite
 // (the command-line tool's reads). Refused files come back without a

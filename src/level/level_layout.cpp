@@ -39,11 +39,21 @@ public:
     pos_ += sizeof(T);
   }
 
-  // Reads a count and checks that bytesPerElement × count bytes remain.
+  // Reads a count and checks that bytesPerElement × count bytes remain. A
+  // count that asks for several times the bytes of the whole file is no
+  // count of this layout: the file is of another layout (a demo, a console
+  // port), not one cut short. (Misread counts land far past the file; a
+  // real count of a file cut short needs more than the rest of the file,
+  // not several times all of it, unless the file was cut to a sliver.)
   template <class T>
   void Count(T& count, uint64_t bytesPerElement) {
     Value(count);
-    Require(static_cast<uint64_t>(count) * bytesPerElement);
+    const uint64_t n = static_cast<uint64_t>(count) * bytesPerElement;
+    // The first count (the textiles) lies where every PC layout puts it:
+    // a file that fails there is cut short, however early.
+    if (n / 4 > size_ && !firstCount_) throw ELayoutMismatch("its layout does not match");
+    firstCount_ = false;
+    Require(n);
   }
 
   template <size_t N>
@@ -89,6 +99,7 @@ public:
 private:
   const uint8_t* p_;
   size_t size_;
+  bool firstCount_ = true;
   std::shared_ptr<const void> owner_;
   size_t pos_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "level/level.h"
+#include "platform/errors.h"
 
 namespace halvesk {
 
@@ -34,6 +35,13 @@ struct VersionVerdict {
 };
 VersionVerdict ClassifyVersion(uint32_t word);
 
+// A file whose version word names a game but whose bytes do not follow that
+// game's PC layout: a count asks for several times the bytes of the whole file.
+class ELayoutMismatch : public Exception {
+public:
+  using Exception::Exception;
+};
+
 // Reads the little-endian word at the start of bytes; raises code 100 when
 // there are fewer than four bytes.
 uint32_t VersionWordOf(std::span<const uint8_t> bytes);
@@ -42,7 +50,8 @@ uint32_t VersionWordOf(std::span<const uint8_t> bytes);
 // Version included; bytes after the sample indices go to
 // Trailing. Fields outside that layout keep their values. A file that ends
 // before its layout does, or whose counts need more bytes than remain, raises
-// EInOutError code 100; level may then be half-filled, so callers parse into
+// EInOutError code 100, or ELayoutMismatch when a count needs several times
+// the bytes of the whole file; level may then be half-filled, so callers parse into
 // a working copy.
 //
 // With an owner, the level's opaque blocks refer to bytes instead of copying

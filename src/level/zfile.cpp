@@ -70,28 +70,29 @@ std::vector<uint8_t> CompressBuffer(std::span<const uint8_t> in) {
   return out;
 }
 
-std::vector<uint8_t> DecompressBuffer(std::span<const uint8_t> in, int32_t expectedSize, size_t* consumedOut) {
-  // U comes from the file: it sizes the first allocation only as far as a
-  // stream of this length plausibly holds (levels and banks inflate a few
-  // times over, never near deflate's 1032:1), so a lying U costs nothing;
-  // the buffer grows by half as data comes.
-  const size_t plausible = std::min(in.size() * 16 + 65536, kMaxInflatedBytes);
-  const size_t first = expectedSize > 0 ? std::min(static_cast<size_t>(expectedSize), plausible) : std::min(plausible, RoundUp256(in.size() * 4 + 256));
-  std::vector<uint8_t> out(std::max<size_t>(first, 256));
+namespace {
+
+// One pass of inflate over in. With out, the data goes there, and the pass
+// stops (returning false) once out is full; without, the data is only
+// counted, through a small scratch buffer. produced receives how many bytes
+// came, consumed how many input bytes the stream took.
+bool InflatePass(std::span<const uint8_t> in, std::vector<uint8_t>* out, size_t& produced, size_t& consumed) {
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) throw EDecompressionError("Cannot inflate: zlib could not start");
   auto fail = [&](const std::string& why) {
     inflateEnd(&zs);
     throw EDecompressionError("The compressed data is damaged (zlib: " + why + ")");
   };
-  size_t consumed = 0;
-  size_t produced = 0;
+  std::vector<uint8_t> scratch(out ? 0 : 1 << 16);
+  produced = consumed = 0;
   for (;;) {
     uInt inChunk = static_cast<uInt>(std::min<size_t>(in.size() - consumed, UINT_MAX));
-    uInt outChunk = static_cast<uInt>(std::min<size_t>(out.size() - produced, UINT_MAX));
+    uint8_t* dest = out ? out->data() + produced : scratch.data();
+    const size_t room = out ? out->size() - produced : scratch.size();
+    uInt outChunk = static_cast<uInt>(std::min<size_t>(room, UINT_MAX));
     zs.next_in = const_cast<Bytef*>(in.data()) + consumed;
     zs.avail_in = inChunk;
-    zs.next_out = out.data() + produced;
+    zs.next_out = dest;
     zs.avail_out = outChunk;
     const int rc = inflate(&zs, Z_NO_FLUSH);
     consumed += inChunk - zs.avail_in;
@@ -104,20 +105,46 @@ std::vector<uint8_t> DecompressBuffer(std::span<const uint8_t> in, int32_t expec
     if (rc == Z_BUF_ERROR && zs.avail_out != 0) fail("the stream is cut short");
     if (rc != Z_OK && rc != Z_BUF_ERROR) fail(zs.msg ? zs.msg : zError(rc));
     if (zs.avail_out == 0) {
-      if (produced >= kMaxInflatedBytes) {
+      if (produced > kMaxInflatedBytes) {
         inflateEnd(&zs);
         throw EDecompressionError("The compressed data inflates to more than " + std::to_string(kMaxInflatedBytes >> 20) +
                                   " MiB, far beyond any level");
       }
-      out.resize(std::min(out.size() + out.size() / 2 + 256, kMaxInflatedBytes + 1));
+      if (out && produced == out->size()) {
+        inflateEnd(&zs);
+        return false;
+      }
     } else if (consumed == in.size()) {
       fail("the stream is cut short");
     }
   }
   inflateEnd(&zs);
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> DecompressBuffer(std::span<const uint8_t> in, int32_t expectedSize, size_t* consumedOut) {
+  // U comes from the file: it sizes the buffer only as far as a stream of
+  // this length plausibly holds (levels and banks inflate a few times over,
+  // never near deflate's 1032:1), so a lying U costs nothing. When the data
+  // does not fit, a second pass counts it without keeping it, and the third
+  // fills a buffer of exactly that size: memory never holds more than the
+  // data, however far a stream inflates before the limit stops it.
+  const size_t plausible = std::min(in.size() * 16 + 65536, kMaxInflatedBytes);
+  const size_t first = expectedSize > 0 ? std::min(static_cast<size_t>(expectedSize), plausible) + 1 : 0;
+  size_t produced = 0, consumed = 0;
+  std::vector<uint8_t> out(first);
+  if (first == 0 || !InflatePass(in, &out, produced, consumed)) {
+    std::vector<uint8_t>().swap(out);
+    InflatePass(in, nullptr, produced, consumed);
+    // One byte of room past the data lets the stream's end be seen.
+    out.resize(produced + 1);
+    InflatePass(in, &out, produced, consumed);
+  }
   out.resize(produced);
-  // A buffer that grew well past the data gives the rest back: an open level
-  // keeps this image for as long as it is open.
+  // A buffer sized for a U that promised more than came gives the rest
+  // back: an open level keeps this image for as long as it is open.
   if (out.capacity() - produced > produced / 16) out.shrink_to_fit();
   if (consumedOut) *consumedOut = consumed;
   return out;
@@ -140,17 +167,27 @@ std::vector<uint8_t> UnpackZlibContainer(std::span<const uint8_t> bytes, size_t*
   return data;
 }
 
-std::vector<uint8_t> ReadFileImage(const std::string& path) {
-  std::vector<uint8_t> bytes = ReadFileBytes(path);
-  if (!IsZlibContainer(bytes)) return bytes;
+FileImage ReadWholeFile(const std::string& path) {
+  FileImage image;
+  image.Data = ReadFileBytes(path);
+  if (!IsZlibContainer(image.Data)) return image;
   try {
-    return UnpackZlibContainer(bytes);
+    size_t tail = 0;
+    std::vector<uint8_t> data = UnpackZlibContainer(image.Data, &tail);
+    // Whatever follows the stream (inside C or after it) is kept.
+    image.ContainerTail.assign(image.Data.begin() + static_cast<std::ptrdiff_t>(tail), image.Data.end());
+    image.TailInStream = static_cast<int32_t>(12 + static_cast<size_t>(ReadI32LE(image.Data.data() + 4)) - tail);
+    image.Data = std::move(data);
+    image.Compressed = true;
+    return image;
   } catch (const EInOutError& e) {
     throw WithPath(e, path);
   } catch (const EZlibError& e) {
     throw EDecompressionError(std::string(e.what()) + " in " + path);
   }
 }
+
+std::vector<uint8_t> ReadFileImage(const std::string& path) { return ReadWholeFile(path).Data; }
 
 std::array<uint8_t, 12> ZlibContainerHeader(int32_t c, int32_t u) {
   std::array<uint8_t, 12> header{};
@@ -187,7 +224,7 @@ void ZReset(TZfile& f, uint16_t recSize) {
   f.TailInStream = 0;
   try {
     uint64_t length = FileLength(f.Handle);
-    if (length > static_cast<uint64_t>(INT32_MAX)) throw MakeIoError(kAccessDenied, f.FileName);
+    if (length > static_cast<uint64_t>(INT32_MAX)) throw MakeIoError(kFileTooLarge, f.FileName);
     std::vector<uint8_t> bytes(length);
     ReadAt(f.Handle, 0, bytes.data(), bytes.size());
     if (IsZlibContainer(bytes)) {

@@ -122,6 +122,16 @@ std::vector<uint8_t> UnpackZlibContainer(std::span<const uint8_t> bytes, size_t*
 // Reads a file's data without changing the file: its bytes, or the data of
 // the container it holds.
 std::vector<uint8_t> ReadFileImage(const std::string& path);
+// The same with what a container held besides its data: the bytes after
+// its zlib stream, and how many of them its C counted, so that a save can
+// put them back.
+struct FileImage {
+  std::vector<uint8_t> Data;
+  bool Compressed = false;
+  std::vector<uint8_t> ContainerTail;
+  int32_t TailInStream = 0;
+};
+FileImage ReadWholeFile(const std::string& path);
 // The 12-byte container header for a stream of C bytes holding U data bytes.
 std::array<uint8_t, 12> ZlibContainerHeader(int32_t c, int32_t u);
 

@@ -41,6 +41,7 @@ struct SdlApi {
   decltype(&::SDL_QueueAudio) QueueAudio = nullptr;
   decltype(&::SDL_QuitSubSystem) QuitSubSystem = nullptr;
   decltype(&::SDL_RWFromConstMem) RWFromConstMem = nullptr;
+  decltype(&::SDL_SetHint) SetHint = nullptr;
 };
 
 SdlApi LoadSdl() {
@@ -68,6 +69,7 @@ SdlApi LoadSdl() {
   bind(api.QueueAudio, "SDL_QueueAudio");
   bind(api.QuitSubSystem, "SDL_QuitSubSystem");
   bind(api.RWFromConstMem, "SDL_RWFromConstMem");
+  bind(api.SetHint, "SDL_SetHint");
   if (complete) api.Handle = handle;
   return api;
 }
@@ -104,6 +106,10 @@ bool OpenDevice(Output& out) {
   if (out.id) return true;
   if (out.tried || !Available()) return false;
   out.tried = true;
+  // The audio starts SDL's event system, which would otherwise take over
+  // SIGINT and SIGTERM: the program's own handling (or the default, which
+  // ends it) must stay in force after the first sound.
+  Api().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (Api().InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want = DeviceFormat();
   out.id = Api().OpenAudioDevice(nullptr, 0, &want, &out.device, 0);

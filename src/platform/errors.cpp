@@ -14,6 +14,8 @@ std::string IoErrorText(int code) {
     case kAccessDenied: return "File access denied";
     case kReadBeyondEnd: return "Read beyond end of file";
     case kDiskFull: return "Disk full";
+    case kNotRegularFile: return "Not a regular file: a folder, device or pipe";
+    case kFileTooLarge: return "File too large: over 2 GiB";
     default:
       if (code > kSystemErrorBase) return std::strerror(code - kSystemErrorBase);
       return "Input/output error " + std::to_string(code);
@@ -48,6 +50,8 @@ EInOutError IoErrorFromErrno(int err, const std::string& path) {
     case EDQUOT:
 #endif
       return MakeIoError(kDiskFull, path);
+    case EISDIR: return MakeIoError(kNotRegularFile, path);
+    case EFBIG: return MakeIoError(kFileTooLarge, path);
     default: return MakeIoError(kSystemErrorBase + err, path);
   }
 }

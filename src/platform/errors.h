@@ -15,7 +15,8 @@ public:
 
 // A failed file operation. ErrorCode follows the conventional numbering:
 // 2 file not found, 3 path not found, 5 access denied, 100 read beyond end
-// of file, 101 disk full; a system failure outside these is
+// of file, 101 disk full, 102 not a regular file (a folder, device or
+// pipe), 103 file too large; a system failure outside these is
 // kSystemErrorBase + its errno, so the two number spaces never meet (EIO is
 // not "File access denied"). The message names the file where it is known.
 class EInOutError : public Exception {
@@ -36,6 +37,8 @@ enum IoCode : int {
   kAccessDenied = 5,
   kReadBeyondEnd = 100,
   kDiskFull = 101,
+  kNotRegularFile = 102,
+  kFileTooLarge = 103,
 };
 constexpr int kSystemErrorBase = 10000;
 

@@ -4,6 +4,7 @@
 // files are.
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/errors.h"
@@ -20,8 +21,8 @@ struct Fault {
   int skip = 0;
 };
 
-std::array<Fault, 7>& Faults() {
-  static std::array<Fault, 7> faults;
+std::array<Fault, 8>& Faults() {
+  static std::array<Fault, 8> faults;
   return faults;
 }
 
@@ -35,6 +36,7 @@ int TakeFault(FileOp op) {
     return 0;
   }
   f.armed = false;
+  if (f.code == kKillProcess) std::_Exit(137);
   return f.code;
 }
 
@@ -78,7 +80,7 @@ void ReadAt(const FileHandle& file, uint64_t offset, void* dest, size_t n) {
 void ReadFileBytesInto(const std::string& path, std::vector<uint8_t>& bytes) {
   FileHandle file = OpenReadOnly(path);
   uint64_t length = FileLength(file);
-  if (length > static_cast<uint64_t>(INT32_MAX)) throw MakeIoError(kAccessDenied, path);
+  if (length > static_cast<uint64_t>(INT32_MAX)) throw MakeIoError(kFileTooLarge, path);
   bytes.resize(length);
   ReadAt(file, 0, bytes.data(), bytes.size());
 }

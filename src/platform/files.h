@@ -16,11 +16,13 @@
 namespace halvesk {
 
 // The operations a test can make fail (see InjectFileFault).
-enum class FileOp { Open, Read, Write, Truncate, Sync, Create, Rename };
+enum class FileOp { Open, Read, Write, Truncate, Sync, Create, Rename, Move };
 
 // Test seam: the (skip + 1)-th next call of op fails with the given errno,
-// as the system would report it. Tests run as root, where permission bits
+// as the system would report it; with kKillProcess the process ends there
+// at once, as a kill would end it. Tests run as root, where permission bits
 // stop nothing, so this is how they reach the failure paths.
+inline constexpr int kKillProcess = -9;
 void InjectFileFault(FileOp op, int code, int skip = 0);
 void ClearFileFaults();
 
@@ -70,7 +72,9 @@ private:
 };
 
 // Opens an existing file for reading and writing. Raises "File not found" when
-// it does not exist and "File access denied" when it cannot be written.
+// it does not exist, "File access denied" when it cannot be written, and
+// code 102 for anything but a regular file (opened without blocking, so a
+// FIFO or a device never hangs the caller).
 FileHandle OpenReadWrite(const std::string& path);
 
 // Opens an existing file for reading only.
@@ -85,7 +89,8 @@ void ReadAt(const FileHandle& file, uint64_t offset, void* dest, size_t n);
 // Reads up to n bytes at offset and returns how many arrived (0 at or past the end).
 size_t ReadUpTo(const FileHandle& file, uint64_t offset, void* dest, size_t n);
 
-// Reads a whole file without changing it.
+// Reads a whole file without changing it. A file over 2 GiB is refused
+// with code 103.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // The same into bytes, reusing its memory: a tool that reads file after file
 // touches fresh pages only when a file is larger than the ones before.
@@ -95,16 +100,48 @@ void ReadFileBytesInto(const std::string& path, std::vector<uint8_t>& bytes);
 // Only safe when data equals what the file already holds.
 void RewriteInPlace(const FileHandle& file, std::span<const uint8_t> data);
 
+// How ReplaceFileContents put the new content in place.
+enum class WriteWay {
+  Replaced,              // a flushed temporary file renamed over the old one
+  InPlace,               // written over the file itself (other hard links see it too)
+  InPlaceBackupInCache,  // the same, the level's folder taking no new file
+};
+
 // Replaces the content of path with the concatenation of pieces: writes a
 // temporary file in the same folder, flushes it to disk and renames it over
 // path, keeping path's mode, and its owner and group where the process may.
-// A path that is a symbolic link replaces the link's target; a file with
-// other hard links is written in place (its old bytes restored if that
-// fails), so every link sees the new content. A file that could not be
-// written in place is refused with "File access denied", although its
-// folder would allow the rename. On any failure the temporary file is
-// removed, the error is raised, and path keeps its previous content.
-void ReplaceFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces);
+// A path that is a symbolic link replaces the link's target (a link whose
+// target does not exist creates it). Anything but a regular file (a folder,
+// a device, a FIFO) is refused with code 102 before anything is written.
+//
+// A file with other hard links, or in a folder that takes no new file, is
+// written in place so that every link sees the new content: its old bytes
+// go first to a flushed backup (beside it, or in the user's cache folder
+// when its folder takes no file), which is removed once the new content is
+// on disk; a failed write puts the old bytes back. A process killed during
+// it leaves the backup, which InterruptedSaveBackups finds.
+//
+// A file that could not be written itself is refused with "File access
+// denied", although its folder would allow the rename. Temporary files of
+// ours that earlier saves left in the folder (older than this process) are
+// removed. On any failure the temporary file is removed, the error is
+// raised, and path keeps its previous content.
+WriteWay ReplaceFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces);
+
+// The ending of an in-place write's backup: LEVEL.halvesk-backup (then -2,
+// -3... while an older one is still there).
+inline constexpr const char* kBackupSuffix = ".halvesk-backup";
+
+// The backups of path's previous content that in-place writes left behind
+// because they never finished (the process was killed, the power failed):
+// beside it or in the user's cache folder. Empty for a file saved cleanly.
+std::vector<std::string> InterruptedSaveBackups(const std::string& path);
+
+// Watching for a request to end the program (SIGTERM, SIGINT, SIGHUP): a
+// descriptor that becomes readable when one arrives, for the window's event
+// loop; -1 where the system has none. TakeTerminationRequest empties it.
+int WatchTerminationRequests();
+void TakeTerminationRequest();
 
 // Reads a text file as lines without their CR LF or LF endings, byte for byte.
 std::vector<std::string> ReadTextLines(const std::string& path);

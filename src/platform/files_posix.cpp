@@ -1,5 +1,8 @@
 // The file layer over POSIX calls.
+#include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
+#include <time.h>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +12,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <algorithm>
 
 #include "platform/errors.h"
 #include "platform/file_faults.h"
@@ -52,25 +57,33 @@ std::optional<FileStamp> StampOf(const std::string& path) {
                    static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
-void ClearFileAttributes(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR);
-}
+// Opening a level or a bank changes nothing about the file: on POSIX there
+// is no attribute that would stop a later write-back, and the permission
+// bits are the user's to set.
+void ClearFileAttributes(const std::string&) {}
 
 void FileHandle::Close() {
   if (handle_ != kNone) ::close(static_cast<int>(handle_));
   handle_ = kNone;
 }
 
+// Opens without blocking, so that a FIFO or a device named by mistake is
+// refused at once instead of waiting for a writer; only a regular file is
+// handed back.
 static FileHandle OpenWith(const std::string& path, int flags) {
   CheckFault(FileOp::Open, path);
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) RaiseErrno(errno, path);
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    RaiseCode(kAccessDenied, path);
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENXIO || errno == EISDIR) RaiseCode(kNotRegularFile, path);
+    RaiseErrno(errno, path);
   }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    RaiseCode(kNotRegularFile, path);
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   return FileHandle(fd, path);
 }
 
@@ -109,23 +122,115 @@ void RewriteInPlace(const FileHandle& file, std::span<const uint8_t> data) {
 
 namespace {
 
+// When this process started, to the file system's clock: a temporary file of
+// ours older than that was left by a save that never finished.
+const int64_t kProcessStartNs = [] {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}();
+
+// File times tick more coarsely than the clock: a file made just after the
+// process started may carry a time just before it.
+constexpr int64_t kClockSlackNs = 2'000'000'000;
+
+constexpr const char* kTempPrefix = ".halvesk-";
+constexpr size_t kTempNameLength = 15;  // ".halvesk-" and mkstemp's six characters
+
 // The file a path means: a level reached through a symbolic link is its
-// target, so the edit reaches the file and the link stays a link.
+// target, so the edit reaches the file and the link stays a link. A link
+// whose target does not exist yet means that target, which the write creates.
 std::string FileMeant(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+    const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+    if (n <= 0) return at;
+    target.resize(static_cast<size_t>(n));
+    at = target.front() == '/' ? target : FolderOf(at) + target;
+  }
+  RaiseErrno(ELOOP, path);
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The user's cache folder for Halvesk, with its trailing separator.
+std::string CacheFolder() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg == '/') return std::string(xdg) + "/halvesk/";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : "/tmp") + "/.cache/halvesk/";
+}
+
+// Backups in the cache folder carry a digest of the level's full path, so
+// that levels of the same name in different folders never share one.
+std::string CacheBackupStem(const std::string& path) {
   char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return path;
-  std::string target = real;
+  const std::string full = real ? real : path;
   std::free(real);
-  return target;
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : full) h = (h ^ c) * 1099511628211ull;
+  char digest[17];
+  std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(h));
+  return CacheFolder() + "backups/" + digest + "-" + BaseName(path) + kBackupSuffix;
+}
+
+// Writes bytes to a new file next to stem (stem itself, or stem-2, stem-3...
+// when an older backup is still there: that one is the user's to keep) and
+// flushes it and its folder to disk. Returns its path.
+std::string WriteBackup(const std::string& stem, std::span<const uint8_t> bytes, const std::string& path) {
+  CheckFault(FileOp::Create, path);
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = n == 1 ? stem : stem + "-" + std::to_string(n);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      RaiseErrno(errno, path);
+    }
+    FileHandle out(fd, name);
+    try {
+      WriteAll(fd, bytes.data(), bytes.size(), path);
+      CheckFault(FileOp::Sync, path);
+      if (::fsync(fd) != 0) RaiseErrno(errno, path);
+    } catch (...) {
+      out.Close();
+      ::unlink(name.c_str());
+      throw;
+    }
+    out.Close();
+    SyncFolder(FolderOf(name));
+    return name;
+  }
+  RaiseCode(kAccessDenied, path);
 }
 
 // Writes pieces over the file in place: for a file with other hard links,
-// which a rename would leave holding the old content. The old bytes are
-// read first and put back if the write fails part-way.
-void OverwriteInPlace(const std::string& path, std::span<const std::span<const uint8_t>> pieces) {
+// which a rename would leave holding the old content, and for a file whose
+// folder takes no new file. The old bytes go to a flushed backup first; if
+// the process dies mid-write the backup stays, and the next open says so.
+// A write that fails is undone from the old bytes and the backup removed.
+void OverwriteInPlace(const std::string& path, std::span<const std::span<const uint8_t>> pieces, bool backupInCache) {
   const std::vector<uint8_t> old = ReadFileBytes(path);
+  std::string stem = path + kBackupSuffix;
+  if (backupInCache) {
+    stem = CacheBackupStem(path);
+    std::error_code ec;
+    std::filesystem::create_directories(FolderOf(stem), ec);
+  }
+  const std::string backup = WriteBackup(stem, old, path);
   FileHandle file = OpenWith(path, O_WRONLY);
   auto writeAll = [&](auto&& each) {
     if (::lseek(Fd(file), 0, SEEK_SET) < 0) RaiseErrno(errno, path);
@@ -146,32 +251,60 @@ void OverwriteInPlace(const std::string& path, std::span<const std::span<const u
   } catch (...) {
     try {
       writeAll([&](auto&& put) { put(std::span<const uint8_t>(old)); });
+      ::unlink(backup.c_str());
     } catch (...) {
+      // The file is torn and could not be put back: the backup is now the
+      // only whole copy, and stays.
     }
     throw;
   }
+  ::unlink(backup.c_str());
 }
+
+// Removes the temporary files of saves that never finished (the process was
+// killed between writing and renaming): ours by name, regular, and older
+// than this process, so no save still running is touched.
+void RemoveStaleTemporaries(const std::string& folder) {
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() != kTempNameLength || name.rfind(kTempPrefix, 0) != 0) continue;
+    const std::string full = folder + name;
+    struct stat st;
+    if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const int64_t modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (modified < kProcessStartNs - kClockSlackNs) ::unlink(full.c_str());
+  }
+  ::closedir(d);
+}
+
+bool FolderRefusesNewFiles(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
 }  // namespace
 
-void ReplaceFileContents(const std::string& requested, std::span<const std::span<const uint8_t>> pieces) {
+WriteWay ReplaceFileContents(const std::string& requested, std::span<const std::span<const uint8_t>> pieces) {
   const std::string path = FileMeant(requested);
   // Keep the mode, owner and group of the file being replaced; a new file
   // gets the usual mode for the process's umask.
   mode_t mode = 0;
   struct stat st;
   const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) RaiseErrno(errno, path);
   if (exists) {
+    // Only a regular file is ever replaced: a device, a FIFO or a folder
+    // named by mistake is refused before anything is written.
+    if (!S_ISREG(st.st_mode)) RaiseCode(kNotRegularFile, path);
     mode = st.st_mode & 07777;
     // Replacing goes through the folder; it must not succeed where writing
     // the file itself would be refused (another user's read-only level).
     CheckFault(FileOp::Open, path);
-    const int probe = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const int probe = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
     if (probe < 0) RaiseErrno(errno, path);
     ::close(probe);
     if (st.st_nlink > 1) {
-      OverwriteInPlace(path, pieces);
-      return;
+      OverwriteInPlace(path, pieces, false);
+      return WriteWay::InPlace;
     }
   } else {
     mode_t mask = ::umask(0);
@@ -179,10 +312,23 @@ void ReplaceFileContents(const std::string& requested, std::span<const std::span
     mode = 0666 & ~mask;
   }
 
-  std::string temp = FolderOf(path) + ".halvesk-XXXXXX";
-  CheckFault(FileOp::Create, path);
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) RaiseErrno(errno, path);
+  RemoveStaleTemporaries(FolderOf(path));
+  std::string temp = FolderOf(path) + kTempPrefix + "XXXXXX";
+  int fd = -1;
+  if (const int injected = detail::TakeFault(FileOp::Create)) {
+    errno = injected;
+  } else {
+    fd = ::mkstemp(temp.data());
+  }
+  if (fd < 0) {
+    // A level the user may write, in a folder where they may not make a
+    // file: written in place, with its backup in the user's cache folder.
+    if (exists && FolderRefusesNewFiles(errno)) {
+      OverwriteInPlace(path, pieces, true);
+      return WriteWay::InPlaceBackupInCache;
+    }
+    RaiseErrno(errno, path);
+  }
   FileHandle out(fd);
   try {
     for (auto piece : pieces) WriteAll(fd, piece.data(), piece.size(), path);
@@ -204,11 +350,31 @@ void ReplaceFileContents(const std::string& requested, std::span<const std::span
     throw;
   }
   // The rename itself reaches the disk with the folder.
-  const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
-  }
+  SyncFolder(FolderOf(path));
+  return WriteWay::Replaced;
+}
+
+std::vector<std::string> InterruptedSaveBackups(const std::string& requested) {
+  const std::string path = FileMeant(requested);
+  std::vector<std::string> found;
+  auto look = [&](const std::string& stem) {
+    const std::string folder = FolderOf(stem), prefix = BaseName(stem);
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.rfind(prefix, 0) != 0) continue;
+      const std::string rest = name.substr(prefix.size());
+      if (!rest.empty() && (rest[0] != '-' || rest.find_first_not_of("0123456789", 1) != std::string::npos)) continue;
+      struct stat st;
+      if (::lstat((folder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back(folder + name);
+    }
+    ::closedir(d);
+  };
+  look(path + kBackupSuffix);
+  look(CacheBackupStem(path));
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 std::string ExecutableFolder() {
@@ -224,6 +390,35 @@ void PrepareToolProcess() {
   // and zeroing fresh ones for each.
   mallopt(M_MMAP_THRESHOLD, 256 << 20);
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
+}
+
+namespace {
+int g_terminationPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  (void)!::write(g_terminationPipe[1], &byte, 1);
+  errno = saved;
+}
+}  // namespace
+
+int WatchTerminationRequests() {
+  if (g_terminationPipe[0] >= 0) return g_terminationPipe[0];
+  if (::pipe2(g_terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  ::sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
+  return g_terminationPipe[0];
+}
+
+void TakeTerminationRequest() {
+  char buf[64];
+  if (g_terminationPipe[0] >= 0)
+    while (::read(g_terminationPipe[0], buf, sizeof buf) > 0) {
+    }
 }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }

@@ -91,10 +91,16 @@ void SeekTo(HANDLE h, uint64_t offset, const std::string& path) {
   if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN)) RaiseLast(path);
 }
 
+// Only a file on disk is handed back: a device or a pipe named by mistake
+// is refused.
 FileHandle OpenWith(const std::string& path, DWORD access, DWORD share) {
   CheckFault(FileOp::Open, path);
   HANDLE h = CreateFileW(Wide(path).c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) RaiseLast(path);
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    throw MakeIoError(kNotRegularFile, path);
+  }
   return FileHandle(reinterpret_cast<FileHandle::Native>(h), path);
 }
 
@@ -175,19 +181,26 @@ void RewriteInPlace(const FileHandle& file, std::span<const uint8_t> data) {
   if (!SetEndOfFile(H(file))) RaiseLast(file.Path());
 }
 
-void ReplaceFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces) {
+WriteWay ReplaceFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces) {
   const std::wstring target = Wide(path);
-  const bool exists = FileExists(path);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  // INVALID_FILE_ATTRIBUTES says only that the attributes could not be read
+  // (no such file, or no right to look): it is not a read-only flag.
+  const bool known = attributes != INVALID_FILE_ATTRIBUTES;
+  if (known && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) throw MakeIoError(kNotRegularFile, path);
+  const bool exists = known;
   if (exists) {
     // Replacing goes through the folder; it must not succeed where writing
     // the file itself would be refused (a read-only level, one another
     // program holds open for writing).
     CheckFault(FileOp::Open, path);
-    if (GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY) throw MakeIoError(kAccessDenied, path);
+    if (attributes & FILE_ATTRIBUTE_READONLY) throw MakeIoError(kAccessDenied, path);
     HANDLE probe = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe == INVALID_HANDLE_VALUE) RaiseLast(path);
+    const bool disk = GetFileType(probe) == FILE_TYPE_DISK;
     CloseHandle(probe);
+    if (!disk) throw MakeIoError(kNotRegularFile, path);
   }
 
   // A new file beside the old one, written and flushed, then put in its place.
@@ -197,6 +210,7 @@ void ReplaceFileContents(const std::string& path, std::span<const std::span<cons
   CheckFault(FileOp::Create, path);
   HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) RaiseLast(path);
+  bool tempIsTheOnlyCopy = false;
   try {
     for (auto piece : pieces) WriteAll(h, piece.data(), piece.size(), path);
     CheckFault(FileOp::Sync, path);
@@ -204,19 +218,56 @@ void ReplaceFileContents(const std::string& path, std::span<const std::span<cons
     const HANDLE written = h;
     h = INVALID_HANDLE_VALUE;
     if (!CloseHandle(written)) RaiseLast(path);
-    CheckFault(FileOp::Rename, path);
     // ReplaceFileW keeps the old file's attributes and security; where the
     // file system cannot (or the old file went meanwhile), a plain rename
     // over it does the job.
-    if (!(exists && ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) &&
-        !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      RaiseLast(path);
+    DWORD replaceError = ERROR_FILE_NOT_FOUND;
+    bool replaced = false;
+    if (exists) {
+      if (const int injected = detail::TakeFault(FileOp::Rename)) {
+        // The seam stands in for ReplaceFileW failing with a Windows code;
+        // 1176 means it has already removed the old file.
+        if (injected == ERROR_UNABLE_TO_MOVE_REPLACEMENT) DeleteFileW(target.c_str());
+        replaceError = static_cast<DWORD>(injected);
+      } else {
+        replaced = ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+        if (!replaced) replaceError = GetLastError();
+      }
+    }
+    if (!replaced) {
+      // After ERROR_UNABLE_TO_MOVE_REPLACEMENT the old file is gone and the
+      // temporary file holds the only copy of the level: it must survive
+      // whatever happens next.
+      tempIsTheOnlyCopy = replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+      bool moved = false;
+      if (const int injected = detail::TakeFault(FileOp::Move)) {
+        SetLastError(static_cast<DWORD>(injected));
+      } else {
+        moved = MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+      }
+      if (!moved) {
+        if (tempIsTheOnlyCopy) {
+          const std::string kept = Narrow(temp);
+          throw EInOutError(kSystemErrorBase + static_cast<int>(replaceError),
+                            SystemText(replaceError) + " (" + path + "); the level's new content is kept in " + kept);
+        }
+        RaiseWindows(exists ? replaceError : GetLastError(), path);
+      }
+    }
   } catch (...) {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    DeleteFileW(temp.c_str());
+    if (!tempIsTheOnlyCopy) DeleteFileW(temp.c_str());
     throw;
   }
+  return WriteWay::Replaced;
 }
+
+// Windows saves never write a level in place, so they leave no backups.
+std::vector<std::string> InterruptedSaveBackups(const std::string&) { return {}; }
+
+// The window closes through its own menu and the system's close message.
+int WatchTerminationRequests() { return -1; }
+void TakeTerminationRequest() {}
 
 std::string ExecutableFolder() {
   std::wstring buf(32768, L'\0');

@@ -110,21 +110,6 @@ std::string Play(const std::vector<uint8_t>& image, std::string why, PlayMode mo
 
 }  // namespace
 
-std::string PlayLevelSample(const std::string& path, int64_t offset) {
-  std::string why;
-  std::vector<uint8_t> image = ReadImage(path, offset, -1, why);
-  return Play(image, why);
-}
-
-std::string PlaySfxEntry(const std::string& path, const SfxIndex& index, int slot) {
-  if (path.empty()) return "no sound bank is open";
-  const SfxEntry entry = index.Slot(slot);
-  if (entry.Length <= 0) return "the sound bank has no sample " + std::to_string(slot - 1);
-  std::string why;
-  std::vector<uint8_t> image = ReadImage(path, entry.Start, entry.Length, why);
-  return Play(image, why);
-}
-
 std::optional<std::vector<SampleRead>> ReadSoundSamples(const PlaybackSources& sources, int16_t soundId) {
   std::vector<SampleRead> reads;
   if (!ForEachSample(sources, soundId, [&](int, int, std::vector<uint8_t> image, std::string why) {

@@ -47,13 +47,4 @@ struct SampleRead {
 // nothing when the level has no such sound.
 std::optional<std::vector<SampleRead>> ReadSoundSamples(const PlaybackSources& sources, int16_t soundId);
 
-// Plays the image at offset in the level file. Nothing is played for a file
-// that cannot be opened or an image it cannot supply in full; the result
-// says why, and is empty when the image played (or there is no device).
-std::string PlayLevelSample(const std::string& path, int64_t offset);
-
-// Plays the image of slot `slot` of index from the bank at path; nothing for
-// an empty path, an empty slot or an image the file cannot supply, as above.
-std::string PlaySfxEntry(const std::string& path, const SfxIndex& index, int slot);
-
 }  // namespace halvesk

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "level/zfile.h"
 #include "platform/bytes.h"
@@ -34,16 +35,17 @@ SfxIndex IndexSfxImage(std::span<const uint8_t> bank, int16_t* count) {
   return scanned;
 }
 
+bool LooksLikeSoundBank(std::span<const uint8_t> bank) {
+  return bank.size() >= 12 && std::memcmp(bank.data(), "RIFF", 4) == 0 && std::memcmp(bank.data() + 8, "WAVE", 4) == 0;
+}
+
 int16_t IndexSfxFile(SfxIndex& index, const std::string& path) {
-  ClearFileAttributes(path);
-  TZfile f;
-  ZAssign(f, path);
-  ZReset(f, 1);
+  // Opening a bank reads it and changes nothing about the file.
+  const std::vector<uint8_t> bank = ReadFileImage(path);
+  if (!LooksLikeSoundBank(bank))
+    throw ENotASoundBank(path + " is not a sound bank: it does not begin with a RIFF/WAVE image, as MAIN.SFX does");
   int16_t count = 0;
-  SfxIndex scanned = IndexSfxImage(std::span<const uint8_t>(f.Data.data(), static_cast<size_t>(f.Size)), &count);
-  scanned.Compressed = f.Compressed;
-  ZClose(f, true);
-  index = scanned;
+  index = IndexSfxImage(bank, &count);
   return count;
 }
 

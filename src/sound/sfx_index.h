@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include "platform/errors.h"
 
 namespace halvesk {
 
@@ -22,18 +23,26 @@ struct SfxEntry {
 struct SfxIndex {
   // Slots[0] is unused so that slot k is Slots[k].
   std::array<SfxEntry, kSfxSlots + 1> Slots{};
-  // The bank came in a ZLIB container: its offsets are those of the inflated image.
-  bool Compressed = false;
 
   // The entry of slot k, or an empty entry outside 1 to 500.
   SfxEntry Slot(int k) const { return k >= 1 && k <= kSfxSlots ? Slots[static_cast<size_t>(k)] : SfxEntry{}; }
 };
 
-// Scans the bank at path and replaces the whole index with what it finds;
-// returns the number of images recorded (0 to 500). The file's owner write
-// permission is restored first and the scan rewrites the file with what it
-// read, as every open through the whole-file buffer does. File errors raise
-// EInOutError and leave the index as it was.
+// A file that does not begin as a sound bank does: a RIFF/WAVE image.
+class ENotASoundBank : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// Whether bank begins with a RIFF/WAVE image, as every sound bank does.
+bool LooksLikeSoundBank(std::span<const uint8_t> bank);
+
+// Scans the bank at path (inflating a ZLIB container) and replaces the
+// whole index with what it finds; returns the number of images recorded (0
+// to 500). The file is only read: its bytes, permissions and modification
+// time stay as they were. A file that is no bank (a level, a text) raises
+// ENotASoundBank naming it; file errors raise EInOutError. On any error
+// the index is left as it was.
 int16_t IndexSfxFile(SfxIndex& index, const std::string& path);
 
 // The scan over a bank already in memory (inflated if it was a container);

@@ -6,6 +6,6 @@ int main(int argc, char** argv) {
   halvesk::HalveskApplication app(argc, argv);
   halvesk::QtPrompts prompts;
   halvesk::Program program;
-  halvesk::Windows windows = halvesk::StartUp(program, prompts, app.arguments());
+  halvesk::Windows windows = halvesk::StartUp(program, prompts, app.arguments(), std::vector<std::string>(argv, argv + argc));
   return app.exec();
 }

@@ -64,6 +64,12 @@ std::string Format(const char* format, int a, int b) {
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
+// The folder part of a path, with its separator; empty for none.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 }  // namespace
 
 int SelectedRow(const QListWidget* list) {
@@ -344,8 +350,12 @@ void PrincipalFrm::FormCreate() {
   if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
 }
 
-std::optional<std::string> PrincipalFrm::ChooseFile(const char* filter, const char* title) {
+std::optional<std::string> PrincipalFrm::ChooseFile(const char* filter, const char* title, const std::string& folder) {
+  // The dialog starts empty: no file name is carried over from the last
+  // time it was shown (pressing Enter must not open the level as a bank).
+  if (!folder.empty()) OpenDialog1->setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
   OpenDialog1->selectFile(QString());
+  if (auto* name = OpenDialog1->findChild<QLineEdit*>("fileNameEdit")) name->clear();
   OpenDialog1->setNameFilter(Q(QtNameFilter(filter)));
   OpenDialog1->setWindowTitle(title);
   return prompts_.ChooseFile(*OpenDialog1);
@@ -356,9 +366,7 @@ bool PrincipalFrm::ConfirmDiscard() {
   // Only a level that Save can write has changes to lose.
   if (!w.Unsaved || w.GameVersion < 1) return true;
   switch (prompts_.Ask("Save changes to " + w.LevelPath + "?", kApplicationTitle)) {
-    case Answer::Yes:
-      Guardar_TRClick();  // a failed save raises, and the caller stops
-      return true;
+    case Answer::Yes: return SaveCurrentLevel();  // a failed save raises, and the caller stops
     case Answer::No: return true;
     case Answer::Cancel: return false;
   }
@@ -367,16 +375,34 @@ bool PrincipalFrm::ConfirmDiscard() {
 
 void PrincipalFrm::OpenTR1Click() {
   if (!ConfirmDiscard()) return;
-  if (std::optional<std::string> path = ChooseFile(kLevelFilter, kLevelTitle)) OpenLevel(*path);
+  if (std::optional<std::string> path = ChooseFile(kLevelFilter, kLevelTitle, FolderOf(program_.Window.LevelPath)))
+    OpenLevel(*path);
 }
 
 void PrincipalFrm::OpenLevel(const std::string& path) {
   WindowState& w = program_.Window;
-  // An error here (the file cannot be read, its container is damaged) leaves
-  // the record, the lists and LevelPath as they were.
+  // A save that was killed while it wrote the level in place left the
+  // level's previous content beside it: say so before reading what may be
+  // a torn file, and leave both for the user to compare.
+  const std::vector<std::string> backups = InterruptedSaveBackups(path);
+  if (!backups.empty()) {
+    std::string list;
+    for (const std::string& b : backups) list += "\n" + b;
+    prompts_.Message("A save of " + path +
+                         " did not finish (the program was ended, or the power failed, while it was writing).\n"
+                         "The level's content from before that save is kept in:" +
+                         list + "\nHalvesk leaves both files as they are: compare them and keep the one you want.",
+                     kApplicationTitle, MsgIcon::Warning);
+  }
+  // An error here (the file cannot be read, its container is damaged) and a
+  // refused file leave the record, the lists, LevelPath, the history and
+  // the saved mark as they were.
+  const std::optional<FileStamp> stamp = StampOf(path);
   const int version = LoadLevel(program_.Level, path);
+  if (version == -1) return;
   w.GameVersion = version;
   w.LevelPath = path;
+  w.LevelStamp = stamp;
   w.Unsaved = false;
   program_.History.Clear();
   AfterHistoryChange();
@@ -388,7 +414,6 @@ void PrincipalFrm::OpenLevel(const std::string& path) {
   }
   RefreshTimeline();
   Timeline->SetWaveform({}, QString());
-  if (version == -1) return;
 
   OpenSFX1->setEnabled(version != 1);
   // A damaged catalogue still leaves the moveables listed, with the names
@@ -418,22 +443,58 @@ void PrincipalFrm::OpenLevel(const std::string& path) {
 }
 
 void PrincipalFrm::OpenSFX1Click() {
-  if (std::optional<std::string> path = ChooseFile(kSfxFilter, kSfxTitle)) OpenSfx(*path);
+  const WindowState& w = program_.Window;
+  // The dialog starts in the folder of the last bank, or of the level.
+  const std::string folder = FolderOf(w.SfxPath.empty() ? w.LevelPath : w.SfxPath);
+  if (std::optional<std::string> path = ChooseFile(kSfxFilter, kSfxTitle, folder)) OpenSfx(*path);
 }
 
 void PrincipalFrm::OpenSfx(const std::string& path) {
+  // A bank that cannot be opened (missing, not a bank) leaves the open one
+  // as it was.
+  SfxIndex index;
+  IndexSfxFile(index, path);
+  program_.Sfx = index;
   program_.Window.SfxPath = path;
-  IndexSfxFile(program_.Sfx, path);
 }
 
-void PrincipalFrm::Guardar_TRClick() {
+void PrincipalFrm::Guardar_TRClick() { SaveCurrentLevel(); }
+
+bool PrincipalFrm::SaveCurrentLevel() {
   WindowState& w = program_.Window;
-  // Nothing to save after a refused file or before the first level.
+  // Nothing to save before the first level.
   const std::optional<Game> game = GameOf(w.GameVersion);
-  if (!game || w.LevelPath.empty()) return;
-  SaveLevel(program_.Level, w.LevelPath, *game);
+  if (!game || w.LevelPath.empty()) return false;
+  // Another program may have written the file since it was opened here:
+  // its change is not overwritten without asking.
+  const std::optional<FileStamp> now = StampOf(w.LevelPath);
+  if (w.LevelStamp && now != w.LevelStamp) {
+    const std::string what = now ? " was changed on disk by another program since Halvesk opened it."
+                                 : " is no longer on disk as Halvesk opened it (another program moved or removed it).";
+    const Answer a = prompts_.Ask(w.LevelPath + what +
+                                      "\n\nYes: save the level as shown here over it (the other program's changes are lost)."
+                                      "\nNo: reopen it from disk (the edits made here are lost)."
+                                      "\nCancel: do nothing.",
+                                  kApplicationTitle);
+    if (a == Answer::Cancel) return false;
+    if (a == Answer::No) {
+      const std::string path = w.LevelPath;
+      OpenLevel(path);
+      return false;
+    }
+  }
+  const WriteWay way = SaveLevel(program_.Level, w.LevelPath, *game);
+  w.LevelStamp = StampOf(w.LevelPath);
   program_.History.MarkSaved();
-  w.Unsaved = false;
+  AfterHistoryChange();
+  if (way == WriteWay::InPlaceBackupInCache && !w.ToldInPlace) {
+    w.ToldInPlace = true;
+    prompts_.Message("The folder of " + w.LevelPath +
+                         " does not let Halvesk create files, so the level was written over its own file, "
+                         "with a copy of its previous content kept in Halvesk's cache folder until the write was done.",
+                     kApplicationTitle, MsgIcon::None);
+  }
+  return true;
 }
 
 void PrincipalFrm::Close1Click() { close(); }
@@ -528,15 +589,10 @@ void PrincipalFrm::FillLevelSoundList() {
   const TR2_Nivel& level = program_.Level;
   const int version = program_.Window.GameVersion;
   QStringList rows;
-  auto fill = [&](const int16_t* map, int size) {
-    for (int id = 0; id < size; ++id) {
-      if (map[id] == -1) continue;
-      e.RowSoundIDs[static_cast<size_t>(rows.size())] = static_cast<int16_t>(id);
-      rows.append(Q(Format("Sound #%d", id)));
-    }
-  };
-  if (version == 1) fill(level.SoundMapTR1.data(), kSoundMapTR1Size);
-  if (version > 1) fill(level.SoundMapTR2.data(), kSoundMapTR2Size);
+  for (const int16_t id : DefinedSounds(level, version)) {
+    e.RowSoundIDs[static_cast<size_t>(rows.size())] = id;
+    rows.append(Q(Format("Sound #%d", id)));
+  }
   SetRows(ListBox1, rows);
 }
 
@@ -646,14 +702,12 @@ void PrincipalFrm::Button6Click() {
   // A frame that is not a number raises after the word is stored: the
   // command keeps its new word and its old frame (one edit, undone as one),
   // and the lists stay as they are.
-  bool frameRefused = false;
-  const bool wordStored = RecordEdit(label, [&](TR2_Nivel& l) {
+  const bool stored = RecordEdit(label, [&](TR2_Nivel& l) {
     if (!StoreSoundWord(l, e, commandRow, static_cast<int16_t>(word))) return false;
-    const int16_t frame = FrameFromField();
-    frameRefused = !StoreFrame(l, e, commandRow, frame);
+    StoreFrame(l, e, commandRow, FrameFromField());
     return true;
   });
-  if (EditRefused(wordStored) || EditRefused(!frameRefused)) return;
+  if (EditRefused(stored)) return;
   RefreshAfterEdit();
 }
 
@@ -743,9 +797,7 @@ void PrincipalFrm::AfterUndoOrRedo() {
 // ---------------------------------------------------------------------------
 // The Timeline tab, the waveform and the status line.
 
-bool PrincipalFrm::Silent(int16_t soundId) const {
-  return SoundDetailsIndex(program_.Level, program_.Window.GameVersion, soundId) < 0;
-}
+bool PrincipalFrm::Silent(int16_t soundId) const { return !SoundDefined(program_.Level, program_.Window.GameVersion, soundId); }
 
 void PrincipalFrm::RefreshTimeline() {
   const EditorState& e = program_.Editor;
@@ -772,7 +824,7 @@ void PrincipalFrm::RefreshTimeline() {
 void PrincipalFrm::RefreshStatus() {
   const WindowState& w = program_.Window;
   if (!GameOf(w.GameVersion)) {
-    StatusLine->setText(w.GameVersion == -1 ? "The last file opened is not a level" : "No level open");
+    StatusLine->setText("No level open");
     return;
   }
   int cues = 0, silent = 0;
@@ -821,7 +873,8 @@ void PrincipalFrm::TimelineRowPicked(int row) {
 // word as it is and the new frame.
 void PrincipalFrm::TimelineMarkerMoved(int row, int frame) {
   const EditorState& e = program_.Editor;
-  if (SelectedRow(ListAnim) < 0 || row < 0 || row >= e.NumSoundCommands) return;
+  // Nothing moves where the timeline draws no frame.
+  if (SelectedRow(ListAnim) < 0 || row < 0 || row >= e.NumSoundCommands || e.FramesInAnimation <= 0) return;
   const SoundCommandEntry entry = e.SoundCommands[static_cast<size_t>(row)];
   const auto word = static_cast<int16_t>(static_cast<uint16_t>(entry.SoundID) | static_cast<uint16_t>(entry.Land) |
                                          static_cast<uint16_t>(entry.Water));

@@ -140,7 +140,11 @@ private:
   // True when the level may be replaced: nothing unsaved, or the user said
   // to save (and the save went through) or to discard.
   bool ConfirmDiscard();
-  std::optional<std::string> ChooseFile(const char* filter, const char* title);
+  // Saves the open level over its file; false when there was nothing to
+  // save or the user chose not to overwrite what another program wrote.
+  bool SaveCurrentLevel();
+  // The open dialog, empty, in folder (when it exists).
+  std::optional<std::string> ChooseFile(const char* filter, const char* title, const std::string& folder);
   // Runs a cue edit through the history, so that it can be undone, and
   // brings the unsaved mark, the Edit menu and the status line up to date.
   bool RecordEdit(const std::string& label, const std::function<bool(TR2_Nivel&)>& edit);

@@ -3,6 +3,7 @@
 // window's own values. The windows take it by reference.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "anim/edit_history.h"
@@ -17,8 +18,14 @@ namespace halvesk {
 struct WindowState {
   std::string LevelPath;  // the level last opened; Save writes it
   std::string SfxPath;    // the bank last opened; empty until one is
-  int GameVersion = 0;    // 1, 2, 3; -1 after a refused file; 0 before any
+  int GameVersion = 0;    // 1, 2, 3 once a level is open; 0 before any
   bool Unsaved = false;   // the level in memory differs from LevelPath's
+  // The level file as it was when opened or last saved, so that Save can
+  // tell whether another program has changed it since.
+  std::optional<FileStamp> LevelStamp;
+  // The user has been told that a save had to write the level in place
+  // (its folder takes no new file).
+  bool ToldInPlace = false;
 };
 
 struct Program {

@@ -3,12 +3,27 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
+#include <filesystem>
+
+#include "platform/files.h"
 
 #include "ui/application.h"
 
 namespace halvesk {
 
-Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments) {
+namespace {
+
+// The bytes the system gave for an argument Qt decoded as text.
+std::string RawArgument(const QString& text, const std::vector<std::string>& raw) {
+  for (const std::string& r : raw)
+    if (QString::fromLocal8Bit(r.data(), static_cast<qsizetype>(r.size())) == text) return r;
+  return QFile::encodeName(text).toStdString();
+}
+
+}  // namespace
+
+Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments, const std::vector<std::string>& rawArguments) {
   SetMessageHandler([&prompts](const std::string& text, const std::string& caption, MsgIcon icon) {
     prompts.Message(text, caption, icon);
   });
@@ -19,6 +34,14 @@ Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments
   RunGuarded([&] { w.Readme->FormCreate(program.DataFolder); });
   w.Principal->SetReadmeWindow(w.Readme.get());
   w.Principal->show();
+  if (const int fd = WatchTerminationRequests(); fd >= 0) {
+    PrincipalFrm* principal = w.Principal.get();
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, principal);
+    QObject::connect(notifier, &QSocketNotifier::activated, principal, [principal] {
+      TakeTerminationRequest();
+      principal->close();
+    });
+  }
 
   QCommandLineParser parser;
   parser.setApplicationDescription("Halvesk, the sound cue editor for Tomb Raider I, II and III levels.");
@@ -30,7 +53,9 @@ Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments
     prompts.Message(error + "\nUsage: halvesk [LEVEL] [--sfx BANK]", kApplicationTitle, MsgIcon::Warning);
     return w;
   }
-  auto fullPath = [](const QString& path) { return QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString(); };
+  auto fullPath = [&](const QString& path) {
+    return std::filesystem::absolute(std::filesystem::path(RawArgument(path, rawArguments))).lexically_normal().string();
+  };
   if (!parser.positionalArguments().isEmpty()) {
     const std::string level = fullPath(parser.positionalArguments().first());
     RunGuarded([&] { w.Principal->OpenLevel(level); });

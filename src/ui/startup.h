@@ -19,7 +19,14 @@ struct Windows {
 // now, showing an error box when it cannot), routes the core's message
 // boxes to prompts, shows the main window and opens the files that
 // arguments name: `halvesk [LEVEL] [--sfx BANK]`, as the Open commands do
-// after their dialogs. arguments[0] is the program's name.
-Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments);
+// after their dialogs. arguments[0] is the program's name. rawArguments,
+// when given, are the same arguments as the system passed them: a file is
+// opened by those bytes, so that a name that is not UTF-8 still opens.
+//
+// A request to end the program (SIGTERM and the like, where the system has
+// them) closes the main window as File, Close does: unsaved edits are
+// asked about, the sound stops.
+Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments,
+                const std::vector<std::string>& rawArguments = {});
 
 }  // namespace halvesk

@@ -327,7 +327,8 @@ void TimelineView::mouseDoubleClickEvent(QMouseEvent* e) {
 // The keyboard: Left and Right pick the cue before or after, Shift with them
 // moves the picked cue by a frame, Enter plays it.
 void TimelineView::keyPressEvent(QKeyEvent* e) {
-  if (markers_.empty()) return QWidget::keyPressEvent(e);
+  // Keys act only on what is drawn: no frames, no markers to move.
+  if (markers_.empty() || frames_ <= 0) return QWidget::keyPressEvent(e);
   auto at = std::find_if(markers_.begin(), markers_.end(), [&](const TimelineMarker& m) { return m.Row == selected_; });
   const bool shift = e->modifiers() & Qt::ShiftModifier;
   switch (e->key()) {

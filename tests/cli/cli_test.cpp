@@ -3,6 +3,7 @@
 // level's bytes untouched after every failure and after --dry-run.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "level/zfile.h"
 #include "support/cue_level.h"
 #include "support/level_fixture.h"
 #include "support/temp_dir.h"
@@ -182,6 +184,16 @@ TEST_F(Cli, BadArgumentsFailWithOneLineAndTouchNothing) {
       {{"apply", level, dir.File("bad.json")}, "not a cue listing"},
       {{"retarget", level, "--from", "5", "--to", "9"}, "sound 9 is not defined"},
       {{"info", dir.File("missing.tr2")}, "File not found"},
+      // Numbers out of range are refused, never wrapped to 16 bits.
+      {edit("add", {"--frame", "99999", "--sound", "5"}, m), "--frame: 99999 lies outside 1 to 32767"},
+      {edit("add", {"--frame", "0", "--sound", "5"}, m), "--frame: 0 lies outside 1 to 32767"},
+      {edit("update", {"--cue", "1", "--frame", "-5"}, m), "--frame: -5 lies outside 1 to 32767"},
+      {edit("add", {"--frame", "1", "--sound", "65541"}, m), "sound 65541 lies past the sound map (0 to 369)"},
+      {{"export", level, "--sound", "65536", "--out", dir.File("wav")}, "sound 65536 lies past the sound map"},
+      {{"play", level, "--sound", "65536"}, "sound 65536 lies past the sound map"},
+      // An animation that does not exist fails as a moveable that does not.
+      {{"cues", level, "--animation", "999"}, "no moveable has an animation 999 (the most any has is 120)"},
+      {{"cues", level, "--moveable", "1", "--animation", "9"}, "moveable 1 has no animation 9 (it has 4)"},
   };
   for (const auto& [args, text] : cases) {
     SCOPED_TRACE(args[0] + " " + text);
@@ -199,7 +211,7 @@ TEST_F(Cli, ApplyAndRetarget) {
   WriteBytes(dir.File("cues.json"), std::vector<uint8_t>(listing.Out.begin(), listing.Out.end()));
   struct stat before;
   ::stat(level.c_str(), &before);
-  EXPECT_EQ(Run({"apply", level, dir.File("cues.json")}).Out, "0 animations changed\n");
+  EXPECT_EQ(Run({"apply", level, dir.File("cues.json")}).Out, "0 animations changed\nnothing changed: nothing written\n");
   EXPECT_EQ(ReadBytes(level), original);
   struct stat unchanged;
   ::stat(level.c_str(), &unchanged);
@@ -235,6 +247,134 @@ TEST_F(Cli, ApplyAndRetarget) {
   EXPECT_EQ(retargeted[1]["sound"], 1);
   EXPECT_EQ(retargeted[3]["sound"], 1);
   EXPECT_EQ(retargeted[3]["condition"], "water");  // flags kept
+}
+
+// Every number of a listing must be an integer in range, every key known;
+// anything else refuses the whole file, naming the entry, and writes nothing.
+TEST_F(Cli, ApplyRefusesNumbersOutOfRange) {
+  const std::string good = R"("moveable": 1, "animation": 3, "frame": 2, "sound": 5, "condition": "land")";
+  const std::pair<std::string, std::string> cases[] = {
+      {R"("moveable": 1, "animation": 3, "frame": 70000, "sound": 5, "condition": "land")", "cue 2: \"frame\" must be a whole number from -32768 to 32767 (it is 70000)"},
+      {R"("moveable": 1, "animation": 3, "frame": -5, "sound": 5, "condition": "land")", "cue 2: \"frame\" must be a whole number from 1 to 32767 (it is -5)"},
+      {R"("moveable": 1, "animation": 3, "frame": 1e10, "sound": 5, "condition": "land")", "cue 2: \"frame\" must be a whole number"},
+      {R"("moveable": 1, "animation": 3, "frame": 0.9, "sound": 5, "condition": "land")", "cue 2: \"frame\" must be a whole number"},
+      {R"("moveable": 1, "animation": 3, "frame": 2.7, "sound": 5, "condition": "land")", "cue 2: \"frame\" must be a whole number"},
+      {R"("moveable": 1, "animation": 3, "frame": 2, "sound": 4294967296, "condition": "land")", "cue 2: \"sound\" must be a whole number from 0 to 369"},
+      {R"("moveable": -1, "animation": 3, "frame": 2, "sound": 5, "condition": "land")", "cue 2: \"moveable\" must be a whole number from 0 to 3 (it is -1)"},
+      {R"("moveable": 1, "animation": 5, "frame": 2, "sound": 5, "condition": "land")", "cue 2: \"animation\" must be a whole number from 1 to 4"},
+      {R"("moveable": 1, "animation": 3, "frame": 2, "sound": 5, "condition": "land", "volume": 3)", "cue 2: unknown key \"volume\""},
+      {R"("moveable": 1, "animation": 3, "frame": 2, "sound": 5, "condition": "air")", "cue 2: \"condition\" must be"},
+      {R"("moveable": 1, "animation": 3, "frame": 2, "sound": 3, "condition": "land")", "cue 2: sound 3 is not defined by the level"},
+  };
+  for (const auto& [entry, text] : cases) {
+    SCOPED_TRACE(entry);
+    const std::string listing = "[{" + good + "}, {" + entry + "}]";
+    WriteBytes(dir.File("cues.json"), std::vector<uint8_t>(listing.begin(), listing.end()));
+    const Outcome o = Run({"apply", level, dir.File("cues.json"), "--out", dir.File("out.tr2")});
+    EXPECT_EQ(o.Status, 1);
+    EXPECT_NE(o.Err.find(text), std::string::npos) << o.Err;
+    EXPECT_EQ(ReadBytes(level), original);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.tr2")));
+  }
+}
+
+// A cue that is already in the level is never refused (this fixture has one
+// at frame 0, outside its animation); --out always writes; an unchanged
+// retarget writes nothing in place.
+TEST_F(Cli, UnchangedWritesAndConditions) {
+  const Outcome listing = Run({"cues", level, "--json"});
+  WriteBytes(dir.File("cues.json"), std::vector<uint8_t>(listing.Out.begin(), listing.Out.end()));
+  const Outcome applied = Run({"apply", level, dir.File("cues.json"), "--out", dir.File("out.tr2")});
+  EXPECT_EQ(applied.Status, 0) << applied.Err;
+  EXPECT_EQ(ReadBytes(dir.File("out.tr2")), original);
+
+  struct stat before;
+  ::stat(level.c_str(), &before);
+  EXPECT_EQ(Run({"retarget", level, "--from", "7", "--to", "7"}).Out,
+            "0 cues changed from sound 7 to sound 7\nnothing changed: nothing written\n");
+  struct stat after;
+  ::stat(level.c_str(), &after);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+
+  // Without a condition, update and replace keep the cue's; --anywhere
+  // clears it.
+  auto conditionOfCue1 = [&] { return Json({"cues", level, "--moveable", "1", "--animation", "3", "--json"})[0]["condition"]; };
+  const std::vector<std::string> cue1 = {"--moveable", "1", "--animation", "3", "--cue", "1"};
+  auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin() + 2, cue1.begin(), cue1.end());
+    EXPECT_EQ(Run(args).Status, 0);
+  };
+  run({"update", level, "--frame", "5"});
+  EXPECT_EQ(conditionOfCue1(), "land");
+  run({"replace", level, "--sound", "7"});
+  EXPECT_EQ(conditionOfCue1(), "land");
+  run({"update", level, "--frame", "5", "--anywhere"});
+  EXPECT_EQ(conditionOfCue1(), "both");
+  EXPECT_NE(Run({"update", "--help"}).Out.find("keeps its condition"), std::string::npos);
+}
+
+// A save target that is not a regular file is refused before any write; a
+// FIFO never hangs a read; a dangling link creates its target.
+TEST_F(Cli, OnlyRegularFilesAreWrittenOrRead) {
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
+  const std::vector<std::string> add = {"add", level, "--moveable", "1", "--animation", "3", "--frame", "3", "--sound", "5", "--out"};
+  auto addTo = [&](const std::string& out) {
+    std::vector<std::string> args = add;
+    args.push_back(out);
+    return Run(args);
+  };
+  Outcome o = addTo(dir.File("fifo"));
+  EXPECT_EQ(o.Status, 1);
+  EXPECT_EQ(o.Err, "halvesk-cli: Not a regular file: a folder, device or pipe (" + dir.File("fifo") + ")\n");
+  if (::mknod(dir.File("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
+    EXPECT_EQ(addTo(dir.File("null")).Status, 1);
+    struct stat st;
+    ::stat(dir.File("null").c_str(), &st);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+  }
+  for (const char* sub : {"info", "check"}) {
+    o = Run({sub, dir.File("fifo")});
+    EXPECT_EQ(o.Status, 1) << sub;
+  }
+  EXPECT_EQ(Run({"check", dir.File("fifo")}).Out, "REFUSED Not a regular file: a folder, device or pipe " + dir.File("fifo") + "\n");
+  EXPECT_EQ(Run({"check", dir.File("gone.tr2")}).Out, "REFUSED File not found " + dir.File("gone.tr2") + "\n");
+
+  ASSERT_EQ(::symlink("made.tr2", dir.File("link.tr2").c_str()), 0);
+  EXPECT_EQ(addTo(dir.File("link.tr2")).Status, 0);
+  struct stat st;
+  ASSERT_EQ(::lstat(dir.File("link.tr2").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.File("made.tr2")));
+}
+
+// A level in a ZLIB container is written plain by default, as the window
+// writes it, the bytes after its stream following the level's; --container
+// keeps the wrapper and the bytes after the stream.
+TEST_F(Cli, ContainerSavesKeepTheBytesAfterTheStream) {
+  const std::vector<uint8_t> stream = halvesk::CompressBuffer(original);
+  const auto header = halvesk::ZlibContainerHeader(static_cast<int32_t>(stream.size()), static_cast<int32_t>(original.size()));
+  const std::string tail = "TAILBYTES";
+  std::vector<uint8_t> container(header.begin(), header.end());
+  container.insert(container.end(), stream.begin(), stream.end());
+  container.insert(container.end(), tail.begin(), tail.end());
+  const std::string packed = dir.File("packed.tr2");
+  WriteBytes(packed, container);
+  const std::vector<std::string> add = {"add", packed, "--moveable", "1", "--animation", "3", "--frame", "3", "--sound", "5"};
+  std::vector<std::string> keep = add;
+  keep.insert(keep.end(), {"--container", "--out", dir.File("kept.tr2")});
+  ASSERT_EQ(Run(keep).Status, 0);
+  std::vector<std::string> plain = add;
+  plain.insert(plain.end(), {"--out", dir.File("plain.tr2")});
+  const Outcome o = Run(plain);
+  EXPECT_NE(o.Out.find("plain; the level came in a ZLIB container"), std::string::npos);
+  const std::vector<uint8_t> kept = ReadBytes(dir.File("kept.tr2")), flat = ReadBytes(dir.File("plain.tr2"));
+  ASSERT_TRUE(halvesk::IsZlibContainer(kept));
+  EXPECT_EQ(std::string(kept.end() - 9, kept.end()), tail);
+  std::vector<uint8_t> inflated = halvesk::UnpackZlibContainer(kept);
+  inflated.insert(inflated.end(), tail.begin(), tail.end());
+  EXPECT_EQ(inflated, flat);
+  EXPECT_EQ(std::string(flat.end() - 9, flat.end()), tail);
 }
 
 TEST_F(Cli, ExportWritesTheSamplesInPlayOrder) {

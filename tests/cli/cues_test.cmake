@@ -43,7 +43,7 @@ endif()
 # a sound of the level plays (or returns at once without a sound device).
 set(ENV{SDL_AUDIODRIVER} dummy)
 execute_process(COMMAND ${RUNNER} "${CLI}" play "${LEVELS}/tr1-test1.phd" --sound 300 RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(rc EQUAL 0 OR NOT err MATCHES "SoundID is not a valid Wav")
+if(rc EQUAL 0 OR NOT err MATCHES "sound 300 lies past the sound map \\(0 to 255\\)")
   message(FATAL_ERROR "play --sound 300: rc=${rc} ${err}")
 endif()
 execute_process(COMMAND ${RUNNER} "${CLI}" play "${LEVELS}/tr2-test1.tr2" --sound 0 RESULT_VARIABLE rc ERROR_VARIABLE err)

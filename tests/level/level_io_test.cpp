@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -183,20 +184,24 @@ TEST_P(LevelRoundTrip, ShortRecordsIgnoreFieldsTheGameLacks) {
 INSTANTIATE_TEST_SUITE_P(Versions, LevelRoundTrip, ::testing::ValuesIn(kVersions),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LevelLoad, TR1LoadAfterTR2KeepsFieldsOutsideItsLayout) {
+// Nothing of the previous level outlives an open: a TR1 level opened after
+// a TR2 one holds no TR2 sound map, box array or textures (which would also
+// keep the previous file's image in memory).
+TEST(LevelLoad, NothingOfThePreviousLevelSurvivesAnOpen) {
   TempDir dir;
   TR2_Nivel level;
   WriteBytes(dir.File("a.tr2"), LayOutLevel(2).Bytes);
   ASSERT_EQ(LoadLevel(level, dir.File("a.tr2")), 2);
-  auto tr2Map = level.SoundMapTR2;
-  auto tr2Boxes = level.BoxesTR2;
+  ASSERT_FALSE(level.Textile16.empty());
   LevelParts noSamples;
   WriteBytes(dir.File("b.phd"), LayOutLevel(1, noSamples).Bytes);
   level.SamplesBase = 4321;
   ASSERT_EQ(LoadLevel(level, dir.File("b.phd")), 1);
-  EXPECT_EQ(level.SoundMapTR2, tr2Map);
-  EXPECT_EQ(level.BoxesTR2, tr2Boxes);
-  EXPECT_EQ(level.SamplesBase, 4321) << "a TR1 level without samples sets no SamplesBase";
+  const TR2_Nivel fresh;
+  EXPECT_EQ(level.SoundMapTR2, fresh.SoundMapTR2);
+  EXPECT_TRUE(level.BoxesTR2.empty());
+  EXPECT_TRUE(level.Textile16.empty());
+  EXPECT_EQ(level.SamplesBase, 0);
 }
 
 TEST(LevelLoad, LargeArraysRoundTrip) {
@@ -212,25 +217,35 @@ TEST(LevelLoad, LargeArraysRoundTrip) {
   EXPECT_EQ(WriteLevelBytes(level, Game::TR2), file.Bytes);
 }
 
-TEST(LevelLoad, ContainerIsRewrittenAsContainerAndSavedPlain) {
+// A container level opens without being written; a save writes it plain
+// with what followed the stream after the level's bytes, and a container
+// save puts those bytes back after a fresh stream, C counting the same
+// share of them.
+TEST(LevelLoad, ContainerOpensUnchangedAndSavesKeepTheBytesAfterItsStream) {
   TempDir dir;
   LaidOutLevel file = LayOutLevel(3);
   std::vector<uint8_t> stream = CompressBuffer(file.Bytes);
-  auto header = ZlibContainerHeader(static_cast<int32_t>(stream.size()), static_cast<int32_t>(file.Bytes.size()));
+  const std::string tail = "TAILBYTES";
+  // C counts the stream and the first four bytes of the tail.
+  auto header = ZlibContainerHeader(static_cast<int32_t>(stream.size()) + 4, static_cast<int32_t>(file.Bytes.size()));
   std::vector<uint8_t> container(header.begin(), header.end());
   container.insert(container.end(), stream.begin(), stream.end());
+  container.insert(container.end(), tail.begin(), tail.end());
   std::string path = dir.File("level.tr2");
   WriteBytes(path, container);
 
   TR2_Nivel level;
   ASSERT_EQ(LoadLevel(level, path), 3);
-  std::vector<uint8_t> rewritten = ReadBytes(path);
-  ASSERT_TRUE(IsZlibContainer(rewritten));
-  EXPECT_EQ(UnpackZlibContainer(rewritten), file.Bytes);
-  EXPECT_EQ(rewritten, container) << "a level-9 container of the same data";
+  EXPECT_EQ(ReadBytes(path), container);
+
+  SaveLevel(level, path, Game::TR3, true);
+  const std::vector<uint8_t> again = ReadBytes(path);
+  EXPECT_EQ(again, container) << "a level-9 container of the same data, with its tail";
 
   SaveLevel(level, path, Game::TR3);
-  EXPECT_EQ(ReadBytes(path), file.Bytes);
+  std::vector<uint8_t> plain = file.Bytes;
+  plain.insert(plain.end(), tail.begin(), tail.end());
+  EXPECT_EQ(ReadBytes(path), plain);
 }
 
 TEST(LevelLoad, RefusedFilesShowTheirMessageAndStayUnchanged) {
@@ -242,10 +257,12 @@ TEST(LevelLoad, RefusedFilesShowTheirMessageAndStayUnchanged) {
   };
   std::vector<uint8_t> textures = LayOutLevel(3, LevelParts{.Version = 0xFF180034}).Bytes;
   std::string text = "This is a text file.\r\nNot a level.\r\n";
+  const std::string kNotALevel =
+      "Error Reading File: level is not a PC level of TR1, TR2 or TR3: its layout does not match (a demo or console version?)";
   const Case cases[] = {
       {"textures only", textures, "This level only contains Textures", "Wrong File", MsgIcon::Warning},
-      {"text file", std::vector<uint8_t>(text.begin(), text.end()), "Error Reading File", "Error", MsgIcon::Error},
-      {"word -1", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, "Error Reading File", "Error", MsgIcon::Error},
+      {"text file", std::vector<uint8_t>(text.begin(), text.end()), kNotALevel, "Error", MsgIcon::Error},
+      {"word -1", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, kNotALevel, "Error", MsgIcon::Error},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -255,6 +272,7 @@ TEST(LevelLoad, RefusedFilesShowTheirMessageAndStayUnchanged) {
     ::chmod(path.c_str(), 0444);
     TR2_Nivel level;
     level.NumRooms = 7;
+    level.Version = 0x2D;
     MessageRecorder messages;
     EXPECT_EQ(LoadLevel(level, path), -1);
     ASSERT_EQ(messages.Shown.size(), 1u);
@@ -263,10 +281,10 @@ TEST(LevelLoad, RefusedFilesShowTheirMessageAndStayUnchanged) {
     EXPECT_EQ(messages.Shown[0].Icon, c.icon);
     EXPECT_EQ(ReadBytes(path), c.bytes);
     EXPECT_EQ(level.NumRooms, 7);
-    EXPECT_EQ(level.Version, uint32_t(c.bytes[0] | c.bytes[1] << 8 | c.bytes[2] << 16 | uint32_t(c.bytes[3]) << 24));
+    EXPECT_EQ(level.Version, 0x2Du) << "a refused file leaves the open level exactly as it was";
     struct stat st;
     ::stat(path.c_str(), &st);
-    EXPECT_TRUE(st.st_mode & S_IWUSR) << "the attributes are cleared before the word is known";
+    EXPECT_EQ(st.st_mode & 07777, 0444u) << "no permission bit is changed";
   }
 }
 
@@ -290,7 +308,6 @@ TEST(LevelLoad, TruncatedFilesAreRefusedAndChangeNothing) {
     std::vector<uint8_t> huge = file.Bytes;
     size_t at = file.At.at("NumFloorData");
     huge[at] = huge[at + 1] = huge[at + 2] = huge[at + 3] = 0xFF;
-    damaged.emplace_back("count far beyond the file", huge);
 
     for (const auto& [what, bytes] : damaged) {
       SCOPED_TRACE("TR" + std::to_string(game) + " " + what);
@@ -306,6 +323,20 @@ TEST(LevelLoad, TruncatedFilesAreRefusedAndChangeNothing) {
       EXPECT_EQ(ReadBytes(path), bytes);
       EXPECT_EQ(WriteLevelBytes(level, Game::TR2), before);
     }
+
+    // A count asking for more than the whole file holds is no count of this
+    // layout: the file is complete but of another layout, and says so.
+    SCOPED_TRACE("TR" + std::to_string(game) + " count far beyond the file");
+    std::string path = dir.File("other.tr2");
+    WriteBytes(path, huge);
+    try {
+      LoadLevel(level, path);
+      ADD_FAILURE() << "loaded";
+    } catch (const ELayoutMismatch& e) {
+      EXPECT_EQ(std::string(e.what()),
+                path + " is not a PC level of TR1, TR2 or TR3: its layout does not match (a demo or console version?)");
+    }
+    EXPECT_EQ(WriteLevelBytes(level, Game::TR2), before);
   }
 }
 
@@ -318,7 +349,7 @@ TEST(LevelSave, FailedWriteKeepsTheOriginal) {
     std::string text;
   };
   const Case cases[] = {
-      {FileOp::Create, EACCES, "File access denied"},  // a folder that cannot be written
+      {FileOp::Create, ENOSPC, "Disk full"},
       {FileOp::Write, ENOSPC, "Disk full"},
       {FileOp::Write, EIO, std::strerror(EIO)},
       {FileOp::Sync, EIO, std::strerror(EIO)},
@@ -356,10 +387,10 @@ TEST(LevelSave, FailedWriteKeepsTheOriginal) {
   }
 }
 
-// A level that can be read but not rewritten still opens, and keeps its
-// bytes: a file that may only be read (opened read-only), a container whose
-// folder refuses the rewrite's new file.
-TEST(LevelLoad, OpensWhereTheRewriteCannotBeDone) {
+// Opening a level writes nothing: its bytes, permission bits and
+// modification time stay as they were, for a plain file and a container,
+// whatever its mode (a file that cannot be read is refused, unchanged).
+TEST(LevelLoad, OpeningWritesNothing) {
   const LaidOutLevel file = LayOutLevel(3);
   const std::vector<uint8_t> stream = CompressBuffer(file.Bytes);
   auto header = ZlibContainerHeader(static_cast<int32_t>(stream.size()), static_cast<int32_t>(file.Bytes.size()));
@@ -368,25 +399,37 @@ TEST(LevelLoad, OpensWhereTheRewriteCannotBeDone) {
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
-    FileOp op;
-    int err;
+    mode_t mode;
+    bool readable;  // as root, only an injected failure stops the read
   };
   const Case cases[] = {
-      {"read-only plain file", file.Bytes, FileOp::Open, EACCES},
-      {"read-only medium", container, FileOp::Open, EROFS},
-      {"container in a read-only folder", container, FileOp::Create, EACCES},
-      {"container, rename refused", container, FileOp::Rename, EPERM},
+      {"plain, 644", file.Bytes, 0644, true},
+      {"plain, read-only 444", file.Bytes, 0444, true},
+      {"container, 444", container, 0444, true},
+      {"plain, 000 and unreadable", file.Bytes, 0000, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    WriteBytes(dir.File("level.tr2"), c.bytes);
+    const std::string path = dir.File("level.tr2");
+    WriteBytes(path, c.bytes);
+    ::chmod(path.c_str(), c.mode);
+    const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), past, 0);
     TR2_Nivel level;
-    InjectFileFault(c.op, c.err);
-    EXPECT_EQ(LoadLevel(level, dir.File("level.tr2")), 3);
-    ClearFileFaults();
-    EXPECT_EQ(level.NumRooms, 3);
-    EXPECT_EQ(ReadBytes(dir.File("level.tr2")), c.bytes);
+    if (c.readable) {
+      EXPECT_EQ(LoadLevel(level, path), 3);
+    } else {
+      InjectFileFault(FileOp::Open, EACCES);
+      EXPECT_THROW(LoadLevel(level, path), EInOutError);
+      ClearFileFaults();
+    }
+    struct stat st;
+    ::stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(ReadBytes(path), c.bytes);
+    EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"level.tr2"});
   }
 }
 
@@ -461,25 +504,6 @@ TEST(LevelSave, KeepsPermissionBitsAndTrailingBytes) {
   struct stat st;
   ::stat(path.c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-}
-
-// A rewrite that cannot be done during load (here a full disk while the
-// container is written again) does not stop the level from opening, and the
-// file keeps its bytes.
-TEST(LevelLoad, FailedRewriteStillOpensAndKeepsTheFile) {
-  TempDir dir;
-  LaidOutLevel file = LayOutLevel(2);
-  std::vector<uint8_t> stream = CompressBuffer(file.Bytes);
-  auto header = ZlibContainerHeader(static_cast<int32_t>(stream.size()), static_cast<int32_t>(file.Bytes.size()));
-  std::vector<uint8_t> container(header.begin(), header.end());
-  container.insert(container.end(), stream.begin(), stream.end());
-  WriteBytes(dir.File("c.tr2"), container);
-  TR2_Nivel level;
-  InjectFileFault(FileOp::Write, ENOSPC);
-  EXPECT_EQ(LoadLevel(level, dir.File("c.tr2")), 2);
-  ClearFileFaults();
-  EXPECT_EQ(level.NumRooms, 3);
-  EXPECT_EQ(ReadBytes(dir.File("c.tr2")), container);
 }
 
 // A missing file and a missing folder are told apart, and both named.

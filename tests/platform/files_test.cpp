@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/errors.h"
 #include "support/temp_dir.h"
@@ -61,7 +65,9 @@ TEST(Files, ReplaceKeepsModeAndLeavesNoTemporary) {
   EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"f"});
 }
 
-TEST(Files, ClearAttributesGivesWriteBack) {
+// Opening changes no permission bit on POSIX: there is no attribute that
+// would stop a save, and the mode is the user's.
+TEST(Files, ClearAttributesChangesNothingHere) {
   TempDir dir;
   std::string path = dir.File("ro");
   WriteBytes(path, {1});
@@ -69,7 +75,7 @@ TEST(Files, ClearAttributesGivesWriteBack) {
   ClearFileAttributes(path);
   struct stat st;
   ::stat(path.c_str(), &st);
-  EXPECT_TRUE(st.st_mode & S_IWUSR);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
   ClearFileAttributes(dir.File("missing"));  // ignored
 }
 
@@ -116,9 +122,10 @@ TEST(Files, ReplaceKeepsLinksOwnerAndGroup) {
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_nlink, 2u);
 
-  // A write that fails part-way puts the old bytes back in every link.
-  for (FileOp op : {FileOp::Write, FileOp::Truncate, FileOp::Sync}) {
-    InjectFileFault(op, ENOSPC);
+  // A write that fails part-way puts the old bytes back in every link, and
+  // so does one whose backup cannot be written (the first write and flush).
+  for (auto [op, skip] : {std::pair{FileOp::Write, 1}, {FileOp::Truncate, 0}, {FileOp::Sync, 1}, {FileOp::Write, 0}, {FileOp::Sync, 0}}) {
+    InjectFileFault(op, ENOSPC, skip);
     EXPECT_THROW(Replace(hard, {0, 0, 0, 0, 0, 0}), EInOutError);
     ClearFileFaults();
     EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{6, 7, 8, 9}));
@@ -141,6 +148,172 @@ TEST(Files, ReplaceRefusesAFileThatCannotBeWritten) {
   }
   ClearFileFaults();
   EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+// Anything but a regular file is refused at once, by reads and by saves,
+// before a byte is written: a FIFO never hangs the reader, a device node or
+// a folder is never replaced by a regular file.
+TEST(Files, OnlyRegularFilesAreReadOrReplaced) {
+  TempDir dir;
+  const std::string fifo = dir.File("fifo"), device = dir.File("null"), folder = dir.File("folder");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+  for (const std::string& path : {fifo, device, folder}) {
+    if (path == device && !haveDevice) continue;
+    SCOPED_TRACE(path);
+    struct stat before;
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    for (auto read : {+[](const std::string& p) { ReadFileBytes(p); }, +[](const std::string& p) { OpenReadWrite(p); }}) {
+      try {
+        read(path);
+        ADD_FAILURE() << "read";
+      } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, kNotRegularFile);
+        EXPECT_EQ(std::string(e.what()), "Not a regular file: a folder, device or pipe (" + path + ")");
+      }
+    }
+    try {
+      Replace(path, {1, 2});
+      ADD_FAILURE() << "replaced";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.ErrorCode, kNotRegularFile);
+    }
+    struct stat after;
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+  // A link to a device is refused as the device is.
+  if (haveDevice) {
+    ASSERT_EQ(::symlink(device.c_str(), dir.File("to-null").c_str()), 0);
+    EXPECT_THROW(Replace(dir.File("to-null"), {1}), EInOutError);
+  }
+}
+
+// A link whose target does not exist yet creates the target: the link stays.
+TEST(Files, DanglingLinkCreatesItsTarget) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("sub/new.tr2", dir.File("link.tr2").c_str()), 0);
+  Replace(dir.File("link.tr2"), {7, 8});
+  struct stat st;
+  ASSERT_EQ(::lstat(dir.File("link.tr2").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadBytes(dir.File("sub/new.tr2")), (std::vector<uint8_t>{7, 8}));
+}
+
+// A file over 2 GiB is told as such, not as "File access denied".
+TEST(Files, TooLargeIsSaid) {
+  TempDir dir;
+  const std::string path = dir.File("big.phd");
+  WriteBytes(path, {});
+  ASSERT_EQ(::truncate(path.c_str(), off_t{3} << 30), 0);  // sparse: no disk used
+  try {
+    ReadFileBytes(path);
+    ADD_FAILURE();
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(std::string(e.what()), "File too large: over 2 GiB (" + path + ")");
+  }
+}
+
+// The user's cache folder, pointed into a test's own folder while it lives.
+class CacheFolderIn {
+public:
+  explicit CacheFolderIn(const std::string& folder) {
+    if (const char* old = std::getenv("XDG_CACHE_HOME")) previous_ = old;
+    ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+  }
+  ~CacheFolderIn() {
+    if (previous_) ::setenv("XDG_CACHE_HOME", previous_->c_str(), 1);
+    else ::unsetenv("XDG_CACHE_HOME");
+  }
+
+private:
+  std::optional<std::string> previous_;
+};
+
+// A save written in place (a hard-linked level) that is killed part-way
+// leaves a flushed backup of the old content beside the level, which the
+// next open finds; a save that finishes leaves none.
+TEST(Files, KilledInPlaceWriteLeavesABackup) {
+  TempDir dir;
+  const std::string level = dir.File("hk1.tr2"), other = dir.File("hk2.tr2");
+  const std::vector<uint8_t> old(5000, 1);
+  WriteBytes(level, old);
+  ASSERT_EQ(::link(level.c_str(), other.c_str()), 0);
+  EXPECT_TRUE(InterruptedSaveBackups(level).empty());
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // The backup's write goes through; the level's second piece is where
+    // the process dies, after its first piece went over the old bytes.
+    InjectFileFault(FileOp::Write, kKillProcess, 2);
+    const std::vector<uint8_t> a(3000, 2), b(3000, 3);
+    std::span<const uint8_t> pieces[] = {a, b};
+    ReplaceFileContents(level, pieces);
+    std::_Exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 137) << status;
+  EXPECT_NE(ReadBytes(other), old) << "torn, as a kill leaves it";
+  const std::vector<std::string> backups = InterruptedSaveBackups(level);
+  ASSERT_EQ(backups, std::vector<std::string>{level + ".halvesk-backup"});
+  EXPECT_EQ(ReadBytes(backups[0]), old);
+
+  // The next save keeps that backup (it is the user's to deal with) and
+  // leaves no new one.
+  Replace(level, {4, 4});
+  EXPECT_EQ(ReadBytes(other), (std::vector<uint8_t>{4, 4}));
+  EXPECT_EQ(InterruptedSaveBackups(level), backups);
+  EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"hk1.tr2", "hk1.tr2.halvesk-backup", "hk2.tr2"}));
+}
+
+// A level in a folder that takes no new file is written in place, its
+// backup in the cache folder while the write lasts.
+TEST(Files, FolderThatTakesNoFileIsWrittenInPlace) {
+  TempDir dir, cache;
+  CacheFolderIn inCache(cache.Path());
+  const std::string path = dir.File("level.tr2");
+  WriteBytes(path, {1, 2, 3});
+  ::chmod(path.c_str(), 0640);
+  struct stat before;
+  ::stat(path.c_str(), &before);
+  for (int err : {EACCES, EROFS}) {
+    InjectFileFault(FileOp::Create, err);
+    std::vector<uint8_t> bytes = {9, 8, static_cast<uint8_t>(err)};
+    std::span<const uint8_t> pieces[] = {bytes};
+    EXPECT_EQ(ReplaceFileContents(path, pieces), WriteWay::InPlaceBackupInCache);
+    ClearFileFaults();
+    EXPECT_EQ(ReadBytes(path), bytes);
+  }
+  struct stat after;
+  ::stat(path.c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"level.tr2"});
+  EXPECT_EQ(ListFolder(cache.Path() + "/halvesk/backups"), std::vector<std::string>{});
+
+  // A folder that refuses for another reason (full) is an error, not a
+  // write in place.
+  InjectFileFault(FileOp::Create, ENOSPC);
+  EXPECT_THROW(Replace(path, {0}), EInOutError);
+  ClearFileFaults();
+}
+
+// A save removes the temporaries that killed saves left in its folder:
+// ours by name and older than the process; nothing else.
+TEST(Files, SaveRemovesStaleTemporaries) {
+  TempDir dir;
+  const std::string path = dir.File("level.tr2");
+  WriteBytes(path, {1});
+  for (const char* name : {".halvesk-AbC123", ".halvesk-newone", ".halvesk-long-name", "notes.txt"}) WriteBytes(dir.File(name), {5});
+  const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (const char* name : {".halvesk-AbC123", ".halvesk-long-name", "notes.txt"}) ::utimensat(AT_FDCWD, dir.File(name).c_str(), past, 0);
+  Replace(path, {2});
+  EXPECT_EQ(ListFolder(dir.Path()),
+            (std::vector<std::string>{".halvesk-long-name", ".halvesk-newone", "level.tr2", "notes.txt"}));
 }
 
 }  // namespace

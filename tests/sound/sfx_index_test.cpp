@@ -1,6 +1,8 @@
 #include "sound/sfx_index.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "level/level_io.h"
 #include "level/zfile.h"
@@ -19,7 +21,7 @@ std::vector<uint8_t> Bank(const std::vector<int32_t>& sizes) {
   for (int32_t s : sizes) {
     const uint8_t header[8] = {'R', 'I', 'F', 'F', uint8_t(s), uint8_t(s >> 8), uint8_t(s >> 16), uint8_t(uint32_t(s) >> 24)};
     out.insert(out.end(), header, header + 8);
-    for (int32_t i = 0; i < s; ++i) out.push_back(static_cast<uint8_t>(i));
+    for (int32_t i = 0; i < s; ++i) out.push_back(i < 4 && s >= 4 ? static_cast<uint8_t>("WAVE"[i]) : static_cast<uint8_t>(i));
   }
   return out;
 }
@@ -63,12 +65,48 @@ TEST(SfxIndex, ScansImagesByTheirChunkSizes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    WriteBytes(dir.File("main.sfx"), c.bytes);
-    SfxIndex index;
-    EXPECT_EQ(IndexSfxFile(index, dir.File("main.sfx")), static_cast<int16_t>(c.slots.size()));
+    int16_t count = -1;
+    const SfxIndex index = IndexSfxImage(c.bytes, &count);
+    EXPECT_EQ(count, static_cast<int16_t>(c.slots.size()));
     ExpectSlots(index, c.slots);
-    EXPECT_EQ(ReadBytes(dir.File("main.sfx")), c.bytes) << "the scan rewrites the same bytes";
+  }
+}
+
+// Opening a bank only reads it; a file that is no bank (a level, a text,
+// an empty file) is refused, naming it, and the open bank stays.
+TEST(SfxIndex, OnlyBanksAreTakenAndNothingIsWritten) {
+  TempDir dir;
+  const std::string bank = dir.File("main.sfx");
+  WriteBytes(bank, Bank({36, 100}));
+  ::chmod(bank.c_str(), 0444);
+  const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  ::utimensat(AT_FDCWD, bank.c_str(), past, 0);
+  SfxIndex index;
+  EXPECT_EQ(IndexSfxFile(index, bank), 2);
+  struct stat st;
+  ::stat(bank.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+
+  const std::string text = "notes about the level\n";
+  const std::pair<const char*, std::vector<uint8_t>> others[] = {
+      {"level.tr2", LayOutLevel(2).Bytes},
+      {"notes.txt", std::vector<uint8_t>(text.begin(), text.end())},
+      {"empty.sfx", {}},
+      {"riff-not-wave.sfx", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '}},
+  };
+  for (const auto& [name, bytes] : others) {
+    SCOPED_TRACE(name);
+    WriteBytes(dir.File(name), bytes);
+    try {
+      IndexSfxFile(index, dir.File(name));
+      ADD_FAILURE() << "taken as a bank";
+    } catch (const ENotASoundBank& e) {
+      EXPECT_EQ(std::string(e.what()),
+                dir.File(name) + " is not a sound bank: it does not begin with a RIFF/WAVE image, as MAIN.SFX does");
+    }
+    EXPECT_EQ(ReadBytes(dir.File(name)), bytes);
+    ExpectSlots(index, {{0, 43, 44}, {44, 151, 108}});
   }
 }
 
@@ -99,7 +137,6 @@ TEST(SfxIndex, ContainerBankIsIndexedInflated) {
   WriteBytes(dir.File("main.sfx"), file);
   SfxIndex index;
   EXPECT_EQ(IndexSfxFile(index, dir.File("main.sfx")), 2);
-  EXPECT_TRUE(index.Compressed);
   ExpectSlots(index, {{0, 43, 44}, {44, 151, 108}});
   EXPECT_EQ(ReadBytes(dir.File("main.sfx")), file);
 }

@@ -28,6 +28,7 @@
 #include "ui/startup.h"
 #include "ui/timeline.h"
 #include "anim/sound_commands.h"
+#include "anim/cue_list.h"
 
 using namespace halvesk;
 using namespace halvesk::testing;
@@ -248,29 +249,44 @@ TEST_F(EditorWindow, RefusedFileAndLoadErrorKeepTheEarlierLevel) {
   EXPECT_EQ(w->ListAnim->count(), 4);
   EXPECT_EQ(ReadBytes(damaged), cut);
 
-  // A refused file: its message; the moveables and sounds stay listed, the
-  // animation and command lists are emptied, and Save writes nothing.
+  // A refused file: its message, and the open level exactly as it was: its
+  // path, game, lists, history and saved mark; an edit made after it is
+  // saved to the open level's file.
   std::vector<uint8_t> odd = CueLevelBytes(2);
   odd[0] = 0x77;
   const std::string refused = dir.File("odd.tr2");
   WriteBytes(refused, odd);
-  const std::vector<uint8_t> goodBytes = ReadBytes(good);
+  w->Edit1->setText("2");
+  w->ListBox1->setCurrentRow(0);
+  w->Button1->click();
+  ASSERT_TRUE(program->Window.Unsaved);
+  prompts.Answers.push_back(Answer::No);  // go on to the other file without saving
   Open(refused);
   ASSERT_EQ(prompts.Boxes.size(), 2u);
-  EXPECT_EQ(prompts.Boxes[1].Text, "Error Reading File");
-  EXPECT_EQ(program->Window.GameVersion, -1);
+  EXPECT_EQ(prompts.Boxes[1].Text,
+            "Error Reading File: odd.tr2 is not a PC level of TR1, TR2 or TR3: its layout does not match (a demo or console version?)");
+  EXPECT_EQ(program->Window.GameVersion, 2);
+  EXPECT_EQ(program->Window.LevelPath, good);
+  EXPECT_TRUE(program->Window.Unsaved);
+  EXPECT_TRUE(w->Undo1->isEnabled());
   EXPECT_EQ(w->ListMoveables->count(), 4);
   EXPECT_EQ(w->ListBox1->count(), 4);
-  EXPECT_EQ(w->ListAnim->count() + w->ListSoundAnim->count(), 0);
+  EXPECT_EQ(w->ListAnim->count(), 4);
+  EXPECT_EQ(w->ListSoundAnim->count(), 5);
+  EXPECT_EQ(w->StatusLine->text().contains("unsaved changes"), true);
   w->Guardar_TR->trigger();
   EXPECT_EQ(prompts.Boxes.size(), 2u);
   EXPECT_EQ(ReadBytes(refused), odd);
-  EXPECT_EQ(ReadBytes(good), goodBytes);
+  TR2_Nivel saved;
+  ASSERT_EQ(LoadLevel(saved, good), 2);
+  EXPECT_EQ(ListCues(saved, 1, 3).size(), 5u);
+  EXPECT_FALSE(program->Window.Unsaved);
+  EXPECT_FALSE(w->StatusLine->text().contains("unsaved"));
 
   // A cancelled dialog changes nothing.
   prompts.Files.push_back(std::nullopt);
   w->OpenTR1->trigger();
-  EXPECT_EQ(program->Window.LevelPath, refused);
+  EXPECT_EQ(program->Window.LevelPath, good);
 }
 
 TEST_F(EditorWindow, SfxMenuFollowsTheGame) {

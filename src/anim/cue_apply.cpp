@@ -1,0 +1,132 @@
+#include "anim/cue_apply.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <map>
+
+#include "anim/sound_commands.h"
+
+namespace halvesk {
+namespace {
+
+using json = nlohmann::json;
+
+// The integer at key, which must lie in [lo, hi].
+int64_t Integer(const json& entry, const char* key, int64_t lo, int64_t hi, const std::string& where) {
+  const auto it = entry.find(key);
+  if (it == entry.end()) throw ECueListing(where + ": \"" + key + "\" is missing");
+  const json& v = *it;
+  bool ok = false;
+  int64_t value = 0;
+  if (v.is_number_unsigned()) {
+    const uint64_t u = v.get<uint64_t>();
+    ok = u <= static_cast<uint64_t>(hi) && static_cast<int64_t>(u) >= lo;
+    value = static_cast<int64_t>(std::min<uint64_t>(u, INT64_MAX));
+  } else if (v.is_number_integer()) {
+    value = v.get<int64_t>();
+    ok = value >= lo && value <= hi;
+  }
+  if (!ok)
+    throw ECueListing(where + ": \"" + key + "\" must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                      " (it is " + v.dump() + ")");
+  return value;
+}
+
+bool Same(const CueRow& have, const WantedCue& want) {
+  return have.Frame == want.Frame && have.Sound == want.Sound && have.Where == want.Where;
+}
+
+}  // namespace
+
+std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& level, int gameVersion) {
+  json listing;
+  try {
+    listing = json::parse(text.begin(), text.end());
+  } catch (const json::exception& e) {
+    throw ECueListing(std::string("not a cue listing (") + e.what() + ")");
+  }
+  if (!listing.is_array()) throw ECueListing("not a cue listing (expected an array of cues)");
+  static const char* const kKnown[] = {"moveable", "animation", "level_animation", "position", "frame", "sound", "condition", "sound_name"};
+  const int64_t lastSound = SoundIdCount(gameVersion) - 1;
+  std::vector<WantedCue> wanted;
+  wanted.reserve(listing.size());
+  for (size_t i = 0; i < listing.size(); ++i) {
+    const json& c = listing[i];
+    const std::string where = "cue " + std::to_string(i + 1);
+    if (!c.is_object()) throw ECueListing(where + ": not an object");
+    for (const auto& [key, value] : c.items())
+      if (std::find(std::begin(kKnown), std::end(kKnown), key) == std::end(kKnown))
+        throw ECueListing(where + ": unknown key \"" + key + "\"");
+    WantedCue w;
+    const int64_t moveables = std::min<int64_t>(level.NumMoveables, static_cast<int64_t>(level.Moveables.size()));
+    if (moveables == 0) throw ECueListing(where + ": the level has no moveable");
+    w.Moveable = static_cast<uint32_t>(Integer(c, "moveable", 0, moveables - 1, where));
+    const int32_t animations = AnimationCountOf(level, static_cast<int32_t>(w.Moveable));
+    if (animations < 1) throw ECueListing(where + ": moveable " + std::to_string(w.Moveable) + " has no animation");
+    w.Animation = static_cast<int32_t>(Integer(c, "animation", 1, animations, where));
+    // Any frame a stored cue can show, at first: one outside the range is
+    // refused below unless the level already has that very cue.
+    w.Frame = static_cast<int16_t>(Integer(c, "frame", INT16_MIN, INT16_MAX, where));
+    if (lastSound < 0) throw ECueListing(where + ": the level's game has no sound map");
+    w.Sound = static_cast<int16_t>(Integer(c, "sound", 0, lastSound, where));
+    const auto cond = c.find("condition");
+    if (cond == c.end() || !cond->is_string() || !ConditionFromName(cond->get<std::string>()))
+      throw ECueListing(where + ": \"condition\" must be \"both\", \"land\" or \"water\"");
+    w.Where = *ConditionFromName(cond->get<std::string>());
+    const bool frameOk = CueFrameInRange(w.Frame), soundOk = SoundDefined(level, gameVersion, w.Sound);
+    if (!frameOk || !soundOk) {
+      const std::vector<CueRow> have = ListCues(level, w.Moveable, w.Animation);
+      if (std::none_of(have.begin(), have.end(), [&](const CueRow& r) { return Same(r, w); })) {
+        if (!frameOk)
+          throw ECueListing(where + ": \"frame\" must be a whole number from " + std::to_string(kFirstCueFrame) + " to " +
+                            std::to_string(kLastCueFrame) + " (it is " + std::to_string(w.Frame) + ")");
+        throw ECueListing(where + ": sound " + std::to_string(w.Sound) + " is not defined by the level");
+      }
+    }
+    wanted.push_back(w);
+  }
+  return wanted;
+}
+
+int ApplyCueListing(TR2_Nivel& level, const std::vector<WantedCue>& wanted) {
+  std::map<std::pair<uint32_t, int32_t>, std::vector<WantedCue>> byAnimation;
+  std::vector<std::pair<uint32_t, int32_t>> order;
+  for (const WantedCue& w : wanted) {
+    const auto key = std::make_pair(w.Moveable, w.Animation);
+    if (!byAnimation.count(key)) order.push_back(key);
+    byAnimation[key].push_back(w);
+  }
+  int touched = 0;
+  EditorState state;
+  for (const auto& key : order) {
+    const auto [m, an] = key;
+    const std::vector<WantedCue>& want = byAnimation[key];
+    const std::vector<CueRow> have = ListCues(level, m, an);
+    bool same = have.size() == want.size();
+    for (size_t k = 0; same && k < want.size(); ++k) same = Same(have[k], want[k]);
+    if (same) continue;
+    ++touched;
+    const std::string what = "moveable " + std::to_string(m) + " animation " + std::to_string(an);
+    if (!SelectAnimation(level, state, m, an)) throw ECueListing(what + ": no such animation");
+    const size_t common = std::min(have.size(), want.size());
+    for (size_t k = 0; k < common; ++k) {
+      const auto word = static_cast<int16_t>(want[k].Sound | FlagOf(want[k].Where));
+      if (!UpdateSoundCommand(level, state, static_cast<int32_t>(k), word, StoredFrame(level, state.CurrentAnimation, want[k].Frame)))
+        throw ECueListing(what + ": a cue cannot be changed");
+    }
+    for (size_t k = common; k < want.size(); ++k) {
+      const auto word = static_cast<int16_t>(want[k].Sound | FlagOf(want[k].Where));
+      if (!AddSoundCommand(level, state, word, StoredFrame(level, state.CurrentAnimation, want[k].Frame)))
+        throw ECueListing(what + ": the level cannot take another command");
+    }
+    for (size_t k = have.size(); k > want.size(); --k) {
+      SelectAnimation(level, state, m, an);
+      if (!DeleteSoundCommand(level, state, static_cast<int32_t>(k - 1))) throw ECueListing(what + ": a cue cannot be deleted");
+    }
+  }
+  return touched;
+}
+
+}  // namespace halvesk

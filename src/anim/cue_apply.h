@@ -1,0 +1,51 @@
+// Cue listings: the cues of animations written out as JSON (the form
+// `halvesk-cli cues --json` prints, and the window's clipboard), read back
+// and made the cues of a level.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "anim/cue_list.h"
+#include "level/level.h"
+#include "platform/errors.h"
+
+namespace halvesk {
+
+// A listing that cannot be applied; the message names the entry.
+class ECueListing : public Exception {
+public:
+  using Exception::Exception;
+};
+
+struct WantedCue {
+  uint32_t Moveable = 0;
+  int32_t Animation = 0;  // from 1 within the moveable
+  int16_t Frame = 0;      // shown, from 1
+  int16_t Sound = 0;
+  Condition Where = Condition::Both;
+};
+
+// Reads a listing (an array of objects with moveable, animation, frame,
+// sound and condition; level_animation, position and sound_name are
+// ignored) and checks every entry against the level of gameVersion before
+// anything is changed: each number an integer in range (frames
+// kFirstCueFrame to kLastCueFrame, sounds within the game's sound map,
+// moveables and animations that exist), conditions "both", "land" or
+// "water", no other keys. A frame outside that range or a sound the level
+// does not define is refused, unless the animation already has that very
+// cue (same frame, sound and condition): what is in the level is never
+// refused. Messages start with
+// "cue N:" for the N-th entry, from 1.
+std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& level, int gameVersion);
+
+// Makes the cues of every animation named in wanted exactly those listed
+// for it, in order; animations whose cues already match are not touched.
+// Returns how many animations changed. Raises ECueListing when the level
+// cannot take a change (its blocks would pass their 16-bit limit, or are
+// out of order); the level may then be changed in part.
+int ApplyCueListing(TR2_Nivel& level, const std::vector<WantedCue>& wanted);
+
+}  // namespace halvesk
