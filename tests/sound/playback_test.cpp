@@ -1,6 +1,10 @@
 #include "sound/playback.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -382,6 +386,21 @@ TEST_F(DiskPlayback, RealLevelSound) {
   std::vector<int> middle(pcm.begin() + static_cast<std::ptrdiff_t>(pcm.size() / 2 - 200),
                           pcm.begin() + static_cast<std::ptrdiff_t>(pcm.size() / 2 + 200));
   EXPECT_NE(Find(device, middle), std::string::npos);
+}
+
+// Starting the sound output leaves SIGTERM to the program: a tool that
+// played a sound still ends on it, as before the first sound.
+TEST(AudioOutput, TerminationSignalStillEndsTheProcessAfterASound) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    QueueWaveImage(WaveImage(std::vector<uint8_t>(2205, 128)));
+    ::raise(SIGTERM);
+    std::_Exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 }  // namespace

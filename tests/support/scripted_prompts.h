@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <deque>
 #include <optional>
 #include <string>
@@ -29,14 +30,16 @@ public:
   std::vector<Box> Boxes;
   std::vector<std::string> Questions;
   struct DialogSeen {
-    std::string Title, Filter, FileName;
+    std::string Title, Filter, FileName, Directory;
   };
   std::vector<DialogSeen> Dialogs;
 
   std::optional<std::string> ChooseFile(QFileDialog& dialog) override {
     const QStringList filters = dialog.nameFilters();
+    // The file name as the dialog's name field shows it, and its folder.
+    const auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
     Dialogs.push_back({dialog.windowTitle().toStdString(), filters.isEmpty() ? "" : filters.first().toStdString(),
-                       dialog.selectedFiles().isEmpty() ? "" : dialog.selectedFiles().first().toStdString()});
+                       name ? name->text().toStdString() : "", dialog.directory().absolutePath().toStdString()});
     if (Files.empty()) {
       ADD_FAILURE() << "open dialog shown with no answer scripted";
       return std::nullopt;

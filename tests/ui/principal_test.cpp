@@ -16,10 +16,14 @@
 #include <QTest>
 #include <QScrollBar>
 #include <QTimer>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "level/level_io.h"
 #include "level/level_layout.h"
 #include "platform/audio_output.h"
+#include "platform/files.h"
 #include "support/cue_level.h"
 #include "support/level_fixture.h"
 #include "support/scripted_prompts.h"
@@ -34,6 +38,8 @@ using namespace halvesk;
 using namespace halvesk::testing;
 
 namespace {
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/') + 1); }
 
 std::vector<std::string> Rows(const QListWidget* list) {
   std::vector<std::string> rows;
@@ -569,6 +575,190 @@ TEST_F(EditorWindow, OpensTheFilesNamedOnTheCommandLine) {
 
   Start({"halvesk", "--bogus"});
   EXPECT_NE(prompts.Boxes.back().Text.find("Usage: halvesk [LEVEL] [--sfx BANK]"), std::string::npos);
+}
+
+// Save never overwrites silently what another program wrote to the file
+// after it was opened: Cancel keeps their bytes, No reopens the file, Yes
+// overwrites it.
+TEST_F(EditorWindow, SaveAsksWhenAnotherProgramChangedTheFile) {
+  const std::string path = Level("shared.tr2", 2);
+  Open(path);
+  ChooseBusyAnimation();
+  w->ListSoundAnim->setCurrentRow(0);
+  w->Button3->click();  // delete a cue here
+  ASSERT_TRUE(program->Window.Unsaved);
+  // Meanwhile another tool adds a cue and rewrites the file.
+  TR2_Nivel theirs;
+  ASSERT_EQ(LoadLevel(theirs, path), 2);
+  EditorState state;
+  ASSERT_TRUE(SelectAnimation(theirs, state, 1, 3));
+  ASSERT_TRUE(AddSoundCommand(theirs, state, 5, StoredFrame(theirs, state.CurrentAnimation, 9)));
+  SaveLevel(theirs, path, Game::TR2);
+  const std::vector<uint8_t> theirBytes = ReadBytes(path);
+
+  prompts.Answers.push_back(Answer::Cancel);
+  w->Guardar_TR->trigger();
+  ASSERT_EQ(prompts.Questions.size(), 1u);
+  EXPECT_NE(prompts.Questions[0].find("was changed on disk by another program"), std::string::npos);
+  EXPECT_EQ(ReadBytes(path), theirBytes);
+  EXPECT_TRUE(program->Window.Unsaved);
+
+  prompts.Answers.push_back(Answer::Yes);
+  w->Guardar_TR->trigger();
+  EXPECT_EQ(prompts.Questions.size(), 2u);
+  EXPECT_NE(ReadBytes(path), theirBytes);
+  EXPECT_FALSE(program->Window.Unsaved);
+  // Saved by us: the next save asks nothing.
+  w->ListSoundAnim->setCurrentRow(0);
+  w->Button3->click();
+  w->Guardar_TR->trigger();
+  EXPECT_EQ(prompts.Questions.size(), 2u);
+
+  // No reopens what is on disk.
+  SaveLevel(theirs, path, Game::TR2);
+  w->ListSoundAnim->setCurrentRow(0);
+  w->Button3->click();
+  prompts.Answers.push_back(Answer::No);
+  w->Guardar_TR->trigger();
+  EXPECT_EQ(ReadBytes(path), theirBytes);
+  EXPECT_FALSE(program->Window.Unsaved);
+  EXPECT_EQ(ListCues(program->Level, 1, 3).size(), 5u);
+}
+
+// A bank that cannot be opened leaves the working one; a file that is no
+// bank (the level itself, a text) is refused and never written; the dialog
+// starts empty, in the folder of the last bank.
+TEST_F(EditorWindow, OnlyABankIsTakenAsTheBank) {
+  const std::string level = Level("two.tr2", 2);
+  Open(level);
+  ASSERT_EQ(::mkdir(dir.File("sfx").c_str(), 0755), 0);
+  const std::string bank = dir.File("sfx/MAIN.SFX");
+  WriteBytes(bank, WaveImage({1, 2, 3}));
+  prompts.Files.push_back(bank);
+  w->OpenSFX1->trigger();
+  ASSERT_EQ(program->Window.SfxPath, bank);
+  const SfxIndex working = program->Sfx;
+
+  const std::string notes = dir.File("notes.txt");
+  WriteBytes(notes, {'h', 'i', '\n'});
+  const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (const std::string& other : {dir.File("typo.sfx"), level, notes}) {
+    SCOPED_TRACE(other);
+    if (FileExists(other)) ::utimensat(AT_FDCWD, other.c_str(), past, 0);
+    const std::vector<uint8_t> before = FileExists(other) ? ReadBytes(other) : std::vector<uint8_t>{};
+    prompts.Files.push_back(other);
+    w->OpenSFX1->trigger();
+    EXPECT_EQ(prompts.Dialogs.back().FileName, "") << "the dialog starts empty";
+    EXPECT_EQ(prompts.Dialogs.back().Directory + "/", FolderOf(bank));
+    EXPECT_NE(prompts.Boxes.back().Text.find(other), std::string::npos);
+    EXPECT_EQ(program->Window.SfxPath, bank);
+    EXPECT_EQ(program->Sfx.Slot(1).Length, working.Slot(1).Length);
+    if (FileExists(other)) {
+      EXPECT_EQ(ReadBytes(other), before);
+      struct stat st;
+      ::stat(other.c_str(), &st);
+      EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+    }
+  }
+
+  // A bank named at start that is missing says so, and Play asks for one.
+  prompts.Boxes.clear();
+  Start({"halvesk", QString::fromStdString(level), "--sfx", QString::fromStdString(dir.File("missing.sfx"))});
+  ASSERT_EQ(prompts.Boxes.size(), 1u);
+  EXPECT_EQ(prompts.Boxes[0].Text, "File not found (" + dir.File("missing.sfx") + ").");
+  EXPECT_EQ(program->Window.SfxPath, "");
+  w->ListBox1->setCurrentRow(0);
+  w->Button4->click();
+  EXPECT_EQ(prompts.Boxes.back().Text, "For Tr2 and Tr3 you need Open a SFX File");
+}
+
+// A level whose folder takes no new file is saved in place, and the user is
+// told so once.
+TEST_F(EditorWindow, SaveInAFolderThatTakesNoFileTellsOnce) {
+  TempDir cache;
+  ::setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+  const std::string path = Level("locked.tr2", 2);
+  Open(path);
+  ChooseBusyAnimation();
+  for (int i = 0; i < 2; ++i) {
+    w->ListSoundAnim->setCurrentRow(0);
+    w->Button3->click();
+    InjectFileFault(FileOp::Create, EACCES);
+    w->Guardar_TR->trigger();
+    ClearFileFaults();
+    EXPECT_FALSE(program->Window.Unsaved);
+  }
+  ASSERT_EQ(prompts.Boxes.size(), 1u);
+  EXPECT_NE(prompts.Boxes[0].Text.find("does not let Halvesk create files"), std::string::npos);
+  TR2_Nivel saved;
+  ASSERT_EQ(LoadLevel(saved, path), 2);
+  EXPECT_EQ(ListCues(saved, 1, 3).size(), 2u);
+  ::unsetenv("XDG_CACHE_HOME");
+}
+
+// A save killed while it wrote the level in place left a backup: the next
+// open says so, names it, and leaves both files.
+TEST_F(EditorWindow, OpenTellsOfAnInterruptedSave) {
+  const std::string path = Level("hk1.tr2", 2);
+  const std::string backup = path + ".halvesk-backup";
+  WriteBytes(backup, CueLevelBytes(2));
+  Open(path);
+  ASSERT_EQ(prompts.Boxes.size(), 1u);
+  EXPECT_NE(prompts.Boxes[0].Text.find("did not finish"), std::string::npos);
+  EXPECT_NE(prompts.Boxes[0].Text.find(backup), std::string::npos);
+  EXPECT_EQ(program->Window.GameVersion, 2);
+  EXPECT_TRUE(FileExists(backup));
+}
+
+// A file name that is not UTF-8 opens from the command line by its bytes.
+TEST_F(EditorWindow, CommandLineNamesThatAreNotUtf8) {
+  const std::string name = dir.File("caf\xE9.tr2");  // Latin-1, not UTF-8
+  WriteBytes(name, CueLevelBytes(2));
+  const std::vector<std::string> raw = {"halvesk", name};
+  windows = {};
+  program = std::make_unique<Program>();
+  program->DataFolder = ExecutableFolder();
+  windows = StartUp(*program, prompts, {"halvesk", QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()))}, raw);
+  w = windows.Principal.get();
+  EXPECT_TRUE(prompts.Boxes.empty()) << (prompts.Boxes.empty() ? "" : prompts.Boxes[0].Text);
+  EXPECT_EQ(program->Window.LevelPath, name);
+  EXPECT_EQ(program->Window.GameVersion, 2);
+}
+
+// A request to end the program (SIGTERM), also after a sound has played,
+// closes the window the usual way: unsaved edits are asked about.
+TEST_F(EditorWindow, TerminationRequestClosesTheWindowTheUsualWay) {
+  Open(Level("one.phd", 1));
+  w->ListBox1->setCurrentRow(0);
+  w->Button4->click();  // the sound output is started
+  ChooseBusyAnimation();
+  w->ListSoundAnim->setCurrentRow(0);
+  w->Button3->click();
+  prompts.Answers.push_back(Answer::Cancel);
+  ::raise(SIGTERM);
+  QTRY_COMPARE_WITH_TIMEOUT(prompts.Questions.size(), size_t{1}, 5000);
+  EXPECT_TRUE(w->isVisible()) << "Cancel keeps the editor open";
+  prompts.Answers.push_back(Answer::No);
+  ::raise(SIGTERM);
+  QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 5000);
+  EXPECT_EQ(prompts.Questions.size(), 2u);
+}
+
+// The timeline's keys act only on what it draws: an animation of no frames
+// draws nothing, and Shift+Right moves nothing.
+TEST(Timeline, KeysDoNothingWhereNoFrameIsDrawn) {
+  TimelineView view;
+  int moved = 0, picked = 0;
+  view.MarkerMoved = [&](int, int) { ++moved; };
+  view.RowPicked = [&](int) { ++picked; };
+  for (int frames : {0, 10}) {
+    view.SetAnimation(frames, {TimelineMarker{0, 3, Condition::Land, false, "Sound # 1 Frame: 3"}}, {});
+    view.SetSelectedRow(0);
+    QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_Left);
+  }
+  EXPECT_EQ(moved, 1);
+  EXPECT_EQ(picked, 1);
 }
 
 TEST(QtNameFilter, ConvertsTheDialogFiltersToEitherCase) {
