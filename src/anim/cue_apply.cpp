@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <optional>
 
 #include "anim/sound_commands.h"
 
@@ -13,8 +14,14 @@ namespace {
 
 using json = nlohmann::json;
 
+// The range a number is told to lie in: the one the caller checks in the
+// end, which may be narrower than the one checked here.
+struct Said {
+  int64_t Lo, Hi;
+};
+
 // The integer at key, which must lie in [lo, hi].
-int64_t Integer(const json& entry, const char* key, int64_t lo, int64_t hi, const std::string& where) {
+int64_t Integer(const json& entry, const char* key, int64_t lo, int64_t hi, const std::string& where, std::optional<Said> said = {}) {
   const auto it = entry.find(key);
   if (it == entry.end()) throw ECueListing(where + ": \"" + key + "\" is missing");
   const json& v = *it;
@@ -29,8 +36,8 @@ int64_t Integer(const json& entry, const char* key, int64_t lo, int64_t hi, cons
     ok = value >= lo && value <= hi;
   }
   if (!ok)
-    throw ECueListing(where + ": \"" + key + "\" must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
-                      " (it is " + v.dump() + ")");
+    throw ECueListing(where + ": \"" + key + "\" must be a whole number from " + std::to_string(said ? said->Lo : lo) + " to " +
+                      std::to_string(said ? said->Hi : hi) + " (it is " + v.dump() + ")");
   return value;
 }
 
@@ -66,11 +73,11 @@ std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& l
     const int32_t animations = AnimationCountOf(level, static_cast<int32_t>(w.Moveable));
     if (animations < 1) throw ECueListing(where + ": moveable " + std::to_string(w.Moveable) + " has no animation");
     w.Animation = static_cast<int32_t>(Integer(c, "animation", 1, animations, where));
-    // Any frame a stored cue can show, at first: one outside the range is
-    // refused below unless the level already has that very cue.
-    w.Frame = static_cast<int16_t>(Integer(c, "frame", INT16_MIN, INT16_MAX, where));
+    // Any frame and sound a stored cue can hold, at first: one outside the
+    // ranges is refused below unless the level already has that very cue.
+    w.Frame = static_cast<int16_t>(Integer(c, "frame", INT16_MIN, INT16_MAX, where, Said{kFirstCueFrame, kLastCueFrame}));
     if (lastSound < 0) throw ECueListing(where + ": the level's game has no sound map");
-    w.Sound = static_cast<int16_t>(Integer(c, "sound", 0, lastSound, where));
+    w.Sound = static_cast<int16_t>(Integer(c, "sound", 0, kSoundIdMask, where, Said{0, lastSound}));
     const auto cond = c.find("condition");
     if (cond == c.end() || !cond->is_string() || !ConditionFromName(cond->get<std::string>()))
       throw ECueListing(where + ": \"condition\" must be \"both\", \"land\" or \"water\"");
@@ -82,6 +89,9 @@ std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& l
         if (!frameOk)
           throw ECueListing(where + ": \"frame\" must be a whole number from " + std::to_string(kFirstCueFrame) + " to " +
                             std::to_string(kLastCueFrame) + " (it is " + std::to_string(w.Frame) + ")");
+        if (!SoundIdInRange(gameVersion, w.Sound))
+          throw ECueListing(where + ": \"sound\" must be a whole number from 0 to " + std::to_string(lastSound) + " (it is " +
+                            std::to_string(w.Sound) + ")");
         throw ECueListing(where + ": sound " + std::to_string(w.Sound) + " is not defined by the level");
       }
     }

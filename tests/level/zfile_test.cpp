@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <cstdio>
 
 #include <numeric>
 
@@ -254,6 +259,35 @@ TEST(ZFile, InflatedSizeIsBounded) {
   } catch (const EDecompressionError& e) {
     EXPECT_EQ(std::string(e.what()), "The compressed data inflates to more than 256 MiB, far beyond any level");
   }
+
+  // Refusing the bomb takes far less memory than the bound: in a child
+  // whose address space has room for the bound once and a little more, it
+  // is refused, not run out of memory. (The sanitizers reserve address
+  // space of their own, so only the plain build can tell.)
+#if !defined(__SANITIZE_ADDRESS__)
+  const pid_t child = ::fork();
+  if (child == 0) {
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{128} << 20);
+    const struct rlimit r = {limit, limit};
+    ::setrlimit(RLIMIT_AS, &r);
+    try {
+      DecompressBuffer(bomb, 1000);
+    } catch (const EDecompressionError&) {
+      std::_Exit(0);
+    } catch (const std::bad_alloc&) {
+      std::_Exit(2);
+    }
+    std::_Exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "refusing the bomb ran out of memory: " << status;
+#endif
 }
 
 TEST(ZFile, CompressBufferMakesStandardStreams) {

@@ -73,6 +73,43 @@ TEST(WindowsFiles, ReplaceWritesAllOrNothing) {
   ClearFileFaults();
 }
 
+// When ReplaceFileW has already removed the old file (1176) and the rename
+// that follows fails too, the temporary file is the only copy of the level:
+// it stays, and the error names it and ReplaceFileW's own failure. Other
+// failures of both leave the old file and no temporary.
+TEST(WindowsFiles, ReplaceNeverDeletesTheOnlyCopy) {
+  TempDir dir;
+  const std::string path = dir.File("level.tr2");
+  WriteBytes(path, {1, 2, 3});
+  const std::vector<uint8_t> fresh = {7, 8};
+  std::span<const uint8_t> pieces[] = {fresh};
+
+  InjectFileFault(FileOp::Rename, ERROR_UNABLE_TO_REMOVE_REPLACED);
+  InjectFileFault(FileOp::Move, ERROR_ACCESS_DENIED);
+  EXPECT_THROW(ReplaceFileContents(path, pieces), EInOutError);
+  EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"level.tr2"});
+
+  InjectFileFault(FileOp::Rename, ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+  InjectFileFault(FileOp::Move, ERROR_ACCESS_DENIED);
+  try {
+    ReplaceFileContents(path, pieces);
+    ADD_FAILURE() << "replaced";
+  } catch (const EInOutError& e) {
+    EXPECT_NE(std::string(e.what()).find("the level's new content is kept in"), std::string::npos) << e.what();
+  }
+  ClearFileFaults();
+  const std::vector<std::string> left = ListFolder(dir.Path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_NE(left[0], "level.tr2");
+  EXPECT_EQ(ReadBytes(dir.File(left[0])), fresh);
+
+  // Attributes that cannot be read are no read-only flag: a new file is made.
+  const std::string fresher = dir.File("new.tr2");
+  ReplaceFileContents(fresher, pieces);
+  EXPECT_EQ(ReadBytes(fresher), fresh);
+}
+
 TEST(WindowsFiles, ReadOnlyAttributeAndShareModes) {
   TempDir dir;
   const std::string path = dir.File("level.phd");
