@@ -377,6 +377,24 @@ TEST_F(Cli, ContainerSavesKeepTheBytesAfterTheStream) {
   EXPECT_EQ(std::string(flat.end() - 9, flat.end()), tail);
 }
 
+// Every real level takes its own listing back unchanged, also where its
+// cues play sounds it does not define or lie outside their animations.
+TEST_F(Cli, RealLevelsTakeTheirOwnListingBack) {
+  const std::vector<std::string> levels = RealLevels();
+  if (levels.empty()) GTEST_SKIP() << "no real levels";
+  for (const std::string& real : levels) {
+    SCOPED_TRACE(real);
+    const std::string copy = dir.File("real.lvl");
+    WriteBytes(copy, ReadBytes(real));
+    const Outcome listing = Run({"cues", copy, "--json"});
+    ASSERT_EQ(listing.Status, 0) << listing.Err;
+    WriteBytes(dir.File("own.json"), std::vector<uint8_t>(listing.Out.begin(), listing.Out.end()));
+    const Outcome applied = Run({"apply", copy, dir.File("own.json"), "--out", dir.File("same.lvl")});
+    EXPECT_EQ(applied.Status, 0) << applied.Err;
+    EXPECT_EQ(ReadBytes(dir.File("same.lvl")), ReadBytes(real));
+  }
+}
+
 TEST_F(Cli, ExportWritesTheSamplesInPlayOrder) {
   const std::string tr1 = dir.File("level.phd");
   WriteBytes(tr1, CueLevelBytes(1));
