@@ -317,6 +317,8 @@ TEST_F(Cli, UnchangedWritesAndConditions) {
 // A save target that is not a regular file is refused before any write; a
 // FIFO never hangs a read; a dangling link creates its target.
 TEST_F(Cli, OnlyRegularFilesAreWrittenOrRead) {
+  const char* runner = std::getenv("HALVESK_CLI_RUNNER");
+  if (runner && *runner) GTEST_SKIP() << "FIFOs, device nodes and symbolic links are this system's, not the tool's under " << runner;
   ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
   const std::vector<std::string> add = {"add", level, "--moveable", "1", "--animation", "3", "--frame", "3", "--sound", "5", "--out"};
   auto addTo = [&](const std::string& out) {
