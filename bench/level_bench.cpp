@@ -1,9 +1,10 @@
 // Level load and save, each beside the baseline it should stay close to:
 //   (a) reading + writing a level in memory  vs  memcpy of the same bytes
-//   (b) LoadLevel + SaveLevel                vs  one whole-file read and two
-//                                                whole-file writes of the same
+//   (b) LoadLevel + SaveLevel                vs  one whole-file read and one
+//                                                whole-file write of the same
 //                                                bytes through the same write path
-//   (c) load + save of a ZLIB container level vs zlib's level-9 compress and
+//   (c) load + save (as a container) of a ZLIB container level
+//                                            vs  zlib's level-9 compress and
 //                                                inflate of the same bytes
 //   (d) the heap an open level keeps, as a multiple of the level's size
 //                                                (plain and as a container)
@@ -90,14 +91,13 @@ void LoadSave(benchmark::State& state, const Subject* s) {
 void FileWorkBaseline(benchmark::State& state, const Subject* s) {
   std::string path = TempFolder() + "/" + s->name + ".base";
   WriteFile(path, s->bytes);
+  // An open reads the file (and writes nothing); a save writes it again.
   for (auto _ : state) {
-    FileHandle f = OpenReadWrite(path);
+    FileHandle f = OpenReadOnly(path);
     std::vector<uint8_t> bytes(FileLength(f));
     ReadAt(f, 0, bytes.data(), bytes.size());
-    RewriteInPlace(f, bytes);
     f.Close();
-    std::vector<uint8_t> copy = bytes;  // a save writes a freshly built image
-    WriteFile(path, copy);
+    WriteFile(path, bytes);
   }
 }
 
@@ -119,7 +119,7 @@ void ContainerLoadSave(benchmark::State& state, const Subject* s) {
     WriteFile(path, container);
     state.ResumeTiming();
     int game = LoadLevel(level, path);
-    SaveLevel(level, path, *GameOf(game));
+    SaveLevel(level, path, *GameOf(game), true);  // kept as a container
   }
 }
 
