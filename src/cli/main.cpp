@@ -64,6 +64,11 @@ struct Target {
 };
 
 LevelFile ReadOrFail(const std::string& path) {
+  // A save that was killed while it wrote the level in place left the
+  // level's previous content beside it: say so, whatever happens next.
+  for (const std::string& backup : InterruptedSaveBackups(path))
+    std::fprintf(stderr, "halvesk-cli: warning: a save of %s did not finish; its content from before that save is kept in %s\n",
+                 path.c_str(), backup.c_str());
   LevelFile file = ReadLevelFile(path);
   if (!file.Layout) throw Failure(path + ": " + file.Refusal);
   return file;

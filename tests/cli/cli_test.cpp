@@ -342,6 +342,13 @@ TEST_F(Cli, OnlyRegularFilesAreWrittenOrRead) {
   EXPECT_EQ(Run({"check", dir.File("fifo")}).Out, "REFUSED Not a regular file: a folder, device or pipe " + dir.File("fifo") + "\n");
   EXPECT_EQ(Run({"check", dir.File("gone.tr2")}).Out, "REFUSED File not found " + dir.File("gone.tr2") + "\n");
 
+  // A backup left by an interrupted in-place save is told of.
+  WriteBytes(level + ".halvesk-backup", original);
+  o = Run({"info", level});
+  EXPECT_EQ(o.Status, 0);
+  EXPECT_EQ(o.Err, "halvesk-cli: warning: a save of " + level + " did not finish; its content from before that save is kept in " + level +
+                       ".halvesk-backup\n");
+
   ASSERT_EQ(::symlink("made.tr2", dir.File("link.tr2").c_str()), 0);
   EXPECT_EQ(addTo(dir.File("link.tr2")).Status, 0);
   struct stat st;
