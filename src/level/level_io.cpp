@@ -28,7 +28,9 @@ auto NamingTheFile(const std::string& path, F&& read) {
   } catch (const ELayoutMismatch&) {
     throw ELayoutMismatch(path + kNotAPcLevel);
   } catch (const EZlibError& e) {
-    throw EDecompressionError(std::string(e.what()) + " in " + path);
+    const std::string message = e.what();
+    if (message.find(" in " + path) != std::string::npos) throw;
+    throw EDecompressionError(message + " in " + path);
   } catch (const std::bad_alloc&) {
     throw Exception("Not enough memory to read " + path);
   }

@@ -506,6 +506,25 @@ TEST(LevelSave, KeepsPermissionBitsAndTrailingBytes) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// A damaged container names the file once.
+TEST(LevelLoad, DamagedContainerNamesTheFileOnce) {
+  TempDir dir;
+  const std::string path = dir.File("z.tr2");
+  std::vector<uint8_t> file = {'Z', 'L', 'I', 'B', 4, 0, 0, 0, 100, 0, 0, 0, 1, 2, 3, 4};
+  WriteBytes(path, file);
+  TR2_Nivel level;
+  for (auto load : {+[](TR2_Nivel& l, const std::string& p) { LoadLevel(l, p); },
+                    +[](TR2_Nivel&, const std::string& p) { ReadLevelFile(p); }}) {
+    try {
+      load(level, path);
+      ADD_FAILURE();
+    } catch (const EZlibError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.find(path), message.rfind(path)) << message;
+    }
+  }
+}
+
 // A missing file and a missing folder are told apart, and both named.
 TEST(LevelLoad, MissingFileOrFolder) {
   TempDir dir;
