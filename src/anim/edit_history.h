@@ -60,6 +60,9 @@ public:
   // True when the level is as it was last saved (or opened).
   bool AtSaved() const { return saved_ == static_cast<std::ptrdiff_t>(done_); }
   size_t Size() const { return changes_.size(); }
+  // How many edits are done (not undone): one more after an edit that was
+  // recorded.
+  size_t Done() const { return done_; }
 
 private:
   std::vector<CueChange> changes_;  // [0, done_) done, [done_, size) undone

@@ -25,6 +25,7 @@
 #include "level/level_io.h"
 #include "level/level_layout.h"
 #include "level/zfile.h"
+#include "model/level_document.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/audio_output.h"
@@ -63,15 +64,28 @@ struct Target {
   bool Land = false, Water = false, Anywhere = false;
 };
 
-LevelFile ReadOrFail(const std::string& path) {
-  // A save that was killed while it wrote the level in place left the
-  // level's previous content beside it: say so, whatever happens next.
+// A save that was killed while it wrote the level in place left the
+// level's previous content beside it: say so, whatever happens next.
+void WarnOfInterruptedSaves(const std::string& path) {
   for (const std::string& backup : InterruptedSaveBackups(path))
     std::fprintf(stderr, "halvesk-cli: warning: a save of %s did not finish; its content from before that save is kept in %s\n",
                  path.c_str(), backup.c_str());
+}
+
+// A level read for a listing.
+LevelFile ReadOrFail(const std::string& path) {
+  WarnOfInterruptedSaves(path);
   LevelFile file = ReadLevelFile(path);
   if (!file.Layout) throw Failure(path + ": " + file.Refusal);
   return file;
+}
+
+// A level opened for an edit, as the window opens one.
+LevelDocument OpenOrFail(const std::string& path) {
+  WarnOfInterruptedSaves(path);
+  LevelDocument doc;
+  if (const auto refused = doc.Open(path)) throw Failure(path + ": " + refused->Text);
+  return doc;
 }
 
 int GameNumber(const LevelFile& f) { return static_cast<int>(*f.Layout); }
@@ -91,26 +105,26 @@ Mov_Descrip NamesFor(const LevelFile& f, const std::string& catalogue) {
   return names;
 }
 
-// A SoundID of the level's game: within its sound map.
-int16_t RequireSoundId(const LevelFile& f, int64_t sound) {
-  if (!SoundIdInRange(GameNumber(f), sound))
-    throw Failure("sound " + std::to_string(sound) + " lies past the sound map (0 to " + std::to_string(SoundIdCount(GameNumber(f)) - 1) + ")");
+// A SoundID of the game: within its sound map.
+int16_t RequireSoundId(int game, int64_t sound) {
+  if (!SoundIdInRange(game, sound))
+    throw Failure("sound " + std::to_string(sound) + " lies past the sound map (0 to " + std::to_string(SoundIdCount(game) - 1) + ")");
   return static_cast<int16_t>(sound);
 }
 
 // A sound the level defines, for a new cue.
-int16_t RequireSound(const LevelFile& f, int64_t sound) {
-  const int16_t id = RequireSoundId(f, sound);
-  if (!SoundDefined(f.Level, GameNumber(f), id)) throw Failure("sound " + std::to_string(sound) + " is not defined by the level");
+int16_t RequireSound(const TR2_Nivel& level, int game, int64_t sound) {
+  const int16_t id = RequireSoundId(game, sound);
+  if (!SoundDefined(level, game, id)) throw Failure("sound " + std::to_string(sound) + " is not defined by the level");
   return id;
 }
 
-void Select(const LevelFile& f, EditorState& state, uint32_t moveable, int32_t animation) {
-  if (moveable >= f.Level.NumMoveables) throw Failure("no moveable " + std::to_string(moveable) + " (the level has " +
-                                                       std::to_string(f.Level.NumMoveables) + ")");
-  if (!SelectAnimation(f.Level, state, moveable, animation))
+void Select(const TR2_Nivel& level, EditorState& state, uint32_t moveable, int32_t animation) {
+  if (moveable >= level.NumMoveables) throw Failure("no moveable " + std::to_string(moveable) + " (the level has " +
+                                                    std::to_string(level.NumMoveables) + ")");
+  if (!SelectAnimation(level, state, moveable, animation))
     throw Failure("moveable " + std::to_string(moveable) + " has no animation " + std::to_string(animation) + " (it has " +
-                  std::to_string(std::max(0, AnimationCountOf(f.Level, static_cast<int32_t>(moveable)))) + ")");
+                  std::to_string(std::max(0, AnimationCountOf(level, static_cast<int32_t>(moveable)))) + ")");
 }
 
 int32_t RowOf(const EditorState& state, int32_t cue) {
@@ -158,7 +172,7 @@ void PrintCueRows(const std::vector<CueRow>& rows, const Mov_Descrip& names, con
 // changed), or with --dry-run only says what would be written. The level
 // is written plain, as the window writes it, or with --container as a ZLIB
 // container; either way what followed a container's stream is kept.
-void Write(LevelFile& f, const std::string& path, const WriteArgs& w, bool changed = true) {
+void Write(LevelDocument& doc, const WriteArgs& w, bool changed = true) {
   if (w.DryRun) {
     std::printf("dry run: nothing written\n");
     return;
@@ -167,9 +181,14 @@ void Write(LevelFile& f, const std::string& path, const WriteArgs& w, bool chang
     std::printf("nothing changed: nothing written\n");
     return;
   }
-  const std::string out = w.Out.empty() ? path : w.Out;
-  SaveLevel(f.Level, out, *f.Layout, w.Container);
-  if (f.Compressed && !w.Container) {
+  const bool cameInContainer = doc.Form() == LevelForm::Container;
+  const std::string out = w.Out.empty() ? doc.Path() : w.Out;
+  if (w.Out.empty()) {
+    doc.Save(w.Container);
+  } else {
+    doc.SaveCopy(w.Out, w.Container);
+  }
+  if (cameInContainer && !w.Container) {
     std::printf("written: %s (plain; the level came in a ZLIB container, which --container keeps)\n", out.c_str());
   } else {
     std::printf("written: %s\n", out.c_str());
@@ -177,9 +196,9 @@ void Write(LevelFile& f, const std::string& path, const WriteArgs& w, bool chang
 }
 
 // The animation's cues as they stand after an edit.
-void ShowAnimation(const LevelFile& f, uint32_t moveable, int32_t animation) {
+void ShowAnimation(const TR2_Nivel& level, uint32_t moveable, int32_t animation) {
   int cue = 0;
-  for (const CueRow& r : ListCues(f.Level, moveable, animation))
+  for (const CueRow& r : ListCues(level, moveable, animation))
     std::printf("  cue %d: frame %d, sound %d, %s\n", ++cue, r.Frame, r.Sound, ConditionName(r.Where));
 }
 
@@ -340,7 +359,7 @@ SfxIndex IndexBank(const LevelFile& f, const std::string& bank) {
 
 int Export(const std::string& path, int64_t sound, const std::string& bank, const std::string& outDir) {
   const LevelFile f = ReadOrFail(path);
-  const int16_t id = RequireSoundId(f, sound);
+  const int16_t id = RequireSoundId(GameNumber(f), sound);
   const SfxIndex index = IndexBank(f, bank);
   const auto samples = ReadSoundSamples({f.Level, GameNumber(f), path, bank, index}, id);
   if (!samples) throw Failure("sound " + std::to_string(sound) + " is not defined by the level");
@@ -420,7 +439,7 @@ int Check(const std::vector<std::string>& paths, bool asJson) {
 
 int Play(const std::string& path, int64_t sound, const std::string& bank) {
   const LevelFile f = ReadOrFail(path);
-  const int16_t id = RequireSoundId(f, sound);
+  const int16_t id = RequireSoundId(GameNumber(f), sound);
   const SfxIndex index = IndexBank(f, bank);
   const bool resolved = PlaySoundId({f.Level, GameNumber(f), path, bank, index}, id);
   CloseAudioOutput();
@@ -430,88 +449,95 @@ int Play(const std::string& path, int64_t sound, const std::string& bank) {
 // ---------------------------------------------------------------------------
 // Subcommands that write.
 
+// Each edit goes through the level document, as the window's do.
+
 int Add(const LevelArgs& a, const WriteArgs& w, const Target& t) {
-  LevelFile f = ReadOrFail(a.Path);
+  LevelDocument doc = OpenOrFail(a.Path);
   EditorState state;
-  Select(f, state, t.Moveable, t.Animation);
-  const int16_t sound = RequireSound(f, t.Sound);
-  const int16_t frame = StoredFrame(f.Level, state.CurrentAnimation, FrameNumber(t.Frame));
+  Select(doc.Level(), state, t.Moveable, t.Animation);
+  const int16_t sound = RequireSound(doc.Level(), doc.GameVersion(), t.Sound);
+  const int16_t frame = StoredFrame(doc.Level(), state.CurrentAnimation, FrameNumber(t.Frame));
   const auto word = static_cast<int16_t>(sound | FlagOf(ConditionAsked(t).value_or(Condition::Both)));
-  if (!AddSoundCommand(f.Level, state, word, frame))
+  if (!doc.Edit("Add", state.CurrentAnimation, [&](TR2_Nivel& l) { return AddSoundCommand(l, state, word, frame); }))
     throw Failure("the level cannot take another command in this animation: a later block's index would pass 65535, "
                   "or the blocks are out of order");
   std::printf("moveable %u animation %d: cue %d added\n", t.Moveable, t.Animation, state.NumSoundCommands + 1);
-  ShowAnimation(f, t.Moveable, t.Animation);
-  Write(f, a.Path, w);
+  ShowAnimation(doc.Level(), t.Moveable, t.Animation);
+  Write(doc, w);
   return 0;
 }
 
 int Replace(const LevelArgs& a, const WriteArgs& w, const Target& t) {
-  LevelFile f = ReadOrFail(a.Path);
+  LevelDocument doc = OpenOrFail(a.Path);
   EditorState state;
-  Select(f, state, t.Moveable, t.Animation);
+  Select(doc.Level(), state, t.Moveable, t.Animation);
   const int32_t row = RowOf(state, t.Cue);
-  const int16_t sound = RequireSound(f, t.Sound);
+  const int16_t sound = RequireSound(doc.Level(), doc.GameVersion(), t.Sound);
   // The cue keeps its condition unless one is asked for.
   const SoundCommandEntry& cue = state.SoundCommands[static_cast<size_t>(row)];
   const auto word = static_cast<int16_t>(FlagOf(ConditionAsked(t).value_or(ConditionOf(cue))) | sound);
-  if (!ReplaceSoundCommand(f.Level, state, row, word)) throw Failure("the cue cannot be replaced");
+  if (!doc.Edit("Replace", state.CurrentAnimation, [&](TR2_Nivel& l) { return ReplaceSoundCommand(l, state, row, word); }))
+    throw Failure("the cue cannot be replaced");
   std::printf("moveable %u animation %d: cue %d replaced\n", t.Moveable, t.Animation, t.Cue);
-  ShowAnimation(f, t.Moveable, t.Animation);
-  Write(f, a.Path, w);
+  ShowAnimation(doc.Level(), t.Moveable, t.Animation);
+  Write(doc, w);
   return 0;
 }
 
 int Update(const LevelArgs& a, const WriteArgs& w, const Target& t) {
-  LevelFile f = ReadOrFail(a.Path);
+  LevelDocument doc = OpenOrFail(a.Path);
   EditorState state;
-  Select(f, state, t.Moveable, t.Animation);
+  Select(doc.Level(), state, t.Moveable, t.Animation);
   const int32_t row = RowOf(state, t.Cue);
-  const int16_t frame = StoredFrame(f.Level, state.CurrentAnimation, FrameNumber(t.Frame));
+  const int16_t frame = StoredFrame(doc.Level(), state.CurrentAnimation, FrameNumber(t.Frame));
   const SoundCommandEntry& cue = state.SoundCommands[static_cast<size_t>(row)];
   const auto word = static_cast<int16_t>(FlagOf(ConditionAsked(t).value_or(ConditionOf(cue))) | cue.SoundID);
-  if (!UpdateSoundCommand(f.Level, state, row, word, frame)) throw Failure("the cue cannot be updated");
+  if (!doc.Edit("Update", state.CurrentAnimation, [&](TR2_Nivel& l) { return UpdateSoundCommand(l, state, row, word, frame); }))
+    throw Failure("the cue cannot be updated");
   std::printf("moveable %u animation %d: cue %d updated\n", t.Moveable, t.Animation, t.Cue);
-  ShowAnimation(f, t.Moveable, t.Animation);
-  Write(f, a.Path, w);
+  ShowAnimation(doc.Level(), t.Moveable, t.Animation);
+  Write(doc, w);
   return 0;
 }
 
 int Delete(const LevelArgs& a, const WriteArgs& w, const Target& t) {
-  LevelFile f = ReadOrFail(a.Path);
+  LevelDocument doc = OpenOrFail(a.Path);
   EditorState state;
-  Select(f, state, t.Moveable, t.Animation);
+  Select(doc.Level(), state, t.Moveable, t.Animation);
   const int32_t row = RowOf(state, t.Cue);
-  if (!DeleteSoundCommand(f.Level, state, row))
+  if (!doc.Edit("Delete", state.CurrentAnimation, [&](TR2_Nivel& l) { return DeleteSoundCommand(l, state, row); }))
     throw Failure("the cue cannot be deleted: a later block starts before its end (blocks out of order)");
   std::printf("moveable %u animation %d: cue %d deleted\n", t.Moveable, t.Animation, t.Cue);
-  ShowAnimation(f, t.Moveable, t.Animation);
-  Write(f, a.Path, w);
+  ShowAnimation(doc.Level(), t.Moveable, t.Animation);
+  Write(doc, w);
   return 0;
 }
 
 int Retarget(const LevelArgs& a, const WriteArgs& w, int64_t from, int64_t to, std::optional<uint32_t> moveable) {
-  LevelFile f = ReadOrFail(a.Path);
-  RequireSound(f, to);
-  if (moveable && *moveable >= f.Level.NumMoveables) throw Failure("no moveable " + std::to_string(*moveable));
+  LevelDocument doc = OpenOrFail(a.Path);
+  RequireSound(doc.Level(), doc.GameVersion(), to);
+  if (moveable && *moveable >= doc.Level().NumMoveables) throw Failure("no moveable " + std::to_string(*moveable));
   int changed = 0;
-  EditorState state;
-  for (uint32_t m = 0; m < f.Level.NumMoveables; ++m) {
-    if (moveable && m != *moveable) continue;
-    const int32_t count = AnimationCountOf(f.Level, static_cast<int32_t>(m));
-    for (int32_t an = 1; an <= count; ++an) {
-      SelectAnimation(f.Level, state, m, an);
-      for (int32_t k = 0; k < state.NumSoundCommands; ++k) {
-        const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(k)];
-        if (e.SoundID != from || from == to) continue;
-        const auto old = static_cast<uint16_t>(f.Level.AnimCommands[static_cast<size_t>(e.Position) + 2]);
-        if (ReplaceSoundCommand(f.Level, state, k, static_cast<int16_t>((old & ~kSoundIdMask) | to))) ++changed;
+  doc.Edit("Retarget", -1, [&](TR2_Nivel& l) {
+    EditorState state;
+    for (uint32_t m = 0; m < l.NumMoveables; ++m) {
+      if (moveable && m != *moveable) continue;
+      const int32_t count = AnimationCountOf(l, static_cast<int32_t>(m));
+      for (int32_t an = 1; an <= count; ++an) {
+        SelectAnimation(l, state, m, an);
+        for (int32_t k = 0; k < state.NumSoundCommands; ++k) {
+          const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(k)];
+          if (e.SoundID != from || from == to) continue;
+          const auto old = static_cast<uint16_t>(l.AnimCommands[static_cast<size_t>(e.Position) + 2]);
+          if (ReplaceSoundCommand(l, state, k, static_cast<int16_t>((old & ~kSoundIdMask) | to))) ++changed;
+        }
       }
     }
-  }
+    return changed > 0;
+  });
   std::printf("%d cue%s changed from sound %lld to sound %lld\n", changed, changed == 1 ? "" : "s", static_cast<long long>(from),
               static_cast<long long>(to));
-  Write(f, a.Path, w, changed > 0);
+  Write(doc, w, changed > 0);
   return 0;
 }
 
@@ -519,18 +545,21 @@ int Retarget(const LevelArgs& a, const WriteArgs& w, int64_t from, int64_t to, s
 // listed, in order; animations whose cues already match are not touched.
 // The whole listing is checked before anything changes.
 int Apply(const LevelArgs& a, const WriteArgs& w, const std::string& cuesPath) {
-  LevelFile f = ReadOrFail(a.Path);
+  LevelDocument doc = OpenOrFail(a.Path);
   const std::vector<uint8_t> text = ReadFileBytes(cuesPath);
   int touched = 0;
   try {
     const std::vector<WantedCue> wanted =
-        ParseCueListing(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), f.Level, GameNumber(f));
-    touched = ApplyCueListing(f.Level, wanted);
+        ParseCueListing(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), doc.Level(), doc.GameVersion());
+    doc.Edit("Apply", -1, [&](TR2_Nivel& l) {
+      touched = ApplyCueListing(l, wanted);
+      return touched > 0;
+    });
   } catch (const ECueListing& e) {
     throw Failure(cuesPath + ": " + e.what());
   }
   std::printf("%d animation%s changed\n", touched, touched == 1 ? "" : "s");
-  Write(f, a.Path, w, touched > 0);
+  Write(doc, w, touched > 0);
   return 0;
 }
 

@@ -1,0 +1,99 @@
+#include "model/level_document.h"
+
+#include <vector>
+
+#include "level/level_io.h"
+
+namespace halvesk {
+
+int LevelDocument::Subscribe(Listener listener) {
+  listeners_.emplace(nextToken_, std::move(listener));
+  return nextToken_++;
+}
+
+void LevelDocument::Unsubscribe(int token) { listeners_.erase(token); }
+
+void LevelDocument::Report(DocumentChange change) {
+  // A listener may unsubscribe while it is called: call a copy.
+  std::vector<Listener> now;
+  for (const auto& [token, listener] : listeners_) now.push_back(listener);
+  for (const Listener& listener : now) listener(change);
+}
+
+std::optional<LevelDocument::Refused> LevelDocument::Open(const std::string& path) {
+  const std::optional<FileStamp> stamp = StampOf(path);
+  LevelFile file = ReadLevelFile(path);
+  if (!file.Layout) {
+    const bool texturesOnly = file.Version == kVersionTextures;
+    return Refused{texturesOnly ? Refusal::TexturesOnly : Refusal::NotALevel, file.Refusal};
+  }
+  level_ = std::move(file.Level);
+  game_ = file.Layout;
+  path_ = path;
+  form_ = file.Compressed ? LevelForm::Container : LevelForm::Plain;
+  stamp_ = stamp;
+  history_.Clear();
+  Report({DocumentChange::Kind::Opened, -1});
+  return std::nullopt;
+}
+
+bool LevelDocument::ChangedOnDisk() const { return IsOpen() && StampOf(path_) != stamp_; }
+
+WriteWay LevelDocument::Save(bool asContainer) { return SaveAs(path_, asContainer); }
+
+WriteWay LevelDocument::SaveAs(const std::string& path, bool asContainer) {
+  if (!game_) throw Exception("No level is open");
+  const WriteWay way = SaveLevel(level_, path, *game_, asContainer);
+  path_ = path;
+  stamp_ = StampOf(path);
+  form_ = asContainer ? LevelForm::Container : LevelForm::Plain;
+  history_.MarkSaved();
+  Report({DocumentChange::Kind::Saved, -1});
+  return way;
+}
+
+void LevelDocument::SaveCopy(const std::string& path, bool asContainer) const {
+  if (!game_) throw Exception("No level is open");
+  // The copy is written from a record of its own: where the samples lie in
+  // the copy is no business of the open level's.
+  TR2_Nivel copy = level_;
+  SaveLevel(copy, path, *game_, asContainer);
+}
+
+bool LevelDocument::Edit(const std::string& label, int32_t animation, const std::function<bool(TR2_Nivel&)>& edit) {
+  const size_t before = history_.Done();
+  const bool wasSaved = history_.AtSaved();
+  bool applied = false;
+  try {
+    applied = history_.Do(level_, label, animation, edit);
+  } catch (...) {
+    // An edit that raised after changing the level is recorded all the same.
+    if (history_.Done() != before) AfterHistoryStep(animation, wasSaved);
+    throw;
+  }
+  if (history_.Done() != before) AfterHistoryStep(animation, wasSaved);
+  return applied;
+}
+
+int32_t LevelDocument::Undo() {
+  if (!history_.CanUndo()) return -1;
+  const bool wasSaved = history_.AtSaved();
+  const int32_t animation = history_.Undo(level_);
+  AfterHistoryStep(animation, wasSaved);
+  return animation;
+}
+
+int32_t LevelDocument::Redo() {
+  if (!history_.CanRedo()) return -1;
+  const bool wasSaved = history_.AtSaved();
+  const int32_t animation = history_.Redo(level_);
+  AfterHistoryStep(animation, wasSaved);
+  return animation;
+}
+
+void LevelDocument::AfterHistoryStep(int32_t animation, bool wasSaved) {
+  Report({DocumentChange::Kind::Cues, animation});
+  if (history_.AtSaved() != wasSaved) Report({DocumentChange::Kind::Saved, -1});
+}
+
+}  // namespace halvesk

@@ -1,0 +1,103 @@
+// The level document: one open level file with everything that belongs to
+// it (the level record, its path, game and form, the file's identity when
+// it was read or last written, the edit history and the saved mark) and the
+// operations both front ends make on it: open, save, save as, a cue edit,
+// undo and redo. Every change is reported to whoever listens, so that the
+// views of a front end follow the level without refreshing one another.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "anim/edit_history.h"
+#include "level/level.h"
+#include "level/level_layout.h"
+#include "platform/files.h"
+
+namespace halvesk {
+
+// What a change touched.
+struct DocumentChange {
+  enum class Kind {
+    Opened,  // another level (or the same file again): everything is new
+    Cues,    // the cues of one animation (an edit, an undo or a redo)
+    Saved,   // the saved state (a save, or an undo back to it): the level is as it was
+  };
+  Kind What = Kind::Opened;
+  int32_t Animation = -1;  // with Cues: the level animation whose cues changed, -1 for several
+};
+
+// How a level file holds its layout.
+enum class LevelForm { Plain, Container };
+
+class LevelDocument {
+public:
+  using Listener = std::function<void(const DocumentChange&)>;
+
+  // Listeners are called after each change, in the order they subscribed.
+  int Subscribe(Listener listener);
+  void Unsubscribe(int token);
+
+  // Why a file was refused: the message's kind and its whole text.
+  struct Refused {
+    Refusal Why = Refusal::NotALevel;
+    std::string Text;
+  };
+  // Reads path and makes it the document's level, with an empty history
+  // and nothing unsaved. The file is only read. A file that is no level of
+  // the three games is refused: nothing changes and the answer says why.
+  // File errors, a file cut short and one of another layout raise, naming
+  // the file, and change nothing either.
+  std::optional<Refused> Open(const std::string& path);
+
+  bool IsOpen() const { return game_.has_value(); }
+  const TR2_Nivel& Level() const { return level_; }
+  // 1, 2 or 3 once a level is open; 0 before.
+  int GameVersion() const { return game_ ? static_cast<int>(*game_) : 0; }
+  std::optional<Game> Layout() const { return game_; }
+  const std::string& Path() const { return path_; }
+  LevelForm Form() const { return form_; }
+  const EditHistory& History() const { return history_; }
+  // The level differs from what was last saved (or opened).
+  bool Unsaved() const { return IsOpen() && !history_.AtSaved(); }
+  // The file is no longer as it was when it was opened or last written here
+  // (another program wrote it, moved it or removed it).
+  bool ChangedOnDisk() const;
+
+  // Writes the level over its file: plain, as a save does, or as a ZLIB
+  // container; what followed a container's stream is kept either way.
+  WriteWay Save(bool asContainer = false);
+  // Writes the level to path, which the document then names.
+  WriteWay SaveAs(const std::string& path, bool asContainer = false);
+  // Writes the level to path and leaves the document as it was: its file,
+  // its saved mark and where its samples are read from.
+  void SaveCopy(const std::string& path, bool asContainer = false) const;
+
+  // Runs a cue edit (add, replace, update, delete, or any run of them)
+  // through the history under label, so that it can be undone; animation is
+  // the level animation it is made in (-1 for several). Returns what edit
+  // returned. Only edits of the anim command blocks belong here.
+  bool Edit(const std::string& label, int32_t animation, const std::function<bool(TR2_Nivel&)>& edit);
+  // Undoes or redoes one edit; the level animation it was made in, or -1
+  // when there was nothing to do.
+  int32_t Undo();
+  int32_t Redo();
+
+private:
+  void Report(DocumentChange change);
+  void AfterHistoryStep(int32_t animation, bool wasSaved);
+
+  TR2_Nivel level_;
+  EditHistory history_;
+  std::string path_;
+  std::optional<Game> game_;
+  LevelForm form_ = LevelForm::Plain;
+  std::optional<FileStamp> stamp_;
+  std::map<int, Listener> listeners_;
+  int nextToken_ = 0;
+};
+
+}  // namespace halvesk

@@ -1,0 +1,165 @@
+// The level document: what it reports to its listeners for each operation,
+// and the file state it keeps (path, form, saved mark, changes on disk).
+#include "model/level_document.h"
+
+#include <gtest/gtest.h>
+
+#include "anim/cue_list.h"
+#include "anim/sound_commands.h"
+#include "level/level_io.h"
+#include "level/zfile.h"
+#include "support/cue_level.h"
+#include "support/temp_dir.h"
+
+using namespace halvesk;
+using namespace halvesk::testing;
+
+namespace {
+
+using Kind = DocumentChange::Kind;
+
+class Document : public ::testing::Test {
+protected:
+  void SetUp() override {
+    path = dir.File("level.tr2");
+    WriteBytes(path, CueLevelBytes(2));
+    doc.Subscribe([this](const DocumentChange& c) { heard.push_back(c); });
+  }
+
+  // Adds a cue at frame 4 to moveable 1's third animation (level-wide 122).
+  bool AddCue() {
+    EditorState state;
+    if (!SelectAnimation(doc.Level(), state, 1, 3)) return false;
+    return doc.Edit("Add", state.CurrentAnimation,
+                    [&](TR2_Nivel& l) { return AddSoundCommand(l, state, 5, StoredFrame(l, state.CurrentAnimation, 4)); });
+  }
+
+  TempDir dir;
+  std::string path;
+  LevelDocument doc;
+  std::vector<DocumentChange> heard;
+};
+
+std::vector<Kind> Kinds(const std::vector<DocumentChange>& changes) {
+  std::vector<Kind> kinds;
+  for (const DocumentChange& c : changes) kinds.push_back(c.What);
+  return kinds;
+}
+
+// Each operation reports what it touched, and only when it touched something.
+TEST_F(Document, ReportsWhatEachOperationChanged) {
+  ASSERT_FALSE(doc.Open(path));
+  EXPECT_EQ(Kinds(heard), std::vector<Kind>{Kind::Opened});
+  EXPECT_EQ(doc.GameVersion(), 2);
+  EXPECT_EQ(doc.Path(), path);
+  EXPECT_EQ(doc.Form(), LevelForm::Plain);
+  EXPECT_FALSE(doc.Unsaved());
+
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    std::vector<Kind> reported;
+    bool unsaved;
+  };
+  const Step steps[] = {
+      {"edit from the saved state", [&] { ASSERT_TRUE(AddCue()); }, {Kind::Cues, Kind::Saved}, true},
+      {"another edit", [&] { ASSERT_TRUE(AddCue()); }, {Kind::Cues}, true},
+      {"an edit that changes nothing", [&] { doc.Edit("Nothing", 122, [](TR2_Nivel&) { return true; }); }, {}, true},
+      {"undo", [&] { EXPECT_EQ(doc.Undo(), 122); }, {Kind::Cues}, true},
+      {"undo back to the saved state", [&] { EXPECT_EQ(doc.Undo(), 122); }, {Kind::Cues, Kind::Saved}, false},
+      {"undo with nothing to undo", [&] { EXPECT_EQ(doc.Undo(), -1); }, {}, false},
+      {"redo", [&] { EXPECT_EQ(doc.Redo(), 122); }, {Kind::Cues, Kind::Saved}, true},
+      {"save", [&] { doc.Save(); }, {Kind::Saved}, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    heard.clear();
+    s.run();
+    EXPECT_EQ(Kinds(heard), s.reported);
+    for (const DocumentChange& c : heard)
+      if (c.What == Kind::Cues) EXPECT_EQ(c.Animation, 122);
+    EXPECT_EQ(doc.Unsaved(), s.unsaved);
+  }
+  TR2_Nivel saved;
+  ASSERT_EQ(LoadLevel(saved, path), 2);
+  EXPECT_EQ(ListCues(saved, 1, 3).size(), 5u);
+}
+
+// A refused file and a file error change nothing and report nothing.
+TEST_F(Document, RefusedOrUnreadableFilesChangeNothing) {
+  ASSERT_FALSE(doc.Open(path));
+  ASSERT_TRUE(AddCue());
+  heard.clear();
+  std::vector<uint8_t> odd = CueLevelBytes(2);
+  odd[0] = 0x77;
+  WriteBytes(dir.File("odd.tr2"), odd);
+  const auto refused = doc.Open(dir.File("odd.tr2"));
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->Why, Refusal::NotALevel);
+  EXPECT_NE(refused->Text.find("Error Reading File: odd.tr2 is not a PC level"), std::string::npos);
+  EXPECT_THROW(doc.Open(dir.File("missing.tr2")), EInOutError);
+  EXPECT_TRUE(heard.empty());
+  EXPECT_EQ(doc.Path(), path);
+  EXPECT_TRUE(doc.Unsaved());
+  EXPECT_EQ(ListCues(doc.Level(), 1, 3).size(), 5u);
+}
+
+// The document tells when another program changed its file, and a save
+// makes the file its own again.
+TEST_F(Document, KnowsWhenTheFileChangedOnDisk) {
+  ASSERT_FALSE(doc.Open(path));
+  EXPECT_FALSE(doc.ChangedOnDisk());
+  TR2_Nivel theirs;
+  ASSERT_EQ(LoadLevel(theirs, path), 2);
+  theirs.AnimCommands[4] = 7;
+  SaveLevel(theirs, path, Game::TR2);
+  EXPECT_TRUE(doc.ChangedOnDisk());
+  doc.Save();
+  EXPECT_FALSE(doc.ChangedOnDisk());
+  ::unlink(path.c_str());
+  EXPECT_TRUE(doc.ChangedOnDisk());
+}
+
+// A copy leaves the document as it was; Save As names the new file; a
+// container level keeps its form only when asked.
+TEST_F(Document, CopiesAndSaveAs) {
+  const std::vector<uint8_t> plain = CueLevelBytes(1);
+  const std::vector<uint8_t> stream = CompressBuffer(plain);
+  const auto header = ZlibContainerHeader(static_cast<int32_t>(stream.size()), static_cast<int32_t>(plain.size()));
+  std::vector<uint8_t> container(header.begin(), header.end());
+  container.insert(container.end(), stream.begin(), stream.end());
+  const std::string packed = dir.File("packed.phd");
+  WriteBytes(packed, container);
+  ASSERT_FALSE(doc.Open(packed));
+  EXPECT_EQ(doc.Form(), LevelForm::Container);
+  ASSERT_TRUE(AddCue());
+  const int32_t samplesBase = doc.Level().SamplesBase;
+
+  heard.clear();
+  doc.SaveCopy(dir.File("copy.phd"));
+  EXPECT_TRUE(heard.empty());
+  EXPECT_TRUE(doc.Unsaved());
+  EXPECT_EQ(doc.Path(), packed);
+  EXPECT_EQ(doc.Level().SamplesBase, samplesBase) << "the samples are still read from the open file";
+  EXPECT_EQ(ReadBytes(packed), container);
+
+  doc.SaveAs(dir.File("moved.phd"));
+  EXPECT_EQ(Kinds(heard), std::vector<Kind>{Kind::Saved});
+  EXPECT_EQ(doc.Path(), dir.File("moved.phd"));
+  EXPECT_EQ(doc.Form(), LevelForm::Plain);
+  EXPECT_FALSE(doc.Unsaved());
+  EXPECT_EQ(ReadBytes(dir.File("moved.phd")), ReadBytes(dir.File("copy.phd")));
+  EXPECT_NE(doc.Level().SamplesBase, samplesBase) << "the added cue moved the samples in the plain file";
+}
+
+TEST_F(Document, ListenersCanLeave) {
+  int second = 0;
+  const int token = doc.Subscribe([&](const DocumentChange&) { ++second; });
+  ASSERT_FALSE(doc.Open(path));
+  doc.Unsubscribe(token);
+  ASSERT_TRUE(AddCue());
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(heard.size(), 3u);
+}
+
+}  // namespace
