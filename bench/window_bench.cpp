@@ -61,8 +61,8 @@ void ListAnimClickBusiest(benchmark::State& state) {
   // Lara's animation with the most play-sound commands.
   int best = 0, most = -1;
   for (int row = 0; row < window.ListAnim->count(); ++row) {
-    program.Editor.CurrentAnimation = row + program.Level.Moveables[0].Animation;
-    const int n = CollectSoundCommands(program.Level, program.Editor);
+    program.Editor.CurrentAnimation = row + program.Doc.Level().Moveables[0].Animation;
+    const int n = CollectSoundCommands(program.Doc.Level(), program.Editor);
     if (n > most) most = n, best = row;
   }
   {
@@ -78,7 +78,7 @@ void ListAnimClickBusiest(benchmark::State& state) {
 // Shows the level's animation with the most cues (any moveable) in the
 // window, through the lists as a user picks it; returns its cue count.
 int ChooseBusiestAnimation(Program& program, PrincipalFrm& window) {
-  const TR2_Nivel& level = program.Level;
+  const TR2_Nivel& level = program.Doc.Level();
   int best = -1, most = -1;
   for (uint32_t a = 0; a < level.NumAnimations; ++a) {
     program.Editor.CurrentAnimation = static_cast<int32_t>(a);

@@ -362,10 +362,10 @@ std::optional<std::string> PrincipalFrm::ChooseFile(const char* filter, const ch
 }
 
 bool PrincipalFrm::ConfirmDiscard() {
-  const WindowState& w = program_.Window;
+  const LevelDocument& doc = program_.Doc;
   // Only a level that Save can write has changes to lose.
-  if (!w.Unsaved || w.GameVersion < 1) return true;
-  switch (prompts_.Ask("Save changes to " + w.LevelPath + "?", kApplicationTitle)) {
+  if (!doc.Unsaved()) return true;
+  switch (prompts_.Ask("Save changes to " + doc.Path() + "?", kApplicationTitle)) {
     case Answer::Yes: return SaveCurrentLevel();  // a failed save raises, and the caller stops
     case Answer::No: return true;
     case Answer::Cancel: return false;
@@ -375,12 +375,11 @@ bool PrincipalFrm::ConfirmDiscard() {
 
 void PrincipalFrm::OpenTR1Click() {
   if (!ConfirmDiscard()) return;
-  if (std::optional<std::string> path = ChooseFile(kLevelFilter, kLevelTitle, FolderOf(program_.Window.LevelPath)))
+  if (std::optional<std::string> path = ChooseFile(kLevelFilter, kLevelTitle, FolderOf(program_.Doc.Path())))
     OpenLevel(*path);
 }
 
 void PrincipalFrm::OpenLevel(const std::string& path) {
-  WindowState& w = program_.Window;
   // A save that was killed while it wrote the level in place left the
   // level's previous content beside it: say so before reading what may be
   // a torn file, and leave both for the user to compare.
@@ -397,14 +396,12 @@ void PrincipalFrm::OpenLevel(const std::string& path) {
   // An error here (the file cannot be read, its container is damaged) and a
   // refused file leave the record, the lists, LevelPath, the history and
   // the saved mark as they were.
-  const std::optional<FileStamp> stamp = StampOf(path);
-  const int version = LoadLevel(program_.Level, path);
-  if (version == -1) return;
-  w.GameVersion = version;
-  w.LevelPath = path;
-  w.LevelStamp = stamp;
-  w.Unsaved = false;
-  program_.History.Clear();
+  if (const std::optional<LevelDocument::Refused> refused = program_.Doc.Open(path)) {
+    const RefusalMessage message = MessageFor(refused->Why);
+    prompts_.Message(refused->Text, message.Caption, message.Icon);
+    return;
+  }
+  const int version = program_.Doc.GameVersion();
   AfterHistoryChange();
   program_.Editor.CommandsCurrent = false;
   {
@@ -426,7 +423,7 @@ void PrincipalFrm::OpenLevel(const std::string& path) {
   }
 
   QStringList rows;
-  const TR2_Nivel& level = program_.Level;
+  const TR2_Nivel& level = program_.Doc.Level();
   rows.reserve(static_cast<int>(level.Moveables.size()));
   for (uint32_t m = 0; m < level.NumMoveables && m < level.Moveables.size(); ++m)
     rows.append(QString::fromLatin1(NameOf(program_.Names, level.Moveables[m].ObjectID).c_str()));
@@ -445,7 +442,7 @@ void PrincipalFrm::OpenLevel(const std::string& path) {
 void PrincipalFrm::OpenSFX1Click() {
   const WindowState& w = program_.Window;
   // The dialog starts in the folder of the last bank, or of the level.
-  const std::string folder = FolderOf(w.SfxPath.empty() ? w.LevelPath : w.SfxPath);
+  const std::string folder = FolderOf(w.SfxPath.empty() ? program_.Doc.Path() : w.SfxPath);
   if (std::optional<std::string> path = ChooseFile(kSfxFilter, kSfxTitle, folder)) OpenSfx(*path);
 }
 
@@ -462,34 +459,31 @@ void PrincipalFrm::Guardar_TRClick() { SaveCurrentLevel(); }
 
 bool PrincipalFrm::SaveCurrentLevel() {
   WindowState& w = program_.Window;
+  LevelDocument& doc = program_.Doc;
   // Nothing to save before the first level.
-  const std::optional<Game> game = GameOf(w.GameVersion);
-  if (!game || w.LevelPath.empty()) return false;
+  if (!doc.IsOpen()) return false;
   // Another program may have written the file since it was opened here:
   // its change is not overwritten without asking.
-  const std::optional<FileStamp> now = StampOf(w.LevelPath);
-  if (w.LevelStamp && now != w.LevelStamp) {
-    const std::string what = now ? " was changed on disk by another program since Halvesk opened it."
-                                 : " is no longer on disk as Halvesk opened it (another program moved or removed it).";
-    const Answer a = prompts_.Ask(w.LevelPath + what +
+  if (doc.ChangedOnDisk()) {
+    const std::string what = StampOf(doc.Path()) ? " was changed on disk by another program since Halvesk opened it."
+                                                 : " is no longer on disk as Halvesk opened it (another program moved or removed it).";
+    const Answer a = prompts_.Ask(doc.Path() + what +
                                       "\n\nYes: save the level as shown here over it (the other program's changes are lost)."
                                       "\nNo: reopen it from disk (the edits made here are lost)."
                                       "\nCancel: do nothing.",
                                   kApplicationTitle);
     if (a == Answer::Cancel) return false;
     if (a == Answer::No) {
-      const std::string path = w.LevelPath;
+      const std::string path = doc.Path();
       OpenLevel(path);
       return false;
     }
   }
-  const WriteWay way = SaveLevel(program_.Level, w.LevelPath, *game);
-  w.LevelStamp = StampOf(w.LevelPath);
-  program_.History.MarkSaved();
+  const WriteWay way = doc.Save();
   AfterHistoryChange();
   if (way == WriteWay::InPlaceBackupInCache && !w.ToldInPlace) {
     w.ToldInPlace = true;
-    prompts_.Message("The folder of " + w.LevelPath +
+    prompts_.Message("The folder of " + doc.Path() +
                          " does not let Halvesk create files, so the level was written over its own file, "
                          "with a copy of its previous content kept in Halvesk's cache folder until the write was done.",
                      kApplicationTitle, MsgIcon::None);
@@ -518,7 +512,7 @@ void PrincipalFrm::closeEvent(QCloseEvent* event) {
 void PrincipalFrm::ListMoveablesChange() {
   const int r = ListMoveables->currentIndex();
   if (r < 0) return;
-  const int32_t count = AnimationCountOf(program_.Level, r);
+  const int32_t count = AnimationCountOf(program_.Doc.Level(), r);
   program_.Editor.CurrentMoveable = r;
   const QSignalBlocker quiet(ListAnim);
   if (count <= 0) {
@@ -539,7 +533,7 @@ void PrincipalFrm::ListAnimClick() {
   const int row = SelectedRow(ListAnim);
   if (row < 0) return;
   EditorState& e = program_.Editor;
-  const TR2_Nivel& level = program_.Level;
+  const TR2_Nivel& level = program_.Doc.Level();
   if (e.CurrentMoveable < 0 || static_cast<size_t>(e.CurrentMoveable) >= level.Moveables.size()) return;
   e.CurrentAnimation = row + static_cast<int32_t>(level.Moveables[static_cast<size_t>(e.CurrentMoveable)].Animation);
   e.FramesInAnimation = FrameCountOf(level, e);
@@ -580,14 +574,14 @@ void PrincipalFrm::ListSoundAnimClick() {
   // an entry with both flags ends with Water ticked and Land clear.
   CheckBox1->setChecked(static_cast<uint16_t>(entry.Land) == kLandFlag);
   CheckBox2->setChecked(static_cast<uint16_t>(entry.Water) == kWaterFlag);
-  Edit1->setText(Q(Format("%d", ShownFrame(program_.Level, e.CurrentAnimation, entry.Frame))));
+  Edit1->setText(Q(Format("%d", ShownFrame(program_.Doc.Level(), e.CurrentAnimation, entry.Frame))));
   Timeline->SetSelectedRow(row);
 }
 
 void PrincipalFrm::FillLevelSoundList() {
   EditorState& e = program_.Editor;
-  const TR2_Nivel& level = program_.Level;
-  const int version = program_.Window.GameVersion;
+  const TR2_Nivel& level = program_.Doc.Level();
+  const int version = program_.Doc.GameVersion();
   QStringList rows;
   for (const int16_t id : DefinedSounds(level, version)) {
     e.RowSoundIDs[static_cast<size_t>(rows.size())] = id;
@@ -619,7 +613,7 @@ uint16_t PrincipalFrm::FlagFromBoxes() const {
 }
 
 int16_t PrincipalFrm::FrameFromField() const {
-  return StoredFrame(program_.Level, program_.Editor.CurrentAnimation, StrToInt(Edit1->text().toStdString()));
+  return StoredFrame(program_.Doc.Level(), program_.Editor.CurrentAnimation, StrToInt(Edit1->text().toStdString()));
 }
 
 bool PrincipalFrm::EditRefused(bool applied) {
@@ -630,7 +624,7 @@ bool PrincipalFrm::EditRefused(bool applied) {
 
 int PrincipalFrm::AnimationRowOfCurrent() const {
   const EditorState& e = program_.Editor;
-  const TR2_Nivel& level = program_.Level;
+  const TR2_Nivel& level = program_.Doc.Level();
   if (e.CurrentMoveable < 0 || static_cast<size_t>(e.CurrentMoveable) >= level.Moveables.size()) return -1;
   return e.CurrentAnimation - static_cast<int32_t>(level.Moveables[static_cast<size_t>(e.CurrentMoveable)].Animation);
 }
@@ -660,7 +654,7 @@ void PrincipalFrm::Button1Click() {
   if (CheckBox1->isChecked()) word |= kLandFlag;
   if (CheckBox2->isChecked()) word |= kWaterFlag;
   const std::string label = Format("Add Sound # %d Frame: %d", word & kSoundIdMask,
-                                   ShownFrame(program_.Level, program_.Editor.CurrentAnimation, frame));
+                                   ShownFrame(program_.Doc.Level(), program_.Editor.CurrentAnimation, frame));
   if (EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return AddSoundCommand(l, program_.Editor, static_cast<int16_t>(word), frame); })))
     return;
   RefreshAfterEdit();
@@ -674,7 +668,7 @@ void PrincipalFrm::Button2Click() {
   const uint16_t word = FlagFromBoxes() | static_cast<uint16_t>(e.RowSoundIDs[static_cast<size_t>(soundRow)]);
   std::string label = Format("Replace Sound # %d", word & kSoundIdMask);
   if (commandRow < e.NumSoundCommands)
-    label += Format(" Frame: %d", ShownFrame(program_.Level, e.CurrentAnimation, e.SoundCommands[static_cast<size_t>(commandRow)].Frame));
+    label += Format(" Frame: %d", ShownFrame(program_.Doc.Level(), e.CurrentAnimation, e.SoundCommands[static_cast<size_t>(commandRow)].Frame));
   if (EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return ReplaceSoundCommand(l, e, commandRow, static_cast<int16_t>(word)); })))
     return;
   RefreshAfterEdit();
@@ -687,7 +681,7 @@ void PrincipalFrm::Button3Click() {
   std::string label = "Delete Sound";
   if (commandRow < e.NumSoundCommands) {
     const SoundCommandEntry& entry = e.SoundCommands[static_cast<size_t>(commandRow)];
-    label = Format("Delete Sound # %d Frame: %d", entry.SoundID, ShownFrame(program_.Level, e.CurrentAnimation, entry.Frame));
+    label = Format("Delete Sound # %d Frame: %d", entry.SoundID, ShownFrame(program_.Doc.Level(), e.CurrentAnimation, entry.Frame));
   }
   if (EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return DeleteSoundCommand(l, program_.Editor, commandRow); }))) return;
   ListAnimClick();
@@ -723,16 +717,15 @@ void PrincipalFrm::CheckBox2Click() {
 // Playing.
 
 bool PrincipalFrm::BankMissing() {
-  const WindowState& w = program_.Window;
-  if (w.GameVersion <= 1 || !w.SfxPath.empty()) return false;
+  if (program_.Doc.GameVersion() <= 1 || !program_.Window.SfxPath.empty()) return false;
   prompts_.Message("For Tr2 and Tr3 you need Open a SFX File", "Oops\u00A1", MsgIcon::None);
   return true;
 }
 
 void PrincipalFrm::Play(int16_t soundId) {
-  const WindowState& w = program_.Window;
+  const LevelDocument& doc = program_.Doc;
   // The sound plays on while the window goes on; a second Play stops it.
-  PlaySoundId({program_.Level, w.GameVersion, w.LevelPath, w.SfxPath, program_.Sfx}, soundId, PlayMode::Start);
+  PlaySoundId({doc.Level(), doc.GameVersion(), doc.Path(), program_.Window.SfxPath, program_.Sfx}, soundId, PlayMode::Start);
 }
 
 void PrincipalFrm::Button5Click() {
@@ -756,7 +749,7 @@ void PrincipalFrm::Button4Click() {
 bool PrincipalFrm::RecordEdit(const std::string& label, const std::function<bool(TR2_Nivel&)>& edit) {
   bool applied = false;
   try {
-    applied = program_.History.Do(program_.Level, label, program_.Editor.CurrentAnimation, edit);
+    applied = program_.Doc.Edit(label, program_.Editor.CurrentAnimation, edit);
   } catch (...) {
     AfterHistoryChange();
     throw;
@@ -766,9 +759,7 @@ bool PrincipalFrm::RecordEdit(const std::string& label, const std::function<bool
 }
 
 void PrincipalFrm::AfterHistoryChange() {
-  const EditHistory& h = program_.History;
-  // Undone back to what is on disk, the level has nothing unsaved.
-  program_.Window.Unsaved = !h.AtSaved();
+  const EditHistory& h = program_.Doc.History();
   Undo1->setEnabled(h.CanUndo());
   Redo1->setEnabled(h.CanRedo());
   Undo1->setText(h.CanUndo() ? Q("&Undo " + h.UndoLabel()) : QString("&Undo"));
@@ -777,12 +768,12 @@ void PrincipalFrm::AfterHistoryChange() {
 }
 
 void PrincipalFrm::Undo1Click() {
-  if (program_.History.Undo(program_.Level) < 0) return;
+  if (program_.Doc.Undo() < 0) return;
   AfterUndoOrRedo();
 }
 
 void PrincipalFrm::Redo1Click() {
-  if (program_.History.Redo(program_.Level) < 0) return;
+  if (program_.Doc.Redo() < 0) return;
   AfterUndoOrRedo();
 }
 
@@ -797,12 +788,12 @@ void PrincipalFrm::AfterUndoOrRedo() {
 // ---------------------------------------------------------------------------
 // The Timeline tab, the waveform and the status line.
 
-bool PrincipalFrm::Silent(int16_t soundId) const { return !SoundDefined(program_.Level, program_.Window.GameVersion, soundId); }
+bool PrincipalFrm::Silent(int16_t soundId) const { return !SoundDefined(program_.Doc.Level(), program_.Doc.GameVersion(), soundId); }
 
 void PrincipalFrm::RefreshTimeline() {
   const EditorState& e = program_.Editor;
-  const TR2_Nivel& level = program_.Level;
-  if (SelectedRow(ListAnim) < 0 || !GameOf(program_.Window.GameVersion)) {
+  const TR2_Nivel& level = program_.Doc.Level();
+  if (SelectedRow(ListAnim) < 0 || !program_.Doc.IsOpen()) {
     Timeline->SetAnimation(0, {}, {});
     return;
   }
@@ -822,36 +813,37 @@ void PrincipalFrm::RefreshTimeline() {
 }
 
 void PrincipalFrm::RefreshStatus() {
-  const WindowState& w = program_.Window;
-  if (!GameOf(w.GameVersion)) {
+  const LevelDocument& doc = program_.Doc;
+  if (!doc.IsOpen()) {
     StatusLine->setText("No level open");
     return;
   }
   int cues = 0, silent = 0;
-  for (const CueRow& c : ListCues(program_.Level)) {
+  for (const CueRow& c : ListCues(program_.Doc.Level())) {
     ++cues;
     if (Silent(c.Sound)) ++silent;
   }
-  const QString file = QString::fromStdString(std::filesystem::path(w.LevelPath).filename().string());
+  const QString file = QString::fromStdString(std::filesystem::path(doc.Path()).filename().string());
   StatusLine->setText(QString("TR%1  \u00B7  %2  \u00B7  %3 cues  \u00B7  %4 without a sound%5")
-                          .arg(w.GameVersion)
+                          .arg(doc.GameVersion())
                           .arg(file)
                           .arg(cues)
                           .arg(silent)
-                          .arg(w.Unsaved ? "  \u00B7  unsaved changes" : ""));
-  StatusLine->setToolTip(Q(w.LevelPath));
+                          .arg(doc.Unsaved() ? "  \u00B7  unsaved changes" : ""));
+  StatusLine->setToolTip(Q(doc.Path()));
 }
 
 void PrincipalFrm::ListBox1Click() {
   const int row = SelectedRow(ListBox1);
   if (row < 0) return;
   const WindowState& w = program_.Window;
+  const LevelDocument& doc = program_.Doc;
   const int16_t id = program_.Editor.RowSoundIDs[static_cast<size_t>(row)];
-  if (w.GameVersion > 1 && w.SfxPath.empty()) {
+  if (doc.GameVersion() > 1 && w.SfxPath.empty()) {
     Timeline->SetWaveform({}, Q(Format("Sound #%d: open a SFX file to see it", id)));
     return;
   }
-  const SoundWaveform wave = ReadSoundWaveform({program_.Level, w.GameVersion, w.LevelPath, w.SfxPath, program_.Sfx}, id);
+  const SoundWaveform wave = ReadSoundWaveform({doc.Level(), doc.GameVersion(), doc.Path(), w.SfxPath, program_.Sfx}, id);
   std::vector<TimelineView::WaveSample> samples;
   int unreadable = 0;
   for (size_t k = 0; k < wave.Samples.size(); ++k) {
@@ -878,7 +870,7 @@ void PrincipalFrm::TimelineMarkerMoved(int row, int frame) {
   const SoundCommandEntry entry = e.SoundCommands[static_cast<size_t>(row)];
   const auto word = static_cast<int16_t>(static_cast<uint16_t>(entry.SoundID) | static_cast<uint16_t>(entry.Land) |
                                          static_cast<uint16_t>(entry.Water));
-  const int16_t stored = StoredFrame(program_.Level, e.CurrentAnimation, frame);
+  const int16_t stored = StoredFrame(program_.Doc.Level(), e.CurrentAnimation, frame);
   const std::string label = Format("Update Sound # %d Frame: %d", entry.SoundID, frame);
   if (EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return UpdateSoundCommand(l, e, row, word, stored); }))) return;
   RefreshAfterEdit();

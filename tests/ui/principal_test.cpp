@@ -67,7 +67,7 @@ protected:
 
   void TearDown() override {
     // Nothing unsaved is left to ask about when the window goes.
-    program->Window.Unsaved = false;
+    if (program->Doc.Unsaved()) prompts.Answers.push_back(Answer::No);
     windows = {};
   }
 
@@ -111,7 +111,7 @@ TEST_F(EditorWindow, StartsWithNoLevel) {
   EXPECT_EQ(w->windowTitle().toStdString(), "Halvesk v1.0 by Quorvane");
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(windows.Readme->isVisible());
-  EXPECT_EQ(program->Window.GameVersion, 0);
+  EXPECT_EQ(program->Doc.GameVersion(), 0);
   EXPECT_EQ(w->ListMoveables->count() + w->ListAnim->count() + w->ListSoundAnim->count() + w->ListBox1->count(), 0);
   EXPECT_EQ(w->Label2->text().toStdString(), "Frames in Animation:");
   EXPECT_TRUE(w->OpenSFX1->isEnabled());
@@ -149,8 +149,8 @@ TEST_F(EditorWindow, WholeRoadOpenChooseAddSaveReload) {
   ASSERT_EQ(prompts.Dialogs.size(), 1u);
   EXPECT_EQ(prompts.Dialogs[0].Title, "Choose a valid Tomb Raider File");
   EXPECT_EQ(prompts.Dialogs[0].Filter, "Tomb Raider Files(*.phd,*.tub,*.tr2) (*.[pP][hH][dD] *.[tT][uU][bB] *.[tT][rR]2)");
-  EXPECT_EQ(program->Window.GameVersion, 2);
-  EXPECT_EQ(program->Window.LevelPath, path);
+  EXPECT_EQ(program->Doc.GameVersion(), 2);
+  EXPECT_EQ(program->Doc.Path(), path);
 
   ChooseBusyAnimation();
   w->ListBox1->setCurrentRow(2);  // Sound #5
@@ -162,10 +162,10 @@ TEST_F(EditorWindow, WholeRoadOpenChooseAddSaveReload) {
   EXPECT_EQ(rows.back(), "Sound # 5 Frame: 1");
   EXPECT_EQ(w->ListAnim->currentRow(), 2);
   EXPECT_EQ(program->Editor.CurrentAnimation, kBusyAnimation);
-  EXPECT_TRUE(program->Window.Unsaved);
+  EXPECT_TRUE(program->Doc.Unsaved());
 
   w->Guardar_TR->trigger();
-  EXPECT_FALSE(program->Window.Unsaved);
+  EXPECT_FALSE(program->Doc.Unsaved());
   EXPECT_TRUE(prompts.Boxes.empty());
 
   // The saved file is the core's own edit of the same level.
@@ -210,10 +210,10 @@ TEST_F(EditorWindow, ListsRowsByTheirFormats) {
   w->ListSoundAnim->setCurrentRow(0);
   EXPECT_FALSE(w->CheckBox1->isChecked());
   EXPECT_TRUE(w->Edit1->text().isEmpty());
-  const std::vector<int16_t> stream = program->Level.AnimCommands;
+  const std::vector<int16_t> stream = program->Doc.Level().AnimCommands;
   w->Button3->click();
   w->Button6->click();
-  EXPECT_EQ(program->Level.AnimCommands, stream);
+  EXPECT_EQ(program->Doc.Level().AnimCommands, stream);
   EXPECT_EQ(w->ListSoundAnim->count(), 4);
 
   // Typed text completes to the first row that begins with it.
@@ -249,8 +249,8 @@ TEST_F(EditorWindow, RefusedFileAndLoadErrorKeepTheEarlierLevel) {
   EXPECT_EQ(prompts.Boxes[0].Text, "Read beyond end of file (" + damaged + ").");
   EXPECT_EQ(prompts.Boxes[0].Caption, "Halvesk");
   EXPECT_EQ(prompts.Boxes[0].Icon, MsgIcon::Error);
-  EXPECT_EQ(program->Window.LevelPath, good);
-  EXPECT_EQ(program->Window.GameVersion, 2);
+  EXPECT_EQ(program->Doc.Path(), good);
+  EXPECT_EQ(program->Doc.GameVersion(), 2);
   EXPECT_EQ(w->ListSoundAnim->count(), 4);
   EXPECT_EQ(w->ListAnim->count(), 4);
   EXPECT_EQ(ReadBytes(damaged), cut);
@@ -265,15 +265,15 @@ TEST_F(EditorWindow, RefusedFileAndLoadErrorKeepTheEarlierLevel) {
   w->Edit1->setText("2");
   w->ListBox1->setCurrentRow(0);
   w->Button1->click();
-  ASSERT_TRUE(program->Window.Unsaved);
+  ASSERT_TRUE(program->Doc.Unsaved());
   prompts.Answers.push_back(Answer::No);  // go on to the other file without saving
   Open(refused);
   ASSERT_EQ(prompts.Boxes.size(), 2u);
   EXPECT_EQ(prompts.Boxes[1].Text,
             "Error Reading File: odd.tr2 is not a PC level of TR1, TR2 or TR3: its layout does not match (a demo or console version?)");
-  EXPECT_EQ(program->Window.GameVersion, 2);
-  EXPECT_EQ(program->Window.LevelPath, good);
-  EXPECT_TRUE(program->Window.Unsaved);
+  EXPECT_EQ(program->Doc.GameVersion(), 2);
+  EXPECT_EQ(program->Doc.Path(), good);
+  EXPECT_TRUE(program->Doc.Unsaved());
   EXPECT_TRUE(w->Undo1->isEnabled());
   EXPECT_EQ(w->ListMoveables->count(), 4);
   EXPECT_EQ(w->ListBox1->count(), 4);
@@ -286,13 +286,13 @@ TEST_F(EditorWindow, RefusedFileAndLoadErrorKeepTheEarlierLevel) {
   TR2_Nivel saved;
   ASSERT_EQ(LoadLevel(saved, good), 2);
   EXPECT_EQ(ListCues(saved, 1, 3).size(), 5u);
-  EXPECT_FALSE(program->Window.Unsaved);
+  EXPECT_FALSE(program->Doc.Unsaved());
   EXPECT_FALSE(w->StatusLine->text().contains("unsaved"));
 
   // A cancelled dialog changes nothing.
   prompts.Files.push_back(std::nullopt);
   w->OpenTR1->trigger();
-  EXPECT_EQ(program->Window.LevelPath, good);
+  EXPECT_EQ(program->Doc.Path(), good);
 }
 
 TEST_F(EditorWindow, SfxMenuFollowsTheGame) {
@@ -356,7 +356,7 @@ TEST_F(EditorWindow, ReplaceKeepsTheFrameUpdateKeepsTheSound) {
   w->CheckBox2->setChecked(true);
   w->Button2->click();
   EXPECT_EQ(Rows(w->ListSoundAnim)[0], "Sound # 7 Frame: 1");
-  EXPECT_EQ(static_cast<uint16_t>(program->Level.AnimCommands[static_cast<size_t>(first) + 2]), 0x8007);
+  EXPECT_EQ(static_cast<uint16_t>(program->Doc.Level().AnimCommands[static_cast<size_t>(first) + 2]), 0x8007);
   EXPECT_EQ(w->ListSoundAnim->currentRow(), -1);
   EXPECT_EQ(w->ListAnim->currentRow(), 2);
 
@@ -365,7 +365,7 @@ TEST_F(EditorWindow, ReplaceKeepsTheFrameUpdateKeepsTheSound) {
   w->CheckBox1->setChecked(true);
   w->Button6->click();
   EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 6");
-  EXPECT_EQ(static_cast<uint16_t>(program->Level.AnimCommands[static_cast<size_t>(first) + 5]), 0x4007);
+  EXPECT_EQ(static_cast<uint16_t>(program->Doc.Level().AnimCommands[static_cast<size_t>(first) + 5]), 0x4007);
 
   // Delete asks nothing and lists the animation without the command.
   w->ListSoundAnim->setCurrentRow(0);
@@ -390,11 +390,11 @@ TEST_F(EditorWindow, FrameFieldErrors) {
   ASSERT_EQ(prompts.Boxes.size(), 1u);
   EXPECT_EQ(prompts.Boxes[0].Text, "'' is not a valid integer value.");
   EXPECT_EQ(prompts.Boxes[0].Icon, MsgIcon::Error);
-  EXPECT_EQ(static_cast<uint16_t>(program->Level.AnimCommands[word]), 0x4007);
-  EXPECT_EQ(program->Level.AnimCommands[word - 1], 1222);
+  EXPECT_EQ(static_cast<uint16_t>(program->Doc.Level().AnimCommands[word]), 0x4007);
+  EXPECT_EQ(program->Doc.Level().AnimCommands[word - 1], 1222);
   EXPECT_EQ(Rows(w->ListSoundAnim), rows);
   EXPECT_EQ(w->ListSoundAnim->currentRow(), 1);
-  EXPECT_TRUE(program->Window.Unsaved);
+  EXPECT_TRUE(program->Doc.Unsaved());
 
   // Add with an empty field, then with text that is not a number.
   w->ListBox1->setCurrentRow(0);
@@ -412,14 +412,14 @@ TEST_F(EditorWindow, FrameFieldErrors) {
 TEST_F(EditorWindow, RefusedEditSaysWhyAndChangesNothing) {
   Open(Level("full.tr2", 2, 65522));
   ChooseBusyAnimation();
-  const std::vector<int16_t> stream = program->Level.AnimCommands;
+  const std::vector<int16_t> stream = program->Doc.Level().AnimCommands;
   w->ListBox1->setCurrentRow(0);
   w->Edit1->setText("2");
   w->Button1->click();
   ASSERT_EQ(prompts.Boxes.size(), 1u);
   EXPECT_NE(prompts.Boxes[0].Text.find("Nothing was changed"), std::string::npos);
-  EXPECT_EQ(program->Level.AnimCommands, stream);
-  EXPECT_FALSE(program->Window.Unsaved);
+  EXPECT_EQ(program->Doc.Level().AnimCommands, stream);
+  EXPECT_FALSE(program->Doc.Unsaved());
 }
 
 TEST_F(EditorWindow, PlayButtonsAskForABankOnTR2) {
@@ -482,7 +482,7 @@ TEST_F(EditorWindow, UnsavedChangesAreNotLostWithoutAQuestion) {
   w->OpenTR1->trigger();
   EXPECT_EQ(prompts.Questions.back(), "Save changes to " + path + "?");
   EXPECT_TRUE(prompts.Dialogs.size() == 1u);
-  EXPECT_TRUE(program->Window.Unsaved);
+  EXPECT_TRUE(program->Doc.Unsaved());
   EXPECT_FALSE(w->close());
   EXPECT_TRUE(w->isVisible());
 
@@ -490,7 +490,7 @@ TEST_F(EditorWindow, UnsavedChangesAreNotLostWithoutAQuestion) {
   prompts.Answers.push_back(Answer::No);
   Open(path);
   EXPECT_EQ(ReadBytes(path), before);
-  EXPECT_FALSE(program->Window.Unsaved);
+  EXPECT_FALSE(program->Doc.Unsaved());
 
   // Yes saves first.
   addCue();
@@ -498,7 +498,7 @@ TEST_F(EditorWindow, UnsavedChangesAreNotLostWithoutAQuestion) {
   prompts.Files.push_back(std::nullopt);
   w->OpenTR1->trigger();
   EXPECT_NE(ReadBytes(path), before);
-  EXPECT_FALSE(program->Window.Unsaved);
+  EXPECT_FALSE(program->Doc.Unsaved());
 
   // A failed save keeps the window open and the edit in memory.
   addCue();
@@ -507,7 +507,7 @@ TEST_F(EditorWindow, UnsavedChangesAreNotLostWithoutAQuestion) {
   EXPECT_FALSE(w->close());
   ClearFileFaults();
   EXPECT_TRUE(w->isVisible());
-  EXPECT_TRUE(program->Window.Unsaved);
+  EXPECT_TRUE(program->Doc.Unsaved());
   EXPECT_EQ(prompts.Boxes.back().Icon, MsgIcon::Error);
 
   // With nothing unsaved, nothing asks.
@@ -561,8 +561,8 @@ TEST_F(EditorWindow, OpensTheFilesNamedOnTheCommandLine) {
   const std::string bank = dir.File("MAIN.SFX");
   WriteBytes(bank, WaveImage({9, 9}));
   Start({"halvesk", QString::fromStdString(level), "--sfx", QString::fromStdString(bank)});
-  EXPECT_EQ(program->Window.GameVersion, 2);
-  EXPECT_EQ(program->Window.LevelPath, level);
+  EXPECT_EQ(program->Doc.GameVersion(), 2);
+  EXPECT_EQ(program->Doc.Path(), level);
   EXPECT_EQ(program->Window.SfxPath, bank);
   EXPECT_EQ(w->ListMoveables->count(), 4);
   EXPECT_TRUE(prompts.Dialogs.empty());
@@ -571,7 +571,7 @@ TEST_F(EditorWindow, OpensTheFilesNamedOnTheCommandLine) {
   Start({"halvesk", QString::fromStdString(dir.File("missing.tr2"))});
   ASSERT_EQ(prompts.Boxes.size(), 1u);
   EXPECT_EQ(prompts.Boxes[0].Text, "File not found (" + dir.File("missing.tr2") + ").");
-  EXPECT_EQ(program->Window.GameVersion, 0);
+  EXPECT_EQ(program->Doc.GameVersion(), 0);
 
   Start({"halvesk", "--bogus"});
   EXPECT_NE(prompts.Boxes.back().Text.find("Usage: halvesk [LEVEL] [--sfx BANK]"), std::string::npos);
@@ -586,7 +586,7 @@ TEST_F(EditorWindow, SaveAsksWhenAnotherProgramChangedTheFile) {
   ChooseBusyAnimation();
   w->ListSoundAnim->setCurrentRow(0);
   w->Button3->click();  // delete a cue here
-  ASSERT_TRUE(program->Window.Unsaved);
+  ASSERT_TRUE(program->Doc.Unsaved());
   // Meanwhile another tool adds a cue and rewrites the file.
   TR2_Nivel theirs;
   ASSERT_EQ(LoadLevel(theirs, path), 2);
@@ -601,13 +601,13 @@ TEST_F(EditorWindow, SaveAsksWhenAnotherProgramChangedTheFile) {
   ASSERT_EQ(prompts.Questions.size(), 1u);
   EXPECT_NE(prompts.Questions[0].find("was changed on disk by another program"), std::string::npos);
   EXPECT_EQ(ReadBytes(path), theirBytes);
-  EXPECT_TRUE(program->Window.Unsaved);
+  EXPECT_TRUE(program->Doc.Unsaved());
 
   prompts.Answers.push_back(Answer::Yes);
   w->Guardar_TR->trigger();
   EXPECT_EQ(prompts.Questions.size(), 2u);
   EXPECT_NE(ReadBytes(path), theirBytes);
-  EXPECT_FALSE(program->Window.Unsaved);
+  EXPECT_FALSE(program->Doc.Unsaved());
   // Saved by us: the next save asks nothing.
   w->ListSoundAnim->setCurrentRow(0);
   w->Button3->click();
@@ -621,8 +621,8 @@ TEST_F(EditorWindow, SaveAsksWhenAnotherProgramChangedTheFile) {
   prompts.Answers.push_back(Answer::No);
   w->Guardar_TR->trigger();
   EXPECT_EQ(ReadBytes(path), theirBytes);
-  EXPECT_FALSE(program->Window.Unsaved);
-  EXPECT_EQ(ListCues(program->Level, 1, 3).size(), 5u);
+  EXPECT_FALSE(program->Doc.Unsaved());
+  EXPECT_EQ(ListCues(program->Doc.Level(), 1, 3).size(), 5u);
 }
 
 // A bank that cannot be opened leaves the working one; a file that is no
@@ -686,7 +686,7 @@ TEST_F(EditorWindow, SaveInAFolderThatTakesNoFileTellsOnce) {
     InjectFileFault(FileOp::Create, EACCES);
     w->Guardar_TR->trigger();
     ClearFileFaults();
-    EXPECT_FALSE(program->Window.Unsaved);
+    EXPECT_FALSE(program->Doc.Unsaved());
   }
   ASSERT_EQ(prompts.Boxes.size(), 1u);
   EXPECT_NE(prompts.Boxes[0].Text.find("does not let Halvesk create files"), std::string::npos);
@@ -706,7 +706,7 @@ TEST_F(EditorWindow, OpenTellsOfAnInterruptedSave) {
   ASSERT_EQ(prompts.Boxes.size(), 1u);
   EXPECT_NE(prompts.Boxes[0].Text.find("did not finish"), std::string::npos);
   EXPECT_NE(prompts.Boxes[0].Text.find(backup), std::string::npos);
-  EXPECT_EQ(program->Window.GameVersion, 2);
+  EXPECT_EQ(program->Doc.GameVersion(), 2);
   EXPECT_TRUE(FileExists(backup));
 }
 
@@ -721,8 +721,8 @@ TEST_F(EditorWindow, CommandLineNamesThatAreNotUtf8) {
   windows = StartUp(*program, prompts, {"halvesk", QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()))}, raw);
   w = windows.Principal.get();
   EXPECT_TRUE(prompts.Boxes.empty()) << (prompts.Boxes.empty() ? "" : prompts.Boxes[0].Text);
-  EXPECT_EQ(program->Window.LevelPath, name);
-  EXPECT_EQ(program->Window.GameVersion, 2);
+  EXPECT_EQ(program->Doc.Path(), name);
+  EXPECT_EQ(program->Doc.GameVersion(), 2);
 }
 
 // A request to end the program (SIGTERM), also after a sound has played,
@@ -776,7 +776,7 @@ namespace {
 
 class EditorExtras : public EditorWindow {
 protected:
-  std::vector<uint8_t> LevelNow(Game game) const { return WriteLevelBytes(program->Level, game); }
+  std::vector<uint8_t> LevelNow(Game game) const { return WriteLevelBytes(program->Doc.Level(), game); }
 
   std::vector<std::string> MarkerTexts() const {
     std::vector<std::string> texts;
@@ -828,22 +828,22 @@ TEST_F(EditorExtras, EachEditUndoesAndRedoesToTheExactBytesAndLists) {
     const std::vector<uint8_t> after = LevelNow(Game::TR2);
     const std::vector<std::string> rowsAfter = Rows(w->ListSoundAnim);
     ASSERT_NE(after, before);
-    EXPECT_TRUE(program->Window.Unsaved);
+    EXPECT_TRUE(program->Doc.Unsaved());
     EXPECT_EQ(w->Undo1->text().toStdString(), c.Undo);
 
     w->Undo1->trigger();
     EXPECT_EQ(LevelNow(Game::TR2), before);
     EXPECT_EQ(Rows(w->ListSoundAnim), rowsBefore);
     EXPECT_EQ(MarkerTexts(), rowsBefore);
-    EXPECT_FALSE(program->Window.Unsaved) << "undone back to the file as opened";
+    EXPECT_FALSE(program->Doc.Unsaved()) << "undone back to the file as opened";
     EXPECT_FALSE(w->Undo1->isEnabled());
 
     w->Redo1->trigger();
     EXPECT_EQ(LevelNow(Game::TR2), after);
     EXPECT_EQ(Rows(w->ListSoundAnim), rowsAfter);
-    EXPECT_TRUE(program->Window.Unsaved);
+    EXPECT_TRUE(program->Doc.Unsaved());
     EXPECT_TRUE(prompts.Boxes.empty());
-    program->Window.Unsaved = false;
+    if (program->Doc.Unsaved()) prompts.Answers.push_back(Answer::No);
   }
 }
 
@@ -860,11 +860,11 @@ TEST_F(EditorExtras, ChainUndoneAndSavedWritesTheOpenedFile) {
   w->ListSoundAnim->setCurrentRow(0);
   w->Button3->click();
   w->Guardar_TR->trigger();
-  EXPECT_FALSE(program->Window.Unsaved);
+  EXPECT_FALSE(program->Doc.Unsaved());
   w->Undo1->trigger();
-  EXPECT_TRUE(program->Window.Unsaved);
+  EXPECT_TRUE(program->Doc.Unsaved());
   w->Redo1->trigger();
-  EXPECT_FALSE(program->Window.Unsaved) << "redone back to what was saved";
+  EXPECT_FALSE(program->Doc.Unsaved()) << "redone back to what was saved";
   while (w->Undo1->isEnabled()) w->Undo1->trigger();
   EXPECT_EQ(Rows(w->ListSoundAnim),
             (std::vector<std::string>{"Sound # 5 Frame: 1", "Sound # 7 Frame: 3", "Sound # 5 Frame: 0", "Sound # 7 Frame: 2"}));
