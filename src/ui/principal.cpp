@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "anim/cue_list.h"
 #include "level/level_io.h"
@@ -32,6 +33,7 @@
 #include "sound/playback.h"
 #include "sound/waveform.h"
 #include "ui/about.h"
+#include "ui/document_signal.h"
 #include "ui/application.h"
 #include "ui/timeline.h"
 
@@ -82,6 +84,7 @@ PrincipalFrm::PrincipalFrm(Program& program, Prompts& prompts, QWidget* parent)
   CreateMenu();
   CreateControls();
   ScaleLayout();
+  ConnectViews();
   FormCreate();
 }
 
@@ -346,7 +349,8 @@ void PrincipalFrm::ScaleLayout() {
 
 void PrincipalFrm::FormCreate() {
   setWindowTitle("Halvesk v1.0 by Quorvane");
-  AfterHistoryChange();
+  EditMenuView({});
+  RefreshStatus();
   if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
 }
 
@@ -401,42 +405,12 @@ void PrincipalFrm::OpenLevel(const std::string& path) {
     prompts_.Message(refused->Text, message.Caption, message.Icon);
     return;
   }
-  const int version = program_.Doc.GameVersion();
-  AfterHistoryChange();
-  program_.Editor.CommandsCurrent = false;
-  {
-    const QSignalBlocker quietAnim(ListAnim), quietCommands(ListSoundAnim);
-    ListAnim->clear();
-    ListSoundAnim->clear();
-  }
-  RefreshTimeline();
-  Timeline->SetWaveform({}, QString());
-
-  OpenSFX1->setEnabled(version != 1);
+  // The views have filled themselves from the document's report; the next
+  // step is choosing a moveable: the keyboard starts there.
+  ListMoveables->setFocus();
   // A damaged catalogue still leaves the moveables listed, with the names
   // it gave before the damage; its error is shown once the lists are filled.
-  std::exception_ptr catalogueError;
-  try {
-    LoadCatalogue(program_.Names, program_.DataFolder + "trresources.lst", version);
-  } catch (...) {
-    catalogueError = std::current_exception();
-  }
-
-  QStringList rows;
-  const TR2_Nivel& level = program_.Doc.Level();
-  rows.reserve(static_cast<int>(level.Moveables.size()));
-  for (uint32_t m = 0; m < level.NumMoveables && m < level.Moveables.size(); ++m)
-    rows.append(QString::fromLatin1(NameOf(program_.Names, level.Moveables[m].ObjectID).c_str()));
-  {
-    const QSignalBlocker quiet(ListMoveables);
-    moveableRows_->setStringList(rows);
-    ListMoveables->setCurrentIndex(rows.isEmpty() ? -1 : 0);
-  }
-  FillLevelSoundList();
-  RefreshStatus();
-  // The next step is choosing a moveable: the keyboard starts there.
-  ListMoveables->setFocus();
-  if (catalogueError) std::rethrow_exception(catalogueError);
+  if (catalogueError_) std::rethrow_exception(std::exchange(catalogueError_, nullptr));
 }
 
 void PrincipalFrm::OpenSFX1Click() {
@@ -480,7 +454,6 @@ bool PrincipalFrm::SaveCurrentLevel() {
     }
   }
   const WriteWay way = doc.Save();
-  AfterHistoryChange();
   if (way == WriteWay::InPlaceBackupInCache && !w.ToldInPlace) {
     w.ToldInPlace = true;
     prompts_.Message("The folder of " + doc.Path() +
@@ -536,6 +509,15 @@ void PrincipalFrm::ListAnimClick() {
   const TR2_Nivel& level = program_.Doc.Level();
   if (e.CurrentMoveable < 0 || static_cast<size_t>(e.CurrentMoveable) >= level.Moveables.size()) return;
   e.CurrentAnimation = row + static_cast<int32_t>(level.Moveables[static_cast<size_t>(e.CurrentMoveable)].Animation);
+  ShowCommands();
+  RefreshTimeline();
+}
+
+// The current animation's frame count and play-sound commands, collected
+// afresh from the level.
+void PrincipalFrm::ShowCommands() {
+  EditorState& e = program_.Editor;
+  const TR2_Nivel& level = program_.Doc.Level();
   e.FramesInAnimation = FrameCountOf(level, e);
   Label2->setText(Q(Format("Num Frames in Animation: %d", e.FramesInAnimation)));
   Label2->adjustSize();
@@ -561,7 +543,6 @@ void PrincipalFrm::ListAnimClick() {
     item->setToolTip(why);
     item->setData(Qt::AccessibleDescriptionRole, why);
   }
-  RefreshTimeline();
 }
 
 void PrincipalFrm::ListSoundAnimClick() {
@@ -622,26 +603,6 @@ bool PrincipalFrm::EditRefused(bool applied) {
   return true;
 }
 
-int PrincipalFrm::AnimationRowOfCurrent() const {
-  const EditorState& e = program_.Editor;
-  const TR2_Nivel& level = program_.Doc.Level();
-  if (e.CurrentMoveable < 0 || static_cast<size_t>(e.CurrentMoveable) >= level.Moveables.size()) return -1;
-  return e.CurrentAnimation - static_cast<int32_t>(level.Moveables[static_cast<size_t>(e.CurrentMoveable)].Animation);
-}
-
-void PrincipalFrm::RefreshAfterEdit() {
-  const int row = AnimationRowOfCurrent();
-  {
-    const QSignalBlocker quiet(ListAnim);
-    if (row >= 0 && row < ListAnim->count()) {
-      ListAnim->setCurrentRow(row);
-    } else {
-      ListAnim->clearSelection();
-    }
-  }
-  ListAnimClick();
-}
-
 void PrincipalFrm::Button1Click() {
   const int soundRow = SelectedRow(ListBox1);
   if (soundRow < 0 || SelectedRow(ListAnim) < 0) return;
@@ -657,7 +618,6 @@ void PrincipalFrm::Button1Click() {
                                    ShownFrame(program_.Doc.Level(), program_.Editor.CurrentAnimation, frame));
   if (EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return AddSoundCommand(l, program_.Editor, static_cast<int16_t>(word), frame); })))
     return;
-  RefreshAfterEdit();
 }
 
 void PrincipalFrm::Button2Click() {
@@ -671,7 +631,6 @@ void PrincipalFrm::Button2Click() {
     label += Format(" Frame: %d", ShownFrame(program_.Doc.Level(), e.CurrentAnimation, e.SoundCommands[static_cast<size_t>(commandRow)].Frame));
   if (EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return ReplaceSoundCommand(l, e, commandRow, static_cast<int16_t>(word)); })))
     return;
-  RefreshAfterEdit();
 }
 
 void PrincipalFrm::Button3Click() {
@@ -683,8 +642,7 @@ void PrincipalFrm::Button3Click() {
     const SoundCommandEntry& entry = e.SoundCommands[static_cast<size_t>(commandRow)];
     label = Format("Delete Sound # %d Frame: %d", entry.SoundID, ShownFrame(program_.Doc.Level(), e.CurrentAnimation, entry.Frame));
   }
-  if (EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return DeleteSoundCommand(l, program_.Editor, commandRow); }))) return;
-  ListAnimClick();
+  EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return DeleteSoundCommand(l, program_.Editor, commandRow); }));
 }
 
 void PrincipalFrm::Button6Click() {
@@ -701,8 +659,7 @@ void PrincipalFrm::Button6Click() {
     StoreFrame(l, e, commandRow, FrameFromField());
     return true;
   });
-  if (EditRefused(stored)) return;
-  RefreshAfterEdit();
+  EditRefused(stored);
 }
 
 void PrincipalFrm::CheckBox1Click() {
@@ -747,43 +704,94 @@ void PrincipalFrm::Button4Click() {
 // Undo and redo.
 
 bool PrincipalFrm::RecordEdit(const std::string& label, const std::function<bool(TR2_Nivel&)>& edit) {
-  bool applied = false;
-  try {
-    applied = program_.Doc.Edit(label, program_.Editor.CurrentAnimation, edit);
-  } catch (...) {
-    AfterHistoryChange();
-    throw;
-  }
-  AfterHistoryChange();
-  return applied;
+  return program_.Doc.Edit(label, program_.Editor.CurrentAnimation, edit);
 }
 
-void PrincipalFrm::AfterHistoryChange() {
+void PrincipalFrm::Undo1Click() { program_.Doc.Undo(); }
+
+void PrincipalFrm::Redo1Click() { program_.Doc.Redo(); }
+
+// ---------------------------------------------------------------------------
+// The views, each refreshed from the document's change reports.
+
+void PrincipalFrm::ConnectViews() {
+  docSignal_ = new DocumentSignal(program_.Doc, this);
+  auto view = [this](void (PrincipalFrm::*refresh)(const DocumentChange&)) {
+    connect(docSignal_, &DocumentSignal::Changed, this,
+            [this, refresh](const DocumentChange& change) { RunGuarded([&] { (this->*refresh)(change); }); });
+  };
+  // In this order: the timeline's markers are the command list's rows.
+  view(&PrincipalFrm::MoveablesView);
+  view(&PrincipalFrm::LevelSoundsView);
+  view(&PrincipalFrm::CommandsView);
+  view(&PrincipalFrm::MarkersView);
+  view(&PrincipalFrm::EditMenuView);
+  view(&PrincipalFrm::StatusView);
+}
+
+// Another level: its moveables by name (from the catalogue of its game),
+// nothing chosen below them yet, and the bank menu as its game needs.
+void PrincipalFrm::MoveablesView(const DocumentChange& change) {
+  if (change.What != DocumentChange::Kind::Opened) return;
+  const int version = program_.Doc.GameVersion();
+  OpenSFX1->setEnabled(version != 1);
+  try {
+    LoadCatalogue(program_.Names, program_.DataFolder + "trresources.lst", version);
+  } catch (...) {
+    catalogueError_ = std::current_exception();
+  }
+  QStringList rows;
+  const TR2_Nivel& level = program_.Doc.Level();
+  rows.reserve(static_cast<int>(level.Moveables.size()));
+  for (uint32_t m = 0; m < level.NumMoveables && m < level.Moveables.size(); ++m)
+    rows.append(QString::fromLatin1(NameOf(program_.Names, level.Moveables[m].ObjectID).c_str()));
+  const QSignalBlocker quiet(ListMoveables), quietAnim(ListAnim);
+  moveableRows_->setStringList(rows);
+  ListMoveables->setCurrentIndex(rows.isEmpty() ? -1 : 0);
+  ListAnim->clear();
+}
+
+void PrincipalFrm::LevelSoundsView(const DocumentChange& change) {
+  if (change.What != DocumentChange::Kind::Opened) return;
+  FillLevelSoundList();
+}
+
+// The current animation's commands: emptied for another level; collected
+// again after any change of cues, since an edit in another animation moves
+// the words of this one too.
+void PrincipalFrm::CommandsView(const DocumentChange& change) {
+  if (change.What == DocumentChange::Kind::Saved) return;  // the level is as it was
+  program_.Editor.CommandsCurrent = false;
+  if (change.What == DocumentChange::Kind::Opened) {
+    const QSignalBlocker quiet(ListSoundAnim);
+    ListSoundAnim->clear();
+    return;
+  }
+  if (change.What != DocumentChange::Kind::Cues || SelectedRow(ListAnim) < 0) return;
+  // The picked cue stays picked where it still exists.
+  const int picked = SelectedRow(ListSoundAnim);
+  ShowCommands();
+  if (picked >= 0 && picked < ListSoundAnim->count()) {
+    const QSignalBlocker quiet(ListSoundAnim);
+    ListSoundAnim->setCurrentRow(picked);
+  }
+}
+
+void PrincipalFrm::MarkersView(const DocumentChange& change) {
+  if (change.What == DocumentChange::Kind::Saved) return;
+  RefreshTimeline();
+  if (change.What == DocumentChange::Kind::Opened) Timeline->SetWaveform({}, QString());
+}
+
+void PrincipalFrm::EditMenuView(const DocumentChange&) {
   const EditHistory& h = program_.Doc.History();
   Undo1->setEnabled(h.CanUndo());
   Redo1->setEnabled(h.CanRedo());
   Undo1->setText(h.CanUndo() ? Q("&Undo " + h.UndoLabel()) : QString("&Undo"));
   Redo1->setText(h.CanRedo() ? Q("&Redo " + h.RedoLabel()) : QString("&Redo"));
-  RefreshStatus();
 }
 
-void PrincipalFrm::Undo1Click() {
-  if (program_.Doc.Undo() < 0) return;
-  AfterUndoOrRedo();
-}
-
-void PrincipalFrm::Redo1Click() {
-  if (program_.Doc.Redo() < 0) return;
-  AfterUndoOrRedo();
-}
-
-// The lists show the level as it now is: the current animation's commands
-// are collected again (the rows of before no longer name the right words).
-void PrincipalFrm::AfterUndoOrRedo() {
-  program_.Editor.CommandsCurrent = false;
-  AfterHistoryChange();
-  if (SelectedRow(ListAnim) >= 0) RefreshAfterEdit();
-}
+void PrincipalFrm::StatusView(const DocumentChange&) { RefreshStatus(); }
 
 // ---------------------------------------------------------------------------
 // The Timeline tab, the waveform and the status line.
@@ -873,7 +881,6 @@ void PrincipalFrm::TimelineMarkerMoved(int row, int frame) {
   const int16_t stored = StoredFrame(program_.Doc.Level(), e.CurrentAnimation, frame);
   const std::string label = Format("Update Sound # %d Frame: %d", entry.SoundID, frame);
   if (EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return UpdateSoundCommand(l, e, row, word, stored); }))) return;
-  RefreshAfterEdit();
   ListSoundAnim->setCurrentRow(row);
 }
 

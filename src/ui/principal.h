@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -148,15 +149,21 @@ private:
   // Runs a cue edit through the history, so that it can be undone, and
   // brings the unsaved mark, the Edit menu and the status line up to date.
   bool RecordEdit(const std::string& label, const std::function<bool(TR2_Nivel&)>& edit);
-  void AfterHistoryChange();
-  void AfterUndoOrRedo();
+  // The views, each refreshed from the document's one change signal and
+  // from nothing else when the level changes.
+  void ConnectViews();
+  void MoveablesView(const DocumentChange& change);
+  void LevelSoundsView(const DocumentChange& change);
+  void CommandsView(const DocumentChange& change);
+  void MarkersView(const DocumentChange& change);
+  void EditMenuView(const DocumentChange& change);
+  void StatusView(const DocumentChange& change);
+  void ShowCommands();
   void RefreshTimeline();
   void RefreshStatus();
   bool Silent(int16_t soundId) const;
   bool EditRefused(bool applied);
   static void SetRows(QListWidget* list, const QStringList& rows);
-  void RefreshAfterEdit();
-  int AnimationRowOfCurrent() const;
   int16_t FrameFromField() const;
   uint16_t FlagFromBoxes() const;
   // Shows that TR2 and TR3 need a sound bank, when none is open.
@@ -164,6 +171,8 @@ private:
   void Play(int16_t soundId);
 
   Program& program_;
+  class DocumentSignal* docSignal_ = nullptr;
+  std::exception_ptr catalogueError_;  // from the last open, shown once its lists are filled
   Prompts& prompts_;
   About* readme_ = nullptr;
   QWidget* tabPage_ = nullptr;

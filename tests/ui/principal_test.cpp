@@ -357,7 +357,7 @@ TEST_F(EditorWindow, ReplaceKeepsTheFrameUpdateKeepsTheSound) {
   w->Button2->click();
   EXPECT_EQ(Rows(w->ListSoundAnim)[0], "Sound # 7 Frame: 1");
   EXPECT_EQ(static_cast<uint16_t>(program->Doc.Level().AnimCommands[static_cast<size_t>(first) + 2]), 0x8007);
-  EXPECT_EQ(w->ListSoundAnim->currentRow(), -1);
+  EXPECT_EQ(w->ListSoundAnim->currentRow(), 0) << "the cue stays picked";
   EXPECT_EQ(w->ListAnim->currentRow(), 2);
 
   w->ListSoundAnim->setCurrentRow(1);  // sound 7, frame 3
@@ -372,7 +372,7 @@ TEST_F(EditorWindow, ReplaceKeepsTheFrameUpdateKeepsTheSound) {
   w->Button3->click();
   EXPECT_EQ(Rows(w->ListSoundAnim),
             (std::vector<std::string>{"Sound # 7 Frame: 6", "Sound # 5 Frame: 0", "Sound # 7 Frame: 2"}));
-  EXPECT_TRUE(prompts.Boxes.empty());
+  EXPECT_TRUE(prompts.Boxes.empty()) << (prompts.Boxes.empty() ? "" : prompts.Boxes[0].Text);
 }
 
 TEST_F(EditorWindow, FrameFieldErrors) {
@@ -742,6 +742,44 @@ TEST_F(EditorWindow, TerminationRequestClosesTheWindowTheUsualWay) {
   ::raise(SIGTERM);
   QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 5000);
   EXPECT_EQ(prompts.Questions.size(), 2u);
+}
+
+// Every view follows the document: a change made through the document
+// alone (no button, no handler) shows in the command list, the timeline,
+// the Edit menu and the status line; another level in the moveable and
+// sound lists.
+TEST_F(EditorWindow, ViewsFollowTheDocumentAlone) {
+  Open(Level("doc.tr2", 2));
+  ChooseBusyAnimation();
+  ASSERT_EQ(w->ListSoundAnim->count(), 4);
+  EditorState state;
+  ASSERT_TRUE(SelectAnimation(program->Doc.Level(), state, 1, 3));
+  ASSERT_TRUE(program->Doc.Edit("Add Sound # 5 Frame: 7", state.CurrentAnimation, [&](TR2_Nivel& l) {
+    return AddSoundCommand(l, state, 5, StoredFrame(l, state.CurrentAnimation, 7));
+  }));
+  EXPECT_EQ(Rows(w->ListSoundAnim).back(), "Sound # 5 Frame: 7");
+  EXPECT_EQ(w->Timeline->Markers().size(), 5u);
+  EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Add Sound # 5 Frame: 7");
+  EXPECT_TRUE(w->StatusLine->text().contains("5 cues"));
+  EXPECT_TRUE(w->StatusLine->text().contains("unsaved changes"));
+
+  program->Doc.Undo();
+  EXPECT_EQ(w->ListSoundAnim->count(), 4);
+  EXPECT_EQ(w->Timeline->Markers().size(), 4u);
+  EXPECT_FALSE(w->Undo1->isEnabled());
+  EXPECT_FALSE(w->StatusLine->text().contains("unsaved"));
+
+  program->Doc.Redo();
+  program->Doc.Save();
+  EXPECT_FALSE(w->StatusLine->text().contains("unsaved"));
+
+  ASSERT_FALSE(program->Doc.Open(Level("other.phd", 1)));
+  EXPECT_TRUE(w->StatusLine->text().startsWith("TR1"));
+  EXPECT_EQ(w->ListAnim->count(), 0);
+  EXPECT_EQ(w->ListSoundAnim->count(), 0);
+  EXPECT_TRUE(w->Timeline->Markers().empty());
+  EXPECT_FALSE(w->OpenSFX1->isEnabled());
+  EXPECT_EQ(w->ListMoveables->count(), 4);
 }
 
 // The timeline's keys act only on what it draws: an animation of no frames
