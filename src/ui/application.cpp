@@ -35,6 +35,7 @@ bool RunGuarded(const std::function<void()>& handler) {
 
 HalveskApplication::HalveskApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(kApplicationTitle);
+  setApplicationVersion(HALVESK_VERSION);
 }
 
 bool HalveskApplication::notify(QObject* receiver, QEvent* event) {

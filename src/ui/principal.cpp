@@ -44,6 +44,7 @@ namespace {
 constexpr int kClientWidth = 574;
 constexpr int kClientHeight = 314;
 
+const char* const kWindowCaption = "Halvesk v1.0 by Quorvane";
 const char* const kLevelFilter = "Tomb Raider Files(*.phd,*.tub,*.tr2)|*.phd;*.tub;*.tr2";
 const char* const kLevelTitle = "Choose a valid Tomb Raider File";
 const char* const kSfxFilter = "TR Main SFX List(*.sfx)|*.*sfx";
@@ -96,7 +97,9 @@ PrincipalFrm::~PrincipalFrm() = default;
 void PrincipalFrm::CreateMenu() {
   File1 = menuBar()->addMenu("&File");
   OpenTR1 = File1->addAction("&Open TR...");
-  Guardar_TR = File1->addAction("Save  TR...");
+  Guardar_TR = File1->addAction("&Save  TR...");
+  OpenTR1->setShortcut(QKeySequence::Open);
+  Guardar_TR->setShortcut(QKeySequence::Save);
   File1->addSeparator();
   OpenSFX1 = File1->addAction("O&pen SFX...");
   File1->addSeparator();
@@ -113,7 +116,7 @@ void PrincipalFrm::CreateMenu() {
   Bind(Undo1, &QAction::triggered, &PrincipalFrm::Undo1Click);
   Bind(Redo1, &QAction::triggered, &PrincipalFrm::Redo1Click);
   Help1 = menuBar()->addMenu("&Help...");
-  ReadMe1 = Help1->addAction("ReadMe");
+  ReadMe1 = Help1->addAction("&ReadMe");
   Help1->addSeparator();
   About1 = Help1->addAction("&About..");
   for (auto [action, name] : {std::pair{OpenTR1, "OpenTR1"}, {Guardar_TR, "Guardar_TR"}, {OpenSFX1, "OpenSFX1"},
@@ -236,6 +239,10 @@ void PrincipalFrm::CreateControls() {
   Bind(Button5, &QPushButton::clicked, &PrincipalFrm::Button5Click);
   Bind(Button4, &QPushButton::clicked, &PrincipalFrm::Button4Click);
   Bind(ListBox1, &QListWidget::itemSelectionChanged, &PrincipalFrm::ListBox1Click);
+  // Enter in "Frame:" applies it, as Update Changes does; the Delete key in
+  // the command list deletes the picked cue, as "<<Delete" does.
+  Bind(Edit1, &QLineEdit::returnPressed, &PrincipalFrm::Button6Click);
+  ListSoundAnim->installEventFilter(this);
 
   // Ctrl+Tab and Ctrl+Shift+Tab turn the tabs from anywhere in the window,
   // also from the animation and sound lists that stand outside the strip.
@@ -277,6 +284,11 @@ void PrincipalFrm::ListMoveablesTyped(const QString& typed) {
 }
 
 bool PrincipalFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched == ListSoundAnim) {
+    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete) return QMainWindow::eventFilter(watched, event);
+    RunGuarded([&] { Button3Click(); });
+    return true;
+  }
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     lastKeyDeletes_ = key == Qt::Key_Backspace || key == Qt::Key_Delete;
@@ -348,7 +360,7 @@ void PrincipalFrm::ScaleLayout() {
 // Start-up and the File menu.
 
 void PrincipalFrm::FormCreate() {
-  setWindowTitle("Halvesk v1.0 by Quorvane");
+  setWindowTitle(kWindowCaption);
   EditMenuView({});
   RefreshStatus();
   if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
@@ -727,6 +739,20 @@ void PrincipalFrm::ConnectViews() {
   view(&PrincipalFrm::MarkersView);
   view(&PrincipalFrm::EditMenuView);
   view(&PrincipalFrm::StatusView);
+  view(&PrincipalFrm::TitleView);
+}
+
+// "FILE[*] — Halvesk v1.0 by Quorvane": the file's name, and the desktop's
+// own mark for unsaved changes.
+void PrincipalFrm::TitleView(const DocumentChange&) {
+  const LevelDocument& doc = program_.Doc;
+  if (!doc.IsOpen()) {
+    setWindowTitle(kWindowCaption);
+    return;
+  }
+  const QString file = QString::fromStdString(std::filesystem::path(doc.Path()).filename().string());
+  setWindowTitle(file + "[*] \u2014 " + kWindowCaption);
+  setWindowModified(doc.Unsaved());
 }
 
 // Another level: its moveables by name (from the catalogue of its game),
@@ -791,7 +817,11 @@ void PrincipalFrm::EditMenuView(const DocumentChange&) {
   Redo1->setText(h.CanRedo() ? Q("&Redo " + h.RedoLabel()) : QString("&Redo"));
 }
 
-void PrincipalFrm::StatusView(const DocumentChange&) { RefreshStatus(); }
+void PrincipalFrm::StatusView(const DocumentChange& change) {
+  RefreshStatus();
+  // A save is told for a few seconds.
+  if (change.What == DocumentChange::Kind::Saved && !program_.Doc.Unsaved()) statusBar()->showMessage("Saved", 4000);
+}
 
 // ---------------------------------------------------------------------------
 // The Timeline tab, the waveform and the status line.

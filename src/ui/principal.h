@@ -158,6 +158,7 @@ private:
   void MarkersView(const DocumentChange& change);
   void EditMenuView(const DocumentChange& change);
   void StatusView(const DocumentChange& change);
+  void TitleView(const DocumentChange& change);
   void ShowCommands();
   void RefreshTimeline();
   void RefreshStatus();

@@ -21,7 +21,27 @@ std::string RawArgument(const QString& text, const std::vector<std::string>& raw
   return QFile::encodeName(text).toStdString();
 }
 
+// The window's command line: `halvesk [LEVEL] [--sfx BANK]`, with --help
+// and --version.
+QCommandLineOption DescribeCommandLine(QCommandLineParser& parser) {
+  parser.setApplicationDescription("Halvesk, the sound cue editor for Tomb Raider I, II and III levels.");
+  parser.addHelpOption();
+  parser.addVersionOption();
+  const QCommandLineOption sfx("sfx", "Opens the sound bank BANK (MAIN.SFX of TR2 and TR3).", "BANK");
+  parser.addOption(sfx);
+  parser.addPositionalArgument("LEVEL", "Opens the level file LEVEL (.phd, .tub, .tr2).");
+  return sfx;
+}
+
 }  // namespace
+
+void AnswerInformationOptions(const QStringList& arguments) {
+  QCommandLineParser parser;
+  DescribeCommandLine(parser);
+  if (!parser.parse(arguments)) return;  // StartUp tells what is wrong, in the window
+  if (parser.isSet("help")) parser.showHelp(0);
+  if (parser.isSet("version")) parser.showVersion();
+}
 
 Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments, const std::vector<std::string>& rawArguments) {
   SetMessageHandler([&prompts](const std::string& text, const std::string& caption, MsgIcon icon) {
@@ -44,10 +64,7 @@ Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments
   }
 
   QCommandLineParser parser;
-  parser.setApplicationDescription("Halvesk, the sound cue editor for Tomb Raider I, II and III levels.");
-  const QCommandLineOption sfx("sfx", "Opens the sound bank BANK (MAIN.SFX of TR2 and TR3).", "BANK");
-  parser.addOption(sfx);
-  parser.addPositionalArgument("LEVEL", "Opens the level file LEVEL (.phd, .tub, .tr2).");
+  const QCommandLineOption sfx = DescribeCommandLine(parser);
   if (!parser.parse(arguments) || parser.positionalArguments().size() > 1) {
     const std::string error = parser.errorText().isEmpty() ? "Only one level can be opened at a time" : parser.errorText().toStdString();
     prompts.Message(error + "\nUsage: halvesk [LEVEL] [--sfx BANK]", kApplicationTitle, MsgIcon::Warning);

@@ -26,6 +26,10 @@ struct Windows {
 // A request to end the program (SIGTERM and the like, where the system has
 // them) closes the main window as File, Close does: unsaved edits are
 // asked about, the sound stops.
+// Prints the usage (--help) or the version (--version) and ends the
+// program, before any window, when arguments ask for either.
+void AnswerInformationOptions(const QStringList& arguments);
+
 Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments,
                 const std::vector<std::string>& rawArguments = {});
 

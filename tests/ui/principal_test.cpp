@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <csignal>
 #include <fcntl.h>
@@ -127,9 +128,10 @@ TEST_F(EditorWindow, MenuCaptionsAndControlsAsLaidOut) {
   for (QAction* a : w->Help1->actions()) help.push_back(a->isSeparator() ? "-" : a->text().toStdString());
   EXPECT_EQ(w->File1->title().toStdString(), "&File");
   EXPECT_EQ(w->Help1->title().toStdString(), "&Help...");
-  EXPECT_EQ(file, (std::vector<std::string>{"&Open TR...", "Save  TR...", "-", "O&pen SFX...", "-", "&Close"}));
-  EXPECT_EQ(help, (std::vector<std::string>{"ReadMe", "-", "&About.."}));
-  for (QAction* a : w->File1->actions()) EXPECT_TRUE(a->shortcut().isEmpty());
+  EXPECT_EQ(file, (std::vector<std::string>{"&Open TR...", "&Save  TR...", "-", "O&pen SFX...", "-", "&Close"}));
+  EXPECT_EQ(help, (std::vector<std::string>{"&ReadMe", "-", "&About.."}));
+  EXPECT_EQ(w->OpenTR1->shortcut(), QKeySequence(QKeySequence::Open));
+  EXPECT_EQ(w->Guardar_TR->shortcut(), QKeySequence(QKeySequence::Save));
 
   // Every caption fits its control at the window's scale, and the buttons
   // keep their places relative to each other.
@@ -780,6 +782,33 @@ TEST_F(EditorWindow, ViewsFollowTheDocumentAlone) {
   EXPECT_TRUE(w->Timeline->Markers().empty());
   EXPECT_FALSE(w->OpenSFX1->isEnabled());
   EXPECT_EQ(w->ListMoveables->count(), 4);
+}
+
+// The habits of a desktop program: the file and its unsaved mark in the
+// title, Enter in "Frame:" applies it, the Delete key deletes the picked cue,
+// and a save is told in the status bar.
+TEST_F(EditorWindow, DesktopHabits) {
+  const std::string path = Level("habits.tr2", 2);
+  Open(path);
+  EXPECT_EQ(w->windowTitle().toStdString(), "habits.tr2[*] \u2014 Halvesk v1.0 by Quorvane");
+  EXPECT_FALSE(w->isWindowModified());
+  ChooseBusyAnimation();
+  w->ListSoundAnim->setCurrentRow(1);  // sound 7 at frame 3
+  w->Edit1->setText("6");
+  QTest::keyClick(w->Edit1, Qt::Key_Return);
+  EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 6");
+  EXPECT_TRUE(w->isWindowModified());
+
+  w->ListSoundAnim->setFocus();
+  w->ListSoundAnim->setCurrentRow(0);
+  QTest::keyClick(w->ListSoundAnim, Qt::Key_Delete);
+  EXPECT_EQ(w->ListSoundAnim->count(), 3);
+  EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Delete Sound # 5 Frame: 1");
+
+  w->Guardar_TR->trigger();
+  EXPECT_FALSE(w->isWindowModified());
+  EXPECT_EQ(w->statusBar()->currentMessage().toStdString(), "Saved");
+  EXPECT_TRUE(prompts.Boxes.empty());
 }
 
 // The timeline's keys act only on what it draws: an animation of no frames
