@@ -363,6 +363,7 @@ void PrincipalFrm::FormCreate() {
   setWindowTitle(kWindowCaption);
   EditMenuView({});
   RefreshStatus();
+  UpdateButtons();
   if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
 }
 
@@ -497,21 +498,56 @@ void PrincipalFrm::closeEvent(QCloseEvent* event) {
 void PrincipalFrm::ListMoveablesChange() {
   const int r = ListMoveables->currentIndex();
   if (r < 0) return;
+  ShowAnimationsOf(r);
+}
+
+// Moveable r's animations, and nothing of the animation shown before: its
+// frame count, commands, fields and timeline are cleared.
+void PrincipalFrm::ShowAnimationsOf(int r) {
   const int32_t count = AnimationCountOf(program_.Doc.Level(), r);
   program_.Editor.CurrentMoveable = r;
-  const QSignalBlocker quiet(ListAnim);
-  if (count <= 0) {
+  program_.Editor.NumSoundCommands = 0;
+  program_.Editor.FramesInAnimation = 0;
+  {
+    const QSignalBlocker quiet(ListAnim), quietCommands(ListSoundAnim);
     ListAnim->clear();
-    ListAnim->addItem("No Animation");
-    ListAnim->setEnabled(false);
-    return;
+    ListSoundAnim->clear();
+    if (count <= 0) {
+      ListAnim->addItem("No Animation");
+      ListAnim->setEnabled(false);
+    } else {
+      ListAnim->setEnabled(true);
+      QStringList rows;
+      rows.reserve(count);
+      for (int32_t i = 1; i <= count; ++i) rows.append(Q(Format("Animation #%d", i)));
+      ListAnim->addItems(rows);
+    }
   }
-  ListAnim->setEnabled(true);
-  ListAnim->clear();
-  QStringList rows;
-  rows.reserve(count);
-  for (int32_t i = 1; i <= count; ++i) rows.append(Q(Format("Animation #%d", i)));
-  ListAnim->addItems(rows);
+  Label2->setText("Frames in Animation:");
+  Label2->adjustSize();
+  Edit1->clear();
+  CheckBox1->setChecked(false);
+  CheckBox2->setChecked(false);
+  RefreshTimeline();
+  UpdateButtons();
+}
+
+// Each edit and play button is enabled only when it can act, and says
+// what it needs when it cannot.
+void PrincipalFrm::UpdateButtons() {
+  const bool animation = program_.Doc.IsOpen() && SelectedRow(ListAnim) >= 0;
+  const bool cue = animation && SelectedRow(ListSoundAnim) >= 0;
+  const bool sound = program_.Doc.IsOpen() && SelectedRow(ListBox1) >= 0;
+  auto set = [](QPushButton* b, bool can, const char* need) {
+    b->setEnabled(can);
+    b->setToolTip(can ? QString() : QString(need));
+  };
+  set(Button1, animation && sound, "Pick an animation and a sound under \"Used Sounds Levels:\" first");
+  set(Button2, cue && sound, "Pick a command and a sound under \"Used Sounds Levels:\" first");
+  set(Button3, cue, "Pick a command first");
+  set(Button6, cue, "Pick a command first");
+  set(Button5, cue, "Pick a command first");
+  set(Button4, sound, "Pick a sound first");
 }
 
 void PrincipalFrm::ListAnimClick() {
@@ -523,6 +559,7 @@ void PrincipalFrm::ListAnimClick() {
   e.CurrentAnimation = row + static_cast<int32_t>(level.Moveables[static_cast<size_t>(e.CurrentMoveable)].Animation);
   ShowCommands();
   RefreshTimeline();
+  UpdateButtons();
 }
 
 // The current animation's frame count and play-sound commands, collected
@@ -558,6 +595,7 @@ void PrincipalFrm::ShowCommands() {
 }
 
 void PrincipalFrm::ListSoundAnimClick() {
+  UpdateButtons();
   if (SelectedRow(ListAnim) < 0) return;
   const int row = SelectedRow(ListSoundAnim);
   const EditorState& e = program_.Editor;
@@ -605,8 +643,18 @@ uint16_t PrincipalFrm::FlagFromBoxes() const {
   return 0;
 }
 
-int16_t PrincipalFrm::FrameFromField() const {
-  return StoredFrame(program_.Doc.Level(), program_.Editor.CurrentAnimation, StrToInt(Edit1->text().toStdString()));
+// The frame typed in "Frame:", as stored. Text that is no integer raises
+// (EConvertError); a frame outside the animation is refused with a message
+// and gives nothing. Either way nothing has changed yet.
+std::optional<int16_t> PrincipalFrm::FrameFromField() {
+  const int typed = StrToInt(Edit1->text().toStdString());
+  const int32_t frames = program_.Editor.FramesInAnimation;
+  if (typed < 1 || typed > frames) {
+    prompts_.Message(Format("Frame %d lies outside the animation's frames (", typed) + Format("1 to %d).", frames),
+                     kApplicationTitle, MsgIcon::Warning);
+    return std::nullopt;
+  }
+  return StoredFrame(program_.Doc.Level(), program_.Editor.CurrentAnimation, typed);
 }
 
 bool PrincipalFrm::EditRefused(bool applied) {
@@ -623,7 +671,9 @@ void PrincipalFrm::Button1Click() {
     return;
   }
   uint16_t word = static_cast<uint16_t>(program_.Editor.RowSoundIDs[static_cast<size_t>(soundRow)]);
-  const int16_t frame = FrameFromField();
+  const std::optional<int16_t> checked = FrameFromField();
+  if (!checked) return;
+  const int16_t frame = *checked;
   if (CheckBox1->isChecked()) word |= kLandFlag;
   if (CheckBox2->isChecked()) word |= kWaterFlag;
   const std::string label = Format("Add Sound # %d Frame: %d", word & kSoundIdMask,
@@ -662,16 +712,12 @@ void PrincipalFrm::Button6Click() {
   const EditorState& e = program_.Editor;
   if (commandRow < 0 || SelectedRow(ListAnim) < 0 || commandRow >= e.NumSoundCommands) return;
   const uint16_t word = FlagFromBoxes() | static_cast<uint16_t>(e.SoundCommands[static_cast<size_t>(commandRow)].SoundID);
+  // The frame is checked before anything changes: Update Changes stores
+  // the word and the frame together, or neither.
+  const std::optional<int16_t> frame = FrameFromField();
+  if (!frame) return;
   const std::string label = Format("Update Sound # %d Frame: ", word & kSoundIdMask) + Edit1->text().toStdString();
-  // A frame that is not a number raises after the word is stored: the
-  // command keeps its new word and its old frame (one edit, undone as one),
-  // and the lists stay as they are.
-  const bool stored = RecordEdit(label, [&](TR2_Nivel& l) {
-    if (!StoreSoundWord(l, e, commandRow, static_cast<int16_t>(word))) return false;
-    StoreFrame(l, e, commandRow, FrameFromField());
-    return true;
-  });
-  EditRefused(stored);
+  EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return UpdateSoundCommand(l, e, commandRow, static_cast<int16_t>(word), *frame); }));
 }
 
 void PrincipalFrm::CheckBox1Click() {
@@ -771,15 +817,19 @@ void PrincipalFrm::MoveablesView(const DocumentChange& change) {
   rows.reserve(static_cast<int>(level.Moveables.size()));
   for (uint32_t m = 0; m < level.NumMoveables && m < level.Moveables.size(); ++m)
     rows.append(QString::fromLatin1(NameOf(program_.Names, level.Moveables[m].ObjectID).c_str()));
-  const QSignalBlocker quiet(ListMoveables), quietAnim(ListAnim);
-  moveableRows_->setStringList(rows);
-  ListMoveables->setCurrentIndex(rows.isEmpty() ? -1 : 0);
-  ListAnim->clear();
+  {
+    const QSignalBlocker quiet(ListMoveables);
+    moveableRows_->setStringList(rows);
+    ListMoveables->setCurrentIndex(rows.isEmpty() ? -1 : 0);
+  }
+  // The drop-down shows the first moveable: its animations are listed.
+  ShowAnimationsOf(rows.isEmpty() ? -1 : 0);
 }
 
 void PrincipalFrm::LevelSoundsView(const DocumentChange& change) {
   if (change.What != DocumentChange::Kind::Opened) return;
   FillLevelSoundList();
+  UpdateButtons();
 }
 
 // The current animation's commands: emptied for another level; collected
@@ -801,6 +851,7 @@ void PrincipalFrm::CommandsView(const DocumentChange& change) {
     const QSignalBlocker quiet(ListSoundAnim);
     ListSoundAnim->setCurrentRow(picked);
   }
+  UpdateButtons();
 }
 
 void PrincipalFrm::MarkersView(const DocumentChange& change) {
@@ -872,6 +923,7 @@ void PrincipalFrm::RefreshStatus() {
 }
 
 void PrincipalFrm::ListBox1Click() {
+  UpdateButtons();
   const int row = SelectedRow(ListBox1);
   if (row < 0) return;
   const WindowState& w = program_.Window;

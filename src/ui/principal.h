@@ -165,7 +165,9 @@ private:
   bool Silent(int16_t soundId) const;
   bool EditRefused(bool applied);
   static void SetRows(QListWidget* list, const QStringList& rows);
-  int16_t FrameFromField() const;
+  std::optional<int16_t> FrameFromField();
+  void ShowAnimationsOf(int moveableRow);
+  void UpdateButtons();
   uint16_t FlagFromBoxes() const;
   // Shows that TR2 and TR3 need a sound bank, when none is open.
   bool BankMissing();

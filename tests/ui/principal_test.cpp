@@ -186,11 +186,12 @@ TEST_F(EditorWindow, WholeRoadOpenChooseAddSaveReload) {
 
 TEST_F(EditorWindow, ListsRowsByTheirFormats) {
   Open(Level("rows.tr2", 2));
-  // After opening, the drop-down shows the first name and nothing is listed
-  // below it until a moveable is chosen.
+  // After opening, the drop-down shows the first name and its animations
+  // are listed below it.
   EXPECT_EQ(w->ListMoveables->currentText().toStdString(), "Lara");
   EXPECT_EQ(Rows(w->ListMoveables), (std::vector<std::string>{"Lara", "Lara pistol animations", "", "Lara ponytail"}));
-  EXPECT_EQ(w->ListAnim->count(), 0);
+  EXPECT_EQ(w->ListAnim->count(), 120);
+  EXPECT_EQ(w->ListAnim->currentRow(), -1);
   EXPECT_EQ(Rows(w->ListBox1), (std::vector<std::string>{"Sound #0", "Sound #1", "Sound #5", "Sound #7"}));
   EXPECT_EQ(program->Editor.RowSoundIDs[2], 5);
 
@@ -203,20 +204,23 @@ TEST_F(EditorWindow, ListsRowsByTheirFormats) {
   EXPECT_EQ(Rows(w->ListSoundAnim), (std::vector<std::string>{"Sound # 5 Frame: 1", "Sound # 7 Frame: 3",
                                                               "Sound # 5 Frame: 0", "Sound # 7 Frame: 2"}));
 
-  // Another moveable leaves the command rows; clicking one then changes
-  // neither the boxes nor the field, and the edits do nothing.
+  // Another moveable, one without animations, leaves nothing of the one
+  // before: no commands, no frame count, empty fields, and edit buttons
+  // that say what they need.
+  w->ListSoundAnim->setCurrentRow(1);
+  ASSERT_FALSE(w->Edit1->text().isEmpty());
   ChooseMoveable(2);
   EXPECT_EQ(Rows(w->ListAnim), std::vector<std::string>{"No Animation"});
   EXPECT_FALSE(w->ListAnim->isEnabled());
-  EXPECT_EQ(w->ListSoundAnim->count(), 4);
-  w->ListSoundAnim->setCurrentRow(0);
-  EXPECT_FALSE(w->CheckBox1->isChecked());
+  EXPECT_EQ(w->ListSoundAnim->count(), 0);
+  EXPECT_EQ(w->Label2->text().toStdString(), "Frames in Animation:");
   EXPECT_TRUE(w->Edit1->text().isEmpty());
-  const std::vector<int16_t> stream = program->Doc.Level().AnimCommands;
-  w->Button3->click();
-  w->Button6->click();
-  EXPECT_EQ(program->Doc.Level().AnimCommands, stream);
-  EXPECT_EQ(w->ListSoundAnim->count(), 4);
+  EXPECT_FALSE(w->CheckBox1->isChecked() || w->CheckBox2->isChecked());
+  EXPECT_TRUE(w->Timeline->Markers().empty());
+  for (QPushButton* b : {w->Button1, w->Button2, w->Button3, w->Button5, w->Button6}) {
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_FALSE(b->toolTip().isEmpty()) << b->objectName().toStdString();
+  }
 
   // Typed text completes to the first row that begins with it.
   ChooseMoveable(0);
@@ -382,8 +386,8 @@ TEST_F(EditorWindow, FrameFieldErrors) {
   ChooseBusyAnimation();
   const std::vector<std::string> rows = Rows(w->ListSoundAnim);
 
-  // Update Changes with an empty frame: the word is stored, the error shown,
-  // the lists left as they were.
+  // Update Changes with an empty frame: the error shown, and nothing
+  // stored, neither the frame nor the condition.
   w->ListSoundAnim->setCurrentRow(1);
   w->CheckBox1->setChecked(true);
   w->Edit1->clear();
@@ -392,11 +396,23 @@ TEST_F(EditorWindow, FrameFieldErrors) {
   ASSERT_EQ(prompts.Boxes.size(), 1u);
   EXPECT_EQ(prompts.Boxes[0].Text, "'' is not a valid integer value.");
   EXPECT_EQ(prompts.Boxes[0].Icon, MsgIcon::Error);
-  EXPECT_EQ(static_cast<uint16_t>(program->Doc.Level().AnimCommands[word]), 0x4007);
+  EXPECT_EQ(static_cast<uint16_t>(program->Doc.Level().AnimCommands[word]), 7);
   EXPECT_EQ(program->Doc.Level().AnimCommands[word - 1], 1222);
   EXPECT_EQ(Rows(w->ListSoundAnim), rows);
   EXPECT_EQ(w->ListSoundAnim->currentRow(), 1);
-  EXPECT_TRUE(program->Doc.Unsaved());
+  EXPECT_FALSE(program->Doc.Unsaved());
+
+  // Frames outside the animation's 10 are refused before anything changes,
+  // by Update Changes and by Add alike.
+  for (const char* frame : {"0", "-5", "11", "99999", "65536"}) {
+    SCOPED_TRACE(frame);
+    w->Edit1->setText(frame);
+    w->Button6->click();
+    EXPECT_EQ(prompts.Boxes.back().Text, std::string("Frame ") + frame + " lies outside the animation's frames (1 to 10).");
+    EXPECT_FALSE(program->Doc.Unsaved());
+  }
+  prompts.Boxes.resize(1);
+  w->Edit1->clear();
 
   // Add with an empty field, then with text that is not a number.
   w->ListBox1->setCurrentRow(0);
@@ -426,9 +442,12 @@ TEST_F(EditorWindow, RefusedEditSaysWhyAndChangesNothing) {
 
 TEST_F(EditorWindow, PlayButtonsAskForABankOnTR2) {
   Open(Level("bankless.tr2", 2));
+  ChooseBusyAnimation();
+  w->ListSoundAnim->setCurrentRow(0);
+  w->ListBox1->setCurrentRow(0);
   for (QPushButton* play : {w->Button5, w->Button4}) {
     prompts.Boxes.clear();
-    play->click();  // no row selected, and still the question of the bank
+    play->click();
     ASSERT_EQ(prompts.Boxes.size(), 1u);
     EXPECT_EQ(prompts.Boxes[0].Text, "For Tr2 and Tr3 you need Open a SFX File");
     EXPECT_EQ(prompts.Boxes[0].Caption, "Oops\u00A1");
@@ -777,7 +796,8 @@ TEST_F(EditorWindow, ViewsFollowTheDocumentAlone) {
 
   ASSERT_FALSE(program->Doc.Open(Level("other.phd", 1)));
   EXPECT_TRUE(w->StatusLine->text().startsWith("TR1"));
-  EXPECT_EQ(w->ListAnim->count(), 0);
+  EXPECT_EQ(w->ListAnim->count(), AnimationCountOf(program->Doc.Level(), 0));
+  EXPECT_EQ(w->ListAnim->currentRow(), -1);
   EXPECT_EQ(w->ListSoundAnim->count(), 0);
   EXPECT_TRUE(w->Timeline->Markers().empty());
   EXPECT_FALSE(w->OpenSFX1->isEnabled());
