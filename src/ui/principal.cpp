@@ -84,6 +84,7 @@ PrincipalFrm::PrincipalFrm(Program& program, Prompts& prompts, QWidget* parent)
     : QMainWindow(parent), program_(program), prompts_(prompts) {
   CreateMenu();
   CreateControls();
+  SetGrowth();
   ScaleLayout();
   ConnectViews();
   FormCreate();
@@ -204,7 +205,7 @@ void PrincipalFrm::CreateControls() {
   StatusLine->setObjectName("StatusLine");
   StatusLine->setAccessibleName("Status");
   statusBar()->addWidget(StatusLine, 1);
-  statusBar()->setSizeGripEnabled(false);
+  statusBar()->setSizeGripEnabled(true);
   Button5->setAccessibleName("Play Sound (command)");
   Button4->setAccessibleName("Play Sound (level sound)");
 
@@ -346,14 +347,60 @@ void PrincipalFrm::ScaleLayout() {
   // the strip's tabs.
   const int frame = TabControl1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
   const QPoint page(frame, TabControl1->tabBar()->sizeHint().height() + frame);
-  for (const Placement& p : placements_) {
+  for (Placement& p : placements_) {
     QPoint at(px(p.X), px(p.Y));
     if (p.InTabPage) at -= page;
-    p.Widget->setGeometry(at.x(), at.y(), px(p.W), px(p.H));
+    p.Base = QRect(at.x(), at.y(), px(p.W), px(p.H));
+    p.Widget->setGeometry(p.Base);
   }
   GroupBox2->raise();
   GroupBox5->raise();
-  setFixedSize(px(kClientWidth), px(kClientHeight) + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+  // The first size is the layout's; the window may grow from there.
+  baseSize_ = QSize(px(kClientWidth), px(kClientHeight) + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+  setMinimumSize(baseSize_);
+  resize(baseSize_);
+}
+
+// What a control takes of the room the window gains over its first size,
+// as shares of the extra width (dx) and height (dy): the three columns
+// (moveables and animations, commands, level sounds) each widen by a third,
+// the lists and the timeline lengthen, and what lies below a list moves
+// down with its end. Buttons and fields keep their size.
+void PrincipalFrm::SetGrowth() {
+  constexpr double third = 1.0 / 3, sixth = 1.0 / 6;
+  const std::pair<QWidget*, Growth> table[] = {
+      {TabControl1, {0, 0, 1, 1}},
+      {GroupBox1, {0, 0, third, 0}},
+      {ListMoveables, {0, 0, third, 0}},
+      {GroupBox3, {third, 0, third, 1}},
+      {ListSoundAnim, {0, 0, third, 1}},
+      {GroupBox4, {0, 1, 0, 0}},
+      {Edit1, {0, 1, 0, 0}},
+      {Button5, {sixth, 1, 0, 0}},
+      {Button1, {2 * third, 0, 0, 0}},
+      {Button2, {2 * third, 0, 0, 0}},
+      {Button3, {2 * third, 0, 0, 0}},
+      {GroupBox2, {0, 0, third, 1}},
+      {ListAnim, {0, 0, third, 1}},
+      {GroupBox5, {2 * third, 0, third, 1}},
+      {ListBox1, {0, 0, third, 1}},
+      {Button4, {sixth, 1, 0, 0}},
+      {Timeline, {third, 0, third, 1}},
+  };
+  for (Placement& p : placements_)
+    for (const auto& [widget, growth] : table)
+      if (p.Widget == widget) p.Grows = growth;
+}
+
+void PrincipalFrm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  const int dx = std::max(0, width() - baseSize_.width()), dy = std::max(0, height() - baseSize_.height());
+  for (const Placement& p : placements_) {
+    const Growth& g = p.Grows;
+    auto share = [](double f, int d) { return static_cast<int>(f * d + 0.5); };
+    p.Widget->setGeometry(p.Base.x() + share(g.X, dx), p.Base.y() + share(g.Y, dy), p.Base.width() + share(g.W, dx),
+                          p.Base.height() + share(g.H, dy));
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -121,18 +121,26 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // A share of the room the window gains over its first size.
+  struct Growth {
+    double X = 0, Y = 0, W = 0, H = 0;
+  };
   struct Placement {
     QWidget* Widget;
     int X, Y, W, H;
     bool InTabPage;
+    QRect Base{};  // its geometry at the window's first size
+    Growth Grows{};
   };
 
   void CreateMenu();
   void CreateControls();
   void ScaleLayout();
+  void SetGrowth();
   template <class W>
   W* Place(W* widget, const char* name, int x, int y, int w, int h, bool inTabPage = false);
   template <class Signal>
@@ -182,6 +190,7 @@ private:
   QStringListModel* moveableRows_ = nullptr;
   std::vector<Placement> placements_;
   double scale_ = 1.0;
+  QSize baseSize_;  // the window's first size, from the layout
   bool lastKeyDeletes_ = false;  // the moveable field's last key was Backspace or Delete
 };
 

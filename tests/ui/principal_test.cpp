@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +19,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <csignal>
+#include <map>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -141,7 +143,7 @@ TEST_F(EditorWindow, MenuCaptionsAndControlsAsLaidOut) {
     EXPECT_LE(c->fontMetrics().horizontalAdvance(c->text()), c->width()) << c->objectName().toStdString();
   EXPECT_EQ(w->Button2->y() - w->Button1->y(), w->Button3->y() - w->Button2->y());
   EXPECT_EQ(w->width(), static_cast<int>(574 * w->LayoutScale() + 0.5));
-  EXPECT_EQ(w->minimumSize(), w->maximumSize());  // fixed border
+  EXPECT_EQ(w->minimumSize(), w->size());  // the first size is the smallest; the window grows from it
 }
 
 TEST_F(EditorWindow, WholeRoadOpenChooseAddSaveReload) {
@@ -829,6 +831,44 @@ TEST_F(EditorWindow, DesktopHabits) {
   EXPECT_FALSE(w->isWindowModified());
   EXPECT_EQ(w->statusBar()->currentMessage().toStdString(), "Saved");
   EXPECT_TRUE(prompts.Boxes.empty());
+}
+
+// The window grows: its lists and the timeline take the room, the buttons
+// and fields keep their size, and nothing overlaps. Back at its first size,
+// every control is where the layout puts it.
+TEST_F(EditorWindow, LayoutGrowsWithTheWindow) {
+  const QSize first = w->size();
+  EXPECT_EQ(w->minimumSize(), first);
+  std::map<QWidget*, QRect> before;
+  for (QWidget* c : w->findChildren<QWidget*>()) before[c] = c->geometry();
+
+  w->resize(first + QSize(300, 200));
+  EXPECT_EQ(w->ListAnim->height(), before[w->ListAnim].height() + 200);
+  EXPECT_EQ(w->ListSoundAnim->height(), before[w->ListSoundAnim].height() + 200);
+  EXPECT_EQ(w->ListBox1->height(), before[w->ListBox1].height() + 200);
+  EXPECT_EQ(w->Timeline->height(), before[w->Timeline].height() + 200);
+  for (QListWidget* list : {w->ListAnim, w->ListSoundAnim, w->ListBox1})
+    EXPECT_EQ(list->width(), before[list].width() + 100) << list->objectName().toStdString();
+  for (QWidget* fixed : std::initializer_list<QWidget*>{w->Button1, w->Button2, w->Button3, w->Button4, w->Button5, w->Button6,
+                                                        w->Edit1, w->CheckBox1, w->CheckBox2})
+    EXPECT_EQ(fixed->size(), before[fixed].size()) << fixed->objectName().toStdString();
+  // Left to right, the columns and the buttons between them keep apart.
+  auto right = [](const QWidget* c) { return c->mapTo(c->window(), QPoint(c->width(), 0)).x(); };
+  auto left = [](const QWidget* c) { return c->mapTo(c->window(), QPoint(0, 0)).x(); };
+  EXPECT_LT(right(w->GroupBox2), left(w->GroupBox3));
+  EXPECT_LT(right(w->GroupBox3), left(w->Button1));
+  EXPECT_LT(right(w->Button1), left(w->GroupBox5));
+  EXPECT_LE(right(w->GroupBox5), right(w->TabControl1));
+  auto bottom = [](const QWidget* c) { return c->mapTo(c->window(), QPoint(0, c->height())).y(); };
+  auto top = [](const QWidget* c) { return c->mapTo(c->window(), QPoint(0, 0)).y(); };
+  EXPECT_LT(bottom(w->ListSoundAnim), top(w->GroupBox4));
+  EXPECT_LT(bottom(w->ListBox1), top(w->Button4));
+  EXPECT_LE(bottom(w->GroupBox5), bottom(w->TabControl1));
+
+  w->resize(first);
+  for (QWidget* c : w->findChildren<QWidget*>())
+    if (before.count(c) && !c->objectName().isEmpty() && c->parentWidget() != w->statusBar())
+      EXPECT_EQ(c->geometry(), before[c]) << c->objectName().toStdString();
 }
 
 // The timeline's keys act only on what it draws: an animation of no frames
