@@ -812,9 +812,29 @@ bool PrincipalFrm::RecordEdit(const std::string& label, const std::function<bool
   return program_.Doc.Edit(label, program_.Editor.CurrentAnimation, edit);
 }
 
-void PrincipalFrm::Undo1Click() { program_.Doc.Undo(); }
+// Undo and redo bring the animation they changed into view.
+void PrincipalFrm::Undo1Click() { BringIntoView(program_.Doc.Undo()); }
 
-void PrincipalFrm::Redo1Click() { program_.Doc.Redo(); }
+void PrincipalFrm::Redo1Click() { BringIntoView(program_.Doc.Redo()); }
+
+// Shows level animation `animation` under the moveable it belongs to.
+void PrincipalFrm::BringIntoView(int32_t animation) {
+  const TR2_Nivel& level = program_.Doc.Level();
+  if (animation < 0 || (animation == program_.Editor.CurrentAnimation && SelectedRow(ListAnim) >= 0)) return;
+  for (uint32_t m = 0; m < level.NumMoveables && m < level.Moveables.size(); ++m) {
+    const int32_t count = AnimationCountOf(level, static_cast<int32_t>(m));
+    const int32_t first = level.Moveables[m].Animation;
+    if (count <= 0 || animation < first || animation >= first + count) continue;
+    if (ListMoveables->currentIndex() != static_cast<int>(m)) {
+      const QSignalBlocker quiet(ListMoveables);
+      ListMoveables->setCurrentIndex(static_cast<int>(m));
+      ShowAnimationsOf(static_cast<int>(m));
+    }
+    ListAnim->setCurrentRow(animation - first);
+    ListAnim->scrollToItem(ListAnim->currentItem());
+    return;
+  }
+}
 
 // ---------------------------------------------------------------------------
 // The views, each refreshed from the document's change reports.

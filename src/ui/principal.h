@@ -176,6 +176,7 @@ private:
   std::optional<int16_t> FrameFromField();
   void ShowAnimationsOf(int moveableRow);
   void UpdateButtons();
+  void BringIntoView(int32_t animation);
   uint16_t FlagFromBoxes() const;
   // Shows that TR2 and TR3 need a sound bank, when none is open.
   bool BankMissing();

@@ -871,6 +871,27 @@ TEST_F(EditorWindow, LayoutGrowsWithTheWindow) {
       EXPECT_EQ(c->geometry(), before[c]) << c->objectName().toStdString();
 }
 
+// Undo and redo of an edit made in another animation bring that animation
+// into view, under its moveable.
+TEST_F(EditorWindow, UndoShowsTheAnimationItChanged) {
+  Open(Level("undo.tr2", 2));
+  ChooseBusyAnimation();
+  w->ListSoundAnim->setCurrentRow(0);
+  w->Button3->click();
+  ASSERT_EQ(w->ListSoundAnim->count(), 3);
+  ChooseMoveable(0);
+  w->ListAnim->setCurrentRow(5);
+  w->Undo1->trigger();
+  EXPECT_EQ(w->ListMoveables->currentIndex(), 1);
+  EXPECT_EQ(w->ListAnim->currentRow(), 2);
+  EXPECT_EQ(program->Editor.CurrentAnimation, 122);
+  EXPECT_EQ(w->ListSoundAnim->count(), 4);
+  ChooseMoveable(0);
+  w->Redo1->trigger();
+  EXPECT_EQ(w->ListAnim->currentRow(), 2);
+  EXPECT_EQ(w->ListSoundAnim->count(), 3);
+}
+
 // The timeline's keys act only on what it draws: an animation of no frames
 // draws nothing, and Shift+Right moves nothing.
 TEST(Timeline, KeysDoNothingWhereNoFrameIsDrawn) {
