@@ -41,6 +41,10 @@ public:
 std::string g_level;
 SilentPrompts g_prompts;
 
+// The window's settings go beside the level the benchmark copied, not to
+// the user's own.
+std::string TempSettings() { return g_level + ".ini"; }
+
 void LoadLevelAlone(benchmark::State& state) {
   TR2_Nivel level;
   for (auto _ : state) benchmark::DoNotOptimize(LoadLevel(level, g_level));
@@ -48,12 +52,14 @@ void LoadLevelAlone(benchmark::State& state) {
 
 void OpenRoad(benchmark::State& state) {
   Program program;
+  program.SettingsFile = TempSettings();
   PrincipalFrm window(program, g_prompts);
   for (auto _ : state) window.OpenLevel(g_level);
 }
 
 void ListAnimClickBusiest(benchmark::State& state) {
   Program program;
+  program.SettingsFile = TempSettings();
   PrincipalFrm window(program, g_prompts);
   window.OpenLevel(g_level);
   window.ListMoveables->setCurrentIndex(0);
@@ -101,6 +107,7 @@ int ChooseBusiestAnimation(Program& program, PrincipalFrm& window) {
 // the markers made again) and painting the view.
 void TimelineBusiest(benchmark::State& state) {
   Program program;
+  program.SettingsFile = TempSettings();
   PrincipalFrm window(program, g_prompts);
   window.resize(window.size());
   window.OpenLevel(g_level);

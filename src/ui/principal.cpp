@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QApplication>
 #include <QSignalBlocker>
@@ -45,6 +47,7 @@ constexpr int kClientWidth = 574;
 constexpr int kClientHeight = 314;
 
 const char* const kWindowCaption = "Halvesk v1.0 by Quorvane";
+constexpr int kRecentLevels = 8;
 const char* const kLevelFilter = "Tomb Raider Files(*.phd,*.tub,*.tr2)|*.phd;*.tub;*.tr2";
 const char* const kLevelTitle = "Choose a valid Tomb Raider File";
 const char* const kSfxFilter = "TR Main SFX List(*.sfx)|*.*sfx";
@@ -101,6 +104,8 @@ void PrincipalFrm::CreateMenu() {
   Guardar_TR = File1->addAction("&Save  TR...");
   OpenTR1->setShortcut(QKeySequence::Open);
   Guardar_TR->setShortcut(QKeySequence::Save);
+  RecentMenu = File1->addMenu("Recent &Levels");
+  RecentMenu->setObjectName("RecentMenu");
   File1->addSeparator();
   OpenSFX1 = File1->addAction("O&pen SFX...");
   File1->addSeparator();
@@ -412,6 +417,53 @@ void PrincipalFrm::FormCreate() {
   RefreshStatus();
   UpdateButtons();
   if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+  // What the last run left: the window's size and place, the tab, the
+  // recent levels and the folders last used.
+  const std::unique_ptr<QSettings> settings = Settings();
+  if (settings->contains("window/geometry")) restoreGeometry(settings->value("window/geometry").toByteArray());
+  TabControl1->setCurrentIndex(std::clamp(settings->value("window/tab", 0).toInt(), 0, TabControl1->count() - 1));
+  recent_ = settings->value("recent/levels").toStringList();
+  levelFolder_ = settings->value("folders/levels").toString();
+  bankFolder_ = settings->value("folders/banks").toString();
+  RefreshRecentMenu();
+}
+
+std::unique_ptr<QSettings> PrincipalFrm::Settings() const {
+  if (program_.SettingsFile.empty()) return std::make_unique<QSettings>("Quorvane", "Halvesk");
+  return std::make_unique<QSettings>(QFile::decodeName(QByteArray::fromStdString(program_.SettingsFile)), QSettings::IniFormat);
+}
+
+void PrincipalFrm::RememberSettings() {
+  const std::unique_ptr<QSettings> settings = Settings();
+  settings->setValue("window/geometry", saveGeometry());
+  settings->setValue("window/tab", TabControl1->currentIndex());
+  settings->setValue("recent/levels", recent_);
+  settings->setValue("folders/levels", levelFolder_);
+  settings->setValue("folders/banks", bankFolder_);
+}
+
+// File, Recent Levels: the last levels opened, newest first.
+void PrincipalFrm::RefreshRecentMenu() {
+  RecentMenu->clear();
+  for (int i = 0; i < recent_.size(); ++i) {
+    const QString path = recent_[i];
+    QAction* open = RecentMenu->addAction(QString("&%1 %2").arg(i + 1).arg(path));
+    connect(open, &QAction::triggered, this, [this, path] { RunGuarded([&] { OpenRecent(path); }); });
+  }
+  RecentMenu->setEnabled(!recent_.isEmpty());
+}
+
+void PrincipalFrm::OpenRecent(const QString& path) {
+  const std::string file = QFile::encodeName(path).toStdString();
+  if (!FileExists(file)) {
+    recent_.removeAll(path);
+    RefreshRecentMenu();
+    RememberSettings();
+    prompts_.Message(file + " is no longer there: it is taken off the recent levels.", kApplicationTitle, MsgIcon::Warning);
+    return;
+  }
+  if (!ConfirmDiscard()) return;
+  OpenLevel(file);
 }
 
 std::optional<std::string> PrincipalFrm::ChooseFile(const char* filter, const char* title, const std::string& folder) {
@@ -439,7 +491,8 @@ bool PrincipalFrm::ConfirmDiscard() {
 
 void PrincipalFrm::OpenTR1Click() {
   if (!ConfirmDiscard()) return;
-  if (std::optional<std::string> path = ChooseFile(kLevelFilter, kLevelTitle, FolderOf(program_.Doc.Path())))
+  const std::string folder = program_.Doc.IsOpen() ? FolderOf(program_.Doc.Path()) : QFile::encodeName(levelFolder_).toStdString();
+  if (std::optional<std::string> path = ChooseFile(kLevelFilter, kLevelTitle, folder))
     OpenLevel(*path);
 }
 
@@ -468,6 +521,13 @@ void PrincipalFrm::OpenLevel(const std::string& path) {
   // The views have filled themselves from the document's report; the next
   // step is choosing a moveable: the keyboard starts there.
   ListMoveables->setFocus();
+  const QString opened = QFile::decodeName(QByteArray::fromStdString(path));
+  recent_.removeAll(opened);
+  recent_.prepend(opened);
+  while (recent_.size() > kRecentLevels) recent_.removeLast();
+  levelFolder_ = QFile::decodeName(QByteArray::fromStdString(FolderOf(path)));
+  RefreshRecentMenu();
+  RememberSettings();
   // A damaged catalogue still leaves the moveables listed, with the names
   // it gave before the damage; its error is shown once the lists are filled.
   if (catalogueError_) std::rethrow_exception(std::exchange(catalogueError_, nullptr));
@@ -476,7 +536,8 @@ void PrincipalFrm::OpenLevel(const std::string& path) {
 void PrincipalFrm::OpenSFX1Click() {
   const WindowState& w = program_.Window;
   // The dialog starts in the folder of the last bank, or of the level.
-  const std::string folder = FolderOf(w.SfxPath.empty() ? program_.Doc.Path() : w.SfxPath);
+  std::string folder = FolderOf(w.SfxPath.empty() ? program_.Doc.Path() : w.SfxPath);
+  if (w.SfxPath.empty() && !bankFolder_.isEmpty()) folder = QFile::encodeName(bankFolder_).toStdString();
   if (std::optional<std::string> path = ChooseFile(kSfxFilter, kSfxTitle, folder)) OpenSfx(*path);
 }
 
@@ -487,6 +548,8 @@ void PrincipalFrm::OpenSfx(const std::string& path) {
   IndexSfxFile(index, path);
   program_.Sfx = index;
   program_.Window.SfxPath = path;
+  bankFolder_ = QFile::decodeName(QByteArray::fromStdString(FolderOf(path)));
+  RememberSettings();
 }
 
 void PrincipalFrm::Guardar_TRClick() { SaveCurrentLevel(); }
@@ -533,6 +596,7 @@ void PrincipalFrm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  RememberSettings();
   // The editor ends with its main window.
   if (readme_) readme_->close();
   StopAudio();

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QSettings;
 class QStringListModel;
 class QTabWidget;
 
@@ -87,6 +90,7 @@ public:
   QAction* Guardar_TR = nullptr;
   QAction* OpenSFX1 = nullptr;
   QAction* Close1 = nullptr;
+  QMenu* RecentMenu = nullptr;
   QMenu* Help1 = nullptr;
   QAction* ReadMe1 = nullptr;
   QAction* About1 = nullptr;
@@ -177,6 +181,10 @@ private:
   void ShowAnimationsOf(int moveableRow);
   void UpdateButtons();
   void BringIntoView(int32_t animation);
+  std::unique_ptr<QSettings> Settings() const;
+  void RememberSettings();
+  void RefreshRecentMenu();
+  void OpenRecent(const QString& path);
   uint16_t FlagFromBoxes() const;
   // Shows that TR2 and TR3 need a sound bank, when none is open.
   bool BankMissing();
@@ -192,6 +200,8 @@ private:
   std::vector<Placement> placements_;
   double scale_ = 1.0;
   QSize baseSize_;  // the window's first size, from the layout
+  QStringList recent_;  // the recent levels, newest first
+  QString levelFolder_, bankFolder_;  // the folders the open dialogs last used
   bool lastKeyDeletes_ = false;  // the moveable field's last key was Backspace or Delete
 };
 

@@ -35,6 +35,10 @@ struct Program {
   // folder, or the share folder of its installation, with the trailing
   // separator.
   std::string DataFolder = halvesk::DataFolder();
+  // Where the window keeps what it remembers between runs (its size and
+  // place, the tab shown, the recent levels, the folders last used): an
+  // INI file, or the desktop's usual place when empty.
+  std::string SettingsFile;
 };
 
 }  // namespace halvesk

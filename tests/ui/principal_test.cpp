@@ -64,6 +64,7 @@ protected:
     windows = {};
     program = std::make_unique<Program>();
     program->DataFolder = dataFolder;
+    program->SettingsFile = dir.File("halvesk.ini");
     windows = StartUp(*program, prompts, arguments);
     w = windows.Principal.get();
   }
@@ -130,7 +131,7 @@ TEST_F(EditorWindow, MenuCaptionsAndControlsAsLaidOut) {
   for (QAction* a : w->Help1->actions()) help.push_back(a->isSeparator() ? "-" : a->text().toStdString());
   EXPECT_EQ(w->File1->title().toStdString(), "&File");
   EXPECT_EQ(w->Help1->title().toStdString(), "&Help...");
-  EXPECT_EQ(file, (std::vector<std::string>{"&Open TR...", "&Save  TR...", "-", "O&pen SFX...", "-", "&Close"}));
+  EXPECT_EQ(file, (std::vector<std::string>{"&Open TR...", "&Save  TR...", "Recent &Levels", "-", "O&pen SFX...", "-", "&Close"}));
   EXPECT_EQ(help, (std::vector<std::string>{"&ReadMe", "-", "&About.."}));
   EXPECT_EQ(w->OpenTR1->shortcut(), QKeySequence(QKeySequence::Open));
   EXPECT_EQ(w->Guardar_TR->shortcut(), QKeySequence(QKeySequence::Save));
@@ -741,6 +742,7 @@ TEST_F(EditorWindow, CommandLineNamesThatAreNotUtf8) {
   windows = {};
   program = std::make_unique<Program>();
   program->DataFolder = ExecutableFolder();
+  program->SettingsFile = dir.File("halvesk.ini");
   windows = StartUp(*program, prompts, {"halvesk", QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()))}, raw);
   w = windows.Principal.get();
   EXPECT_TRUE(prompts.Boxes.empty()) << (prompts.Boxes.empty() ? "" : prompts.Boxes[0].Text);
@@ -890,6 +892,37 @@ TEST_F(EditorWindow, UndoShowsTheAnimationItChanged) {
   w->Redo1->trigger();
   EXPECT_EQ(w->ListAnim->currentRow(), 2);
   EXPECT_EQ(w->ListSoundAnim->count(), 3);
+}
+
+// What the window remembers between runs: its size, the tab shown, the
+// recent levels (newest first, at most 8; a missing one is dropped with a
+// word) and the folder the level dialog last used.
+TEST_F(EditorWindow, RemembersBetweenRuns) {
+  const std::string a = Level("a.tr2", 2), b = Level("b.phd", 1);
+  Open(a);
+  Open(b);
+  w->TabControl1->setCurrentIndex(1);
+  const QSize bigger = w->size() + QSize(120, 80);
+  w->resize(bigger);
+  w->Close1->trigger();
+
+  Start({"halvesk"});
+  EXPECT_EQ(w->size(), bigger);
+  EXPECT_EQ(w->TabControl1->currentIndex(), 1);
+  std::vector<std::string> recent;
+  for (QAction* r : w->RecentMenu->actions()) recent.push_back(r->text().toStdString());
+  EXPECT_EQ(recent, (std::vector<std::string>{"&1 " + b, "&2 " + a}));
+  prompts.Files.push_back(std::nullopt);
+  w->OpenTR1->trigger();
+  EXPECT_EQ(prompts.Dialogs.back().Directory + "/", FolderOf(b));
+
+  w->RecentMenu->actions()[1]->trigger();
+  EXPECT_EQ(program->Doc.Path(), a);
+  ::unlink(b.c_str());
+  w->RecentMenu->actions()[1]->trigger();
+  EXPECT_NE(prompts.Boxes.back().Text.find("is no longer there"), std::string::npos);
+  EXPECT_EQ(w->RecentMenu->actions().size(), 1);
+  EXPECT_EQ(program->Doc.Path(), a);
 }
 
 // The timeline's keys act only on what it draws: an animation of no frames
