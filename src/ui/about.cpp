@@ -1,5 +1,6 @@
 #include "ui/about.h"
 
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -8,8 +9,9 @@
 
 namespace halvesk {
 namespace {
-constexpr int kOuterWidth = 359;
-constexpr int kOuterHeight = 249;
+// Wide enough for the readme's lines as written, in a fixed-pitch font.
+constexpr int kColumns = 84;
+constexpr int kRows = 30;
 }  // namespace
 
 About::About(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -19,14 +21,13 @@ About::About(QWidget* parent) : QWidget(parent, Qt::Window) {
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName("Memo1");
   Memo1->setAccessibleName("Readme File");
-  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The text as it is written: its own line breaks, columns that line up,
+  // scroll bars where it does not fit. The window can be resized.
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   layout->addWidget(Memo1);
-  QFont small = font();
-  small.setPointSizeF(8.0);
-  setFont(small);
-  resize(kOuterWidth, kOuterHeight);
+  const QFontMetrics fm(Memo1->font());
+  resize(fm.horizontalAdvance('M') * kColumns + 40, fm.lineSpacing() * kRows + 20);
 }
 
 void About::FormCreate(const std::string& folder) {

@@ -14,6 +14,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QSettings>
 #include <QShortcut>
 #include <QApplication>
@@ -104,6 +108,10 @@ void PrincipalFrm::CreateMenu() {
   Guardar_TR = File1->addAction("&Save  TR...");
   OpenTR1->setShortcut(QKeySequence::Open);
   Guardar_TR->setShortcut(QKeySequence::Save);
+  SaveAs1 = File1->addAction("Save &As...");
+  SaveAs1->setShortcut(QKeySequence::SaveAs);
+  SaveAs1->setObjectName("SaveAs1");
+  Bind(SaveAs1, &QAction::triggered, &PrincipalFrm::SaveAs1Click);
   RecentMenu = File1->addMenu("Recent &Levels");
   RecentMenu->setObjectName("RecentMenu");
   File1->addSeparator();
@@ -145,6 +153,12 @@ void PrincipalFrm::CreateMenu() {
   OpenDialog1->setFileMode(QFileDialog::AnyFile);
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   OpenDialog1->setOption(QFileDialog::HideNameFilterDetails, true);
+  SaveDialog1 = new QFileDialog(this);
+  SaveDialog1->setObjectName("SaveDialog1");
+  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog1->setOption(QFileDialog::HideNameFilterDetails, true);
+  // A level file dropped on the window opens as File, Open does.
+  setAcceptDrops(true);
 }
 
 void PrincipalFrm::CreateControls() {
@@ -433,6 +447,17 @@ std::unique_ptr<QSettings> PrincipalFrm::Settings() const {
   return std::make_unique<QSettings>(QFile::decodeName(QByteArray::fromStdString(program_.SettingsFile)), QSettings::IniFormat);
 }
 
+// A level opened or saved under a name goes to the top of the recent levels.
+void PrincipalFrm::RememberLevel(const std::string& path) {
+  const QString level = QFile::decodeName(QByteArray::fromStdString(path));
+  recent_.removeAll(level);
+  recent_.prepend(level);
+  while (recent_.size() > kRecentLevels) recent_.removeLast();
+  levelFolder_ = QFile::decodeName(QByteArray::fromStdString(FolderOf(path)));
+  RefreshRecentMenu();
+  RememberSettings();
+}
+
 void PrincipalFrm::RememberSettings() {
   const std::unique_ptr<QSettings> settings = Settings();
   settings->setValue("window/geometry", saveGeometry());
@@ -521,13 +546,7 @@ void PrincipalFrm::OpenLevel(const std::string& path) {
   // The views have filled themselves from the document's report; the next
   // step is choosing a moveable: the keyboard starts there.
   ListMoveables->setFocus();
-  const QString opened = QFile::decodeName(QByteArray::fromStdString(path));
-  recent_.removeAll(opened);
-  recent_.prepend(opened);
-  while (recent_.size() > kRecentLevels) recent_.removeLast();
-  levelFolder_ = QFile::decodeName(QByteArray::fromStdString(FolderOf(path)));
-  RefreshRecentMenu();
-  RememberSettings();
+  RememberLevel(path);
   // A damaged catalogue still leaves the moveables listed, with the names
   // it gave before the damage; its error is shown once the lists are filled.
   if (catalogueError_) std::rethrow_exception(std::exchange(catalogueError_, nullptr));
@@ -553,6 +572,35 @@ void PrincipalFrm::OpenSfx(const std::string& path) {
 }
 
 void PrincipalFrm::Guardar_TRClick() { SaveCurrentLevel(); }
+
+// File, Save As: the level written to another file, which it then is.
+void PrincipalFrm::SaveAs1Click() {
+  LevelDocument& doc = program_.Doc;
+  if (!doc.IsOpen()) return;
+  SaveDialog1->setNameFilter(Q(QtNameFilter(kLevelFilter)));
+  SaveDialog1->setWindowTitle("Save the level as");
+  SaveDialog1->setDirectory(QFile::decodeName(QByteArray::fromStdString(FolderOf(doc.Path()))));
+  SaveDialog1->selectFile(QFile::decodeName(QByteArray::fromStdString(std::filesystem::path(doc.Path()).filename().string())));
+  const std::optional<std::string> path = prompts_.ChooseFile(*SaveDialog1);
+  if (!path) return;
+  doc.SaveAs(*path);
+  RememberLevel(*path);
+}
+
+void PrincipalFrm::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls() && !event->mimeData()->urls().isEmpty() && event->mimeData()->urls().first().isLocalFile())
+    event->acceptProposedAction();
+}
+
+void PrincipalFrm::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+  event->acceptProposedAction();
+  const std::string path = QFile::encodeName(urls.first().toLocalFile()).toStdString();
+  RunGuarded([&] {
+    if (ConfirmDiscard()) OpenLevel(path);
+  });
+}
 
 bool PrincipalFrm::SaveCurrentLevel() {
   WindowState& w = program_.Window;

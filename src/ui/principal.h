@@ -53,6 +53,7 @@ public:
   void FormCreate();
   void OpenTR1Click();
   void Guardar_TRClick();
+  void SaveAs1Click();
   void OpenSFX1Click();
   void Close1Click();
   void ListMoveablesChange();
@@ -91,6 +92,8 @@ public:
   QAction* OpenSFX1 = nullptr;
   QAction* Close1 = nullptr;
   QMenu* RecentMenu = nullptr;
+  QAction* SaveAs1 = nullptr;
+  QFileDialog* SaveDialog1 = nullptr;
   QMenu* Help1 = nullptr;
   QAction* ReadMe1 = nullptr;
   QAction* About1 = nullptr;
@@ -126,6 +129,8 @@ public:
 protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -183,6 +188,7 @@ private:
   void BringIntoView(int32_t animation);
   std::unique_ptr<QSettings> Settings() const;
   void RememberSettings();
+  void RememberLevel(const std::string& path);
   void RefreshRecentMenu();
   void OpenRecent(const QString& path);
   uint16_t FlagFromBoxes() const;

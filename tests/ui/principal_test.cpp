@@ -15,7 +15,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QScrollBar>
+#include <QUrl>
 #include <QStatusBar>
 #include <QTimer>
 #include <csignal>
@@ -131,7 +134,8 @@ TEST_F(EditorWindow, MenuCaptionsAndControlsAsLaidOut) {
   for (QAction* a : w->Help1->actions()) help.push_back(a->isSeparator() ? "-" : a->text().toStdString());
   EXPECT_EQ(w->File1->title().toStdString(), "&File");
   EXPECT_EQ(w->Help1->title().toStdString(), "&Help...");
-  EXPECT_EQ(file, (std::vector<std::string>{"&Open TR...", "&Save  TR...", "Recent &Levels", "-", "O&pen SFX...", "-", "&Close"}));
+  EXPECT_EQ(file, (std::vector<std::string>{"&Open TR...", "&Save  TR...", "Save &As...", "Recent &Levels", "-", "O&pen SFX...", "-",
+                                            "&Close"}));
   EXPECT_EQ(help, (std::vector<std::string>{"&ReadMe", "-", "&About.."}));
   EXPECT_EQ(w->OpenTR1->shortcut(), QKeySequence(QKeySequence::Open));
   EXPECT_EQ(w->Guardar_TR->shortcut(), QKeySequence(QKeySequence::Save));
@@ -923,6 +927,42 @@ TEST_F(EditorWindow, RemembersBetweenRuns) {
   EXPECT_NE(prompts.Boxes.back().Text.find("is no longer there"), std::string::npos);
   EXPECT_EQ(w->RecentMenu->actions().size(), 1);
   EXPECT_EQ(program->Doc.Path(), a);
+}
+
+// Save As writes the level to another file, which the window then names;
+// a level file dropped on the window opens as Open does, asking first about
+// unsaved edits.
+TEST_F(EditorWindow, SaveAsAndDroppedFiles) {
+  const std::string path = Level("first.tr2", 2);
+  Open(path);
+  ChooseBusyAnimation();
+  w->ListSoundAnim->setCurrentRow(0);
+  w->Button3->click();
+  const std::string other = dir.File("second.tr2");
+  prompts.Files.push_back(other);
+  w->SaveAs1->trigger();
+  EXPECT_EQ(prompts.Dialogs.back().Title, "Save the level as");
+  EXPECT_EQ(program->Doc.Path(), other);
+  EXPECT_FALSE(w->isWindowModified());
+  EXPECT_EQ(w->windowTitle().toStdString(), "second.tr2[*] \u2014 Halvesk v1.0 by Quorvane");
+  EXPECT_EQ(ReadBytes(path), CueLevelBytes(2));
+  TR2_Nivel saved;
+  ASSERT_EQ(LoadLevel(saved, other), 2);
+  EXPECT_EQ(ListCues(saved, 1, 3).size(), 3u);
+
+  w->ListSoundAnim->setCurrentRow(0);
+  w->Button3->click();
+  prompts.Answers.push_back(Answer::No);
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+  QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &drop);
+  EXPECT_EQ(prompts.Questions.size(), 1u);
+  EXPECT_EQ(program->Doc.Path(), path);
+  EXPECT_FALSE(program->Doc.Unsaved());
 }
 
 // The timeline's keys act only on what it draws: an animation of no frames
