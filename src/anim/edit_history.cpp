@@ -68,13 +68,26 @@ void Apply(TR2_Nivel& level, const CueChange& c, bool forward) {
 
 }  // namespace
 
-bool EditHistory::Do(TR2_Nivel& level, std::string label, int32_t animation, const std::function<bool(TR2_Nivel&)>& edit) {
+bool EditHistory::Do(TR2_Nivel& level, std::string label, int32_t animation, const std::function<bool(TR2_Nivel&)>& edit,
+                     const std::string& mergeKey) {
   const Snapshot before = Take(level);
   auto record = [&] {
     CueChange c = Difference(before, level);
     if (c.Empty()) return;
     c.Label = std::move(label);
     c.Animation = animation;
+    c.MergeKey = mergeKey;
+    if (!mergeKey.empty() && done_ > 0 && done_ == changes_.size() && saved_ != static_cast<std::ptrdiff_t>(done_)) {
+      CueChange& last = changes_.back();
+      const bool inPlace = [](const CueChange& x) {
+        return x.Animations.empty() && x.WordsBefore == x.WordsAfter && x.Before.size() == x.After.size();
+      }(c) && last.Animations.empty() && last.WordsBefore == last.WordsAfter;
+      if (last.MergeKey == mergeKey && inPlace && last.At == c.At && last.After.size() == c.Before.size()) {
+        last.After = std::move(c.After);
+        last.Label = std::move(c.Label);
+        return;
+      }
+    }
     changes_.resize(done_);  // what was undone can no longer be redone
     if (saved_ > static_cast<std::ptrdiff_t>(done_)) saved_ = -1;
     changes_.push_back(std::move(c));

@@ -20,6 +20,7 @@ namespace halvesk {
 // What one edit changed.
 struct CueChange {
   std::string Label;       // what the user did: "Add Sound # 12 Frame: 3"
+  std::string MergeKey;    // a run of edits with the same key is one change (see Do)
   int32_t Animation = -1;  // the level animation the edit was made in
   // AnimCommands[At, At + Before.size()) became After.
   size_t At = 0;
@@ -41,7 +42,12 @@ public:
   // edit returned. An edit that changes nothing is not recorded; one that
   // raises after changing the level is recorded all the same (the change
   // stays, and can be undone) and the error goes on to the caller.
-  bool Do(TR2_Nivel& level, std::string label, int32_t animation, const std::function<bool(TR2_Nivel&)>& edit);
+  //
+  // With a merge key, an edit that follows one of the same key (nothing
+  // undone, nothing saved in between) and rewrites the same words in place
+  // joins it: the run is undone as one change, under the latest label.
+  bool Do(TR2_Nivel& level, std::string label, int32_t animation, const std::function<bool(TR2_Nivel&)>& edit,
+          const std::string& mergeKey = {});
 
   bool CanUndo() const { return done_ > 0; }
   bool CanRedo() const { return done_ < changes_.size(); }

@@ -60,18 +60,20 @@ void LevelDocument::SaveCopy(const std::string& path, bool asContainer) const {
   SaveLevel(copy, path, *game_, asContainer);
 }
 
-bool LevelDocument::Edit(const std::string& label, int32_t animation, const std::function<bool(TR2_Nivel&)>& edit) {
+bool LevelDocument::Edit(const std::string& label, int32_t animation, const std::function<bool(TR2_Nivel&)>& edit,
+                         const std::string& mergeKey) {
   const size_t before = history_.Done();
   const bool wasSaved = history_.AtSaved();
   bool applied = false;
   try {
-    applied = history_.Do(level_, label, animation, edit);
+    applied = history_.Do(level_, label, animation, edit, mergeKey);
   } catch (...) {
     // An edit that raised after changing the level is recorded all the same.
     if (history_.Done() != before) AfterHistoryStep(animation, wasSaved);
     throw;
   }
-  if (history_.Done() != before) AfterHistoryStep(animation, wasSaved);
+  // A merged edit leaves the count as it was but still changed the cues.
+  if (history_.Done() != before || (!mergeKey.empty() && applied)) AfterHistoryStep(animation, wasSaved);
   return applied;
 }
 

@@ -80,7 +80,9 @@ public:
   // through the history under label, so that it can be undone; animation is
   // the level animation it is made in (-1 for several). Returns what edit
   // returned. Only edits of the anim command blocks belong here.
-  bool Edit(const std::string& label, int32_t animation, const std::function<bool(TR2_Nivel&)>& edit);
+  // A merge key joins a run of edits into one change (EditHistory::Do).
+  bool Edit(const std::string& label, int32_t animation, const std::function<bool(TR2_Nivel&)>& edit,
+            const std::string& mergeKey = {});
   // Undoes or redoes one edit; the level animation it was made in, or -1
   // when there was nothing to do.
   int32_t Undo();

@@ -218,7 +218,7 @@ void PrincipalFrm::CreateControls() {
   // ends inside the page.
   placements_.push_back({Timeline, 164, 32, 233, 249, true});
   Timeline->RowPicked = [this](int row) { RunGuarded([&] { TimelineRowPicked(row); }); };
-  Timeline->MarkerMoved = [this](int row, int frame) { RunGuarded([&] { TimelineMarkerMoved(row, frame); }); };
+  Timeline->MarkerMoved = [this](int row, int frame, bool byKey) { RunGuarded([&] { TimelineMarkerMoved(row, frame, byKey); }); };
   Timeline->RowPlayed = [this](int row) { RunGuarded([&] { TimelineRowPlayed(row); }); };
   StatusLine = new QLabel(this);
   StatusLine->setObjectName("StatusLine");
@@ -1132,7 +1132,7 @@ void PrincipalFrm::TimelineRowPicked(int row) {
 
 // Dragging a cue to another frame is an Update Changes of that cue with its
 // word as it is and the new frame.
-void PrincipalFrm::TimelineMarkerMoved(int row, int frame) {
+void PrincipalFrm::TimelineMarkerMoved(int row, int frame, bool byKey) {
   const EditorState& e = program_.Editor;
   // Nothing moves where the timeline draws no frame.
   if (SelectedRow(ListAnim) < 0 || row < 0 || row >= e.NumSoundCommands || e.FramesInAnimation <= 0) return;
@@ -1141,7 +1141,11 @@ void PrincipalFrm::TimelineMarkerMoved(int row, int frame) {
                                          static_cast<uint16_t>(entry.Water));
   const int16_t stored = StoredFrame(program_.Doc.Level(), e.CurrentAnimation, frame);
   const std::string label = Format("Update Sound # %d Frame: %d", entry.SoundID, frame);
-  if (EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return UpdateSoundCommand(l, e, row, word, stored); }))) return;
+  // A run of Shift+arrow moves of one cue is one step to undo.
+  const std::string mergeKey = byKey ? Format("move %d:", e.CurrentAnimation) + std::to_string(row) : std::string();
+  if (EditRefused(program_.Doc.Edit(label, e.CurrentAnimation, [&](TR2_Nivel& l) { return UpdateSoundCommand(l, e, row, word, stored); },
+                                    mergeKey)))
+    return;
   ListSoundAnim->setCurrentRow(row);
 }
 

@@ -78,7 +78,7 @@ public:
   void Redo1Click();
   void ListBox1Click();
   void TimelineRowPicked(int row);
-  void TimelineMarkerMoved(int row, int frame);
+  void TimelineMarkerMoved(int row, int frame, bool byKey = false);
   void TimelineRowPlayed(int row);
 
   // The factor by which the window's 96-DPI layout was scaled so that every

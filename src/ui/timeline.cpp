@@ -310,7 +310,7 @@ void TimelineView::mouseReleaseEvent(QMouseEvent* e) {
   dragRow_ = -1;
   dragged_ = false;
   update();
-  if (moved && MarkerMoved) MarkerMoved(row, frame);
+  if (moved && MarkerMoved) MarkerMoved(row, frame, false);
 }
 
 void TimelineView::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -337,7 +337,7 @@ void TimelineView::keyPressEvent(QKeyEvent* e) {
       const int step = e->key() == Qt::Key_Left ? -1 : 1;
       if (shift && at != markers_.end()) {
         const int frame = ClampedFrame(at->Frame + step);
-        if (frame != at->Frame && MarkerMoved) MarkerMoved(at->Row, frame);
+        if (frame != at->Frame && MarkerMoved) MarkerMoved(at->Row, frame, true);
         return;
       }
       int index = at == markers_.end() ? (step > 0 ? 0 : static_cast<int>(markers_.size()) - 1)

@@ -61,7 +61,9 @@ public:
   // What the user did: picked a cue, moved one to another frame, or asked
   // to hear it (double-click, or Enter).
   std::function<void(int row)> RowPicked;
-  std::function<void(int row, int frame)> MarkerMoved;
+  // byKey: moved by Shift+Left or Shift+Right, a frame at a time (a run of
+  // such moves is one change to the user).
+  std::function<void(int row, int frame, bool byKey)> MarkerMoved;
   std::function<void(int row)> RowPlayed;
 
   QSize sizeHint() const override { return {540, 220}; }

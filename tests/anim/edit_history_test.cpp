@@ -138,4 +138,41 @@ TEST(EditHistory, RefusedEditsAreNotRecordedAndFailedOnesStayUndoable) {
   EXPECT_EQ(WriteLevelBytes(o.Level, Game::TR2), o.Bytes);
 }
 
+// Edits with one merge key join while they rewrite the same words in place
+// and nothing was undone or saved between them; anything else starts a new
+// change.
+TEST(EditHistory, RunsOfTheSameKeyAreOneChange) {
+  Opened o = OpenCueLevel(2);
+  TR2_Nivel& level = o.Level;
+  EditHistory h;
+  const EditorState s = At(level, 122);
+  auto moveTo = [&](int16_t frame, const std::string& key) {
+    return h.Do(level, "move " + std::to_string(frame), 122,
+                [&](TR2_Nivel& l) { return UpdateSoundCommand(l, s, 1, 7, StoredFrame(l, 122, frame)); }, key);
+  };
+  const std::vector<uint8_t> opened = WriteLevelBytes(level, Game::TR2);
+  ASSERT_TRUE(moveTo(4, "k"));
+  ASSERT_TRUE(moveTo(5, "k"));
+  ASSERT_TRUE(moveTo(6, "k"));
+  EXPECT_EQ(h.Size(), 1u);
+  EXPECT_EQ(h.UndoLabel(), "move 6");
+  const std::vector<uint8_t> six = WriteLevelBytes(level, Game::TR2);
+
+  h.MarkSaved();
+  ASSERT_TRUE(moveTo(7, "k"));  // after a save: a change of its own
+  ASSERT_TRUE(moveTo(8, "other"));
+  EXPECT_EQ(h.Size(), 3u);
+  EditorState add = At(level, 122);
+  h.Do(level, "add", 122, [&](TR2_Nivel& l) { return AddSoundCommand(l, add, 5, StoredFrame(l, 122, 2)); }, "other");
+  EXPECT_EQ(h.Size(), 4u) << "an edit that moves words never joins";
+
+  h.Undo(level);
+  h.Undo(level);
+  h.Undo(level);
+  EXPECT_EQ(WriteLevelBytes(level, Game::TR2), six);
+  EXPECT_TRUE(h.AtSaved());
+  h.Undo(level);
+  EXPECT_EQ(WriteLevelBytes(level, Game::TR2), opened);
+}
+
 }  // namespace

@@ -970,7 +970,7 @@ TEST_F(EditorWindow, SaveAsAndDroppedFiles) {
 TEST(Timeline, KeysDoNothingWhereNoFrameIsDrawn) {
   TimelineView view;
   int moved = 0, picked = 0;
-  view.MarkerMoved = [&](int, int) { ++moved; };
+  view.MarkerMoved = [&](int, int, bool) { ++moved; };
   view.RowPicked = [&](int) { ++picked; };
   for (int frames : {0, 10}) {
     view.SetAnimation(frames, {TimelineMarker{0, 3, Condition::Land, false, "Sound # 1 Frame: 3"}}, {});
@@ -1160,7 +1160,13 @@ TEST_F(EditorExtras, DraggingAMarkerUpdatesItsFrameAndUndoes) {
   // The keyboard moves the picked cue by a frame.
   QTest::keyClick(t, Qt::Key_Right, Qt::ShiftModifier);
   EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 9");
+  // A run of Shift+arrow moves is one step to undo.
+  QTest::keyClick(t, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(t, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 10");
+  EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Update Sound # 7 Frame: 10");
   w->Undo1->trigger();
+  EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 8");
   w->Undo1->trigger();
   EXPECT_EQ(LevelNow(Game::TR2), before);
   EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 3");
