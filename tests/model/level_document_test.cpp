@@ -76,8 +76,11 @@ TEST_F(Document, ReportsWhatEachOperationChanged) {
     heard.clear();
     s.run();
     EXPECT_EQ(Kinds(heard), s.reported);
-    for (const DocumentChange& c : heard)
-      if (c.What == Kind::Cues) EXPECT_EQ(c.Animation, 122);
+    for (const DocumentChange& c : heard) {
+      if (c.What == Kind::Cues) {
+        EXPECT_EQ(c.Animation, 122);
+      }
+    }
     EXPECT_EQ(doc.Unsaved(), s.unsaved);
   }
   TR2_Nivel saved;

@@ -872,9 +872,11 @@ TEST_F(EditorWindow, LayoutGrowsWithTheWindow) {
   EXPECT_LE(bottom(w->GroupBox5), bottom(w->TabControl1));
 
   w->resize(first);
-  for (QWidget* c : w->findChildren<QWidget*>())
-    if (before.count(c) && !c->objectName().isEmpty() && c->parentWidget() != w->statusBar())
+  for (QWidget* c : w->findChildren<QWidget*>()) {
+    if (before.count(c) && !c->objectName().isEmpty() && c->parentWidget() != w->statusBar()) {
       EXPECT_EQ(c->geometry(), before[c]) << c->objectName().toStdString();
+    }
+  }
 }
 
 // Undo and redo of an edit made in another animation bring that animation
