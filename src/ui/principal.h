@@ -1,7 +1,9 @@
 // The main window: the menu, the moveable, animation, command and level sound
 // lists, the fields that edit a command and the buttons that edit and play.
-// Each handler reads its controls, calls the core on the Program it was given
-// and refreshes its lists; it keeps no level data of its own.
+// Each handler reads its controls and calls the core on the Program it was
+// given; a change of the level goes through the level document, and every
+// view refreshes itself from the document's one change signal. The window
+// keeps no level data of its own.
 #pragma once
 
 #include <QMainWindow>
