@@ -921,7 +921,16 @@ void PrincipalFrm::Button4Click() {
 // Undo and redo.
 
 bool PrincipalFrm::RecordEdit(const std::string& label, const std::function<bool(TR2_Nivel&)>& edit) {
-  return program_.Doc.Edit(label, program_.Editor.CurrentAnimation, edit);
+  return program_.Doc.Edit(InContext(label), program_.Editor.CurrentAnimation, edit);
+}
+
+// An edit's label with where it was made, so that Undo and Redo name the
+// moveable and animation they will change: "Add Sound # 12 Frame: 3 (Lara,
+// Animation #98)".
+std::string PrincipalFrm::InContext(const std::string& label) const {
+  const int row = SelectedRow(ListAnim);
+  if (row < 0) return label;
+  return label + " (" + ListMoveables->currentText().toStdString() + ", " + Format("Animation #%d", row + 1) + ")";
 }
 
 // Undo and redo bring the animation they changed into view.
@@ -1143,7 +1152,7 @@ void PrincipalFrm::TimelineMarkerMoved(int row, int frame, bool byKey) {
   const std::string label = Format("Update Sound # %d Frame: %d", entry.SoundID, frame);
   // A run of Shift+arrow moves of one cue is one step to undo.
   const std::string mergeKey = byKey ? Format("move %d:", e.CurrentAnimation) + std::to_string(row) : std::string();
-  if (EditRefused(program_.Doc.Edit(label, e.CurrentAnimation, [&](TR2_Nivel& l) { return UpdateSoundCommand(l, e, row, word, stored); },
+  if (EditRefused(program_.Doc.Edit(InContext(label), e.CurrentAnimation, [&](TR2_Nivel& l) { return UpdateSoundCommand(l, e, row, word, stored); },
                                     mergeKey)))
     return;
   ListSoundAnim->setCurrentRow(row);

@@ -168,6 +168,7 @@ private:
   // Runs a cue edit through the history, so that it can be undone, and
   // brings the unsaved mark, the Edit menu and the status line up to date.
   bool RecordEdit(const std::string& label, const std::function<bool(TR2_Nivel&)>& edit);
+  std::string InContext(const std::string& label) const;
   // The views, each refreshed from the document's one change signal and
   // from nothing else when the level changes.
   void ConnectViews();

@@ -831,7 +831,7 @@ TEST_F(EditorWindow, DesktopHabits) {
   w->ListSoundAnim->setCurrentRow(0);
   QTest::keyClick(w->ListSoundAnim, Qt::Key_Delete);
   EXPECT_EQ(w->ListSoundAnim->count(), 3);
-  EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Delete Sound # 5 Frame: 1");
+  EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Delete Sound # 5 Frame: 1 (Lara pistol animations, Animation #3)");
 
   w->Guardar_TR->trigger();
   EXPECT_FALSE(w->isWindowModified());
@@ -1014,26 +1014,26 @@ TEST_F(EditorExtras, EachEditUndoesAndRedoesToTheExactBytesAndLists) {
     std::function<void(PrincipalFrm*)> Edit;
   };
   const Case cases[] = {
-      {"&Undo Add Sound # 7 Frame: 4",
+      {"&Undo Add Sound # 7 Frame: 4 (Lara pistol animations, Animation #3)",
        [](PrincipalFrm* w) {
          w->ListBox1->setCurrentRow(3);
          w->Edit1->setText("4");
          w->Button1->click();
        }},
-      {"&Undo Replace Sound # 0 Frame: 3",
+      {"&Undo Replace Sound # 0 Frame: 3 (Lara pistol animations, Animation #3)",
        [](PrincipalFrm* w) {
          w->ListSoundAnim->setCurrentRow(1);
          w->ListBox1->setCurrentRow(0);
          w->Button2->click();
        }},
-      {"&Undo Update Sound # 5 Frame: 9",
+      {"&Undo Update Sound # 5 Frame: 9 (Lara pistol animations, Animation #3)",
        [](PrincipalFrm* w) {
          w->ListSoundAnim->setCurrentRow(0);
          w->CheckBox2->setChecked(true);
          w->Edit1->setText("9");
          w->Button6->click();
        }},
-      {"&Undo Delete Sound # 5 Frame: 0",
+      {"&Undo Delete Sound # 5 Frame: 0 (Lara pistol animations, Animation #3)",
        [](PrincipalFrm* w) {
          w->ListSoundAnim->setCurrentRow(2);
          w->Button3->click();
@@ -1158,7 +1158,7 @@ TEST_F(EditorExtras, DraggingAMarkerUpdatesItsFrameAndUndoes) {
   EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 8");
   EXPECT_EQ(w->Timeline->Markers()[1].Frame, 8);
   EXPECT_EQ(SelectedRow(w->ListSoundAnim), 1);
-  EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Update Sound # 7 Frame: 8");
+  EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Update Sound # 7 Frame: 8 (Lara pistol animations, Animation #3)");
   // The keyboard moves the picked cue by a frame.
   QTest::keyClick(t, Qt::Key_Right, Qt::ShiftModifier);
   EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 9");
@@ -1166,7 +1166,7 @@ TEST_F(EditorExtras, DraggingAMarkerUpdatesItsFrameAndUndoes) {
   QTest::keyClick(t, Qt::Key_Right, Qt::ShiftModifier);
   QTest::keyClick(t, Qt::Key_Right, Qt::ShiftModifier);
   EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 10");
-  EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Update Sound # 7 Frame: 10");
+  EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Update Sound # 7 Frame: 10 (Lara pistol animations, Animation #3)");
   w->Undo1->trigger();
   EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 8");
   w->Undo1->trigger();
