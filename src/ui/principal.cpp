@@ -212,11 +212,15 @@ void PrincipalFrm::CreateControls() {
   TimelinePage = new QWidget;
   TimelinePage->setObjectName("TimelinePage");
   TabControl1->addTab(TimelinePage, "Timeline");
-  Timeline = new TimelineView(TimelinePage);
-  Timeline->setObjectName("Timeline");
-  // As tall as the command group beside it on the first page, so that it
-  // ends inside the page.
-  placements_.push_back({Timeline, 164, 32, 233, 249, true});
+  // The moveable is chosen here too, from the same rows.
+  TimelineMoveablesBox = Place(new QGroupBox("Moveable:", TimelinePage), "TimelineMoveablesBox", 8, 32, 153, 49, true);
+  TimelineMoveables = Place(new QComboBox(TimelineMoveablesBox), "TimelineMoveables", 8, 20, 137, 21);
+  TimelineMoveables->setModel(moveableRows_);
+  TimelineMoveables->setAccessibleName("Moveable:");
+  // As tall as the command group on the first page, so that it ends inside
+  // the page, and as wide as the page beside the animation list: the level
+  // sound list stands over the first page only.
+  Timeline = Place(new TimelineView(TimelinePage), "Timeline", 164, 32, 397, 249, true);
   Timeline->RowPicked = [this](int row) { RunGuarded([&] { TimelineRowPicked(row); }); };
   Timeline->MarkerMoved = [this](int row, int frame, bool byKey) { RunGuarded([&] { TimelineMarkerMoved(row, frame, byKey); }); };
   Timeline->RowPlayed = [this](int row) { RunGuarded([&] { TimelineRowPlayed(row); }); };
@@ -237,7 +241,7 @@ void PrincipalFrm::CreateControls() {
   // The keyboard walks the chain a modder follows: moveable, animation,
   // command, its fields, the edits, then the level's sounds. On the
   // Timeline tab the ruler follows the animation list.
-  QWidget* order[] = {ListMoveables, ListAnim, Timeline, ListSoundAnim, Edit1, CheckBox1, CheckBox2, Button6,
+  QWidget* order[] = {ListMoveables, TimelineMoveables, ListAnim, Timeline, ListSoundAnim, Edit1, CheckBox1, CheckBox2, Button6,
                       Button5, Button1, Button2, Button3, ListBox1, Button4};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   ListMoveables->setFocus();
@@ -246,6 +250,7 @@ void PrincipalFrm::CreateControls() {
   // A selection made in code runs no list handler (the code blocks the
   // signals); a check box changed in code runs its click handler.
   Bind(ListMoveables, &QComboBox::activated, &PrincipalFrm::ListMoveablesChange);
+  Bind(TimelineMoveables, &QComboBox::activated, &PrincipalFrm::TimelineMoveablesChange);
   connect(ListMoveables->lineEdit(), &QLineEdit::textEdited, this,
           [this](const QString& typed) { RunGuarded([&] { ListMoveablesTyped(typed); }); });
   Bind(ListAnim, &QListWidget::itemSelectionChanged, &PrincipalFrm::ListAnimClick);
@@ -275,21 +280,30 @@ void PrincipalFrm::CreateControls() {
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this), &QShortcut::activated, this,
           [turn] { turn(-1); });
   connect(TabControl1, &QTabWidget::currentChanged, this, [this](int index) {
+    GroupBox5->setVisible(index == 0);
     QWidget* focus = QApplication::focusWidget();
     if (focus && !focus->isVisible()) (index == 1 ? static_cast<QWidget*>(Timeline) : ListSoundAnim)->setFocus();
   });
 }
 
 // Completes typed text to the first row that begins with it (either case)
-// and runs ListMoveablesChange for that row; text that matches no row changes
-// nothing. After Backspace or Delete the text is not completed again, so
+// and runs ListMoveablesChange for that row; text that matches no row (or
+// none at all) chooses no moveable, so nothing of the one before stays
+// listed. After Backspace or Delete the text is not completed again, so
 // deleting works as the user expects.
 void PrincipalFrm::ListMoveablesTyped(const QString& typed) {
-  if (typed.isEmpty()) return;
   int row = -1;
-  for (int i = 0; i < ListMoveables->count() && row < 0; ++i)
+  for (int i = 0; i < ListMoveables->count() && row < 0 && !typed.isEmpty(); ++i)
     if (ListMoveables->itemText(i).startsWith(typed, Qt::CaseInsensitive)) row = i;
-  if (row < 0) return;
+  if (row < 0) {
+    {
+      const QSignalBlocker quiet(ListMoveables);
+      ListMoveables->setCurrentIndex(-1);
+      ListMoveables->lineEdit()->setText(typed);
+    }
+    if (program_.Doc.IsOpen()) ShowAnimationsOf(-1);
+    return;
+  }
   {
     const QSignalBlocker quiet(ListMoveables);
     ListMoveables->setCurrentIndex(row);
@@ -319,7 +333,7 @@ bool PrincipalFrm::eventFilter(QObject* watched, QEvent* event) {
 template <class W>
 W* PrincipalFrm::Place(W* widget, const char* name, int x, int y, int w, int h, bool inTabPage) {
   widget->setObjectName(name);
-  placements_.push_back({widget, x, y, w, h, inTabPage});
+  layout_.Place(widget, x, y, w, h, inTabPage);
   return widget;
 }
 
@@ -329,53 +343,24 @@ void PrincipalFrm::Bind(const typename QtPrivate::FunctionPointer<Signal>::Objec
   connect(sender, signal, this, [this, handler] { RunGuarded([&] { (this->*handler)(); }); });
 }
 
-// The layout above is the window at 96 DPI with an 8-point font. Where the
-// platform's font needs more room, the whole layout grows by one factor, so
-// that no caption is clipped and the controls keep their relations.
+// The layout above is the window at 96 DPI with an 8-point font; the form
+// grows by the factor the platform's font needs.
 void PrincipalFrm::ScaleLayout() {
   QFont font = this->font();
   font.setPointSizeF(8.0);
   setFont(font);
-  const QFontMetrics fm(font);
-  const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth) + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
-  double s = std::max(1.0, logicalDpiY() / 96.0);
-  auto need = [&](double needed, int given) { s = std::max(s, needed / given); };
-  for (const Placement& p : placements_) {
-    if (auto* button = qobject_cast<QPushButton*>(p.Widget)) {
-      need(fm.horizontalAdvance(button->text()) + 10, p.W);
-      need(fm.height() + 8, p.H);
-    } else if (auto* box = qobject_cast<QCheckBox*>(p.Widget)) {
-      need(indicator + fm.horizontalAdvance(box->text()) + 4, p.W);
-    } else if (auto* group = qobject_cast<QGroupBox*>(p.Widget)) {
-      need(fm.horizontalAdvance(group->title()) + 20, p.W);
-    } else if (auto* label = qobject_cast<QLabel*>(p.Widget)) {
-      need(fm.horizontalAdvance(label->text()), p.W);
-      need(fm.height(), p.H + 2);
-    } else if (qobject_cast<QComboBox*>(p.Widget) || qobject_cast<QLineEdit*>(p.Widget)) {
-      need(fm.height() + 6, p.H);
-    }
-  }
   // The frame count label widens with its text; keep a three-digit count
   // inside its group.
-  need(fm.horizontalAdvance("Num Frames in Animation: 999") + 16, 153);
-  s = std::min(s, 4.0);
-  scale_ = s;
-
-  auto px = [s](int v) { return static_cast<int>(v * s + 0.5); };
+  layout_.Need(QFontMetrics(font).horizontalAdvance("Num Frames in Animation: 999") + 16, 153);
   // Children of the tab strip are placed on its page, which starts below
   // the strip's tabs.
   const int frame = TabControl1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-  const QPoint page(frame, TabControl1->tabBar()->sizeHint().height() + frame);
-  for (Placement& p : placements_) {
-    QPoint at(px(p.X), px(p.Y));
-    if (p.InTabPage) at -= page;
-    p.Base = QRect(at.x(), at.y(), px(p.W), px(p.H));
-    p.Widget->setGeometry(p.Base);
-  }
+  layout_.Apply(layout_.FitFactor(font, *style(), logicalDpiY()), QPoint(frame, TabControl1->tabBar()->sizeHint().height() + frame));
   GroupBox2->raise();
   GroupBox5->raise();
   // The first size is the layout's; the window may grow from there.
-  baseSize_ = QSize(px(kClientWidth), px(kClientHeight) + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+  baseSize_ = QSize(layout_.Px(kClientWidth),
+                    layout_.Px(kClientHeight) + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
   setMinimumSize(baseSize_);
   resize(baseSize_);
 }
@@ -404,22 +389,17 @@ void PrincipalFrm::SetGrowth() {
       {GroupBox5, {2 * third, 0, third, 1}},
       {ListBox1, {0, 0, third, 1}},
       {Button4, {sixth, 1, 0, 0}},
-      {Timeline, {third, 0, third, 1}},
+      {TimelineMoveablesBox, {0, 0, third, 0}},
+      {TimelineMoveables, {0, 0, third, 0}},
+      // The timeline takes the page's width beside the animation list.
+      {Timeline, {third, 0, 2 * third, 1}},
   };
-  for (Placement& p : placements_)
-    for (const auto& [widget, growth] : table)
-      if (p.Widget == widget) p.Grows = growth;
+  for (const auto& [widget, growth] : table) layout_.SetGrowth(widget, growth);
 }
 
 void PrincipalFrm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  const int dx = std::max(0, width() - baseSize_.width()), dy = std::max(0, height() - baseSize_.height());
-  for (const Placement& p : placements_) {
-    const Growth& g = p.Grows;
-    auto share = [](double f, int d) { return static_cast<int>(f * d + 0.5); };
-    p.Widget->setGeometry(p.Base.x() + share(g.X, dx), p.Base.y() + share(g.Y, dy), p.Base.width() + share(g.W, dx),
-                          p.Base.height() + share(g.H, dy));
-  }
+  layout_.Grow(std::max(0, width() - baseSize_.width()), std::max(0, height() - baseSize_.height()));
 }
 
 // ---------------------------------------------------------------------------
@@ -660,11 +640,26 @@ void PrincipalFrm::ListMoveablesChange() {
   ShowAnimationsOf(r);
 }
 
+// The Timeline tab's drop-down chooses as the first tab's does.
+void PrincipalFrm::TimelineMoveablesChange() {
+  const int r = TimelineMoveables->currentIndex();
+  if (r < 0) return;
+  {
+    const QSignalBlocker quiet(ListMoveables);
+    ListMoveables->setCurrentIndex(r);
+  }
+  ShowAnimationsOf(r);
+}
+
 // Moveable r's animations, and nothing of the animation shown before: its
 // frame count, commands, fields and timeline are cleared.
 void PrincipalFrm::ShowAnimationsOf(int r) {
   const int32_t count = AnimationCountOf(program_.Doc.Level(), r);
   program_.Editor.CurrentMoveable = r;
+  {
+    const QSignalBlocker quiet(TimelineMoveables);
+    TimelineMoveables->setCurrentIndex(r);
+  }
   program_.Editor.NumSoundCommands = 0;
   program_.Editor.FramesInAnimation = 0;
   {
@@ -766,6 +761,7 @@ void PrincipalFrm::ListSoundAnimClick() {
   CheckBox2->setChecked(static_cast<uint16_t>(entry.Water) == kWaterFlag);
   Edit1->setText(Q(Format("%d", ShownFrame(program_.Doc.Level(), e.CurrentAnimation, entry.Frame))));
   Timeline->SetSelectedRow(row);
+  ShowWaveform(entry.SoundID);
 }
 
 void PrincipalFrm::FillLevelSoundList() {
@@ -930,7 +926,7 @@ bool PrincipalFrm::RecordEdit(const std::string& label, const std::function<bool
 std::string PrincipalFrm::InContext(const std::string& label) const {
   const int row = SelectedRow(ListAnim);
   if (row < 0) return label;
-  return label + " (" + ListMoveables->currentText().toStdString() + ", " + Format("Animation #%d", row + 1) + ")";
+  return label + " (" + ListMoveables->itemText(program_.Editor.CurrentMoveable).toStdString() + ", " + Format("Animation #%d", row + 1) + ")";
 }
 
 // Undo and redo bring the animation they changed into view.
@@ -1009,6 +1005,8 @@ void PrincipalFrm::MoveablesView(const DocumentChange& change) {
     const QSignalBlocker quiet(ListMoveables);
     moveableRows_->setStringList(rows);
     ListMoveables->setCurrentIndex(rows.isEmpty() ? -1 : 0);
+    // What the user types next replaces the name rather than extending it.
+    ListMoveables->lineEdit()->selectAll();
   }
   // The drop-down shows the first moveable: its animations are listed.
   ShowAnimationsOf(rows.isEmpty() ? -1 : 0);
@@ -1080,7 +1078,7 @@ void PrincipalFrm::RefreshTimeline() {
   for (int32_t i = 0; i < e.NumSoundCommands && i < ListSoundAnim->count(); ++i) {
     const SoundCommandEntry& entry = e.SoundCommands[static_cast<size_t>(i)];
     markers.push_back({i, ShownFrame(level, e.CurrentAnimation, entry.Frame), ConditionOf(entry), Silent(entry.SoundID),
-                       ListSoundAnim->item(i)->text()});
+                       ListSoundAnim->item(i)->text(), entry.SoundID});
   }
   std::vector<TimelineTick> ticks;
   for (const BlockCommand& b : WalkAnimationBlock(level, e.CurrentAnimation))
@@ -1114,9 +1112,13 @@ void PrincipalFrm::ListBox1Click() {
   UpdateButtons();
   const int row = SelectedRow(ListBox1);
   if (row < 0) return;
+  ShowWaveform(program_.Editor.RowSoundIDs[static_cast<size_t>(row)]);
+}
+
+// The timeline's waveform of sound id, from the level (TR1) or the bank.
+void PrincipalFrm::ShowWaveform(int16_t id) {
   const WindowState& w = program_.Window;
   const LevelDocument& doc = program_.Doc;
-  const int16_t id = program_.Editor.RowSoundIDs[static_cast<size_t>(row)];
   if (doc.GameVersion() > 1 && w.SfxPath.empty()) {
     Timeline->SetWaveform({}, Q(Format("Sound #%d: open a SFX file to see it", id)));
     return;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/form_layout.h"
 #include "ui/program.h"
 #include "ui/prompts.h"
 
@@ -79,13 +80,14 @@ public:
   void Undo1Click();
   void Redo1Click();
   void ListBox1Click();
+  void TimelineMoveablesChange();
   void TimelineRowPicked(int row);
   void TimelineMarkerMoved(int row, int frame, bool byKey = false);
   void TimelineRowPlayed(int row);
 
   // The factor by which the window's 96-DPI layout was scaled so that every
   // caption fits the platform's font.
-  double LayoutScale() const { return scale_; }
+  double LayoutScale() const { return layout_.Factor(); }
 
   // The controls, by their given names.
   QMenu* File1 = nullptr;
@@ -126,6 +128,8 @@ public:
   QAction* Redo1 = nullptr;
   QWidget* TimelinePage = nullptr;
   TimelineView* Timeline = nullptr;
+  QGroupBox* TimelineMoveablesBox = nullptr;
+  QComboBox* TimelineMoveables = nullptr;
   QLabel* StatusLine = nullptr;
 
 protected:
@@ -136,18 +140,6 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  // A share of the room the window gains over its first size.
-  struct Growth {
-    double X = 0, Y = 0, W = 0, H = 0;
-  };
-  struct Placement {
-    QWidget* Widget;
-    int X, Y, W, H;
-    bool InTabPage;
-    QRect Base{};  // its geometry at the window's first size
-    Growth Grows{};
-  };
-
   void CreateMenu();
   void CreateControls();
   void ScaleLayout();
@@ -198,6 +190,7 @@ private:
   // Shows that TR2 and TR3 need a sound bank, when none is open.
   bool BankMissing();
   void Play(int16_t soundId);
+  void ShowWaveform(int16_t soundId);
 
   Program& program_;
   class DocumentSignal* docSignal_ = nullptr;
@@ -206,8 +199,7 @@ private:
   About* readme_ = nullptr;
   QWidget* tabPage_ = nullptr;
   QStringListModel* moveableRows_ = nullptr;
-  std::vector<Placement> placements_;
-  double scale_ = 1.0;
+  FormLayout layout_;
   QSize baseSize_;  // the window's first size, from the layout
   QStringList recent_;  // the recent levels, newest first
   QString levelFolder_, bankFolder_;  // the folders the open dialogs last used

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QToolButton>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -17,11 +18,16 @@ namespace {
 
 constexpr int kMargin = 14;
 constexpr int kRulerTop = 8;
-constexpr int kRulerHeight = 116;
-constexpr int kMinFrameSpacing = 8;  // a longer animation scrolls rather than crowd its frames
-constexpr int kScrollTop = 84;       // the ruler's scroll bar, under the markers
+constexpr int kRulerHeight = 116;  // at the view's first height; it takes half of any height gained
+constexpr int kFirstHeight = 249;
 constexpr int kMarkerSize = 12;
-constexpr int kStackStep = 15;  // cues at one frame stand one above the other
+constexpr int kFirstLane = 40;     // the first lane's centre, below the ruler's top
+constexpr int kLaneStep = 15;      // lanes one above the other
+constexpr int kBelowLanes = 44;    // from the last lane's centre to the ruler's bottom
+constexpr int kScrollAbove = 32;   // the scroll bar's top, above the ruler's bottom
+constexpr int kKeyHeight = 16;     // the key to the shapes and the zoom buttons, at the bottom
+constexpr double kMaxSpacing = 64; // the most a zoom widens a frame
+constexpr double kZoomStep = 1.25;
 
 QColor ColorOf(Condition where) {
   switch (where) {
@@ -62,21 +68,40 @@ TimelineView::TimelineView(QWidget* parent) : QWidget(parent) {
   scroll_->setAccessibleName("Timeline frames");
   scroll_->hide();
   connect(scroll_, &QScrollBar::valueChanged, this, [this] { update(); });
+  auto button = [this](const char* text, const char* name, const char* tip) {
+    auto* b = new QToolButton(this);
+    b->setText(text);
+    b->setObjectName(name);
+    b->setAccessibleName(name);
+    b->setToolTip(tip);
+    b->setFocusPolicy(Qt::NoFocus);  // the view's own keys do the same
+    b->setAutoRaise(true);
+    return b;
+  };
+  zoomOut_ = button("\u2212", "Zoom out", "Zoom out (Ctrl+-, or Ctrl+wheel)");
+  zoomIn_ = button("+", "Zoom in", "Zoom in (Ctrl++, or Ctrl+wheel)");
+  fit_ = button("Fit", "Fit the animation", "Fit the whole animation (Ctrl+0)");
+  connect(zoomOut_, &QToolButton::clicked, this, [this] { Zoom(1 / kZoomStep, RulerRect().center().x()); });
+  connect(zoomIn_, &QToolButton::clicked, this, [this] { Zoom(kZoomStep, RulerRect().center().x()); });
+  connect(fit_, &QToolButton::clicked, this, [this] { Fit(); });
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName("Timeline");
   UpdateAccessibleText();
+  Relayout();
 }
 
 void TimelineView::SetAnimation(int frames, std::vector<TimelineMarker> markers, std::vector<TimelineTick> ticks) {
-  // The same animation shown again (after an edit) keeps its place on the ruler.
+  // The same animation shown again (after an edit) keeps its zoom and place
+  // on the ruler; another one is shown whole.
   const bool other = std::max(frames, 0) != frames_;
   frames_ = std::max(frames, 0);
   markers_ = std::move(markers);
   ticks_ = std::move(ticks);
   selected_ = -1;
   dragRow_ = -1;
-  UpdateScroll();
+  if (other) spacing_ = 0;
+  Relayout();
   if (other) scroll_->setValue(0);
   UpdateAccessibleText();
   update();
@@ -88,9 +113,9 @@ void TimelineView::SetSelectedRow(int row) {
   for (const TimelineMarker& m : markers_)
     if (m.Row == row) {
       const QRect r = RulerRect();
-      const int x = XOfFrame(m.Frame);
-      if (x < r.left()) scroll_->setValue(scroll_->value() - (r.left() - x) - kMinFrameSpacing * 2);
-      if (x > r.right()) scroll_->setValue(scroll_->value() + (x - r.right()) + kMinFrameSpacing * 2);
+      const int x = XOfFrame(m.Frame), margin = kMarkerSize * 2;
+      if (x < r.left()) scroll_->setValue(scroll_->value() - (r.left() - x) - margin);
+      if (x > r.right()) scroll_->setValue(scroll_->value() + (x - r.right()) + margin);
     }
   UpdateAccessibleText();
   update();
@@ -108,28 +133,103 @@ size_t TimelineView::WaveValueCount() const {
   return n;
 }
 
-QRect TimelineView::RulerRect() const { return {kMargin, kRulerTop, std::max(width() - 2 * kMargin, 10), kRulerHeight}; }
+QRect TimelineView::RulerRect() const {
+  return {kMargin, kRulerTop, std::max(width() - 2 * kMargin, 10), kRulerHeight + std::max(0, height() - kFirstHeight) / 2};
+}
 
 QRect TimelineView::WaveRect() const {
-  const int top = kRulerTop + kRulerHeight + 26;
+  const int top = RulerRect().bottom() + 1 + 8 + QFontMetrics(font()).height();
   return {kMargin, top, std::max(width() - 2 * kMargin, 10), std::max(height() - top - 8, 10)};
 }
 
 int TimelineView::ClampedFrame(int frame) const { return std::clamp(frame, 1, std::max(frames_, 1)); }
 
-int TimelineView::ContentWidth() const { return std::max(RulerRect().width(), (frames_ - 1) * kMinFrameSpacing); }
+double TimelineView::FitSpacing() const { return frames_ > 1 ? double(RulerRect().width()) / (frames_ - 1) : 0; }
 
-void TimelineView::UpdateScroll() {
-  const QRect r = RulerRect();
-  const int hidden = frames_ > 1 ? ContentWidth() - r.width() : 0;
-  scroll_->setGeometry(r.left(), r.top() + kScrollTop, r.width(), 12);
-  scroll_->setRange(0, std::max(hidden, 0));
-  scroll_->setPageStep(r.width());
-  scroll_->setSingleStep(kMinFrameSpacing);
-  scroll_->setVisible(hidden > 0);
+double TimelineView::FrameSpacing() const { return spacing_ > 0 ? spacing_ : FitSpacing(); }
+
+int TimelineView::ContentWidth() const {
+  return std::max(RulerRect().width(), static_cast<int>(std::lround(std::max(frames_ - 1, 0) * FrameSpacing())));
 }
 
-void TimelineView::resizeEvent(QResizeEvent*) { UpdateScroll(); }
+void TimelineView::Zoom(double factor, int x) {
+  if (frames_ <= 1) return;
+  const QRect r = RulerRect();
+  // The frame under x, to the fraction, stays under x.
+  const double at = double(x - r.left() + scroll_->value()) / FrameSpacing();
+  const double wanted = FrameSpacing() * factor;
+  spacing_ = wanted <= FitSpacing() * 1.0001 ? 0 : std::min(wanted, std::max(kMaxSpacing, FitSpacing()));
+  Relayout();
+  scroll_->setValue(static_cast<int>(std::lround(at * FrameSpacing())) - (x - r.left()));
+  update();
+}
+
+void TimelineView::Fit() {
+  spacing_ = 0;
+  Relayout();
+  update();
+}
+
+int TimelineView::LaneCentre(int lane) const {
+  const QRect r = RulerRect();
+  const int room = r.height() - kBelowLanes - kFirstLane;
+  // More lanes than the room holds draw closer together: every cue shows.
+  const double step = laneCount_ > 1 ? std::min<double>(kLaneStep, double(room) / (laneCount_ - 1)) : kLaneStep;
+  return r.top() + kFirstLane + static_cast<int>(std::lround(lane * step));
+}
+
+QFont TimelineView::SmallFont() const {
+  QFont small = font();
+  small.setPointSizeF(font().pointSizeF() * 0.9);
+  return small;
+}
+
+// Lays the ruler out again for the view's size and zoom: the scroll bar, the
+// zoom buttons, and each marker's lane. A marker with its sound number takes
+// the first lane where it covers no marker before it.
+void TimelineView::Relayout() {
+  const QRect r = RulerRect();
+  const int hidden = frames_ > 1 ? ContentWidth() - r.width() : 0;
+  scroll_->setGeometry(r.left(), r.bottom() + 1 - kScrollAbove, r.width(), 12);
+  scroll_->setRange(0, std::max(hidden, 0));
+  scroll_->setPageStep(r.width());
+  scroll_->setSingleStep(std::max(1, static_cast<int>(FrameSpacing())));
+  scroll_->setVisible(hidden > 0);
+
+  const int h = std::max(kKeyHeight, QFontMetrics(font()).height() + 4);
+  int x = r.right() + 1;
+  for (QToolButton* b : {fit_, zoomIn_, zoomOut_}) {
+    const int w = std::max(h, QFontMetrics(font()).horizontalAdvance(b->text()) + 10);
+    x -= w;
+    b->setGeometry(x, r.bottom() + 1 - h, w, h);
+    x -= 2;
+  }
+  zoomIn_->setEnabled(frames_ > 1 && FrameSpacing() < kMaxSpacing);
+  zoomOut_->setEnabled(frames_ > 1 && !Fitted());
+  fit_->setEnabled(frames_ > 1 && !Fitted());
+
+  std::vector<size_t> order(markers_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return ClampedFrame(markers_[a].Frame) < ClampedFrame(markers_[b].Frame); });
+  const QFontMetrics small(SmallFont());
+  std::vector<int> laneEnds;  // the right end of what each lane holds so far
+  lanes_.assign(markers_.size(), 0);
+  for (size_t i : order) {
+    const TimelineMarker& m = markers_[i];
+    const int at = static_cast<int>(std::lround((ClampedFrame(m.Frame) - 1) * FrameSpacing()));
+    const int left = at - kMarkerSize / 2 - 4;
+    const int right = at + kMarkerSize / 2 + 4 + (m.Sound >= 0 ? small.horizontalAdvance(QString::number(m.Sound)) + 2 : 0);
+    size_t lane = 0;
+    while (lane < laneEnds.size() && laneEnds[lane] > left) ++lane;
+    if (lane == laneEnds.size()) laneEnds.push_back(right);
+    laneEnds[lane] = right;
+    lanes_[i] = static_cast<int>(lane);
+  }
+  laneCount_ = static_cast<int>(laneEnds.size());
+}
+
+void TimelineView::resizeEvent(QResizeEvent*) { Relayout(); }
 
 int TimelineView::XOfFrame(int frame) const {
   const QRect r = RulerRect();
@@ -147,11 +247,9 @@ int TimelineView::FrameAtX(int x) const {
 QPoint TimelineView::MarkerPoint(int row) const {
   const auto target = std::find_if(markers_.begin(), markers_.end(), [&](const TimelineMarker& m) { return m.Row == row; });
   if (target == markers_.end()) return {-100, -100};
-  // Cues at one frame stand one above the other, in row order.
-  const int frame = ClampedFrame(target->Frame);
-  const auto stack = std::count_if(markers_.begin(), target, [&](const TimelineMarker& m) { return ClampedFrame(m.Frame) == frame; });
+  const size_t i = static_cast<size_t>(target - markers_.begin());
   const bool dragging = row == dragRow_ && dragged_;
-  return {XOfFrame(dragging ? dragFrame_ : target->Frame), RulerRect().top() + 40 + static_cast<int>(stack) * kStackStep};
+  return {XOfFrame(dragging ? dragFrame_ : target->Frame), LaneCentre(i < lanes_.size() ? lanes_[i] : 0)};
 }
 
 int TimelineView::MarkerAt(QPoint p) const {
@@ -179,18 +277,43 @@ void TimelineView::paintEvent(QPaintEvent*) {
     p.drawText(r, Qt::AlignCenter, "Choose an animation to see its cues");
   } else {
     p.save();
-    p.setClipRect(QRect(r.left() - kMarkerSize, r.top(), r.width() + 2 * kMarkerSize, kScrollTop));
-    // The ruler: a tick at every frame, longer and numbered every few.
+    // Numbers and markers at the ends may reach into the margins; nothing
+    // is drawn over the scroll bar.
+    p.setClipRect(QRect(0, r.top(), width(), r.height() - kScrollAbove));
+    // The ruler: a tick at every frame that has room for one, longer and
+    // numbered every few, so far apart that no two numbers touch; the
+    // first and last frames are always numbered.
     p.setPen(text);
     p.drawLine(r.left(), r.top() + 22, r.right(), r.top() + 22);
-    const double spacing = double(ContentWidth()) / std::max(frames_ - 1, 1);
-    const int every = spacing >= 24 ? 1 : spacing >= 5 ? 5 : spacing >= 2.5 ? 10 : 50;
-    for (int f = 1; f <= frames_; ++f) {
+    const double spacing = FrameSpacing();
+    const QFontMetrics fm(font());
+    const int numberWidth = fm.horizontalAdvance(QString::number(frames_)) + 8;
+    int every = 1;
+    for (const int e : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000}) {
+      every = e;
+      if (e * spacing >= numberWidth) break;
+    }
+    const int firstShown = std::max(1, FrameAtX(0) - every), lastShown = std::min(frames_, FrameAtX(width()) + every);
+    auto numberRect = [&](int f) {
+      const int x = XOfFrame(f), w = fm.horizontalAdvance(QString::number(f)) + 4;
+      QRect box(x - w / 2, r.top(), w, fm.height());
+      // An end of the ruler's numbers stays inside the view.
+      if (x >= r.left() - 1 && x <= r.right() + 1) box.moveLeft(std::clamp(box.left(), 0, width() - w));
+      return box;
+    };
+    const QRect lastBox = numberRect(frames_);
+    int drawnTo = -1000000;
+    for (int f = firstShown; f <= lastShown; ++f) {
       const int x = XOfFrame(f);
       const bool major = f == 1 || f == frames_ || f % every == 0;
-      p.drawLine(x, r.top() + 22, x, r.top() + (major ? 14 : 18));
-      if (major && (f == 1 || f == frames_ || XOfFrame(f) + 20 < XOfFrame(frames_)))
-        p.drawText(x - 15, r.top(), 30, 12, Qt::AlignCenter, QString::number(f));
+      if (major || spacing >= 3) p.drawLine(x, r.top() + 22, x, r.top() + (major ? 14 : 18));
+      if (!major) continue;
+      const QRect box = numberRect(f);
+      // A number only partly in sight is left out rather than cut.
+      if (box.left() < 0 || box.right() >= width()) continue;
+      if (box.left() <= drawnTo || (f != frames_ && box.right() >= lastBox.left() - 2)) continue;
+      p.drawText(box, Qt::AlignCenter, QString::number(f));
+      drawnTo = box.right() + 2;
     }
     // The block's other commands, small grey ticks under the ruler; those
     // without a frame stand at the end.
@@ -199,7 +322,10 @@ void TimelineView::paintEvent(QPaintEvent*) {
       const int x = t.Frame > 0 ? XOfFrame(t.Frame) : r.right();
       p.drawLine(x, r.top() + 24, x, r.top() + 30);
     }
-    // The cues.
+    // The cues, each with its sound number while the lanes have room for it.
+    const QFont small = SmallFont();
+    const QFontMetrics smallMetrics(small);
+    const bool numbers = laneCount_ <= 1 || LaneCentre(1) - LaneCentre(0) >= std::min(kLaneStep, smallMetrics.height());
     for (const TimelineMarker& m : markers_) {
       const QPoint c = MarkerPoint(m.Row);
       const bool outside = m.Frame < 1 || m.Frame > frames_;
@@ -214,18 +340,24 @@ void TimelineView::paintEvent(QPaintEvent*) {
         p.drawEllipse(QPointF(c), kMarkerSize / 2.0 + 3, kMarkerSize / 2.0 + 3);
         if (outside) p.drawText(c.x() + (m.Frame < 1 ? 8 : -20), c.y() - 14, 12, 12, Qt::AlignCenter, m.Frame < 1 ? "<" : ">");
       }
+      if (numbers && m.Sound >= 0) {
+        p.setFont(small);
+        p.setPen(m.Silent ? QColor(Qt::red) : text);
+        p.drawText(QRect(c.x() + kMarkerSize / 2 + 3, c.y() - smallMetrics.height() / 2, 200, smallMetrics.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, QString::number(m.Sound));
+        p.setFont(font());
+      }
     }
     p.restore();
   }
 
   // The key to the shapes.
   if (frames_ > 0) {
-    QFont small = font();
-    small.setPointSizeF(font().pointSizeF() * 0.9);
+    const QFont small = SmallFont();
     p.setFont(small);
     const QFontMetrics fm(small);
     int x = r.left();
-    const int y = r.bottom() - 6;
+    const int y = r.bottom() - kKeyHeight / 2;
     for (auto [where, name] : {std::pair{Condition::Land, "land"}, {Condition::Water, "water"}, {Condition::Both, "no flag"}}) {
       p.setPen(ColorOf(where).darker(140));
       p.setBrush(ColorOf(where));
@@ -242,11 +374,14 @@ void TimelineView::paintEvent(QPaintEvent*) {
     p.setFont(font());
   }
 
-  // The sound picked in the level sound list.
+  // The sound picked last, in the level sound list or as a cue.
   const QRect w = WaveRect();
   p.setPen(text);
-  p.drawText(QRect(w.left(), w.top() - 18, w.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
-             waveCaption_.isEmpty() ? QString("Pick a level sound to see it") : waveCaption_);
+  const QFontMetrics fm(font());
+  const QString caption = waveCaption_.isEmpty() ? QString("Pick a level sound or a cue to see its sound") : waveCaption_;
+  // A caption wider than the view ends in an ellipsis; its tooltip holds it whole.
+  p.drawText(QRect(w.left(), w.top() - fm.height() - 3, w.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+             fm.elidedText(caption, Qt::ElideRight, w.width()));
   p.setPen(Qt::gray);
   p.setBrush(Qt::NoBrush);
   p.drawRect(w);
@@ -327,6 +462,19 @@ void TimelineView::mouseDoubleClickEvent(QMouseEvent* e) {
 // The keyboard: Left and Right pick the cue before or after, Shift with them
 // moves the picked cue by a frame, Enter plays it.
 void TimelineView::keyPressEvent(QKeyEvent* e) {
+  // Ctrl++ and Ctrl+- zoom about the picked cue, or the middle of the view;
+  // Ctrl+0 fits the animation.
+  if (e->modifiers() & Qt::ControlModifier) {
+    const QPoint picked = MarkerPoint(selected_);
+    const int x = picked.x() >= 0 && picked.x() < width() ? picked.x() : RulerRect().center().x();
+    switch (e->key()) {
+      case Qt::Key_Plus:
+      case Qt::Key_Equal: Zoom(kZoomStep, x); return;
+      case Qt::Key_Minus: Zoom(1 / kZoomStep, x); return;
+      case Qt::Key_0: Fit(); return;
+      default: break;
+    }
+  }
   // Keys act only on what is drawn: no frames, no markers to move.
   if (markers_.empty() || frames_ <= 0) return QWidget::keyPressEvent(e);
   auto at = std::find_if(markers_.begin(), markers_.end(), [&](const TimelineMarker& m) { return m.Row == selected_; });
@@ -356,6 +504,13 @@ void TimelineView::keyPressEvent(QKeyEvent* e) {
 }
 
 void TimelineView::wheelEvent(QWheelEvent* e) {
+  // Ctrl+wheel zooms about the frame under the pointer.
+  if (e->modifiers() & Qt::ControlModifier) {
+    const int steps = e->angleDelta().y();
+    if (steps != 0) Zoom(std::pow(kZoomStep, steps / 120.0), static_cast<int>(e->position().x()));
+    e->accept();
+    return;
+  }
   if (!scroll_->isVisible()) return QWidget::wheelEvent(e);
   const QPoint d = e->angleDelta();
   scroll_->setValue(scroll_->value() - (d.x() ? d.x() : d.y()) / 2);
@@ -372,6 +527,8 @@ bool TimelineView::event(QEvent* e) {
       if (m->Silent) tip += " (the level has no such sound: nothing plays)";
       if (m->Frame < 1 || m->Frame > frames_) tip += " (outside the animation's frames)";
       QToolTip::showText(help->globalPos(), tip, this);
+    } else if (WaveRect().adjusted(0, -QFontMetrics(font()).height() - 3, 0, 0).contains(help->pos()) && !waveCaption_.isEmpty()) {
+      QToolTip::showText(help->globalPos(), waveCaption_, this);
     } else {
       QToolTip::hideText();
       e->ignore();

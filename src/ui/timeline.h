@@ -1,7 +1,11 @@
 // The Timeline tab's view: the chosen animation as a ruler of its frames
-// (numbered from 1; an animation too long for the view scrolls), each play-sound cue a marker at its frame, the block's
-// other commands as small ticks, and under the ruler the waveform of the
-// sound picked in the level sound list.
+// (numbered from 1), each play-sound cue a marker at its frame with its sound
+// number beside it, the block's other commands as small ticks, and under the
+// ruler the waveform of the sound picked last. The ruler first fits the whole
+// animation; Ctrl+wheel, Ctrl++ and Ctrl+- or the zoom buttons widen it (it
+// then scrolls), Ctrl+0 or "Fit" fits it again. Markers that would cover
+// each other (cues at one frame, or at frames close together at this zoom)
+// stand in lanes one above the other, so that every cue shows.
 //
 // It draws what it is given and reports what the user does through its
 // callbacks; it keeps no level data and calls no core procedure.
@@ -14,6 +18,7 @@
 #include "anim/cue_list.h"
 
 class QScrollBar;
+class QToolButton;
 
 namespace halvesk {
 
@@ -23,6 +28,7 @@ struct TimelineMarker {
   Condition Where = Condition::Both;
   bool Silent = false;   // the level does not define its sound
   QString Text;          // the cue's row text
+  int Sound = -1;        // the sound ID shown beside the marker; -1 for none
 };
 
 struct TimelineTick {
@@ -58,6 +64,14 @@ public:
   int FrameAtX(int x) const;
   QPoint MarkerPoint(int row) const;
 
+  // The zoom: pixels from one frame to the next; Fitted() while the whole
+  // animation fits the view. Zoom multiplies the spacing, keeping the frame
+  // at x in place; Fit returns to the whole animation.
+  double FrameSpacing() const;
+  bool Fitted() const { return spacing_ <= 0; }
+  void Zoom(double factor, int x);
+  void Fit();
+
   // What the user did: picked a cue, moved one to another frame, or asked
   // to hear it (double-click, or Enter).
   std::function<void(int row)> RowPicked;
@@ -83,6 +97,10 @@ protected:
 
 private:
   int ContentWidth() const;
+  double FitSpacing() const;
+  void Relayout();
+  int LaneCentre(int lane) const;
+  QFont SmallFont() const;
   void UpdateScroll();
   QRect RulerRect() const;
   QRect WaveRect() const;
@@ -97,7 +115,13 @@ private:
   int dragRow_ = -1;
   int dragFrame_ = 0;
   bool dragged_ = false;
-  QScrollBar* scroll_ = nullptr;  // scrolls the ruler of an animation too long for the view
+  QScrollBar* scroll_ = nullptr;  // scrolls the ruler of an animation wider than the view
+  double spacing_ = 0;            // pixels a frame; 0 fits the animation
+  std::vector<int> lanes_;        // each marker's lane, in the order of markers_
+  int laneCount_ = 0;
+  QToolButton* zoomIn_ = nullptr;
+  QToolButton* zoomOut_ = nullptr;
+  QToolButton* fit_ = nullptr;
   std::vector<WaveSample> wave_;
   QString waveCaption_;
 };

@@ -18,6 +18,8 @@
 #include <QMimeData>
 #include <QDropEvent>
 #include <QScrollBar>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QUrl>
 #include <QStatusBar>
 #include <QTimer>
@@ -229,15 +231,22 @@ TEST_F(EditorWindow, ListsRowsByTheirFormats) {
     EXPECT_FALSE(b->toolTip().isEmpty()) << b->objectName().toStdString();
   }
 
-  // Typed text completes to the first row that begins with it.
-  ChooseMoveable(0);
-  w->ListMoveables->lineEdit()->clear();
+  // Typed text completes to the first row that begins with it; what is
+  // typed right after an open replaces the name shown.
+  ChooseMoveable(1);
+  Open(program->Doc.Path());
   QTest::keyClicks(w->ListMoveables->lineEdit(), "lara po");
   EXPECT_EQ(w->ListMoveables->currentIndex(), 3);
   EXPECT_EQ(w->ListMoveables->currentText().toStdString(), "Lara ponytail");
   EXPECT_EQ(Rows(w->ListAnim).size(), 6u);
-  QTest::keyClicks(w->ListMoveables->lineEdit(), "x");  // matches nothing
-  EXPECT_EQ(program->Editor.CurrentMoveable, 3);
+  EXPECT_EQ(w->TimelineMoveables->currentIndex(), 3);
+  // Text that matches no row chooses no moveable: nothing of the last one
+  // stays listed.
+  QTest::keyClicks(w->ListMoveables->lineEdit(), "x");
+  EXPECT_EQ(w->ListMoveables->currentText().toStdString(), "Lara pox");
+  EXPECT_EQ(program->Editor.CurrentMoveable, -1);
+  EXPECT_EQ(Rows(w->ListAnim), std::vector<std::string>{"No Animation"});
+  EXPECT_EQ(w->TimelineMoveables->currentIndex(), -1);
   // Backspace deletes instead of completing again.
   w->ListMoveables->lineEdit()->setText("Lara p");
   w->ListMoveables->lineEdit()->end(false);
@@ -1270,9 +1279,24 @@ TEST_F(EditorExtras, LongAnimationsScrollToThePickedCue) {
   ASSERT_EQ(t->Frames(), 200);
   auto* scroll = t->findChild<QScrollBar*>("TimelineScroll");
   ASSERT_TRUE(scroll);
+  // At first the whole animation fits, every cue in sight.
+  EXPECT_TRUE(t->Fitted());
+  EXPECT_FALSE(scroll->isVisible());
+  for (const TimelineMarker& m : t->Markers()) EXPECT_TRUE(t->rect().contains(t->MarkerPoint(m.Row))) << m.Row;
+
+  // Ctrl+wheel zooms about the frame under the pointer.
+  const int x40 = t->XOfFrame(40);
+  for (int i = 0; i < 6; ++i) {
+    QWheelEvent wheel(QPointF(x40, 60), t->mapToGlobal(QPointF(x40, 60)), {}, {0, 120}, Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(t, &wheel);
+  }
+  EXPECT_FALSE(t->Fitted());
+  EXPECT_NEAR(t->XOfFrame(40), x40, t->FrameSpacing());
+  EXPECT_GT(t->FrameSpacing(), 7.0);
+  scroll->setValue(0);
   EXPECT_TRUE(scroll->isVisible());
-  EXPECT_EQ(scroll->value(), 0);
-  EXPECT_GT(t->MarkerPoint(4).x(), t->width()) << "frame 190 lies beyond the view at first";
+  EXPECT_GT(t->MarkerPoint(4).x(), t->width()) << "frame 190 lies beyond the zoomed view";
 
   w->ListSoundAnim->setCurrentRow(4);
   EXPECT_GT(scroll->value(), 0);
@@ -1286,6 +1310,53 @@ TEST_F(EditorExtras, LongAnimationsScrollToThePickedCue) {
   QTest::mouseMove(t, QPoint(t->XOfFrame(185), at.y()));
   QTest::mouseRelease(t, Qt::LeftButton, {}, QPoint(t->XOfFrame(185), at.y()));
   EXPECT_EQ(Rows(w->ListSoundAnim)[4], "Sound # 7 Frame: 185");
+
+  // The edit keeps the zoom; "Fit the animation" shows the whole of it again.
+  EXPECT_FALSE(t->Fitted());
+  t->findChild<QToolButton*>("Fit the animation")->click();
+  EXPECT_TRUE(t->Fitted());
+  EXPECT_FALSE(scroll->isVisible());
+  QTest::keyClick(t, Qt::Key_Plus, Qt::ControlModifier);
+  EXPECT_FALSE(t->Fitted());
+  QTest::keyClick(t, Qt::Key_0, Qt::ControlModifier);
+  EXPECT_TRUE(t->Fitted());
+}
+
+// Cues at one frame, and at frames too close for their markers at this
+// zoom, stand in lanes: each is drawn where no other covers it, with its
+// sound number.
+TEST_F(EditorExtras, CrowdedFramesShowEveryCue) {
+  const std::vector<uint8_t> bytes = CueLevelBytes(2);
+  TR2_Nivel level;
+  ReadLevelBytes(bytes, Game::TR2, level);
+  level.Animations[kBusyAnimation].FrameEnd = static_cast<uint16_t>(10 * kBusyAnimation + 208);  // 209 frames
+  EditorState s;
+  s.CurrentAnimation = kBusyAnimation;
+  CollectSoundCommands(level, s);
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(AddSoundCommand(level, s, static_cast<int16_t>(5 + i), 10 * kBusyAnimation + 99));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(AddSoundCommand(level, s, 5, static_cast<int16_t>(10 * kBusyAnimation + 120 + i)));
+  const std::string path = dir.File("crowded.tr2");
+  WriteBytes(path, WriteLevelBytes(level, Game::TR2));
+  Open(path);
+  ChooseBusyAnimation();
+  w->TabControl1->setCurrentIndex(1);
+  w->resize(w->size() + QSize(0, 200));
+  TimelineView* t = w->Timeline;
+  ASSERT_EQ(t->Frames(), 209);
+  ASSERT_EQ(t->Markers().size(), 13u);
+  EXPECT_TRUE(t->Fitted());
+  std::vector<QPoint> points;
+  for (const TimelineMarker& m : t->Markers()) {
+    const QPoint c = t->MarkerPoint(m.Row);
+    EXPECT_TRUE(t->rect().contains(c)) << m.Row;
+    for (const QPoint& other : points)
+      EXPECT_TRUE(std::abs(c.x() - other.x()) >= 12 || std::abs(c.y() - other.y()) >= 12) << "row " << m.Row << " is covered";
+    points.push_back(c);
+    EXPECT_EQ(m.Sound, program->Editor.SoundCommands[static_cast<size_t>(m.Row)].SoundID);
+    // A press on the marker picks its cue.
+    QTest::mouseClick(t, Qt::LeftButton, {}, c);
+    EXPECT_EQ(w->ListSoundAnim->currentRow(), m.Row);
+  }
 }
 
 }  // namespace
