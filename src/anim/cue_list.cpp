@@ -43,6 +43,10 @@ int16_t StoredFrame(const TR2_Nivel& level, int32_t animation, int typed) {
   return static_cast<int16_t>(static_cast<uint16_t>(typed) + FrameStartOf(level, animation) - 1);
 }
 
+bool FrameStorable(const TR2_Nivel& level, int32_t animation, int typed) {
+  return typed >= kFirstCueFrame && typed <= kLastCueFrame && FrameStartOf(level, animation) + typed - 1 <= INT16_MAX;
+}
+
 bool SelectAnimation(const TR2_Nivel& level, EditorState& state, uint32_t moveable, int32_t animation) {
   if (moveable >= level.NumMoveables || moveable >= level.Moveables.size()) return false;
   const int32_t count = AnimationCountOf(level, static_cast<int32_t>(moveable));

@@ -25,6 +25,9 @@ uint16_t FlagOf(Condition c);
 // back: the frame to store for a typed one (only its low 16 bits count).
 int16_t ShownFrame(const TR2_Nivel& level, int32_t animation, int16_t frame);
 int16_t StoredFrame(const TR2_Nivel& level, int32_t animation, int typed);
+// True when a typed frame from 1 up, also one past the animation's end, is
+// stored as that very frame: its word does not wrap to a negative number.
+bool FrameStorable(const TR2_Nivel& level, int32_t animation, int typed);
 
 // Points state at moveable m's animation `animation` (from 1) and collects
 // its commands; false, changing nothing, when the level has no such moveable

@@ -60,16 +60,13 @@ const char* const kRefusedEdit =
     "The level cannot take this change: the anim command blocks would pass their 16-bit limit, "
     "or they are out of order. Nothing was changed.";
 
-std::string Format(const char* format, int value) {
-  char buf[64];
-  std::snprintf(buf, sizeof(buf), format, value);
-  return buf;
-}
-
-std::string Format(const char* format, int a, int b) {
-  char buf[64];
-  std::snprintf(buf, sizeof(buf), format, a, b);
-  return buf;
+// printf-style text of any length.
+template <class... Args>
+std::string Format(const char* format, Args... args) {
+  const int n = std::snprintf(nullptr, 0, format, args...);
+  std::string text(static_cast<size_t>(std::max(n, 0)), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, args...);
+  return text;
 }
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
@@ -804,12 +801,21 @@ uint16_t PrincipalFrm::FlagFromBoxes() const {
 std::optional<int16_t> PrincipalFrm::FrameFromField() {
   const int typed = StrToInt(Edit1->text().toStdString());
   const int32_t frames = program_.Editor.FramesInAnimation;
-  if (typed < 1 || typed > frames) {
+  const int32_t animation = program_.Editor.CurrentAnimation;
+  // A frame past the end is one the stored word can still hold (a
+  // placeholder for an animation to be lengthened); the game never reaches
+  // it, so the user says so first.
+  if (typed < 1 || (typed > frames && !FrameStorable(program_.Doc.Level(), animation, typed))) {
     prompts_.Message(Format("Frame %d lies outside the animation's frames (", typed) + Format("1 to %d).", frames),
                      kApplicationTitle, MsgIcon::Warning);
     return std::nullopt;
   }
-  return StoredFrame(program_.Doc.Level(), program_.Editor.CurrentAnimation, typed);
+  if (typed > frames &&
+      prompts_.Ask(Format("Frame %d lies past the animation's last frame (", typed) +
+                       Format("%d): the game never plays it, so the sound would not be heard. Use it anyway?", frames),
+                   kApplicationTitle) != Answer::Yes)
+    return std::nullopt;
+  return StoredFrame(program_.Doc.Level(), animation, typed);
 }
 
 bool PrincipalFrm::EditRefused(bool applied) {

@@ -418,9 +418,9 @@ TEST_F(EditorWindow, FrameFieldErrors) {
   EXPECT_EQ(w->ListSoundAnim->currentRow(), 1);
   EXPECT_FALSE(program->Doc.Unsaved());
 
-  // Frames outside the animation's 10 are refused before anything changes,
-  // by Update Changes and by Add alike.
-  for (const char* frame : {"0", "-5", "11", "99999", "65536"}) {
+  // Frames no cue can hold are refused before anything changes, by Update
+  // Changes and by Add alike.
+  for (const char* frame : {"0", "-5", "99999", "65536", "32767"}) {
     SCOPED_TRACE(frame);
     w->Edit1->setText(frame);
     w->Button6->click();
@@ -428,6 +428,26 @@ TEST_F(EditorWindow, FrameFieldErrors) {
     EXPECT_FALSE(program->Doc.Unsaved());
   }
   prompts.Boxes.resize(1);
+  EXPECT_TRUE(prompts.Questions.empty());
+
+  // A frame past the end is taken only when the user says yes to it.
+  w->Edit1->setText("11");
+  for (Answer answer : {Answer::No, Answer::Cancel}) {
+    prompts.Answers.push_back(answer);
+    w->Button6->click();
+    EXPECT_FALSE(program->Doc.Unsaved());
+  }
+  ASSERT_EQ(prompts.Questions.size(), 2u);
+  EXPECT_EQ(prompts.Questions[0],
+            "Frame 11 lies past the animation's last frame (10): the game never plays it, so the sound would not be heard. "
+            "Use it anyway?");
+  prompts.Answers.push_back(Answer::Yes);
+  w->Button6->click();
+  EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 11");
+  EXPECT_EQ(prompts.Boxes.size(), 1u);
+  w->Undo1->trigger();
+  EXPECT_EQ(Rows(w->ListSoundAnim), rows);
+  w->ListSoundAnim->setCurrentRow(1);
   w->Edit1->clear();
 
   // Add with an empty field, then with text that is not a number.
