@@ -7,11 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "spawn.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,48 +16,17 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
 
 std::vector<std::string> g_levels;
 
-// CPU time (user + system) of the children waited for so far, in seconds.
-double ChildrenCpu() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  auto sec = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-  return sec(u.ru_utime) + sec(u.ru_stime);
-}
-
-// Runs argv with its output thrown away and waits for it; the benchmark's
-// "cpu" counter is the children's CPU time per iteration.
-void Spawn(const std::vector<std::string>& args) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
-  int status;
-  waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-}
+void Run(benchmark::State& state, const std::vector<std::string>& command) { RunProcess(state, command); }
 
 std::vector<std::string> With(std::vector<std::string> head, const std::vector<std::string>& tail) {
   head.insert(head.end(), tail.begin(), tail.end());
   return head;
-}
-
-// Runs command for each iteration and reports the children's CPU time per
-// iteration as the counter "cpu_ms".
-void Run(benchmark::State& state, const std::vector<std::string>& command) {
-  const double before = ChildrenCpu();
-  for (auto _ : state) Spawn(command);
-  state.counters["cpu_ms"] = (ChildrenCpu() - before) * 1000.0 / double(state.iterations());
 }
 
 // The shared levels five times over, as one list.

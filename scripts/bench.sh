@@ -13,6 +13,7 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 "$ROOT/build/level_bench" --benchmark_repetitions=7 --benchmark_report_aggregates_only=true >"$out/level" 2>&1
 "$ROOT/build/cli_bench" >"$out/cli" 2>&1
+"$ROOT/build/start_bench" >"$out/start" 2>&1
 
 echo
 echo "== Level load and save (level_bench) =="
@@ -20,3 +21,6 @@ sed -n '/^Ratios/,$p' "$out/level"
 echo
 echo "== Command-line tool (cli_bench) =="
 sed -n '/^Ratios/,$p' "$out/cli"
+echo
+echo "== The window's start (start_bench) =="
+sed -n '/^Ratios/,$p' "$out/start"

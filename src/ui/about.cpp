@@ -23,11 +23,11 @@ About::About(QWidget* parent) : QWidget(parent, Qt::Window) {
   Memo1->setAccessibleName("Readme File");
   // The text as it is written: its own line breaks, columns that line up,
   // scroll bars where it does not fit. The window can be resized.
+  // The fixed-pitch font, and the size it gives, are found when the window
+  // is first shown: loading a second font is much of the cost of a window
+  // most runs never open.
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   layout->addWidget(Memo1);
-  const QFontMetrics fm(Memo1->font());
-  resize(fm.horizontalAdvance('M') * kColumns + 40, fm.lineSpacing() * kRows + 20);
 }
 
 void About::FormCreate(const std::string& folder) {
@@ -50,6 +50,9 @@ void About::FormCreate(const std::string& folder) {
 void About::ShowBeside(const QWidget& mainWindow) {
   if (!placed_) {
     placed_ = true;
+    Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    const QFontMetrics fm(Memo1->font());
+    resize(fm.horizontalAdvance('M') * kColumns + 40, fm.lineSpacing() * kRows + 20);
     const QRect frame = mainWindow.frameGeometry();
     move(frame.center() - QPoint(width() / 2, height() / 2));
   }

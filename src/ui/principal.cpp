@@ -27,6 +27,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -143,17 +144,6 @@ void PrincipalFrm::CreateMenu() {
   Bind(ReadMe1, &QAction::triggered, &PrincipalFrm::ReadMe1Click);
   Bind(About1, &QAction::triggered, &PrincipalFrm::About1Click);
 
-  // One open dialog shared by both Open commands, which set its filter and
-  // title each time. It does not insist that the chosen file exists.
-  OpenDialog1 = new QFileDialog(this);
-  OpenDialog1->setObjectName("OpenDialog1");
-  OpenDialog1->setFileMode(QFileDialog::AnyFile);
-  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog1->setOption(QFileDialog::HideNameFilterDetails, true);
-  SaveDialog1 = new QFileDialog(this);
-  SaveDialog1->setObjectName("SaveDialog1");
-  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDialog1->setOption(QFileDialog::HideNameFilterDetails, true);
   // A level file dropped on the window opens as File, Open does.
   setAcceptDrops(true);
 }
@@ -432,7 +422,15 @@ void PrincipalFrm::RememberLevel(const std::string& path) {
   while (recent_.size() > kRecentLevels) recent_.removeLast();
   levelFolder_ = QFile::decodeName(QByteArray::fromStdString(FolderOf(path)));
   RefreshRecentMenu();
-  RememberSettings();
+  // Written a moment later, not in the way of the level appearing; closing
+  // the window writes them in any case.
+  if (!settingsTimer_) {
+    settingsTimer_ = new QTimer(this);
+    settingsTimer_->setSingleShot(true);
+    settingsTimer_->setInterval(1000);
+    connect(settingsTimer_, &QTimer::timeout, this, [this] { RunGuarded([&] { RememberSettings(); }); });
+  }
+  settingsTimer_->start();
 }
 
 void PrincipalFrm::RememberSettings() {
@@ -471,6 +469,17 @@ void PrincipalFrm::OpenRecent(const QString& path) {
 std::optional<std::string> PrincipalFrm::ChooseFile(const char* filter, const char* title, const std::string& folder) {
   // The dialog starts empty: no file name is carried over from the last
   // time it was shown (pressing Enter must not open the level as a bank).
+  // One open dialog shared by both Open commands, which set its filter and
+  // title each time. It does not insist that the chosen file exists. The
+  // dialogs are built when first needed: one costs more than the rest of the
+  // window.
+  if (!OpenDialog1) {
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName("OpenDialog1");
+    OpenDialog1->setFileMode(QFileDialog::AnyFile);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setOption(QFileDialog::HideNameFilterDetails, true);
+  }
   if (!folder.empty()) OpenDialog1->setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
   OpenDialog1->selectFile(QString());
   if (auto* name = OpenDialog1->findChild<QLineEdit*>("fileNameEdit")) name->clear();
@@ -554,6 +563,12 @@ void PrincipalFrm::Guardar_TRClick() { SaveCurrentLevel(); }
 void PrincipalFrm::SaveAs1Click() {
   LevelDocument& doc = program_.Doc;
   if (!doc.IsOpen()) return;
+  if (!SaveDialog1) {
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setObjectName("SaveDialog1");
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setOption(QFileDialog::HideNameFilterDetails, true);
+  }
   SaveDialog1->setNameFilter(Q(QtNameFilter(kLevelFilter)));
   SaveDialog1->setWindowTitle("Save the level as");
   SaveDialog1->setDirectory(QFile::decodeName(QByteArray::fromStdString(FolderOf(doc.Path()))));

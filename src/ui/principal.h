@@ -203,7 +203,8 @@ private:
   QSize baseSize_;  // the window's first size, from the layout
   QStringList recent_;  // the recent levels, newest first
   QString levelFolder_, bankFolder_;  // the folders the open dialogs last used
-  bool lastKeyDeletes_ = false;  // the moveable field's last key was Backspace or Delete
+  bool lastKeyDeletes_ = false;
+  class QTimer* settingsTimer_ = nullptr;  // writes the settings shortly after a level opens  // the moveable field's last key was Backspace or Delete
 };
 
 // The row that is selected in list, or -1.
