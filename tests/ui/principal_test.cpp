@@ -908,6 +908,38 @@ TEST_F(EditorWindow, LayoutGrowsWithTheWindow) {
   }
 }
 
+// The Timeline tab: the timeline takes the page's width beside the
+// animation list (the level sound list stands over the first page only),
+// grows with the window, and the moveable is chosen there too.
+TEST_F(EditorWindow, TimelineTabTakesTheWidthAndChoosesTheMoveable) {
+  Open(Level("tab.tr2", 2));
+  w->TabControl1->setCurrentIndex(1);
+  EXPECT_FALSE(w->GroupBox5->isVisible());
+  auto right = [](const QWidget* c) { return c->mapTo(c->window(), QPoint(c->width(), 0)).x(); };
+  auto left = [](const QWidget* c) { return c->mapTo(c->window(), QPoint(0, 0)).x(); };
+  EXPECT_LT(right(w->GroupBox2), left(w->Timeline));
+  EXPECT_LE(right(w->Timeline), right(w->TabControl1));
+  EXPECT_GT(right(w->Timeline), left(w->GroupBox5) + w->GroupBox5->width() / 2);
+  const int width = w->Timeline->width();
+  w->resize(w->size() + QSize(300, 0));
+  EXPECT_EQ(w->Timeline->width(), width + 200);
+  EXPECT_LE(right(w->Timeline), right(w->TabControl1));
+
+  // Either drop-down chooses the moveable, and both show it.
+  EXPECT_EQ(Rows(w->TimelineMoveables), Rows(w->ListMoveables));
+  EXPECT_EQ(w->TimelineMoveables->currentIndex(), 0);
+  w->TimelineMoveables->setCurrentIndex(3);
+  emit w->TimelineMoveables->activated(3);
+  EXPECT_EQ(w->ListMoveables->currentIndex(), 3);
+  EXPECT_EQ(program->Editor.CurrentMoveable, 3);
+  EXPECT_EQ(Rows(w->ListAnim).size(), 6u);
+  ChooseMoveable(1);
+  EXPECT_EQ(w->TimelineMoveables->currentIndex(), 1);
+
+  w->TabControl1->setCurrentIndex(0);
+  EXPECT_TRUE(w->GroupBox5->isVisible());
+}
+
 // Undo and redo of an edit made in another animation bring that animation
 // into view, under its moveable.
 TEST_F(EditorWindow, UndoShowsTheAnimationItChanged) {
