@@ -66,17 +66,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::sort(g_levels.begin(), g_levels.end());
-  using Fn = void (*)(benchmark::State&);
-  const std::pair<const char*, Fn> subjects[] = {{"check_all", CheckAll},       {"cat_all", CatAll},
+  const std::pair<const char*, ProcessBenchmark> subjects[] = {{"check_all", CheckAll},       {"cat_all", CatAll},
                                                  {"cues_json_each", CuesEach},  {"cat_each", CatEach},
                                                  {"tool_start", ToolStart},     {"bare_cxx_start", BareCxxStart},
                                                  {"true_start", TrueStart}};
-  for (auto [name, fn] : subjects)
-    benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
+  for (auto [name, fn] : subjects) RegisterProcessBenchmark(name, fn);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto wall = [&](const char* a, const char* b) { return reporter.times[a] / reporter.times[b]; };
-  auto cpu = [&](const char* a, const char* b) { return reporter.counters[a]["cpu_ms"] / reporter.counters[b]["cpu_ms"]; };
+  auto wall = [&](const char* a, const char* b) { return reporter.Wall(a, b); };
+  auto cpu = [&](const char* a, const char* b) { return reporter.Cpu(a, b); };
   std::printf("\nRatios (goal), medians of 9:\n");
   std::printf("  check of %zu levels x5 / cat of them      wall %.2fx  cpu %.2fx   (at most 1.5x)\n", g_levels.size(),
               wall("check_all", "cat_all"), cpu("check_all", "cat_all"));

@@ -21,4 +21,7 @@ public:
       }
     ConsoleReporter::ReportRuns(runs);
   }
+  // Subject a beside baseline b: wall time, and the "cpu_ms" counter.
+  double Wall(const std::string& a, const std::string& b) { return times[a] / times[b]; }
+  double Cpu(const std::string& a, const std::string& b) { return counters[a]["cpu_ms"] / counters[b]["cpu_ms"]; }
 };

@@ -54,3 +54,10 @@ inline void RunProcess(benchmark::State& state, const std::vector<std::string>& 
   for (auto _ : state) Spawn(command, mustSucceed);
   state.counters["cpu_ms"] = (ChildrenCpu() - before) * 1000.0 / double(state.iterations());
 }
+
+// Registers a process benchmark as these are all run: whole milliseconds of
+// wall time, the median of 9 repetitions.
+using ProcessBenchmark = void (*)(benchmark::State&);
+inline void RegisterProcessBenchmark(const char* name, ProcessBenchmark fn) {
+  benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
+}

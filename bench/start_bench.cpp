@@ -44,17 +44,14 @@ int main(int argc, char** argv) {
         g_level = (temp / e.path().filename()).string();
         fs::copy_file(e.path(), g_level, fs::copy_options::overwrite_existing);
       }
-  using Fn = void (*)(benchmark::State&);
-  const std::pair<const char*, Fn> subjects[] = {{"editor_with_level", EditorWithLevel}, {"editor_alone", EditorAlone},
+  const std::pair<const char*, ProcessBenchmark> subjects[] = {{"editor_with_level", EditorWithLevel}, {"editor_alone", EditorAlone},
                                                  {"bare_window", BareWindow}};
-  for (auto [name, fn] : subjects) {
-    if (g_level.empty() && fn == EditorWithLevel) continue;
-    benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
-  }
+  for (auto [name, fn] : subjects)
+    if (!g_level.empty() || fn != EditorWithLevel) RegisterProcessBenchmark(name, fn);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto wall = [&](const char* a, const char* b) { return reporter.times[a] / reporter.times[b]; };
-  auto cpu = [&](const char* a, const char* b) { return reporter.counters[a]["cpu_ms"] / reporter.counters[b]["cpu_ms"]; };
+  auto wall = [&](const char* a, const char* b) { return reporter.Wall(a, b); };
+  auto cpu = [&](const char* a, const char* b) { return reporter.Cpu(a, b); };
   std::printf("\nRatios (goal), medians of 9:\n");
   if (!g_level.empty())
     std::printf("  editor with %s, listed / bare window drawn   wall %.2fx  cpu %.2fx   (at most 1.2x)\n",

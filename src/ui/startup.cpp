@@ -84,4 +84,14 @@ Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments
   return w;
 }
 
+int RunEditor(int argc, char** argv, const std::function<void(Windows&)>& started) {
+  HalveskApplication app(argc, argv);
+  AnswerInformationOptions(app.arguments());
+  QtPrompts prompts;
+  Program program;
+  Windows windows = StartUp(program, prompts, app.arguments(), std::vector<std::string>(argv, argv + argc));
+  if (started) started(windows);
+  return app.exec();
+}
+
 }  // namespace halvesk

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "ui/about.h"
@@ -32,5 +33,11 @@ void AnswerInformationOptions(const QStringList& arguments);
 
 Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments,
                 const std::vector<std::string>& rawArguments = {});
+
+// The whole run of `halvesk`: the toolkit, --help and --version, the windows
+// over a Program with the real dialogs, then the event loop; returns the
+// program's exit status. started, when given, is called once the windows
+// stand, before the loop (the start-up benchmark watches their drawing).
+int RunEditor(int argc, char** argv, const std::function<void(Windows&)>& started = {});
 
 }  // namespace halvesk
