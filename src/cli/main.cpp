@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "anim/cue_apply.h"
+#include "anim/cue_review.h"
 #include "anim/cue_list.h"
 #include "anim/sound_commands.h"
 #include "catalogue/catalogue.h"
@@ -302,44 +303,8 @@ int Lint(const LevelArgs& a) {
   const LevelFile f = ReadOrFail(a.Path);
   const TR2_Nivel& l = f.Level;
   json problems = json::array();
-  auto report = [&](uint32_t m, int32_t anim, std::optional<int32_t> cue, const std::string& what) {
-    problems.push_back({{"moveable", m}, {"animation", anim}, {"cue", cue ? json(*cue) : json(nullptr)}, {"problem", what}});
-  };
-  EditorState state;
-  for (uint32_t m = 0; m < l.NumMoveables; ++m) {
-    const int32_t count = AnimationCountOf(l, static_cast<int32_t>(m));
-    for (int32_t a1 = 1; a1 <= count; ++a1) {
-      const int32_t li = a1 - 1 + l.Moveables[m].Animation;
-      if (li < 0 || static_cast<uint32_t>(li) >= l.NumAnimations) {
-        report(m, a1, std::nullopt, "the animation lies past the level's " + std::to_string(l.NumAnimations) + " animations");
-        continue;
-      }
-      const TR2_Animation& an = l.Animations[static_cast<size_t>(li)];
-      if (an.NumAnimCommands == 0) continue;
-      const int64_t words = l.NumAnimCommandWords;
-      if (an.AnimCommand >= words) {
-        report(m, a1, std::nullopt,
-               "its command index " + std::to_string(an.AnimCommand) + " lies outside the stream of " + std::to_string(words) + " words");
-        continue;
-      }
-      const int64_t end = static_cast<uint32_t>(li) + 1 == l.NumAnimations
-                              ? words - 1
-                              : static_cast<int64_t>(l.Animations[static_cast<size_t>(li) + 1].AnimCommand) - 1;
-      int64_t i = an.AnimCommand;
-      while (i <= end && i < words) i += CommandWords(l.AnimCommands[static_cast<size_t>(i)]);
-      if (i > end + 1) report(m, a1, std::nullopt, "its last command runs past the end of its block");
-      SelectAnimation(l, state, m, a1);
-      const int32_t frames = state.FramesInAnimation;
-      for (int32_t k = 0; k < state.NumSoundCommands; ++k) {
-        const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(k)];
-        if (!SoundDefined(l, GameNumber(f), e.SoundID))
-          report(m, a1, k + 1, "sound " + std::to_string(e.SoundID) + " is not defined by the level (silent in game)");
-        const int16_t shown = ShownFrame(l, li, e.Frame);
-        if (shown < 1 || shown > frames)
-          report(m, a1, k + 1, "frame " + std::to_string(shown) + " lies outside the animation's " + std::to_string(frames) + " frames");
-      }
-    }
-  }
+  for (const CueProblem& p : FindProblems(l, GameNumber(f)))
+    problems.push_back({{"moveable", p.Moveable}, {"animation", p.Animation}, {"cue", p.Cue ? json(*p.Cue) : json(nullptr)}, {"problem", p.What}});
   if (a.Json) {
     std::printf("%s\n", problems.dump(2).c_str());
   } else {
@@ -519,20 +484,8 @@ int Retarget(const LevelArgs& a, const WriteArgs& w, int64_t from, int64_t to, s
   if (moveable && *moveable >= doc.Level().NumMoveables) throw Failure("no moveable " + std::to_string(*moveable));
   int changed = 0;
   doc.Edit("Retarget", -1, [&](TR2_Nivel& l) {
-    EditorState state;
-    for (uint32_t m = 0; m < l.NumMoveables; ++m) {
-      if (moveable && m != *moveable) continue;
-      const int32_t count = AnimationCountOf(l, static_cast<int32_t>(m));
-      for (int32_t an = 1; an <= count; ++an) {
-        SelectAnimation(l, state, m, an);
-        for (int32_t k = 0; k < state.NumSoundCommands; ++k) {
-          const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(k)];
-          if (e.SoundID != from || from == to) continue;
-          const auto old = static_cast<uint16_t>(l.AnimCommands[static_cast<size_t>(e.Position) + 2]);
-          if (ReplaceSoundCommand(l, state, k, static_cast<int16_t>((old & ~kSoundIdMask) | to))) ++changed;
-        }
-      }
-    }
+    // A sound number no cue can hold matches none.
+    if (from >= 0 && from <= kSoundIdMask) changed = RetargetSound(l, static_cast<int16_t>(from), static_cast<int16_t>(to), moveable);
     return changed > 0;
   });
   std::printf("%d cue%s changed from sound %lld to sound %lld\n", changed, changed == 1 ? "" : "s", static_cast<long long>(from),

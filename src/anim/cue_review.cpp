@@ -1,0 +1,80 @@
+#include "anim/cue_review.h"
+
+#include "anim/sound_commands.h"
+
+namespace halvesk {
+
+std::vector<CueProblem> FindProblems(const TR2_Nivel& l, int gameVersion) {
+  std::vector<CueProblem> problems;
+  auto report = [&](uint32_t m, int32_t anim, std::optional<int32_t> cue, std::string what) {
+    problems.push_back({m, anim, cue, std::move(what)});
+  };
+  EditorState state;
+  for (uint32_t m = 0; m < l.NumMoveables; ++m) {
+    const int32_t count = AnimationCountOf(l, static_cast<int32_t>(m));
+    for (int32_t a1 = 1; a1 <= count; ++a1) {
+      const int32_t li = a1 - 1 + l.Moveables[m].Animation;
+      if (li < 0 || static_cast<uint32_t>(li) >= l.NumAnimations) {
+        report(m, a1, std::nullopt, "the animation lies past the level's " + std::to_string(l.NumAnimations) + " animations");
+        continue;
+      }
+      const TR2_Animation& an = l.Animations[static_cast<size_t>(li)];
+      if (an.NumAnimCommands == 0) continue;
+      const int64_t words = l.NumAnimCommandWords;
+      if (an.AnimCommand >= words) {
+        report(m, a1, std::nullopt,
+               "its command index " + std::to_string(an.AnimCommand) + " lies outside the stream of " + std::to_string(words) + " words");
+        continue;
+      }
+      const int64_t end = static_cast<uint32_t>(li) + 1 == l.NumAnimations
+                              ? words - 1
+                              : static_cast<int64_t>(l.Animations[static_cast<size_t>(li) + 1].AnimCommand) - 1;
+      int64_t i = an.AnimCommand;
+      while (i <= end && i < words) i += CommandWords(l.AnimCommands[static_cast<size_t>(i)]);
+      if (i > end + 1) report(m, a1, std::nullopt, "its last command runs past the end of its block");
+      SelectAnimation(l, state, m, a1);
+      const int32_t frames = state.FramesInAnimation;
+      for (int32_t k = 0; k < state.NumSoundCommands; ++k) {
+        const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(k)];
+        if (!SoundDefined(l, gameVersion, e.SoundID))
+          report(m, a1, k + 1, "sound " + std::to_string(e.SoundID) + " is not defined by the level (silent in game)");
+        const int16_t shown = ShownFrame(l, li, e.Frame);
+        if (shown < 1 || shown > frames)
+          report(m, a1, k + 1, "frame " + std::to_string(shown) + " lies outside the animation's " + std::to_string(frames) + " frames");
+      }
+    }
+  }
+  return problems;
+}
+
+std::vector<CueRow> CuesPlaying(const TR2_Nivel& level, int16_t sound, std::optional<uint32_t> moveable) {
+  std::vector<CueRow> rows = ListCues(level, moveable);
+  std::erase_if(rows, [&](const CueRow& r) { return r.Sound != sound; });
+  return rows;
+}
+
+int RetargetCount(const TR2_Nivel& level, int16_t from, int16_t to, std::optional<uint32_t> moveable) {
+  return from == to ? 0 : static_cast<int>(CuesPlaying(level, from, moveable).size());
+}
+
+int RetargetSound(TR2_Nivel& l, int16_t from, int16_t to, std::optional<uint32_t> moveable) {
+  if (from == to) return 0;
+  int changed = 0;
+  EditorState state;
+  for (uint32_t m = 0; m < l.NumMoveables; ++m) {
+    if (moveable && m != *moveable) continue;
+    const int32_t count = AnimationCountOf(l, static_cast<int32_t>(m));
+    for (int32_t an = 1; an <= count; ++an) {
+      SelectAnimation(l, state, m, an);
+      for (int32_t k = 0; k < state.NumSoundCommands; ++k) {
+        const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(k)];
+        if (e.SoundID != from) continue;
+        const auto old = static_cast<uint16_t>(l.AnimCommands[static_cast<size_t>(e.Position) + 2]);
+        if (ReplaceSoundCommand(l, state, k, static_cast<int16_t>((old & ~kSoundIdMask) | static_cast<uint16_t>(to)))) ++changed;
+      }
+    }
+  }
+  return changed;
+}
+
+}  // namespace halvesk

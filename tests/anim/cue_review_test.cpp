@@ -1,0 +1,113 @@
+// The level's cues seen whole: problems, the cues of one sound, retarget.
+#include "anim/cue_review.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "anim/sound_commands.h"
+#include "level/level_io.h"
+#include "support/cue_level.h"
+
+using namespace halvesk;
+using namespace halvesk::testing;
+
+namespace halvesk {
+void PrintTo(const CueProblem& p, std::ostream* os) {
+  *os << "{moveable " << p.Moveable << ", animation " << p.Animation << ", cue " << (p.Cue ? std::to_string(*p.Cue) : "-")
+      << ": " << p.What << "}";
+}
+}  // namespace halvesk
+
+namespace {
+
+TR2_Nivel CueLevel() {
+  TR2_Nivel level;
+  ReadLevelBytes(CueLevelBytes(2), Game::TR2, level);
+  return level;
+}
+
+// The fixture's one problem: moveable 1's third animation plays sound 5 in
+// water one frame before its start.
+const CueProblem kEarlyFrame{1, 3, 3, "frame 0 lies outside the animation's 10 frames"};
+
+TEST(CueReview, ProblemsOfEachKind) {
+  struct Case {
+    const char* Name;
+    std::function<void(TR2_Nivel&)> Damage;
+    std::vector<CueProblem> Expected;
+  };
+  const Case cases[] = {
+      {"as written", [](TR2_Nivel&) {}, {kEarlyFrame}},
+      {"a sound the level does not define",
+       [](TR2_Nivel& l) {
+         EditorState s;
+         SelectAnimation(l, s, 1, 3);
+         ASSERT_TRUE(AddSoundCommand(l, s, 9, StoredFrame(l, s.CurrentAnimation, 2)));
+       },
+       {kEarlyFrame, {1, 3, 5, "sound 9 is not defined by the level (silent in game)"}}},
+      {"a frame past the end",
+       [](TR2_Nivel& l) {
+         EditorState s;
+         SelectAnimation(l, s, 1, 4);
+         ASSERT_TRUE(AddSoundCommand(l, s, 0, StoredFrame(l, s.CurrentAnimation, 11)));
+       },
+       {kEarlyFrame, {1, 4, 1, "frame 11 lies outside the animation's 10 frames"}}},
+      {"a command index outside the stream",
+       [](TR2_Nivel& l) {
+         l.Animations[125].AnimCommand = static_cast<uint16_t>(l.NumAnimCommandWords + 3);
+         l.Animations[125].NumAnimCommands = 1;
+       },
+       {kEarlyFrame, {3, 2, std::nullopt, "its command index " + std::to_string(CueLevel().NumAnimCommandWords + 3) +
+                                              " lies outside the stream of " + std::to_string(CueLevel().NumAnimCommandWords) +
+                                              " words"}}},
+      {"a moveable whose animations run past the level's",
+       // The next moveable starts past the level's 130 animations: moveable
+       // 1 then owns animations 120 to 131.
+       [](TR2_Nivel& l) { l.Moveables[3].Animation = 132; },
+       {kEarlyFrame, {1, 11, std::nullopt, "the animation lies past the level's 130 animations"},
+        {1, 12, std::nullopt, "the animation lies past the level's 130 animations"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TR2_Nivel level = CueLevel();
+    c.Damage(level);
+    EXPECT_EQ(FindProblems(level, 2), c.Expected);
+  }
+}
+
+TEST(CueReview, CuesOfOneSoundAndTheirRetarget) {
+  TR2_Nivel level = CueLevel();
+  const std::vector<CueRow> fives = CuesPlaying(level, 5);
+  const std::vector<CueRow> sevens = CuesPlaying(level, 7);
+  ASSERT_EQ(fives.size(), 2u);
+  for (const CueRow& r : fives) {
+    EXPECT_EQ(r.Moveable, 1u);
+    EXPECT_EQ(r.Animation, 3);
+  }
+  EXPECT_EQ(fives[0].Where, Condition::Land);
+  EXPECT_EQ(fives[1].Where, Condition::Water);
+  EXPECT_TRUE(CuesPlaying(level, 5, 0).empty());
+
+  // The count the window shows first is what the retarget changes; one
+  // sound onto itself, or a moveable without it, changes nothing.
+  EXPECT_EQ(RetargetCount(level, 5, 5), 0);
+  EXPECT_EQ(RetargetSound(level, 5, 5), 0);
+  EXPECT_EQ(RetargetCount(level, 5, 1, 0), 0);
+  EXPECT_EQ(RetargetSound(level, 5, 1, 0), 0);
+  EXPECT_EQ(RetargetCount(level, 5, 1), 2);
+  const std::vector<CueRow> before = ListCues(level);
+  EXPECT_EQ(RetargetSound(level, 5, 1), 2);
+  EXPECT_TRUE(CuesPlaying(level, 5).empty());
+  EXPECT_EQ(CuesPlaying(level, 7), sevens);
+  // Only the sound changed: same places, frames and conditions.
+  const std::vector<CueRow> after = ListCues(level);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    CueRow expected = before[i];
+    if (expected.Sound == 5) expected.Sound = 1;
+    EXPECT_EQ(after[i], expected) << i;
+  }
+}
+
+}  // namespace
