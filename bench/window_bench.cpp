@@ -36,6 +36,7 @@ public:
   std::optional<std::string> ChooseFile(QFileDialog&) override { return std::nullopt; }
   void Message(const std::string&, const std::string&, MsgIcon, bool) override {}
   Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
+  bool Run(QDialog&) override { return false; }
 };
 
 std::string g_level;

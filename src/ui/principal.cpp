@@ -27,6 +27,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -127,6 +128,10 @@ void PrincipalFrm::CreateMenu() {
   Redo1->setObjectName("Redo1");
   Bind(Undo1, &QAction::triggered, &PrincipalFrm::Undo1Click);
   Bind(Redo1, &QAction::triggered, &PrincipalFrm::Redo1Click);
+  EditMenu->addSeparator();
+  Retarget1 = EditMenu->addAction("Re&target Sound...");
+  Retarget1->setObjectName("Retarget1");
+  Bind(Retarget1, &QAction::triggered, &PrincipalFrm::Retarget1Click);
   Help1 = menuBar()->addMenu("&Help...");
   ReadMe1 = Help1->addAction("&ReadMe");
   Help1->addSeparator();
@@ -208,6 +213,7 @@ void PrincipalFrm::CreateControls() {
   // the page, and as wide as the page beside the animation list: the level
   // sound list stands over the first page only.
   Timeline = Place(new TimelineView(TimelinePage), "Timeline", 164, 32, 397, 249, true);
+  CreateReviewPage();
   Timeline->RowPicked = [this](int row) { RunGuarded([&] { TimelineRowPicked(row); }); };
   Timeline->MarkerMoved = [this](int row, int frame, bool byKey) { RunGuarded([&] { TimelineMarkerMoved(row, frame, byKey); }); };
   Timeline->RowPlayed = [this](int row) { RunGuarded([&] { TimelineRowPlayed(row); }); };
@@ -228,7 +234,7 @@ void PrincipalFrm::CreateControls() {
   // The keyboard walks the chain a modder follows: moveable, animation,
   // command, its fields, the edits, then the level's sounds. On the
   // Timeline tab the ruler follows the animation list.
-  QWidget* order[] = {ListMoveables, TimelineMoveables, ListAnim, Timeline, ListSoundAnim, Edit1, CheckBox1, CheckBox2, Button6,
+  QWidget* order[] = {ListMoveables, TimelineMoveables, ListAnim, Timeline, FindSound, ListUses, ListProblems, ListSoundAnim, Edit1, CheckBox1, CheckBox2, Button6,
                       Button5, Button1, Button2, Button3, ListBox1, Button4};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   ListMoveables->setFocus();
@@ -317,19 +323,6 @@ bool PrincipalFrm::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-template <class W>
-W* PrincipalFrm::Place(W* widget, const char* name, int x, int y, int w, int h, bool inTabPage) {
-  widget->setObjectName(name);
-  layout_.Place(widget, x, y, w, h, inTabPage);
-  return widget;
-}
-
-template <class Signal>
-void PrincipalFrm::Bind(const typename QtPrivate::FunctionPointer<Signal>::Object* sender, Signal signal,
-                        void (PrincipalFrm::*handler)()) {
-  connect(sender, signal, this, [this, handler] { RunGuarded([&] { (this->*handler)(); }); });
-}
-
 // The layout above is the window at 96 DPI with an 8-point font; the form
 // grows by the factor the platform's font needs.
 void PrincipalFrm::ScaleLayout() {
@@ -378,8 +371,13 @@ void PrincipalFrm::SetGrowth() {
       {Button4, {sixth, 1, 0, 0}},
       {TimelineMoveablesBox, {0, 0, third, 0}},
       {TimelineMoveables, {0, 0, third, 0}},
-      // The timeline takes the page's width beside the animation list.
+      // The timeline takes the page's width beside the animation list, as do
+      // the uses and the problems, one above the other.
       {Timeline, {third, 0, 2 * third, 1}},
+      {UsesBox, {third, 0, 2 * third, 0.5}},
+      {ListUses, {0, 0, 2 * third, 0.5}},
+      {ProblemsBox, {third, 0.5, 2 * third, 0.5}},
+      {ListProblems, {0, 0, 2 * third, 0.5}},
   };
   for (const auto& [widget, growth] : table) layout_.SetGrowth(widget, growth);
 }
@@ -988,6 +986,7 @@ void PrincipalFrm::ConnectViews() {
   view(&PrincipalFrm::LevelSoundsView);
   view(&PrincipalFrm::CommandsView);
   view(&PrincipalFrm::MarkersView);
+  view(&PrincipalFrm::ReviewView);
   view(&PrincipalFrm::EditMenuView);
   view(&PrincipalFrm::StatusView);
   view(&PrincipalFrm::TitleView);
@@ -1073,6 +1072,7 @@ void PrincipalFrm::EditMenuView(const DocumentChange&) {
   Redo1->setEnabled(h.CanRedo());
   Undo1->setText(h.CanUndo() ? Q("&Undo " + h.UndoLabel()) : QString("&Undo"));
   Redo1->setText(h.CanRedo() ? Q("&Redo " + h.RedoLabel()) : QString("&Redo"));
+  Retarget1->setEnabled(program_.Doc.IsOpen());
 }
 
 void PrincipalFrm::StatusView(const DocumentChange& change) {
@@ -1120,11 +1120,14 @@ void PrincipalFrm::RefreshStatus() {
     if (Silent(c.Sound)) ++silent;
   }
   const QString file = QString::fromStdString(std::filesystem::path(doc.Path()).filename().string());
-  StatusLine->setText(QString("TR%1  \u00B7  %2  \u00B7  %3 cues  \u00B7  %4 without a sound%5")
+  const size_t problems = problems_.size();
+  StatusLine->setText(QString("TR%1  \u00B7  %2  \u00B7  %3 cues  \u00B7  %4 without a sound  \u00B7  %5 problem%6%7")
                           .arg(doc.GameVersion())
                           .arg(file)
                           .arg(cues)
                           .arg(silent)
+                          .arg(problems)
+                          .arg(problems == 1 ? "" : "s")
                           .arg(doc.Unsaved() ? "  \u00B7  unsaved changes" : ""));
   StatusLine->setToolTip(Q(doc.Path()));
 }
@@ -1133,7 +1136,9 @@ void PrincipalFrm::ListBox1Click() {
   UpdateButtons();
   const int row = SelectedRow(ListBox1);
   if (row < 0) return;
-  ShowWaveform(program_.Editor.RowSoundIDs[static_cast<size_t>(row)]);
+  const int16_t id = program_.Editor.RowSoundIDs[static_cast<size_t>(row)];
+  ShowWaveform(id);
+  ShowUsesOf(id);
 }
 
 // The timeline's waveform of sound id, from the level (TR1) or the bank.

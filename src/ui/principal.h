@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "anim/cue_review.h"
+#include "ui/application.h"
 #include "ui/form_layout.h"
 #include "ui/program.h"
 #include "ui/prompts.h"
@@ -32,6 +34,7 @@ class QPushButton;
 class QSettings;
 class QStringListModel;
 class QTabWidget;
+class QTreeWidget;
 
 namespace halvesk {
 
@@ -81,6 +84,10 @@ public:
   void Redo1Click();
   void ListBox1Click();
   void TimelineMoveablesChange();
+  void FindSoundChange();
+  void ListUsesDoubleClick();
+  void ListProblemsDoubleClick();
+  void Retarget1Click();
   void TimelineRowPicked(int row);
   void TimelineMarkerMoved(int row, int frame, bool byKey = false);
   void TimelineRowPlayed(int row);
@@ -130,6 +137,15 @@ public:
   TimelineView* Timeline = nullptr;
   QGroupBox* TimelineMoveablesBox = nullptr;
   QComboBox* TimelineMoveables = nullptr;
+  // The "Uses and Problems" tab, and Edit, Retarget sound.
+  QWidget* ReviewPage = nullptr;
+  QGroupBox* UsesBox = nullptr;
+  QLabel* FindLabel = nullptr;
+  QComboBox* FindSound = nullptr;
+  QTreeWidget* ListUses = nullptr;
+  QGroupBox* ProblemsBox = nullptr;
+  QTreeWidget* ListProblems = nullptr;
+  QAction* Retarget1 = nullptr;
   QLabel* StatusLine = nullptr;
 
 protected:
@@ -142,6 +158,7 @@ protected:
 private:
   void CreateMenu();
   void CreateControls();
+  void CreateReviewPage();
   void ScaleLayout();
   void SetGrowth();
   template <class W>
@@ -171,6 +188,11 @@ private:
   void EditMenuView(const DocumentChange& change);
   void StatusView(const DocumentChange& change);
   void TitleView(const DocumentChange& change);
+  void ReviewView(const DocumentChange& change);
+  void RefreshUses();
+  void RefreshProblems();
+  void ShowUsesOf(int16_t sound);
+  void ShowCue(uint32_t moveable, int32_t animation, int32_t cue);
   void ShowCommands();
   void RefreshTimeline();
   void RefreshStatus();
@@ -204,10 +226,26 @@ private:
   QStringList recent_;  // the recent levels, newest first
   QString levelFolder_, bankFolder_;  // the folders the open dialogs last used
   bool lastKeyDeletes_ = false;
+  std::optional<int16_t> usesSound_;      // the sound whose uses are listed
+  std::vector<CueRow> uses_;              // its cues, as listed
+  std::vector<CueProblem> problems_;      // the level's problems, as listed
   class QTimer* settingsTimer_ = nullptr;  // writes the settings shortly after a level opens  // the moveable field's last key was Backspace or Delete
 };
 
 // The row that is selected in list, or -1.
 int SelectedRow(const QListWidget* list);
+
+template <class W>
+W* PrincipalFrm::Place(W* widget, const char* name, int x, int y, int w, int h, bool inTabPage) {
+  widget->setObjectName(name);
+  layout_.Place(widget, x, y, w, h, inTabPage);
+  return widget;
+}
+
+template <class Signal>
+void PrincipalFrm::Bind(const typename QtPrivate::FunctionPointer<Signal>::Object* sender, Signal signal,
+                        void (PrincipalFrm::*handler)()) {
+  connect(sender, signal, this, [this, handler] { RunGuarded([&] { (this->*handler)(); }); });
+}
 
 }  // namespace halvesk

@@ -6,6 +6,7 @@
 #include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
+#include <QDialog>
 #include <QMessageBox>
 
 namespace halvesk {
@@ -86,5 +87,7 @@ Answer QtPrompts::Ask(const std::string& text, const std::string& caption) {
     default: return Answer::Cancel;
   }
 }
+
+bool QtPrompts::Run(QDialog& dialog) { return dialog.exec() == QDialog::Accepted; }
 
 }  // namespace halvesk

@@ -1,5 +1,5 @@
 // What the windows ask of the user: a file from the shared open dialog, a
-// message box, a yes/no/cancel question. The application answers with real
+// message box, a yes/no/cancel question, a dialog of the window's own. The application answers with real
 // Qt dialogs (QtPrompts); tests answer from a script, so they drive the real
 // widgets without timers or clicks on a screen.
 #pragma once
@@ -9,6 +9,7 @@
 
 #include "platform/message_box.h"
 
+class QDialog;
 class QFileDialog;
 
 namespace halvesk {
@@ -30,6 +31,10 @@ public:
 
   // A question with Yes, No and Cancel; closing the box answers Cancel.
   virtual Answer Ask(const std::string& text, const std::string& caption) = 0;
+
+  // Runs a dialog of the window's own (its fields as the caller set them)
+  // until the user accepts or cancels it; true when accepted.
+  virtual bool Run(QDialog& dialog) = 0;
 };
 
 // The real dialogs: QFileDialog::exec and QMessageBox without a parent.
@@ -38,6 +43,7 @@ public:
   std::optional<std::string> ChooseFile(QFileDialog& dialog) override;
   void Message(const std::string& text, const std::string& caption, MsgIcon icon, bool blocksWindows = true) override;
   Answer Ask(const std::string& text, const std::string& caption) override;
+  bool Run(QDialog& dialog) override;
 };
 
 // A filter in the "Name|*.a;*.b" form of the open dialogs, as a Qt name

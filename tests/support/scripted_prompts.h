@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <deque>
+#include <functional>
+#include <QDialog>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,10 @@ public:
   // The files the open dialog answers with, in order; nothing = cancelled.
   std::deque<std::optional<std::string>> Files;
   std::deque<Answer> Answers;
+  // What the user does in each of the window's own dialogs, in order: sets
+  // its fields and says whether to accept. The titles of those shown.
+  std::deque<std::function<bool(QDialog&)>> Forms;
+  std::vector<std::string> FormsShown;
 
   std::vector<Box> Boxes;
   std::vector<std::string> Questions;
@@ -51,6 +57,17 @@ public:
 
   void Message(const std::string& text, const std::string& caption, MsgIcon icon, bool blocksWindows) override {
     Boxes.push_back({text, caption, icon, blocksWindows});
+  }
+
+  bool Run(QDialog& dialog) override {
+    FormsShown.push_back(dialog.windowTitle().toStdString());
+    if (Forms.empty()) {
+      ADD_FAILURE() << "dialog \"" << FormsShown.back() << "\" shown with no answer scripted";
+      return false;
+    }
+    auto form = std::move(Forms.front());
+    Forms.pop_front();
+    return form(dialog);
   }
 
   Answer Ask(const std::string& text, const std::string&) override {

@@ -19,6 +19,7 @@
 #include <QDropEvent>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWheelEvent>
 #include <QUrl>
 #include <QStatusBar>
@@ -1290,7 +1291,7 @@ TEST_F(EditorExtras, SilentCuesAreMarkedAndCounted) {
   WriteBytes(path, WriteLevelBytes(level, Game::TR3));
 
   Open(path);
-  EXPECT_EQ(w->StatusLine->text().toStdString(), "TR3  \u00B7  silent.tr2  \u00B7  5 cues  \u00B7  1 without a sound");
+  EXPECT_EQ(w->StatusLine->text().toStdString(), "TR3  \u00B7  silent.tr2  \u00B7  5 cues  \u00B7  1 without a sound  \u00B7  2 problems");
   ChooseBusyAnimation();
   ASSERT_EQ(w->ListSoundAnim->count(), 5);
   EXPECT_EQ(w->ListSoundAnim->item(4)->text().toStdString(), "Sound # 9 Frame: 6");
@@ -1304,7 +1305,7 @@ TEST_F(EditorExtras, SilentCuesAreMarkedAndCounted) {
   w->ListSoundAnim->setCurrentRow(4);
   w->Button3->click();
   EXPECT_EQ(w->StatusLine->text().toStdString(),
-            "TR3  \u00B7  silent.tr2  \u00B7  4 cues  \u00B7  0 without a sound  \u00B7  unsaved changes");
+            "TR3  \u00B7  silent.tr2  \u00B7  4 cues  \u00B7  0 without a sound  \u00B7  1 problem  \u00B7  unsaved changes");
 }
 
 }  // namespace
@@ -1451,6 +1452,103 @@ TEST_F(EditorExtras, KeyboardReachesTheTimeline) {
   EXPECT_LE(w->Timeline->geometry().bottom(), w->TimelinePage->height());
   QTest::keyClick(w->ListAnim, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(w->TabControl1->currentIndex(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::vector<std::string>> Rows(const QTreeWidget* table) {
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < table->topLevelItemCount(); ++i) {
+    std::vector<std::string> row;
+    for (int c = 0; c < table->columnCount(); ++c) row.push_back(table->topLevelItem(i)->text(c).toStdString());
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+void Activate(QTreeWidget* table, int row) {
+  table->setCurrentItem(table->topLevelItem(row));
+  emit table->itemActivated(table->topLevelItem(row), 0);
+}
+
+// The Uses and Problems tab: the cues of the picked or typed sound and the
+// level's problems, each row leading to its cue; Edit, Retarget sound, one
+// step to undo.
+TEST_F(EditorExtras, UsesAndProblemsLeadToTheirCuesAndRetargetMendsThem) {
+  const std::vector<uint8_t> bytes = CueLevelBytes(2);
+  TR2_Nivel level;
+  ReadLevelBytes(bytes, Game::TR2, level);
+  EditorState s;
+  s.CurrentAnimation = kBusyAnimation;
+  CollectSoundCommands(level, s);
+  ASSERT_TRUE(AddSoundCommand(level, s, 9, 10 * kBusyAnimation + 5));  // undefined: silent
+  const std::string path = dir.File("review.tr2");
+  WriteBytes(path, WriteLevelBytes(level, Game::TR2));
+  Open(path);
+  const std::vector<uint8_t> opened = LevelNow(Game::TR2);
+
+  // The level sound picked lists its uses; so does a sound typed.
+  w->ListBox1->setCurrentRow(2);  // Sound #5
+  EXPECT_EQ(Rows(w->ListUses), (std::vector<std::vector<std::string>>{
+                                   {"Lara pistol animations", "Animation #3", "1", "1", "land"},
+                                   {"Lara pistol animations", "Animation #3", "3", "0", "water"}}));
+  EXPECT_EQ(w->UsesBox->title().toStdString(), "Uses of Sound #5: 2 cues");
+  w->FindSound->lineEdit()->clear();
+  QTest::keyClicks(w->FindSound->lineEdit(), "9");
+  EXPECT_EQ(Rows(w->ListUses), (std::vector<std::vector<std::string>>{
+                                   {"Lara pistol animations", "Animation #3", "5", "6", "both"}}));
+  w->FindSound->lineEdit()->clear();
+  QTest::keyClicks(w->FindSound->lineEdit(), "zz");
+  EXPECT_EQ(w->ListUses->topLevelItemCount(), 0);
+
+  // A row double-clicked brings its animation and cue up on the first tab.
+  QTest::keyClicks(w->FindSound->lineEdit(), "\b\bSound #7");
+  ASSERT_EQ(w->ListUses->topLevelItemCount(), 2);
+  w->TabControl1->setCurrentIndex(2);
+  Activate(w->ListUses, 1);
+  EXPECT_EQ(w->TabControl1->currentIndex(), 0);
+  EXPECT_EQ(w->ListMoveables->currentIndex(), 1);
+  EXPECT_EQ(w->ListAnim->currentRow(), 2);
+  EXPECT_EQ(w->ListSoundAnim->currentRow(), 3);
+  EXPECT_EQ(w->Edit1->text().toStdString(), "2");
+
+  // The problems, as lint reports them; the status line counts them.
+  EXPECT_EQ(Rows(w->ListProblems),
+            (std::vector<std::vector<std::string>>{
+                {"Lara pistol animations", "Animation #3", "3", "frame 0 lies outside the animation's 10 frames"},
+                {"Lara pistol animations", "Animation #3", "5", "sound 9 is not defined by the level (silent in game)"}}));
+  EXPECT_NE(w->StatusLine->text().toStdString().find("2 problems"), std::string::npos);
+  ChooseMoveable(0);
+  Activate(w->ListProblems, 1);
+  EXPECT_EQ(w->ListMoveables->currentIndex(), 1);
+  EXPECT_EQ(w->ListSoundAnim->currentRow(), 4);
+
+  // Retarget: cancelled changes nothing; accepted, it says first how many
+  // cues change, mends the silent cue in one step, and undoes to the bytes.
+  prompts.Forms.push_back([](QDialog&) { return false; });
+  w->Retarget1->trigger();
+  EXPECT_EQ(LevelNow(Game::TR2), opened);
+  std::string told;
+  prompts.Forms.push_back([&](QDialog& d) {
+    d.findChild<QComboBox*>("From")->setCurrentText("Sound #9");
+    d.findChild<QComboBox*>("To")->setCurrentText("Sound #7");
+    told = d.findChild<QLabel*>("Count")->text().toStdString();
+    return true;
+  });
+  w->Retarget1->trigger();
+  EXPECT_EQ(prompts.FormsShown.back(), "Retarget sound");
+  EXPECT_EQ(told, "1 cue will change.");
+  EXPECT_EQ(Rows(w->ListSoundAnim).back(), "Sound # 7 Frame: 6");
+  EXPECT_EQ(w->ListProblems->topLevelItemCount(), 1);
+  EXPECT_NE(w->StatusLine->text().toStdString().find("1 problem"), std::string::npos);
+  EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Retarget Sound # 9 to Sound # 7");
+  w->Undo1->trigger();
+  EXPECT_EQ(LevelNow(Game::TR2), opened);
+  EXPECT_EQ(w->ListProblems->topLevelItemCount(), 2);
+  w->Redo1->trigger();
+  EXPECT_EQ(w->ListProblems->topLevelItemCount(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,267 @@
+// The window's view of the whole level: the "Uses and Problems" tab (every
+// cue that plays one sound, found by picking it or typing it; every cue and
+// block lint would report) and Edit, Retarget sound. Each list refreshes
+// itself from the document's change reports; a double-click brings its cue
+// up in the main lists.
+#include <QComboBox>
+#include <QCompleter>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <algorithm>
+#include <set>
+
+#include "anim/cue_review.h"
+#include "ui/application.h"
+#include "ui/principal.h"
+
+namespace halvesk {
+namespace {
+
+QString SoundRow(int id) { return QString("Sound #%1").arg(id); }
+
+// "Sound #17", "#17" or "17": the sound ID, or nothing.
+std::optional<int16_t> SoundOfText(QString text, int gameVersion) {
+  text = text.trimmed();
+  if (text.startsWith("Sound", Qt::CaseInsensitive)) text = text.mid(5).trimmed();
+  if (text.startsWith('#')) text = text.mid(1).trimmed();
+  bool ok = false;
+  const int id = text.toInt(&ok);
+  if (!ok || !SoundIdInRange(gameVersion, id)) return std::nullopt;
+  return static_cast<int16_t>(id);
+}
+
+QTreeWidget* NewTable(QWidget* parent, const QStringList& columns) {
+  auto* table = new QTreeWidget(parent);
+  table->setColumnCount(static_cast<int>(columns.size()));
+  table->setHeaderLabels(columns);
+  table->setRootIsDecorated(false);
+  table->setUniformRowHeights(true);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->header()->setStretchLastSection(true);
+  return table;
+}
+
+}  // namespace
+
+void PrincipalFrm::CreateReviewPage() {
+  ReviewPage = new QWidget;
+  ReviewPage->setObjectName("ReviewPage");
+  TabControl1->addTab(ReviewPage, "Uses and Problems");
+  UsesBox = Place(new QGroupBox("Uses of the sound:", ReviewPage), "UsesBox", 164, 32, 397, 121, true);
+  FindLabel = Place(new QLabel("&Find sound:", UsesBox), "FindLabel", 8, 20, 57, 13);
+  FindSound = Place(new QComboBox(UsesBox), "FindSound", 68, 16, 137, 21);
+  FindSound->setEditable(true);
+  FindSound->setInsertPolicy(QComboBox::NoInsert);
+  FindSound->completer()->setFilterMode(Qt::MatchContains);
+  FindSound->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+  FindSound->setAccessibleName("Find sound:");
+  FindLabel->setBuddy(FindSound);
+  ListUses = Place(NewTable(UsesBox, {"Moveable", "Animation", "Cue", "Frame", "Condition"}), "ListUses", 8, 42, 381, 71);
+  ListUses->setAccessibleName("Uses of the sound:");
+  ProblemsBox = Place(new QGroupBox("Problems:", ReviewPage), "ProblemsBox", 164, 160, 397, 121, true);
+  ListProblems = Place(NewTable(ProblemsBox, {"Moveable", "Animation", "Cue", "Problem"}), "ListProblems", 8, 16, 381, 97);
+  ListProblems->setAccessibleName("Problems:");
+
+  connect(FindSound->lineEdit(), &QLineEdit::textEdited, this, [this] { RunGuarded([&] { FindSoundChange(); }); });
+  Bind(FindSound, &QComboBox::activated, &PrincipalFrm::FindSoundChange);
+  connect(ListUses, &QTreeWidget::itemActivated, this, [this] { RunGuarded([&] { ListUsesDoubleClick(); }); });
+  connect(ListProblems, &QTreeWidget::itemActivated, this, [this] { RunGuarded([&] { ListProblemsDoubleClick(); }); });
+}
+
+// The sound typed or chosen under "Find sound:" is the one whose uses are
+// listed; text that names no sound lists none.
+void PrincipalFrm::FindSoundChange() {
+  usesSound_ = SoundOfText(FindSound->currentText(), program_.Doc.GameVersion());
+  RefreshUses();
+}
+
+void PrincipalFrm::RefreshUses() {
+  const LevelDocument& doc = program_.Doc;
+  uses_ = doc.IsOpen() && usesSound_ ? CuesPlaying(doc.Level(), *usesSound_) : std::vector<CueRow>{};
+  UsesBox->setTitle(usesSound_ ? QString("Uses of Sound #%1: %2 cue%3").arg(*usesSound_).arg(uses_.size()).arg(uses_.size() == 1 ? "" : "s")
+                               : QString("Uses of the sound:"));
+  const QSignalBlocker quiet(ListUses);
+  ListUses->clear();
+  QList<QTreeWidgetItem*> rows;
+  for (const CueRow& c : uses_) {
+    // The cue's number within its animation, as the command list shows it.
+    const std::vector<CueRow> own = ListCues(doc.Level(), c.Moveable, c.Animation);
+    const auto at = std::find(own.begin(), own.end(), c);
+    rows.append(new QTreeWidgetItem(QStringList{ListMoveables->itemText(static_cast<int>(c.Moveable)),
+                                                QString("Animation #%1").arg(c.Animation),
+                                                QString::number(at - own.begin() + 1), QString::number(c.Frame),
+                                                ConditionName(c.Where)}));
+  }
+  ListUses->addTopLevelItems(rows);
+}
+
+void PrincipalFrm::RefreshProblems() {
+  const LevelDocument& doc = program_.Doc;
+  problems_ = doc.IsOpen() ? FindProblems(doc.Level(), doc.GameVersion()) : std::vector<CueProblem>{};
+  ProblemsBox->setTitle(problems_.empty() ? QString("Problems:") : QString("Problems: %1").arg(problems_.size()));
+  const QSignalBlocker quiet(ListProblems);
+  ListProblems->clear();
+  QList<QTreeWidgetItem*> rows;
+  for (const CueProblem& p : problems_)
+    rows.append(new QTreeWidgetItem(QStringList{ListMoveables->itemText(static_cast<int>(p.Moveable)),
+                                                QString("Animation #%1").arg(p.Animation),
+                                                p.Cue ? QString::number(*p.Cue) : QString(), QString::fromStdString(p.What)}));
+  ListProblems->addTopLevelItems(rows);
+}
+
+// The Uses and Problems lists follow every change of the level; a new
+// level lists its defined sounds under "Find sound:".
+void PrincipalFrm::ReviewView(const DocumentChange& change) {
+  if (change.What == DocumentChange::Kind::Saved) return;
+  if (change.What == DocumentChange::Kind::Opened) {
+    QStringList sounds;
+    for (const int16_t id : DefinedSounds(program_.Doc.Level(), program_.Doc.GameVersion())) sounds.append(SoundRow(id));
+    const QSignalBlocker quiet(FindSound);
+    FindSound->clear();
+    FindSound->addItems(sounds);
+    FindSound->setCurrentIndex(-1);
+    usesSound_.reset();
+  }
+  RefreshUses();
+  RefreshProblems();
+}
+
+// The sound picked in the level sound list is the one whose uses are listed.
+void PrincipalFrm::ShowUsesOf(int16_t sound) {
+  usesSound_ = sound;
+  const QSignalBlocker quiet(FindSound);
+  FindSound->setCurrentIndex(FindSound->findText(SoundRow(sound)));
+  FindSound->setEditText(SoundRow(sound));
+  RefreshUses();
+}
+
+void PrincipalFrm::ListUsesDoubleClick() {
+  const int row = ListUses->indexOfTopLevelItem(ListUses->currentItem());
+  if (row < 0 || static_cast<size_t>(row) >= uses_.size()) return;
+  const CueRow& c = uses_[static_cast<size_t>(row)];
+  const std::vector<CueRow> own = ListCues(program_.Doc.Level(), c.Moveable, c.Animation);
+  ShowCue(c.Moveable, c.Animation, static_cast<int32_t>(std::find(own.begin(), own.end(), c) - own.begin()) + 1);
+}
+
+void PrincipalFrm::ListProblemsDoubleClick() {
+  const int row = ListProblems->indexOfTopLevelItem(ListProblems->currentItem());
+  if (row < 0 || static_cast<size_t>(row) >= problems_.size()) return;
+  const CueProblem& p = problems_[static_cast<size_t>(row)];
+  ShowCue(p.Moveable, p.Animation, p.Cue.value_or(0));
+}
+
+// Brings moveable m's animation (from 1) up on the first tab, with its cue
+// (from 1; 0 for none) picked.
+void PrincipalFrm::ShowCue(uint32_t moveable, int32_t animation, int32_t cue) {
+  TabControl1->setCurrentIndex(0);
+  if (ListMoveables->currentIndex() != static_cast<int>(moveable) || program_.Editor.CurrentMoveable != static_cast<int>(moveable)) {
+    {
+      const QSignalBlocker quiet(ListMoveables);
+      ListMoveables->setCurrentIndex(static_cast<int>(moveable));
+    }
+    ShowAnimationsOf(static_cast<int>(moveable));
+  }
+  if (animation < 1 || animation > ListAnim->count() || !ListAnim->isEnabled()) return;
+  ListAnim->setCurrentRow(animation - 1);
+  ListAnim->scrollToItem(ListAnim->currentItem());
+  if (cue >= 1 && cue <= ListSoundAnim->count()) {
+    ListSoundAnim->setCurrentRow(cue - 1);
+    ListSoundAnim->setFocus();
+  } else {
+    ListAnim->setFocus();
+  }
+}
+
+// Edit, Retarget sound: every cue of one sound made to play another, over
+// the level or the chosen moveable. The dialog says how many cues that
+// changes before anything does; the change is one step to undo.
+void PrincipalFrm::Retarget1Click() {
+  if (!program_.Doc.IsOpen()) return;
+  const TR2_Nivel& level = program_.Doc.Level();
+  const int version = program_.Doc.GameVersion();
+  QDialog dialog(this);
+  dialog.setWindowTitle("Retarget sound");
+  dialog.setObjectName("RetargetDialog");
+  auto* form = new QFormLayout(&dialog);
+  auto* from = new QComboBox(&dialog);
+  auto* to = new QComboBox(&dialog);
+  from->setObjectName("From");
+  to->setObjectName("To");
+  // From: any sound the cues play, defined or not; to: the sounds the level
+  // defines. Either may be typed.
+  std::set<int16_t> played;
+  for (const CueRow& c : ListCues(level)) played.insert(c.Sound);
+  for (const int16_t id : played) from->addItem(SoundRow(id));
+  for (const int16_t id : DefinedSounds(level, version)) to->addItem(SoundRow(id));
+  for (QComboBox* box : {from, to}) {
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+  }
+  if (usesSound_) from->setCurrentIndex(from->findText(SoundRow(*usesSound_)));
+  form->addRow("&From sound:", from);
+  form->addRow("&To sound:", to);
+  auto* whole = new QRadioButton("The whole &level", &dialog);
+  const int m = program_.Editor.CurrentMoveable;
+  auto* one = new QRadioButton(m >= 0 ? "Only " + ListMoveables->itemText(m) : QString("Only the chosen moveable"), &dialog);
+  whole->setObjectName("WholeLevel");
+  one->setObjectName("ChosenMoveable");
+  one->setEnabled(m >= 0);
+  whole->setChecked(true);
+  form->addRow("Where:", whole);
+  form->addRow("", one);
+  auto* count = new QLabel(&dialog);
+  count->setObjectName("Count");
+  form->addRow(count);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  form->addRow(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+  struct Choice {
+    std::optional<int16_t> From, To;
+    std::optional<uint32_t> Moveable;
+    int Count = 0;
+  };
+  auto choice = [&] {
+    Choice c{SoundOfText(from->currentText(), version), SoundOfText(to->currentText(), version), {}, 0};
+    if (one->isChecked()) c.Moveable = static_cast<uint32_t>(m);
+    if (c.From && c.To) c.Count = RetargetCount(level, *c.From, *c.To, c.Moveable);
+    return c;
+  };
+  auto update = [&] {
+    const Choice c = choice();
+    if (!c.From || !c.To) {
+      count->setText("Choose or type both sounds.");
+    } else if (c.To && !SoundDefined(level, version, *c.To)) {
+      count->setText(QString("%1 cue%2 will change; the level does not define Sound #%3, so they would be silent.")
+                         .arg(c.Count).arg(c.Count == 1 ? "" : "s").arg(*c.To));
+    } else {
+      count->setText(QString("%1 cue%2 will change.").arg(c.Count).arg(c.Count == 1 ? "" : "s"));
+    }
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(c.Count > 0);
+  };
+  for (QComboBox* box : {from, to}) connect(box, &QComboBox::currentTextChanged, &dialog, update);
+  for (QRadioButton* r : {whole, one}) connect(r, &QRadioButton::toggled, &dialog, update);
+  update();
+  if (!prompts_.Run(dialog)) return;
+  const Choice c = choice();
+  if (c.Count <= 0) return;
+  const std::string where = c.Moveable ? " (" + ListMoveables->itemText(m).toStdString() + ")" : std::string();
+  const std::string label = "Retarget Sound # " + std::to_string(*c.From) + " to Sound # " + std::to_string(*c.To) + where;
+  const bool changed = program_.Doc.Edit(label, -1, [&](TR2_Nivel& l) { return RetargetSound(l, *c.From, *c.To, c.Moveable) > 0; });
+  if (changed) statusBar()->showMessage(QString("%1 cue%2 retargeted").arg(c.Count).arg(c.Count == 1 ? "" : "s"), 4000);
+}
+
+}  // namespace halvesk
