@@ -47,7 +47,10 @@ bool Same(const CueRow& have, const WantedCue& want) {
 
 }  // namespace
 
-std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& level, int gameVersion) {
+namespace {
+
+// The listing text as JSON: an array of objects with none but the known keys.
+json ListingOf(std::string_view text) {
   json listing;
   try {
     listing = json::parse(text.begin(), text.end());
@@ -56,9 +59,6 @@ std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& l
   }
   if (!listing.is_array()) throw ECueListing("not a cue listing (expected an array of cues)");
   static const char* const kKnown[] = {"moveable", "animation", "level_animation", "position", "frame", "sound", "condition", "sound_name"};
-  const int64_t lastSound = SoundIdCount(gameVersion) - 1;
-  std::vector<WantedCue> wanted;
-  wanted.reserve(listing.size());
   for (size_t i = 0; i < listing.size(); ++i) {
     const json& c = listing[i];
     const std::string where = "cue " + std::to_string(i + 1);
@@ -66,6 +66,27 @@ std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& l
     for (const auto& [key, value] : c.items())
       if (std::find(std::begin(kKnown), std::end(kKnown), key) == std::end(kKnown))
         throw ECueListing(where + ": unknown key \"" + key + "\"");
+  }
+  return listing;
+}
+
+Condition ConditionAt(const json& c, const std::string& where) {
+  const auto cond = c.find("condition");
+  if (cond == c.end() || !cond->is_string() || !ConditionFromName(cond->get<std::string>()))
+    throw ECueListing(where + ": \"condition\" must be \"both\", \"land\" or \"water\"");
+  return *ConditionFromName(cond->get<std::string>());
+}
+
+}  // namespace
+
+std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& level, int gameVersion) {
+  const json listing = ListingOf(text);
+  const int64_t lastSound = SoundIdCount(gameVersion) - 1;
+  std::vector<WantedCue> wanted;
+  wanted.reserve(listing.size());
+  for (size_t i = 0; i < listing.size(); ++i) {
+    const json& c = listing[i];
+    const std::string where = "cue " + std::to_string(i + 1);
     WantedCue w;
     const int64_t moveables = std::min<int64_t>(level.NumMoveables, static_cast<int64_t>(level.Moveables.size()));
     if (moveables == 0) throw ECueListing(where + ": the level has no moveable");
@@ -78,10 +99,7 @@ std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& l
     w.Frame = static_cast<int16_t>(Integer(c, "frame", INT16_MIN, INT16_MAX, where, Said{kFirstCueFrame, kLastCueFrame}));
     if (lastSound < 0) throw ECueListing(where + ": the level's game has no sound map");
     w.Sound = static_cast<int16_t>(Integer(c, "sound", 0, kSoundIdMask, where, Said{0, lastSound}));
-    const auto cond = c.find("condition");
-    if (cond == c.end() || !cond->is_string() || !ConditionFromName(cond->get<std::string>()))
-      throw ECueListing(where + ": \"condition\" must be \"both\", \"land\" or \"water\"");
-    w.Where = *ConditionFromName(cond->get<std::string>());
+    w.Where = ConditionAt(c, where);
     const bool frameOk = CueFrameInRange(w.Frame), soundOk = SoundDefined(level, gameVersion, w.Sound);
     if (!frameOk || !soundOk) {
       const std::vector<CueRow> have = ListCues(level, w.Moveable, w.Animation);
@@ -137,6 +155,46 @@ int ApplyCueListing(TR2_Nivel& level, const std::vector<WantedCue>& wanted) {
     }
   }
   return touched;
+}
+
+}  // namespace halvesk
+
+namespace halvesk {
+
+std::string CueListingText(const std::vector<CueRow>& rows) {
+  // Keys in the order a reader expects them, not sorted.
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const CueRow& r : rows)
+    out.push_back({{"moveable", r.Moveable}, {"animation", r.Animation}, {"level_animation", r.LevelAnimation},
+                   {"position", r.Position}, {"frame", r.Frame}, {"sound", r.Sound}, {"condition", ConditionName(r.Where)}});
+  return out.dump(2);
+}
+
+std::vector<CueToPaste> ParseCuesToPaste(std::string_view text, int gameVersion) {
+  const json listing = ListingOf(text);
+  const int64_t lastSound = SoundIdCount(gameVersion) - 1;
+  if (lastSound < 0 && !listing.empty()) throw ECueListing("cue 1: the level's game has no sound map");
+  std::vector<CueToPaste> cues;
+  for (size_t i = 0; i < listing.size(); ++i) {
+    const json& c = listing[i];
+    const std::string where = "cue " + std::to_string(i + 1);
+    Integer(c, "moveable", 0, UINT32_MAX, where);
+    Integer(c, "animation", 1, INT32_MAX, where);
+    CueToPaste p;
+    p.Frame = static_cast<int16_t>(Integer(c, "frame", kFirstCueFrame, kLastCueFrame, where));
+    p.Sound = static_cast<int16_t>(Integer(c, "sound", 0, lastSound, where));
+    p.Where = ConditionAt(c, where);
+    cues.push_back(p);
+  }
+  return cues;
+}
+
+std::vector<WantedCue> PastedInto(const TR2_Nivel& level, uint32_t m, int32_t a, const std::vector<CueToPaste>& cues, bool replace) {
+  std::vector<WantedCue> wanted;
+  if (!replace)
+    for (const CueRow& r : ListCues(level, m, a)) wanted.push_back({m, a, r.Frame, r.Sound, r.Where});
+  for (const CueToPaste& p : cues) wanted.push_back({m, a, p.Frame, p.Sound, p.Where});
+  return wanted;
 }
 
 }  // namespace halvesk

@@ -48,4 +48,27 @@ std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& l
 // out of order); the level may then be changed in part.
 int ApplyCueListing(TR2_Nivel& level, const std::vector<WantedCue>& wanted);
 
+// The listing of rows, as `halvesk-cli cues --json` prints it (and the
+// window copies it to the clipboard): an array of objects with moveable,
+// animation, level_animation, position, frame, sound and condition.
+std::string CueListingText(const std::vector<CueRow>& rows);
+
+// A cue set to paste into an animation: the frame, sound and condition of
+// each entry of a listing, in order, whichever moveable and animation it
+// was listed under (those need only be numbers). Checked as
+// ParseCueListing checks, but against the game rather than a level: frames
+// kFirstCueFrame to kLastCueFrame, sounds within the game's sound map; a
+// sound the level does not define is the caller's to ask about.
+struct CueToPaste {
+  int16_t Frame = 0;
+  int16_t Sound = 0;
+  Condition Where = Condition::Both;
+};
+std::vector<CueToPaste> ParseCuesToPaste(std::string_view text, int gameVersion);
+
+// What moveable m's animation a (from 1) should hold after a paste: its own
+// cues followed by the pasted ones, or (replace) the pasted ones alone; for
+// ApplyCueListing.
+std::vector<WantedCue> PastedInto(const TR2_Nivel& level, uint32_t m, int32_t a, const std::vector<CueToPaste>& cues, bool replace);
+
 }  // namespace halvesk

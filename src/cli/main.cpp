@@ -155,12 +155,6 @@ int FrameNumber(const std::string& text) {
   return frame;
 }
 
-json CueJson(const CueRow& r) {
-  return {{"moveable", r.Moveable}, {"animation", r.Animation}, {"level_animation", r.LevelAnimation},
-          {"position", r.Position}, {"frame", r.Frame},          {"sound", r.Sound},
-          {"condition", ConditionName(r.Where)}};
-}
-
 void PrintCueRows(const std::vector<CueRow>& rows, const Mov_Descrip& names, const TR2_Nivel& level) {
   std::printf("moveable\tname\tanimation\tlevel_animation\tposition\tframe\tsound\tcondition\n");
   for (const CueRow& r : rows)
@@ -270,9 +264,7 @@ int Cues(const LevelArgs& a, std::optional<uint32_t> moveable, std::optional<int
   }
   const std::vector<CueRow> rows = ListCues(f.Level, moveable, animation);
   if (a.Json) {
-    json out = json::array();
-    for (const CueRow& r : rows) out.push_back(CueJson(r));
-    std::printf("%s\n", out.dump(2).c_str());
+    std::printf("%s\n", CueListingText(rows).c_str());
     return 0;
   }
   PrintCueRows(rows, NamesFor(f, a.Catalogue), f.Level);

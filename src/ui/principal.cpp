@@ -129,6 +129,14 @@ void PrincipalFrm::CreateMenu() {
   Bind(Undo1, &QAction::triggered, &PrincipalFrm::Undo1Click);
   Bind(Redo1, &QAction::triggered, &PrincipalFrm::Redo1Click);
   EditMenu->addSeparator();
+  CopyCues1 = EditMenu->addAction("&Copy Cues");
+  PasteCues1 = EditMenu->addAction("&Paste Cues...");
+  CopyCues1->setShortcut(QKeySequence::Copy);
+  PasteCues1->setShortcut(QKeySequence::Paste);
+  CopyCues1->setObjectName("CopyCues1");
+  PasteCues1->setObjectName("PasteCues1");
+  Bind(CopyCues1, &QAction::triggered, &PrincipalFrm::CopyCues1Click);
+  Bind(PasteCues1, &QAction::triggered, &PrincipalFrm::PasteCues1Click);
   Retarget1 = EditMenu->addAction("Re&target Sound...");
   Retarget1->setObjectName("Retarget1");
   Bind(Retarget1, &QAction::triggered, &PrincipalFrm::Retarget1Click);
@@ -712,6 +720,8 @@ void PrincipalFrm::UpdateButtons() {
   set(Button6, cue, "Pick a command first");
   set(Button5, cue, "Pick a command first");
   set(Button4, sound, "Pick a sound first");
+  CopyCues1->setEnabled(animation);
+  PasteCues1->setEnabled(animation);
 }
 
 void PrincipalFrm::ListAnimClick() {

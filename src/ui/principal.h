@@ -88,6 +88,8 @@ public:
   void ListUsesDoubleClick();
   void ListProblemsDoubleClick();
   void Retarget1Click();
+  void CopyCues1Click();
+  void PasteCues1Click();
   void TimelineRowPicked(int row);
   void TimelineMarkerMoved(int row, int frame, bool byKey = false);
   void TimelineRowPlayed(int row);
@@ -146,6 +148,8 @@ public:
   QGroupBox* ProblemsBox = nullptr;
   QTreeWidget* ListProblems = nullptr;
   QAction* Retarget1 = nullptr;
+  QAction* CopyCues1 = nullptr;
+  QAction* PasteCues1 = nullptr;
   QLabel* StatusLine = nullptr;
 
 protected:

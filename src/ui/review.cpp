@@ -3,6 +3,8 @@
 // block lint would report) and Edit, Retarget sound. Each list refreshes
 // itself from the document's change reports; a double-click brings its cue
 // up in the main lists.
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <set>
 
+#include "anim/cue_apply.h"
 #include "anim/cue_review.h"
 #include "ui/application.h"
 #include "ui/principal.h"
@@ -262,6 +265,95 @@ void PrincipalFrm::Retarget1Click() {
   const std::string label = "Retarget Sound # " + std::to_string(*c.From) + " to Sound # " + std::to_string(*c.To) + where;
   const bool changed = program_.Doc.Edit(label, -1, [&](TR2_Nivel& l) { return RetargetSound(l, *c.From, *c.To, c.Moveable) > 0; });
   if (changed) statusBar()->showMessage(QString("%1 cue%2 retargeted").arg(c.Count).arg(c.Count == 1 ? "" : "s"), 4000);
+}
+
+// Edit, Copy Cues: the picked cue, or else every cue of the chosen
+// animation, onto the clipboard as the tool's `cues --json` listing.
+void PrincipalFrm::CopyCues1Click() {
+  const EditorState& e = program_.Editor;
+  if (!program_.Doc.IsOpen() || SelectedRow(ListAnim) < 0 || e.CurrentMoveable < 0) return;
+  std::vector<CueRow> rows = ListCues(program_.Doc.Level(), static_cast<uint32_t>(e.CurrentMoveable), SelectedRow(ListAnim) + 1);
+  const int picked = SelectedRow(ListSoundAnim);
+  if (picked >= 0 && static_cast<size_t>(picked) < rows.size()) rows = {rows[static_cast<size_t>(picked)]};
+  QApplication::clipboard()->setText(QString::fromStdString(CueListingText(rows)));
+  statusBar()->showMessage(QString("%1 cue%2 copied").arg(rows.size()).arg(rows.size() == 1 ? "" : "s"), 4000);
+}
+
+// Edit, Paste Cues: the cues of a listing on the clipboard (copied here,
+// from another level, or from a text editor) into the chosen animation,
+// after its own or in their place. Sounds this level does not define and
+// frames past the animation's end are told before anything changes; the
+// paste is one step to undo.
+void PrincipalFrm::PasteCues1Click() {
+  const EditorState& e = program_.Editor;
+  if (!program_.Doc.IsOpen() || SelectedRow(ListAnim) < 0 || e.CurrentMoveable < 0) return;
+  const TR2_Nivel& level = program_.Doc.Level();
+  const int version = program_.Doc.GameVersion();
+  std::vector<CueToPaste> cues;
+  try {
+    cues = ParseCuesToPaste(QApplication::clipboard()->text().toStdString(), version);
+  } catch (const ECueListing& error) {
+    prompts_.Message(std::string("The clipboard holds no cues to paste here: ") + error.what() + ".", kApplicationTitle,
+                     MsgIcon::Warning);
+    return;
+  }
+  if (cues.empty()) {
+    prompts_.Message("The clipboard holds no cues to paste.", kApplicationTitle, MsgIcon::Warning);
+    return;
+  }
+  const auto m = static_cast<uint32_t>(e.CurrentMoveable);
+  const int32_t animation = SelectedRow(ListAnim) + 1;
+  const std::string where = ListMoveables->itemText(e.CurrentMoveable).toStdString() + ", Animation #" + std::to_string(animation);
+  const size_t n = cues.size();
+  const std::string count = std::to_string(n) + " cue" + (n == 1 ? "" : "s");
+
+  // What the user should know first: silent sounds, frames never reached.
+  std::set<int16_t> undefined;
+  std::vector<int> late;
+  for (const CueToPaste& c : cues) {
+    if (!SoundDefined(level, version, c.Sound)) undefined.insert(c.Sound);
+    if (c.Frame > e.FramesInAnimation) late.push_back(c.Frame);
+  }
+  if (!undefined.empty()) {
+    std::string list;
+    for (const int16_t id : undefined) list += (list.empty() ? "" : ", ") + std::string("Sound #") + std::to_string(id);
+    if (prompts_.Ask("This level does not define " + list + ": the pasted cues that play " +
+                         (undefined.size() == 1 ? "it" : "them") + " would be silent in the game. Paste them anyway?",
+                     kApplicationTitle) != Answer::Yes)
+      return;
+  }
+  std::string lateText;
+  if (!late.empty()) {
+    std::string frames;
+    for (const int f : late) frames += (frames.empty() ? "" : ", ") + std::to_string(f);
+    lateText = "Frame" + std::string(late.size() == 1 ? " " : "s ") + frames + " of the pasted cues lie" + (late.size() == 1 ? "s" : "") +
+               " past the animation's last frame (" + std::to_string(e.FramesInAnimation) + "): the game never plays " +
+               (late.size() == 1 ? "it" : "them") + ".\n\n";
+  }
+  bool replace = false;
+  if (e.NumSoundCommands > 0) {
+    const Answer a = prompts_.Ask(lateText + "Add the " + count + " after the " + std::to_string(e.NumSoundCommands) + " cue" +
+                                      (e.NumSoundCommands == 1 ? "" : "s") + " of " + where +
+                                      "?\n\nYes adds them after its own; No puts them in place of its own.",
+                                  kApplicationTitle);
+    if (a == Answer::Cancel) return;
+    replace = a == Answer::No;
+  } else if (!lateText.empty() && prompts_.Ask(lateText + "Paste the " + count + " into " + where + "?", kApplicationTitle) != Answer::Yes) {
+    return;
+  }
+
+  const size_t before = program_.Doc.History().Done();
+  try {
+    program_.Doc.Edit((replace ? "Paste " + count + " in place (" : "Paste " + count + " (") + where + ")", e.CurrentAnimation,
+                      [&](TR2_Nivel& l) { return ApplyCueListing(l, PastedInto(l, m, animation, cues, replace)) > 0; });
+  } catch (const ECueListing& error) {
+    // The level could not take them all: what went in comes out again.
+    if (program_.Doc.History().Done() != before) program_.Doc.Undo();
+    prompts_.Message(std::string("The cues cannot be pasted: ") + error.what() + ". Nothing was changed.", kApplicationTitle,
+                     MsgIcon::Warning);
+    return;
+  }
+  ListSoundAnim->setCurrentRow(replace ? 0 : ListSoundAnim->count() - static_cast<int>(n));
 }
 
 }  // namespace halvesk

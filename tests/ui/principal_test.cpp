@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QClipboard>
 #include <QWheelEvent>
 #include <QUrl>
 #include <QStatusBar>
@@ -42,6 +43,7 @@
 #include "ui/timeline.h"
 #include "anim/sound_commands.h"
 #include "anim/cue_list.h"
+#include "anim/cue_apply.h"
 
 using namespace halvesk;
 using namespace halvesk::testing;
@@ -1549,6 +1551,74 @@ TEST_F(EditorExtras, UsesAndProblemsLeadToTheirCuesAndRetargetMendsThem) {
   EXPECT_EQ(w->ListProblems->topLevelItemCount(), 2);
   w->Redo1->trigger();
   EXPECT_EQ(w->ListProblems->topLevelItemCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Copy and paste of cues: from one level's animation to another level's, as
+// the tool's listing on the clipboard; the paste asks what it must, and is
+// one step to undo.
+TEST_F(EditorExtras, CuesCopiedFromOneLevelPasteIntoAnother) {
+  Open(Level("from.tr2", 2));
+  ChooseBusyAnimation();
+  w->ListSoundAnim->setCurrentRow(2);  // the cue one frame before the start
+  w->Button3->click();
+  w->ListSoundAnim->clearSelection();
+  w->CopyCues1->trigger();
+  const std::string copied = QApplication::clipboard()->text().toStdString();
+  EXPECT_EQ(copied, CueListingText(ListCues(program->Doc.Level(), 1, 3)));
+  EXPECT_EQ(ParseCuesToPaste(copied, 2).size(), 3u);
+  prompts.Answers.push_back(Answer::No);  // the first level's edit is not saved
+
+  const std::string to = Level("to.tr2", 2);
+  Open(to);
+  const std::vector<uint8_t> opened = LevelNow(Game::TR2);
+  ChooseBusyAnimation();
+  const std::vector<std::string> own = Rows(w->ListSoundAnim);
+  ASSERT_EQ(own.size(), 4u);
+  const std::vector<std::string> pasted{"Sound # 5 Frame: 1", "Sound # 7 Frame: 3", "Sound # 7 Frame: 2"};
+
+  // Added after the animation's own cues, or in their place; Cancel leaves it.
+  struct Case {
+    Answer Choice;
+    std::vector<std::string> Expected;
+  };
+  std::vector<std::string> after = own;
+  after.insert(after.end(), pasted.begin(), pasted.end());
+  for (const Case& c : {Case{Answer::Cancel, own}, Case{Answer::Yes, after}, Case{Answer::No, pasted}}) {
+    prompts.Answers.push_back(c.Choice);
+    w->PasteCues1->trigger();
+    EXPECT_EQ(Rows(w->ListSoundAnim), c.Expected);
+    if (c.Choice != Answer::Cancel) w->Undo1->trigger();
+    EXPECT_EQ(LevelNow(Game::TR2), opened);
+  }
+  EXPECT_EQ(prompts.Questions.back(),
+            "Add the 3 cues after the 4 cues of Lara pistol animations, Animation #3?\n\n"
+            "Yes adds them after its own; No puts them in place of its own.");
+  EXPECT_TRUE(prompts.Boxes.empty());
+
+  // A sound this level lacks, or a frame past the end, is told first.
+  QApplication::clipboard()->setText(
+      R"([{"moveable": 0, "animation": 1, "frame": 12, "sound": 9, "condition": "land"}])");
+  prompts.Answers.push_back(Answer::No);
+  w->PasteCues1->trigger();
+  EXPECT_EQ(LevelNow(Game::TR2), opened);
+  EXPECT_NE(prompts.Questions.back().find("does not define Sound #9"), std::string::npos);
+  prompts.Answers.insert(prompts.Answers.end(), {Answer::Yes, Answer::Yes});  // silent, then add after
+  w->PasteCues1->trigger();
+  EXPECT_NE(prompts.Questions.back().find("Frame 12 of the pasted cues lies past the animation's last frame (10)"),
+            std::string::npos);
+  EXPECT_EQ(Rows(w->ListSoundAnim).back(), "Sound # 9 Frame: 12");
+
+  // Text that is no listing changes nothing and says why.
+  w->Undo1->trigger();
+  QApplication::clipboard()->setText("hello");
+  w->PasteCues1->trigger();
+  EXPECT_EQ(LevelNow(Game::TR2), opened);
+  ASSERT_FALSE(prompts.Boxes.empty());
+  EXPECT_EQ(prompts.Boxes.back().Text.rfind("The clipboard holds no cues to paste here: not a cue listing", 0), 0u);
 }
 
 }  // namespace

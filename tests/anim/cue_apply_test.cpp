@@ -1,0 +1,77 @@
+// Cue sets to paste: what a listing gives, what it may not hold, and what
+// the animation holds after a paste.
+#include "anim/cue_apply.h"
+
+#include <gtest/gtest.h>
+
+#include "level/level_io.h"
+#include "support/cue_level.h"
+
+using namespace halvesk;
+using namespace halvesk::testing;
+
+namespace {
+
+TEST(CuePaste, ListingsReadAsCueSets) {
+  const std::vector<CueToPaste> cues = ParseCuesToPaste(
+      R"([{"moveable": 40, "animation": 7, "level_animation": 300, "position": 9, "frame": 3, "sound": 12,
+           "condition": "water", "sound_name": "anything"},
+          {"moveable": 0, "animation": 1, "frame": 32767, "sound": 369, "condition": "both"}])",
+      2);
+  ASSERT_EQ(cues.size(), 2u);
+  EXPECT_EQ(cues[0].Frame, 3);
+  EXPECT_EQ(cues[0].Sound, 12);
+  EXPECT_EQ(cues[0].Where, Condition::Water);
+  EXPECT_EQ(cues[1].Frame, 32767);
+
+  const std::pair<const char*, const char*> refused[] = {
+      {"hello", "not a cue listing ("},
+      {R"({"frame": 1})", "not a cue listing (expected an array of cues)"},
+      {R"([{"moveable": 0, "animation": 1, "frame": 0, "sound": 1, "condition": "land"}])",
+       "cue 1: \"frame\" must be a whole number from 1 to 32767 (it is 0)"},
+      {R"([{"moveable": 0, "animation": 1, "frame": 1, "sound": 370, "condition": "land"}])",
+       "cue 1: \"sound\" must be a whole number from 0 to 369 (it is 370)"},
+      {R"([{"moveable": 0, "animation": 0, "frame": 1, "sound": 1, "condition": "land"}])",
+       "cue 1: \"animation\" must be a whole number from 1 to 2147483647 (it is 0)"},
+      {R"([{"moveable": 0, "animation": 1, "frame": 1, "sound": 1, "condition": "air"}])",
+       "cue 1: \"condition\" must be \"both\", \"land\" or \"water\""},
+      {R"([{"moveable": 0, "animation": 1, "frame": 1, "sound": 1, "condition": "land", "volume": 3}])",
+       "cue 1: unknown key \"volume\""},
+  };
+  for (const auto& [text, message] : refused) {
+    SCOPED_TRACE(text);
+    try {
+      ParseCuesToPaste(text, 2);
+      ADD_FAILURE() << "taken";
+    } catch (const ECueListing& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(CuePaste, PastedAfterTheAnimationsOwnOrInTheirPlace) {
+  TR2_Nivel level;
+  ReadLevelBytes(CueLevelBytes(2), Game::TR2, level);
+  const std::vector<CueToPaste> cues{{4, 1, Condition::Land}, {6, 0, Condition::Both}};
+  const std::vector<CueRow> own = ListCues(level, 1, 3);
+  ASSERT_EQ(own.size(), 4u);
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace);
+    TR2_Nivel copy = level;
+    EXPECT_EQ(ApplyCueListing(copy, PastedInto(copy, 1, 3, cues, replace)), 1);
+    const std::vector<CueRow> now = ListCues(copy, 1, 3);
+    ASSERT_EQ(now.size(), replace ? 2u : 6u);
+    for (size_t i = 0; !replace && i < own.size(); ++i) {
+      EXPECT_EQ(now[i].Frame, own[i].Frame);
+      EXPECT_EQ(now[i].Sound, own[i].Sound);
+      EXPECT_EQ(now[i].Where, own[i].Where);
+    }
+    EXPECT_EQ(now[now.size() - 2].Frame, 4);
+    EXPECT_EQ(now[now.size() - 2].Where, Condition::Land);
+    EXPECT_EQ(now.back().Sound, 0);
+    // The rest of the level keeps its cues.
+    EXPECT_EQ(ListCues(copy, 0), ListCues(level, 0));
+  }
+}
+
+}  // namespace
