@@ -63,6 +63,7 @@ struct Target {
   std::string Frame;
   int64_t Sound = -1;
   bool Land = false, Water = false, Anywhere = false;
+  bool AllowUndefined = false;  // a sound the level does not define may be given (the cue is silent)
 };
 
 // A save that was killed while it wrote the level in place left the
@@ -118,6 +119,17 @@ int16_t RequireSound(const TR2_Nivel& level, int game, int64_t sound) {
   const int16_t id = RequireSoundId(game, sound);
   if (!SoundDefined(level, game, id)) throw Failure("sound " + std::to_string(sound) + " is not defined by the level");
   return id;
+}
+
+// The sound of an added or replaced cue: one the level defines, or any of
+// the game's when undefined ones are allowed (the cue is then silent).
+int16_t RequireCueSound(const TR2_Nivel& level, int game, int64_t sound, bool allowUndefined) {
+  if (allowUndefined) return RequireSoundId(game, sound);
+  try {
+    return RequireSound(level, game, sound);
+  } catch (const Failure& f) {
+    throw Failure(std::string(f.what()) + " (--allow-undefined takes it, as a silent cue)");
+  }
 }
 
 void Select(const TR2_Nivel& level, EditorState& state, uint32_t moveable, int32_t animation) {
@@ -412,7 +424,7 @@ int Add(const LevelArgs& a, const WriteArgs& w, const Target& t) {
   LevelDocument doc = OpenOrFail(a.Path);
   EditorState state;
   Select(doc.Level(), state, t.Moveable, t.Animation);
-  const int16_t sound = RequireSound(doc.Level(), doc.GameVersion(), t.Sound);
+  const int16_t sound = RequireCueSound(doc.Level(), doc.GameVersion(), t.Sound, t.AllowUndefined);
   const int16_t frame = StoredFrame(doc.Level(), state.CurrentAnimation, FrameNumber(t.Frame));
   const auto word = static_cast<int16_t>(sound | FlagOf(ConditionAsked(t).value_or(Condition::Both)));
   if (!doc.Edit("Add", state.CurrentAnimation, [&](TR2_Nivel& l) { return AddSoundCommand(l, state, word, frame); }))
@@ -429,7 +441,7 @@ int Replace(const LevelArgs& a, const WriteArgs& w, const Target& t) {
   EditorState state;
   Select(doc.Level(), state, t.Moveable, t.Animation);
   const int32_t row = RowOf(state, t.Cue);
-  const int16_t sound = RequireSound(doc.Level(), doc.GameVersion(), t.Sound);
+  const int16_t sound = RequireCueSound(doc.Level(), doc.GameVersion(), t.Sound, t.AllowUndefined);
   // The cue keeps its condition unless one is asked for.
   const SoundCommandEntry& cue = state.SoundCommands[static_cast<size_t>(row)];
   const auto word = static_cast<int16_t>(FlagOf(ConditionAsked(t).value_or(ConditionOf(cue))) | sound);
@@ -529,7 +541,10 @@ void AddTarget(CLI::App* sub, Target& t, bool cue, bool frame, bool sound, bool 
   sub->add_option("--animation", t.Animation, "The animation within the moveable, from 1")->required();
   if (cue) sub->add_option("--cue", t.Cue, "The cue within the animation, from 1")->required();
   if (frame) sub->add_option("--frame", t.Frame, "The frame within the animation, from 1")->required();
-  if (sound) sub->add_option("--sound", t.Sound, "The SoundID")->required();
+  if (sound) {
+    sub->add_option("--sound", t.Sound, "The SoundID")->required();
+    sub->add_flag("--allow-undefined", t.AllowUndefined, "Take a sound the level does not define (the cue is silent in game)");
+  }
   if (flags) {
     const char* keep = cue ? " (without --land, --water or --anywhere the cue keeps its condition)" : "";
     CLI::Option* land = sub->add_flag("--land", t.Land, std::string("Play only on land") + keep);

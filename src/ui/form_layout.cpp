@@ -38,7 +38,8 @@ double FormLayout::FitFactor(const QFont& font, const QStyle& style, double dpi)
     } else if (auto* group = qobject_cast<QGroupBox*>(p.Widget)) {
       need(fm.horizontalAdvance(group->title()) + 20, p.W);
     } else if (auto* label = qobject_cast<QLabel*>(p.Widget)) {
-      need(fm.horizontalAdvance(label->text()), p.W);
+      // A mnemonic's '&' is not drawn.
+      need(fm.horizontalAdvance(label->buddy() ? QString(label->text()).remove('&') : label->text()), p.W);
       need(fm.height(), p.H + 2);
     } else if (qobject_cast<QComboBox*>(p.Widget) || qobject_cast<QLineEdit*>(p.Widget)) {
       need(fm.height() + 6, p.H);

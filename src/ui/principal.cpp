@@ -204,8 +204,14 @@ void PrincipalFrm::CreateControls() {
   ListAnim = Place(new QListWidget(GroupBox2), "ListAnim", 8, 32, 137, 161);
   ListAnim->setAccessibleName("Animations:");
   GroupBox5 = Place(new QGroupBox("Used Sounds Levels:", client), "GroupBox5", 400, 48, 153, 249);
-  ListBox1 = Place(new QListWidget(GroupBox5), "ListBox1", 8, 16, 137, 193);
+  ListBox1 = Place(new QListWidget(GroupBox5), "ListBox1", 8, 16, 137, 169);
   ListBox1->setAccessibleName("Used Sounds Levels:");
+  // Any sound of the game, typed, for Add and Replace: also one the level
+  // does not define yet (its cue is silent until it does).
+  SoundIdLabel = Place(new QLabel("Sound &ID:", GroupBox5), "SoundIdLabel", 8, 192, 53, 13);
+  SoundIdField = Place(new QLineEdit(GroupBox5), "SoundIdField", 64, 188, 49, 21);
+  SoundIdField->setAccessibleName("Sound ID:");
+  SoundIdLabel->setBuddy(SoundIdField);
   Button4 = Place(new QPushButton("Play Sound", GroupBox5), "Button4", 32, 216, 89, 25);
   // The Timeline tab: its view takes the page's middle, between the
   // animation list and the level sound list that stand over both pages.
@@ -243,7 +249,7 @@ void PrincipalFrm::CreateControls() {
   // command, its fields, the edits, then the level's sounds. On the
   // Timeline tab the ruler follows the animation list.
   QWidget* order[] = {ListMoveables, TimelineMoveables, ListAnim, Timeline, FindSound, ListUses, ListProblems, ListSoundAnim, Edit1, CheckBox1, CheckBox2, Button6,
-                      Button5, Button1, Button2, Button3, ListBox1, Button4};
+                      Button5, Button1, Button2, Button3, ListBox1, SoundIdField, Button4};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   ListMoveables->setFocus();
   ListMoveables->lineEdit()->installEventFilter(this);
@@ -265,6 +271,7 @@ void PrincipalFrm::CreateControls() {
   Bind(Button5, &QPushButton::clicked, &PrincipalFrm::Button5Click);
   Bind(Button4, &QPushButton::clicked, &PrincipalFrm::Button4Click);
   Bind(ListBox1, &QListWidget::itemSelectionChanged, &PrincipalFrm::ListBox1Click);
+  connect(SoundIdField, &QLineEdit::textEdited, this, [this] { RunGuarded([&] { SoundIdFieldChange(); }); });
   // Enter in "Frame:" applies it, as Update Changes does; the Delete key in
   // the command list deletes the picked cue, as "<<Delete" does.
   Bind(Edit1, &QLineEdit::returnPressed, &PrincipalFrm::Button6Click);
@@ -376,6 +383,8 @@ void PrincipalFrm::SetGrowth() {
       {ListAnim, {0, 0, third, 1}},
       {GroupBox5, {2 * third, 0, third, 1}},
       {ListBox1, {0, 0, third, 1}},
+      {SoundIdLabel, {0, 1, 0, 0}},
+      {SoundIdField, {0, 1, 0, 0}},
       {Button4, {sixth, 1, 0, 0}},
       {TimelineMoveablesBox, {0, 0, third, 0}},
       {TimelineMoveables, {0, 0, third, 0}},
@@ -709,17 +718,17 @@ void PrincipalFrm::ShowAnimationsOf(int r) {
 void PrincipalFrm::UpdateButtons() {
   const bool animation = program_.Doc.IsOpen() && SelectedRow(ListAnim) >= 0;
   const bool cue = animation && SelectedRow(ListSoundAnim) >= 0;
-  const bool sound = program_.Doc.IsOpen() && SelectedRow(ListBox1) >= 0;
+  const bool sound = program_.Doc.IsOpen() && PickedSound().has_value();
   auto set = [](QPushButton* b, bool can, const char* need) {
     b->setEnabled(can);
     b->setToolTip(can ? QString() : QString(need));
   };
-  set(Button1, animation && sound, "Pick an animation and a sound under \"Used Sounds Levels:\" first");
-  set(Button2, cue && sound, "Pick a command and a sound under \"Used Sounds Levels:\" first");
+  set(Button1, animation && sound, "Pick an animation, and a sound under \"Used Sounds Levels:\" or its ID, first");
+  set(Button2, cue && sound, "Pick a command, and a sound under \"Used Sounds Levels:\" or its ID, first");
   set(Button3, cue, "Pick a command first");
   set(Button6, cue, "Pick a command first");
   set(Button5, cue, "Pick a command first");
-  set(Button4, sound, "Pick a sound first");
+  set(Button4, program_.Doc.IsOpen() && SelectedRow(ListBox1) >= 0, "Pick a sound first");
   CopyCues1->setEnabled(animation);
   PasteCues1->setEnabled(animation);
 }
@@ -848,13 +857,13 @@ bool PrincipalFrm::EditRefused(bool applied) {
 }
 
 void PrincipalFrm::Button1Click() {
-  const int soundRow = SelectedRow(ListBox1);
-  if (soundRow < 0 || SelectedRow(ListAnim) < 0) return;
+  const std::optional<int16_t> sound = PickedSound();
+  if (!sound || SelectedRow(ListAnim) < 0) return;
   if (Edit1->text().isEmpty()) {
     prompts_.Message("Not a valid Frame Number", "Ooops\u00A1", MsgIcon::None);
     return;
   }
-  uint16_t word = static_cast<uint16_t>(program_.Editor.RowSoundIDs[static_cast<size_t>(soundRow)]);
+  uint16_t word = static_cast<uint16_t>(*sound);
   const std::optional<int16_t> checked = FrameFromField();
   if (!checked) return;
   const int16_t frame = *checked;
@@ -868,10 +877,10 @@ void PrincipalFrm::Button1Click() {
 
 void PrincipalFrm::Button2Click() {
   const int commandRow = SelectedRow(ListSoundAnim);
-  const int soundRow = SelectedRow(ListBox1);
-  if (commandRow < 0 || soundRow < 0 || SelectedRow(ListAnim) < 0) return;
+  const std::optional<int16_t> sound = PickedSound();
+  if (commandRow < 0 || !sound || SelectedRow(ListAnim) < 0) return;
   const EditorState& e = program_.Editor;
-  const uint16_t word = FlagFromBoxes() | static_cast<uint16_t>(e.RowSoundIDs[static_cast<size_t>(soundRow)]);
+  const uint16_t word = FlagFromBoxes() | static_cast<uint16_t>(*sound);
   std::string label = Format("Replace Sound # %d", word & kSoundIdMask);
   if (commandRow < e.NumSoundCommands)
     label += Format(" Frame: %d", ShownFrame(program_.Doc.Level(), e.CurrentAnimation, e.SoundCommands[static_cast<size_t>(commandRow)].Frame));
@@ -1044,6 +1053,7 @@ void PrincipalFrm::MoveablesView(const DocumentChange& change) {
 
 void PrincipalFrm::LevelSoundsView(const DocumentChange& change) {
   if (change.What != DocumentChange::Kind::Opened) return;
+  SoundIdField->clear();
   FillLevelSoundList();
   UpdateButtons();
 }
@@ -1147,8 +1157,45 @@ void PrincipalFrm::ListBox1Click() {
   const int row = SelectedRow(ListBox1);
   if (row < 0) return;
   const int16_t id = program_.Editor.RowSoundIDs[static_cast<size_t>(row)];
+  SoundIdField->setText(QString::number(id));
+  SoundIdField->setToolTip(QString());
+  UpdateButtons();
   ShowWaveform(id);
   ShowUsesOf(id);
+}
+
+// The sound Add and Replace use: the ID typed under the level sound list,
+// which picking a row there fills in; nothing while the field holds no
+// sound of the game.
+std::optional<int16_t> PrincipalFrm::PickedSound() const {
+  bool ok = false;
+  const int id = SoundIdField->text().trimmed().toInt(&ok);
+  if (!ok || !SoundIdInRange(program_.Doc.GameVersion(), id)) return std::nullopt;
+  return static_cast<int16_t>(id);
+}
+
+// A typed ID picks its row when the level defines the sound, and no row
+// when it does not.
+void PrincipalFrm::SoundIdFieldChange() {
+  const std::optional<int16_t> id = PickedSound();
+  int row = -1;
+  for (int i = 0; id && i < ListBox1->count() && row < 0; ++i)
+    if (program_.Editor.RowSoundIDs[static_cast<size_t>(i)] == *id) row = i;
+  {
+    const QSignalBlocker quiet(ListBox1);
+    if (row >= 0) {
+      ListBox1->setCurrentRow(row);
+      ListBox1->scrollToItem(ListBox1->item(row));
+    } else {
+      ListBox1->setCurrentRow(-1, QItemSelectionModel::Clear);
+    }
+  }
+  SoundIdField->setToolTip(id && row < 0 ? Q(Format("The level does not define Sound #%d: a cue of it is silent", *id)) : QString());
+  if (id) {
+    ShowWaveform(*id);
+    ShowUsesOf(*id);
+  }
+  UpdateButtons();
 }
 
 // The timeline's waveform of sound id, from the level (TR1) or the bank.

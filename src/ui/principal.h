@@ -83,6 +83,7 @@ public:
   void Undo1Click();
   void Redo1Click();
   void ListBox1Click();
+  void SoundIdFieldChange();
   void TimelineMoveablesChange();
   void FindSoundChange();
   void ListUsesDoubleClick();
@@ -132,6 +133,8 @@ public:
   QGroupBox* GroupBox5 = nullptr;
   QListWidget* ListBox1 = nullptr;
   QPushButton* Button4 = nullptr;
+  QLabel* SoundIdLabel = nullptr;
+  QLineEdit* SoundIdField = nullptr;
   QMenu* EditMenu = nullptr;
   QAction* Undo1 = nullptr;
   QAction* Redo1 = nullptr;
@@ -217,6 +220,7 @@ private:
   bool BankMissing();
   void Play(int16_t soundId);
   void ShowWaveform(int16_t soundId);
+  std::optional<int16_t> PickedSound() const;
 
   Program& program_;
   class DocumentSignal* docSignal_ = nullptr;

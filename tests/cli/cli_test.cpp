@@ -203,6 +203,15 @@ TEST_F(Cli, BadArgumentsFailWithOneLineAndTouchNothing) {
     EXPECT_EQ(std::count(o.Err.begin(), o.Err.end(), '\n'), 1) << o.Err;
     EXPECT_EQ(ReadBytes(level), original);
   }
+
+  // With --allow-undefined, add and replace take any sound of the game: the
+  // cue is silent, and lint says so.
+  const std::vector<std::string> target{"--moveable", "1", "--animation", "3"};
+  EXPECT_EQ(Run(edit("add", {"--frame", "1", "--sound", "3", "--allow-undefined"}, target)).Status, 0);
+  EXPECT_EQ(Run(edit("replace", {"--cue", "1", "--sound", "9", "--allow-undefined"}, target)).Status, 0);
+  const Outcome lint = Run({"lint", level});
+  EXPECT_NE(lint.Out.find("moveable 1 animation 3 cue 1: sound 9 is not defined by the level (silent in game)"), std::string::npos);
+  EXPECT_NE(lint.Out.find("moveable 1 animation 3 cue 5: sound 3 is not defined by the level (silent in game)"), std::string::npos);
 }
 
 TEST_F(Cli, ApplyAndRetarget) {

@@ -1622,3 +1622,40 @@ TEST_F(EditorExtras, CuesCopiedFromOneLevelPasteIntoAnother) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sound ID typed under the level sound list: Add and Replace take any
+// sound of the game, a silent cue for one the level does not define.
+TEST_F(EditorExtras, AnySoundIdTypedForAddAndReplace) {
+  Open(Level("ids.tr2", 2));
+  ChooseBusyAnimation();
+  w->Edit1->setText("2");
+  struct Case {
+    const char* Typed;
+    int Row;      // the level sound row it picks, or -1
+    bool CanAdd;
+  };
+  for (const Case& c : {Case{"7", 3, true}, Case{"9", -1, true}, Case{"370", -1, false}, Case{"x", -1, false}}) {
+    SCOPED_TRACE(c.Typed);
+    w->SoundIdField->clear();
+    QTest::keyClicks(w->SoundIdField, c.Typed);
+    EXPECT_EQ(w->ListBox1->currentRow(), c.Row);
+    EXPECT_EQ(w->ListBox1->selectedItems().isEmpty(), c.Row < 0);
+    EXPECT_EQ(w->Button1->isEnabled(), c.CanAdd);
+  }
+  w->SoundIdField->clear();
+  QTest::keyClicks(w->SoundIdField, "9");
+  EXPECT_FALSE(w->SoundIdField->toolTip().isEmpty());
+  w->Button1->click();
+  EXPECT_EQ(Rows(w->ListSoundAnim).back(), "Sound # 9 Frame: 2");
+  EXPECT_EQ(w->ListSoundAnim->item(4)->toolTip().toStdString(), "The level has no Sound # 9: nothing plays");
+  // Picking a row fills the field in.
+  w->ListBox1->setCurrentRow(0);
+  EXPECT_EQ(w->SoundIdField->text().toStdString(), "0");
+  w->ListSoundAnim->setCurrentRow(4);
+  w->Button2->click();
+  EXPECT_EQ(Rows(w->ListSoundAnim).back(), "Sound # 0 Frame: 2");
+}
+
+}  // namespace
