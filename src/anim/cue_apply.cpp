@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "anim/sound_commands.h"
+#include "catalogue/sound_names.h"
 
 namespace halvesk {
 namespace {
@@ -161,12 +162,16 @@ int ApplyCueListing(TR2_Nivel& level, const std::vector<WantedCue>& wanted) {
 
 namespace halvesk {
 
-std::string CueListingText(const std::vector<CueRow>& rows) {
+std::string CueListingText(const std::vector<CueRow>& rows, const SoundNames* names, int game) {
   // Keys in the order a reader expects them, not sorted.
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
-  for (const CueRow& r : rows)
-    out.push_back({{"moveable", r.Moveable}, {"animation", r.Animation}, {"level_animation", r.LevelAnimation},
-                   {"position", r.Position}, {"frame", r.Frame}, {"sound", r.Sound}, {"condition", ConditionName(r.Where)}});
+  for (const CueRow& r : rows) {
+    nlohmann::ordered_json entry = {{"moveable", r.Moveable}, {"animation", r.Animation}, {"level_animation", r.LevelAnimation},
+                                    {"position", r.Position}, {"frame", r.Frame}, {"sound", r.Sound},
+                                    {"condition", ConditionName(r.Where)}};
+    if (names) entry["sound_name"] = SoundName(*names, game, r.Sound);
+    out.push_back(std::move(entry));
+  }
   return out.dump(2);
 }
 

@@ -51,7 +51,10 @@ int ApplyCueListing(TR2_Nivel& level, const std::vector<WantedCue>& wanted);
 // The listing of rows, as `halvesk-cli cues --json` prints it (and the
 // window copies it to the clipboard): an array of objects with moveable,
 // animation, level_animation, position, frame, sound and condition.
-std::string CueListingText(const std::vector<CueRow>& rows);
+// With names, each entry also carries its sound's name as "sound_name"
+// (empty for a sound without one); readers of listings ignore it.
+struct SoundNames;
+std::string CueListingText(const std::vector<CueRow>& rows, const SoundNames* names = nullptr, int game = 0);
 
 // A cue set to paste into an animation: the frame, sound and condition of
 // each entry of a listing, in order, whichever moveable and animation it

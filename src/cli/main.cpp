@@ -23,6 +23,7 @@
 #include "anim/cue_list.h"
 #include "anim/sound_commands.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/sound_names.h"
 #include "level/level_io.h"
 #include "level/level_layout.h"
 #include "level/zfile.h"
@@ -167,11 +168,24 @@ int FrameNumber(const std::string& text) {
   return frame;
 }
 
-void PrintCueRows(const std::vector<CueRow>& rows, const Mov_Descrip& names, const TR2_Nivel& level) {
-  std::printf("moveable\tname\tanimation\tlevel_animation\tposition\tframe\tsound\tcondition\n");
+// The sound names beside the tool; a damaged file is told on standard
+// error and leaves the listings without names.
+SoundNames SoundNamesOrNone() {
+  try {
+    return LoadSoundNames(SoundNamesPath());
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "halvesk-cli: warning: %s\n", e.what());
+    return {};
+  }
+}
+
+void PrintCueRows(const std::vector<CueRow>& rows, const Mov_Descrip& names, const TR2_Nivel& level, const SoundNames& sounds,
+                  int game) {
+  std::printf("moveable\tname\tanimation\tlevel_animation\tposition\tframe\tsound\tcondition\tsound_name\n");
   for (const CueRow& r : rows)
-    std::printf("%u\t%s\t%d\t%d\t%d\t%d\t%d\t%s\n", r.Moveable, NameOf(names, level.Moveables[r.Moveable].ObjectID).c_str(),
-                r.Animation, r.LevelAnimation, r.Position, r.Frame, r.Sound, ConditionName(r.Where));
+    std::printf("%u\t%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\n", r.Moveable, NameOf(names, level.Moveables[r.Moveable].ObjectID).c_str(),
+                r.Animation, r.LevelAnimation, r.Position, r.Frame, r.Sound, ConditionName(r.Where),
+                SoundName(sounds, game, r.Sound).c_str());
 }
 
 // Saves the edited level to --out (always, changed or not, so that a
@@ -276,10 +290,11 @@ int Cues(const LevelArgs& a, std::optional<uint32_t> moveable, std::optional<int
   }
   const std::vector<CueRow> rows = ListCues(f.Level, moveable, animation);
   if (a.Json) {
-    std::printf("%s\n", CueListingText(rows).c_str());
+    const SoundNames sounds = SoundNamesOrNone();
+    std::printf("%s\n", CueListingText(rows, &sounds, GameNumber(f)).c_str());
     return 0;
   }
-  PrintCueRows(rows, NamesFor(f, a.Catalogue), f.Level);
+  PrintCueRows(rows, NamesFor(f, a.Catalogue), f.Level, SoundNamesOrNone(), GameNumber(f));
   return 0;
 }
 
@@ -287,18 +302,21 @@ int Sounds(const LevelArgs& a) {
   const LevelFile f = ReadOrFail(a.Path);
   std::map<int, int> plays;
   for (const CueRow& r : ListCues(f.Level)) ++plays[r.Sound];
+  const SoundNames sounds = SoundNamesOrNone();
   json rows = json::array();
   for (const int16_t id : DefinedSounds(f.Level, GameNumber(f))) {
     const int32_t d = SoundDetailsIndex(f.Level, GameNumber(f), id);
     const int samples = (f.Level.SoundDetails[static_cast<size_t>(d)].Characteristics & 0xFC) >> 2;
-    rows.push_back({{"sound", id}, {"samples", samples}, {"cues", plays[id]}});
+    rows.push_back({{"sound", id}, {"samples", samples}, {"cues", plays[id]}, {"sound_name", SoundName(sounds, GameNumber(f), id)}});
   }
   if (a.Json) {
     std::printf("%s\n", rows.dump(2).c_str());
     return 0;
   }
-  std::printf("sound\tsamples\tcues\n");
-  for (const json& r : rows) std::printf("%d\t%d\t%d\n", r["sound"].get<int>(), r["samples"].get<int>(), r["cues"].get<int>());
+  std::printf("sound\tsamples\tcues\tsound_name\n");
+  for (const json& r : rows)
+    std::printf("%d\t%d\t%d\t%s\n", r["sound"].get<int>(), r["samples"].get<int>(), r["cues"].get<int>(),
+                r["sound_name"].get<std::string>().c_str());
   return 0;
 }
 

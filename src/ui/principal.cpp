@@ -213,6 +213,9 @@ void PrincipalFrm::CreateControls() {
   SoundIdField->setAccessibleName("Sound ID:");
   SoundIdLabel->setBuddy(SoundIdField);
   Button4 = Place(new QPushButton("Play Sound", GroupBox5), "Button4", 32, 216, 89, 25);
+  // The picked sound's name, samples and length, under its list.
+  SoundInfo = Place(new QLabel(client), "SoundInfo", 400, 299, 153, 13);
+  SoundInfo->setAccessibleName("Picked sound");
   // The Timeline tab: its view takes the page's middle, between the
   // animation list and the level sound list that stand over both pages.
   TimelinePage = new QWidget;
@@ -289,6 +292,7 @@ void PrincipalFrm::CreateControls() {
           [turn] { turn(-1); });
   connect(TabControl1, &QTabWidget::currentChanged, this, [this](int index) {
     GroupBox5->setVisible(index == 0);
+    SoundInfo->setVisible(index == 0);
     QWidget* focus = QApplication::focusWidget();
     if (focus && !focus->isVisible()) (index == 1 ? static_cast<QWidget*>(Timeline) : ListSoundAnim)->setFocus();
   });
@@ -386,6 +390,7 @@ void PrincipalFrm::SetGrowth() {
       {SoundIdLabel, {0, 1, 0, 0}},
       {SoundIdField, {0, 1, 0, 0}},
       {Button4, {sixth, 1, 0, 0}},
+      {SoundInfo, {2 * third, 1, third, 0}},
       {TimelineMoveablesBox, {0, 0, third, 0}},
       {TimelineMoveables, {0, 0, third, 0}},
       // The timeline takes the page's width beside the animation list, as do
@@ -764,14 +769,20 @@ void PrincipalFrm::ShowCommands() {
   const QSignalBlocker quiet(ListSoundAnim);
   ListSoundAnim->clear();
   ListSoundAnim->addItems(rows);
-  // A cue whose sound the level does not define plays nothing in the game.
+  // A cue says its sound's name when pointed at; a cue whose sound the
+  // level does not define plays nothing in the game.
+  const int version = program_.Doc.GameVersion();
   for (int32_t i = 0; i < e.NumSoundCommands; ++i) {
     const int16_t id = e.SoundCommands[static_cast<size_t>(i)].SoundID;
-    if (!Silent(id)) continue;
+    const std::string& name = SoundName(program_.SoundNameBook, version, id);
     QListWidgetItem* item = ListSoundAnim->item(i);
+    if (!Silent(id)) {
+      if (!name.empty()) item->setToolTip(Q(SoundCaption(program_.SoundNameBook, version, id)));
+      continue;
+    }
     item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
     item->setForeground(Qt::red);
-    const QString why = Q(Format("The level has no Sound # %d: nothing plays", id));
+    const QString why = Q(Format("The level has no Sound # %d", id) + (name.empty() ? "" : " (" + name + ")") + ": nothing plays");
     item->setToolTip(why);
     item->setData(Qt::AccessibleDescriptionRole, why);
   }
@@ -803,6 +814,12 @@ void PrincipalFrm::FillLevelSoundList() {
     rows.append(Q(Format("Sound #%d", id)));
   }
   SetRows(ListBox1, rows);
+  // A named sound says its name when pointed at.
+  for (int i = 0; i < ListBox1->count(); ++i) {
+    const int16_t id = e.RowSoundIDs[static_cast<size_t>(i)];
+    const std::string& name = SoundName(program_.SoundNameBook, version, id);
+    ListBox1->item(i)->setToolTip(name.empty() ? QString() : Q(SoundCaption(program_.SoundNameBook, version, id)));
+  }
 }
 
 // Replaces a list's rows, reusing the rows it has: a level's few hundred
@@ -1035,6 +1052,12 @@ void PrincipalFrm::MoveablesView(const DocumentChange& change) {
   } catch (...) {
     catalogueError_ = std::current_exception();
   }
+  try {
+    program_.SoundNameBook = LoadSoundNames(program_.DataFolder + "soundnames.lst");
+  } catch (...) {
+    program_.SoundNameBook = {};
+    if (!catalogueError_) catalogueError_ = std::current_exception();
+  }
   QStringList rows;
   const TR2_Nivel& level = program_.Doc.Level();
   rows.reserve(static_cast<int>(level.Moveables.size()));
@@ -1054,6 +1077,8 @@ void PrincipalFrm::MoveablesView(const DocumentChange& change) {
 void PrincipalFrm::LevelSoundsView(const DocumentChange& change) {
   if (change.What != DocumentChange::Kind::Opened) return;
   SoundIdField->clear();
+  SoundInfo->clear();
+  SoundInfo->setToolTip(QString());
   FillLevelSoundList();
   UpdateButtons();
 }
@@ -1119,7 +1144,8 @@ void PrincipalFrm::RefreshTimeline() {
   for (int32_t i = 0; i < e.NumSoundCommands && i < ListSoundAnim->count(); ++i) {
     const SoundCommandEntry& entry = e.SoundCommands[static_cast<size_t>(i)];
     markers.push_back({i, ShownFrame(level, e.CurrentAnimation, entry.Frame), ConditionOf(entry), Silent(entry.SoundID),
-                       ListSoundAnim->item(i)->text(), entry.SoundID});
+                       ListSoundAnim->item(i)->text(), entry.SoundID,
+                       Q(SoundName(program_.SoundNameBook, program_.Doc.GameVersion(), entry.SoundID))});
   }
   std::vector<TimelineTick> ticks;
   for (const BlockCommand& b : WalkAnimationBlock(level, e.CurrentAnimation))
@@ -1202,8 +1228,11 @@ void PrincipalFrm::SoundIdFieldChange() {
 void PrincipalFrm::ShowWaveform(int16_t id) {
   const WindowState& w = program_.Window;
   const LevelDocument& doc = program_.Doc;
+  const std::string name = SoundCaption(program_.SoundNameBook, doc.GameVersion(), id);
   if (doc.GameVersion() > 1 && w.SfxPath.empty()) {
-    Timeline->SetWaveform({}, Q(Format("Sound #%d: open a SFX file to see it", id)));
+    Timeline->SetWaveform({}, Q(name + " \u00B7 open a SFX file to see it"));
+    SoundInfo->setText(Q(name));
+    SoundInfo->setToolTip(SoundInfo->text());
     return;
   }
   const SoundWaveform wave = ReadSoundWaveform({doc.Level(), doc.GameVersion(), doc.Path(), w.SfxPath, program_.Sfx}, id);
@@ -1213,10 +1242,13 @@ void PrincipalFrm::ShowWaveform(int16_t id) {
     samples.push_back({wave.Samples[k].Values, wave.Samples[k].Seconds()});
     if (!wave.Why[k].empty()) ++unreadable;
   }
-  char caption[160];
-  std::snprintf(caption, sizeof caption, "Sound #%d: %zu sample%s, %.2f s%s", id, samples.size(), samples.size() == 1 ? "" : "s",
-                wave.Seconds(), unreadable ? ", some samples cannot be read" : "");
-  Timeline->SetWaveform(std::move(samples), caption);
+  char details[160];
+  std::snprintf(details, sizeof details, " \u00B7 %zu sample%s \u00B7 %.2f s%s", samples.size(), samples.size() == 1 ? "" : "s",
+                wave.Seconds(), unreadable ? " \u00B7 some samples cannot be read" : "");
+  // The same line under the level sound list and over the waveform.
+  SoundInfo->setText(Q(name + details));
+  SoundInfo->setToolTip(SoundInfo->text());
+  Timeline->SetWaveform(std::move(samples), SoundInfo->text());
 }
 
 void PrincipalFrm::TimelineRowPicked(int row) {

@@ -135,6 +135,7 @@ public:
   QPushButton* Button4 = nullptr;
   QLabel* SoundIdLabel = nullptr;
   QLineEdit* SoundIdField = nullptr;
+  QLabel* SoundInfo = nullptr;
   QMenu* EditMenu = nullptr;
   QAction* Undo1 = nullptr;
   QAction* Redo1 = nullptr;
@@ -199,6 +200,7 @@ private:
   void RefreshUses();
   void RefreshProblems();
   void ShowUsesOf(int16_t sound);
+  QString SoundRow(int id) const;  // "Sound #0: Lara: footstep", or "Sound #0" without a name
   void ShowCue(uint32_t moveable, int32_t animation, int32_t cue);
   void ShowCommands();
   void RefreshTimeline();

@@ -9,6 +9,7 @@
 #include "anim/edit_history.h"
 #include "anim/sound_commands.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/sound_names.h"
 #include "level/level.h"
 #include "model/level_document.h"
 #include "platform/files.h"
@@ -29,6 +30,7 @@ struct Program {
   LevelDocument Doc;
   EditorState Editor;
   Mov_Descrip Names;
+  SoundNames SoundNameBook;  // the sounds' names, read again with each level
   SfxIndex Sfx;
   WindowState Window;
   // Where trresources.lst and Readme.txt are looked for: the executable's

@@ -26,23 +26,27 @@
 
 #include "anim/cue_apply.h"
 #include "anim/cue_review.h"
+#include "catalogue/sound_names.h"
 #include "ui/application.h"
 #include "ui/principal.h"
 
 namespace halvesk {
 namespace {
 
-QString SoundRow(int id) { return QString("Sound #%1").arg(id); }
-
-// "Sound #17", "#17" or "17": the sound ID, or nothing.
-std::optional<int16_t> SoundOfText(QString text, int gameVersion) {
+// "Sound #17", "#17", "17" or "Sound #17: its name": the sound ID; text
+// without a number names the first sound of choices whose row holds it
+// ("footstep"); nothing else is a sound.
+std::optional<int16_t> SoundOfText(QString text, int gameVersion, const QComboBox* choices = nullptr) {
   text = text.trimmed();
   if (text.startsWith("Sound", Qt::CaseInsensitive)) text = text.mid(5).trimmed();
   if (text.startsWith('#')) text = text.mid(1).trimmed();
+  const QString number = text.section(':', 0, 0).trimmed();
   bool ok = false;
-  const int id = text.toInt(&ok);
-  if (!ok || !SoundIdInRange(gameVersion, id)) return std::nullopt;
-  return static_cast<int16_t>(id);
+  const int id = number.toInt(&ok);
+  if (ok) return SoundIdInRange(gameVersion, id) ? std::optional<int16_t>(static_cast<int16_t>(id)) : std::nullopt;
+  for (int i = 0; choices && !text.isEmpty() && i < choices->count(); ++i)
+    if (choices->itemText(i).contains(text, Qt::CaseInsensitive)) return SoundOfText(choices->itemText(i), gameVersion);
+  return std::nullopt;
 }
 
 QTreeWidget* NewTable(QWidget* parent, const QStringList& columns) {
@@ -55,6 +59,8 @@ QTreeWidget* NewTable(QWidget* parent, const QStringList& columns) {
   table->header()->setStretchLastSection(true);
   return table;
 }
+
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 }  // namespace
 
@@ -86,14 +92,14 @@ void PrincipalFrm::CreateReviewPage() {
 // The sound typed or chosen under "Find sound:" is the one whose uses are
 // listed; text that names no sound lists none.
 void PrincipalFrm::FindSoundChange() {
-  usesSound_ = SoundOfText(FindSound->currentText(), program_.Doc.GameVersion());
+  usesSound_ = SoundOfText(FindSound->currentText(), program_.Doc.GameVersion(), FindSound);
   RefreshUses();
 }
 
 void PrincipalFrm::RefreshUses() {
   const LevelDocument& doc = program_.Doc;
   uses_ = doc.IsOpen() && usesSound_ ? CuesPlaying(doc.Level(), *usesSound_) : std::vector<CueRow>{};
-  UsesBox->setTitle(usesSound_ ? QString("Uses of Sound #%1: %2 cue%3").arg(*usesSound_).arg(uses_.size()).arg(uses_.size() == 1 ? "" : "s")
+  UsesBox->setTitle(usesSound_ ? QString("Uses of %1 \u00B7 %2 cue%3").arg(SoundRow(*usesSound_)).arg(uses_.size()).arg(uses_.size() == 1 ? "" : "s")
                                : QString("Uses of the sound:"));
   const QSignalBlocker quiet(ListUses);
   ListUses->clear();
@@ -124,6 +130,8 @@ void PrincipalFrm::RefreshProblems() {
   ListProblems->addTopLevelItems(rows);
 }
 
+QString PrincipalFrm::SoundRow(int id) const { return Q(SoundCaption(program_.SoundNameBook, program_.Doc.GameVersion(), id)); }
+
 // The Uses and Problems lists follow every change of the level; a new
 // level lists its defined sounds under "Find sound:".
 void PrincipalFrm::ReviewView(const DocumentChange& change) {
@@ -131,6 +139,11 @@ void PrincipalFrm::ReviewView(const DocumentChange& change) {
   if (change.What == DocumentChange::Kind::Opened) {
     QStringList sounds;
     for (const int16_t id : DefinedSounds(program_.Doc.Level(), program_.Doc.GameVersion())) sounds.append(SoundRow(id));
+    // Sounds the level plays without defining them can be found too.
+    std::set<int16_t> played;
+    for (const CueRow& c : ListCues(program_.Doc.Level())) played.insert(c.Sound);
+    for (const int16_t id : played)
+      if (!SoundDefined(program_.Doc.Level(), program_.Doc.GameVersion(), id)) sounds.append(SoundRow(id));
     const QSignalBlocker quiet(FindSound);
     FindSound->clear();
     FindSound->addItems(sounds);
@@ -238,7 +251,7 @@ void PrincipalFrm::Retarget1Click() {
     int Count = 0;
   };
   auto choice = [&] {
-    Choice c{SoundOfText(from->currentText(), version), SoundOfText(to->currentText(), version), {}, 0};
+    Choice c{SoundOfText(from->currentText(), version, from), SoundOfText(to->currentText(), version, to), {}, 0};
     if (one->isChecked()) c.Moveable = static_cast<uint32_t>(m);
     if (c.From && c.To) c.Count = RetargetCount(level, *c.From, *c.To, c.Moveable);
     return c;

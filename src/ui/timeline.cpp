@@ -524,6 +524,7 @@ bool TimelineView::event(QEvent* e) {
     const auto m = std::find_if(markers_.begin(), markers_.end(), [&](const TimelineMarker& t) { return t.Row == row; });
     if (m != markers_.end()) {
       QString tip = m->Text;
+      if (!m->Name.isEmpty()) tip += " \u2014 " + m->Name;
       if (m->Silent) tip += " (the level has no such sound: nothing plays)";
       if (m->Frame < 1 || m->Frame > frames_) tip += " (outside the animation's frames)";
       QToolTip::showText(help->globalPos(), tip, this);

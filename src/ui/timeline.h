@@ -29,6 +29,7 @@ struct TimelineMarker {
   bool Silent = false;   // the level does not define its sound
   QString Text;          // the cue's row text
   int Sound = -1;        // the sound ID shown beside the marker; -1 for none
+  QString Name;          // the sound's name, or empty
 };
 
 struct TimelineTick {

@@ -99,14 +99,16 @@ TEST_F(Cli, ReadOnlyListings) {
   const json cues = Json({"cues", level, "--json"});
   ASSERT_EQ(cues.size(), 4u);
   EXPECT_EQ(cues[0], json::parse(R"({"moveable": 1, "animation": 3, "level_animation": 122, "position": 3,
-                                     "frame": 1, "sound": 5, "condition": "land"})"));
+                                     "frame": 1, "sound": 5, "condition": "land", "sound_name": "Lara: climbing up"})"));
   EXPECT_EQ(cues[2]["frame"], 0);
   EXPECT_EQ(cues[3]["condition"], "water");  // both flags: water, as the window shows it
   EXPECT_EQ(Json({"cues", level, "--moveable", "0", "--json"}).size(), 0u);
 
   const json sounds = Json({"sounds", level, "--json"});
   ASSERT_EQ(sounds.size(), 4u);
-  EXPECT_EQ(sounds[2], json::parse(R"({"sound": 5, "samples": 1, "cues": 2})"));
+  EXPECT_EQ(sounds[2], json::parse(R"({"sound": 5, "samples": 1, "cues": 2, "sound_name": "Lara: climbing up"})"));
+  // The names are the catalogue's, in a column of their own at the end.
+  EXPECT_EQ(Run({"sounds", level}).Out.rfind("sound\tsamples\tcues\tsound_name\n0\t1\t0\tLara: footstep\n1\t1\t0\tLara: climbing grunt\n", 0), 0u);
 
   const Outcome lint = Run({"lint", level, "--json"});
   EXPECT_EQ(lint.Status, 1);

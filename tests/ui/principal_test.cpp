@@ -1246,13 +1246,14 @@ TEST_F(EditorExtras, WaveformHoldsEveryValueOfTheSound) {
   Open(path);
   w->ListBox1->setCurrentRow(2);  // sound 5: one sample
   EXPECT_EQ(w->Timeline->WaveValueCount(), pcm.size());
-  EXPECT_EQ(w->Timeline->WaveCaption().toStdString(), "Sound #5: 1 sample, 0.01 s");
+  EXPECT_EQ(w->Timeline->WaveCaption().toStdString(), "Sound #5: Lara: climbing up \u00B7 1 sample \u00B7 0.01 s");
+  EXPECT_EQ(w->SoundInfo->text(), w->Timeline->WaveCaption());  // the line under the level sound list
 
   // TR2 without a bank says what is missing.
   Open(Level("nobank.tr2", 2));
   w->ListBox1->setCurrentRow(2);
   EXPECT_EQ(w->Timeline->WaveValueCount(), 0u);
-  EXPECT_EQ(w->Timeline->WaveCaption().toStdString(), "Sound #5: open a SFX file to see it");
+  EXPECT_EQ(w->Timeline->WaveCaption().toStdString(), "Sound #5: Lara: climbing up \u00B7 open a SFX file to see it");
 }
 
 TEST_F(EditorExtras, PlayReturnsAtOnceAndASecondPlayOrCloseStopsIt) {
@@ -1297,8 +1298,11 @@ TEST_F(EditorExtras, SilentCuesAreMarkedAndCounted) {
   ChooseBusyAnimation();
   ASSERT_EQ(w->ListSoundAnim->count(), 5);
   EXPECT_EQ(w->ListSoundAnim->item(4)->text().toStdString(), "Sound # 9 Frame: 6");
-  EXPECT_EQ(w->ListSoundAnim->item(4)->toolTip().toStdString(), "The level has no Sound # 9: nothing plays");
-  EXPECT_TRUE(w->ListSoundAnim->item(0)->toolTip().isEmpty());
+  EXPECT_EQ(w->ListSoundAnim->item(4)->toolTip().toStdString(), "The level has no Sound # 9 (Lara: reloading): nothing plays");
+  // Cues and level sounds say their sound's name when pointed at.
+  EXPECT_EQ(w->ListSoundAnim->item(0)->toolTip().toStdString(), "Sound #5: Lara: climbing up");
+  EXPECT_EQ(w->ListBox1->item(0)->toolTip().toStdString(), "Sound #0: Lara: footstep");
+  EXPECT_EQ(w->Timeline->Markers()[0].Name.toStdString(), "Lara: climbing up");
   std::vector<bool> silent;
   for (const TimelineMarker& m : w->Timeline->Markers()) silent.push_back(m.Silent);
   EXPECT_EQ(silent, (std::vector<bool>{false, false, false, false, true}));
@@ -1496,7 +1500,11 @@ TEST_F(EditorExtras, UsesAndProblemsLeadToTheirCuesAndRetargetMendsThem) {
   EXPECT_EQ(Rows(w->ListUses), (std::vector<std::vector<std::string>>{
                                    {"Lara pistol animations", "Animation #3", "1", "1", "land"},
                                    {"Lara pistol animations", "Animation #3", "3", "0", "water"}}));
-  EXPECT_EQ(w->UsesBox->title().toStdString(), "Uses of Sound #5: 2 cues");
+  EXPECT_EQ(w->UsesBox->title().toStdString(), "Uses of Sound #5: Lara: climbing up \u00B7 2 cues");
+  // A sound is found by its name too.
+  w->FindSound->lineEdit()->clear();
+  QTest::keyClicks(w->FindSound->lineEdit(), "Holstering");
+  EXPECT_EQ(w->UsesBox->title().toStdString(), "Uses of Sound #7: Lara: holstering guns \u00B7 2 cues");
   w->FindSound->lineEdit()->clear();
   QTest::keyClicks(w->FindSound->lineEdit(), "9");
   EXPECT_EQ(Rows(w->ListUses), (std::vector<std::vector<std::string>>{
@@ -1649,7 +1657,7 @@ TEST_F(EditorExtras, AnySoundIdTypedForAddAndReplace) {
   EXPECT_FALSE(w->SoundIdField->toolTip().isEmpty());
   w->Button1->click();
   EXPECT_EQ(Rows(w->ListSoundAnim).back(), "Sound # 9 Frame: 2");
-  EXPECT_EQ(w->ListSoundAnim->item(4)->toolTip().toStdString(), "The level has no Sound # 9: nothing plays");
+  EXPECT_EQ(w->ListSoundAnim->item(4)->toolTip().toStdString(), "The level has no Sound # 9 (Lara: reloading): nothing plays");
   // Picking a row fills the field in.
   w->ListBox1->setCurrentRow(0);
   EXPECT_EQ(w->SoundIdField->text().toStdString(), "0");
