@@ -73,6 +73,9 @@ void PrincipalFrm::CreateReviewPage() {
   FindSound = Place(new QComboBox(UsesBox), "FindSound", 68, 16, 137, 21);
   FindSound->setEditable(true);
   FindSound->setInsertPolicy(QComboBox::NoInsert);
+  // Matching rows are offered in a list under the field: a match inside a
+  // row ("footstep") cannot be completed in place.
+  FindSound->completer()->setCompletionMode(QCompleter::PopupCompletion);
   FindSound->completer()->setFilterMode(Qt::MatchContains);
   FindSound->completer()->setCaseSensitivity(Qt::CaseInsensitive);
   FindSound->setAccessibleName("Find sound:");
