@@ -1065,6 +1065,20 @@ class EditorExtras : public EditorWindow {
 protected:
   std::vector<uint8_t> LevelNow(Game game) const { return WriteLevelBytes(program->Doc.Level(), game); }
 
+  // A cue level of game whose busy animation edit changes (given the level
+  // and that animation's collected commands), written as name.
+  std::string EditedLevel(const std::string& name, Game game, const std::function<void(TR2_Nivel&, EditorState&)>& edit) {
+    TR2_Nivel level;
+    ReadLevelBytes(CueLevelBytes(static_cast<int>(game)), game, level);
+    EditorState s;
+    s.CurrentAnimation = kBusyAnimation;
+    CollectSoundCommands(level, s);
+    edit(level, s);
+    const std::string path = dir.File(name);
+    WriteBytes(path, WriteLevelBytes(level, game));
+    return path;
+  }
+
   std::vector<std::string> MarkerTexts() const {
     std::vector<std::string> texts;
     for (const TimelineMarker& m : w->Timeline->Markers()) texts.push_back(m.Text.toStdString());
@@ -1283,15 +1297,9 @@ TEST_F(EditorExtras, PlayReturnsAtOnceAndASecondPlayOrCloseStopsIt) {
 
 TEST_F(EditorExtras, SilentCuesAreMarkedAndCounted) {
   // A cue of sound 9, which the level does not define, in the busy animation.
-  const std::vector<uint8_t> bytes = CueLevelBytes(3);
-  TR2_Nivel level;
-  ReadLevelBytes(bytes, Game::TR3, level);
-  EditorState s;
-  s.CurrentAnimation = kBusyAnimation;
-  CollectSoundCommands(level, s);
-  ASSERT_TRUE(AddSoundCommand(level, s, 9, 10 * kBusyAnimation + 5));
-  const std::string path = dir.File("silent.tr2");
-  WriteBytes(path, WriteLevelBytes(level, Game::TR3));
+  const std::string path = EditedLevel("silent.tr2", Game::TR3, [](TR2_Nivel& level, EditorState& s) {
+    ASSERT_TRUE(AddSoundCommand(level, s, 9, 10 * kBusyAnimation + 5));
+  });
 
   Open(path);
   EXPECT_EQ(w->StatusLine->text().toStdString(), "TR3  \u00B7  silent.tr2  \u00B7  5 cues  \u00B7  1 without a sound  \u00B7  2 problems");
@@ -1321,16 +1329,10 @@ namespace {
 // An animation too long for the view scrolls its ruler; a picked cue is
 // brought into sight, and frames and places agree wherever the ruler stands.
 TEST_F(EditorExtras, LongAnimationsScrollToThePickedCue) {
-  const std::vector<uint8_t> bytes = CueLevelBytes(2);
-  TR2_Nivel level;
-  ReadLevelBytes(bytes, Game::TR2, level);
-  level.Animations[kBusyAnimation].FrameEnd = static_cast<uint16_t>(10 * kBusyAnimation + 199);
-  EditorState s;
-  s.CurrentAnimation = kBusyAnimation;
-  CollectSoundCommands(level, s);
-  ASSERT_TRUE(AddSoundCommand(level, s, 7, 10 * kBusyAnimation + 189));  // frame 190
-  const std::string path = dir.File("long.tr2");
-  WriteBytes(path, WriteLevelBytes(level, Game::TR2));
+  const std::string path = EditedLevel("long.tr2", Game::TR2, [](TR2_Nivel& level, EditorState& s) {
+    level.Animations[kBusyAnimation].FrameEnd = static_cast<uint16_t>(10 * kBusyAnimation + 199);
+    ASSERT_TRUE(AddSoundCommand(level, s, 7, 10 * kBusyAnimation + 189));  // frame 190
+  });
   Open(path);
   ChooseBusyAnimation();
   w->TabControl1->setCurrentIndex(1);
@@ -1385,17 +1387,11 @@ TEST_F(EditorExtras, LongAnimationsScrollToThePickedCue) {
 // zoom, stand in lanes: each is drawn where no other covers it, with its
 // sound number.
 TEST_F(EditorExtras, CrowdedFramesShowEveryCue) {
-  const std::vector<uint8_t> bytes = CueLevelBytes(2);
-  TR2_Nivel level;
-  ReadLevelBytes(bytes, Game::TR2, level);
-  level.Animations[kBusyAnimation].FrameEnd = static_cast<uint16_t>(10 * kBusyAnimation + 208);  // 209 frames
-  EditorState s;
-  s.CurrentAnimation = kBusyAnimation;
-  CollectSoundCommands(level, s);
-  for (int i = 0; i < 6; ++i) ASSERT_TRUE(AddSoundCommand(level, s, static_cast<int16_t>(5 + i), 10 * kBusyAnimation + 99));
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(AddSoundCommand(level, s, 5, static_cast<int16_t>(10 * kBusyAnimation + 120 + i)));
-  const std::string path = dir.File("crowded.tr2");
-  WriteBytes(path, WriteLevelBytes(level, Game::TR2));
+  const std::string path = EditedLevel("crowded.tr2", Game::TR2, [](TR2_Nivel& level, EditorState& s) {
+    level.Animations[kBusyAnimation].FrameEnd = static_cast<uint16_t>(10 * kBusyAnimation + 208);  // 209 frames
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(AddSoundCommand(level, s, static_cast<int16_t>(5 + i), 10 * kBusyAnimation + 99));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(AddSoundCommand(level, s, 5, static_cast<int16_t>(10 * kBusyAnimation + 120 + i)));
+  });
   Open(path);
   ChooseBusyAnimation();
   w->TabControl1->setCurrentIndex(1);
@@ -1483,15 +1479,9 @@ void Activate(QTreeWidget* table, int row) {
 // level's problems, each row leading to its cue; Edit, Retarget sound, one
 // step to undo.
 TEST_F(EditorExtras, UsesAndProblemsLeadToTheirCuesAndRetargetMendsThem) {
-  const std::vector<uint8_t> bytes = CueLevelBytes(2);
-  TR2_Nivel level;
-  ReadLevelBytes(bytes, Game::TR2, level);
-  EditorState s;
-  s.CurrentAnimation = kBusyAnimation;
-  CollectSoundCommands(level, s);
-  ASSERT_TRUE(AddSoundCommand(level, s, 9, 10 * kBusyAnimation + 5));  // undefined: silent
-  const std::string path = dir.File("review.tr2");
-  WriteBytes(path, WriteLevelBytes(level, Game::TR2));
+  const std::string path = EditedLevel("review.tr2", Game::TR2, [](TR2_Nivel& level, EditorState& s) {
+    ASSERT_TRUE(AddSoundCommand(level, s, 9, 10 * kBusyAnimation + 5));  // undefined: silent
+  });
   Open(path);
   const std::vector<uint8_t> opened = LevelNow(Game::TR2);
 
