@@ -794,14 +794,27 @@ void PrincipalFrm::ListSoundAnimClick() {
   const int row = SelectedRow(ListSoundAnim);
   const EditorState& e = program_.Editor;
   if (row < 0 || row >= e.NumSoundCommands || static_cast<size_t>(row) >= e.SoundCommands.size()) return;
+  ShowCueFields(row);
+  Timeline->SetSelectedRow(row);
+  ShowWaveform(e.SoundCommands[static_cast<size_t>(row)].SoundID);
+}
+
+// The picked cue's frame and condition in the fields; none picked, empty
+// fields.
+void PrincipalFrm::ShowCueFields(int row) {
+  const EditorState& e = program_.Editor;
+  if (row < 0 || row >= e.NumSoundCommands || static_cast<size_t>(row) >= e.SoundCommands.size()) {
+    Edit1->clear();
+    CheckBox1->setChecked(false);
+    CheckBox2->setChecked(false);
+    return;
+  }
   const SoundCommandEntry entry = e.SoundCommands[static_cast<size_t>(row)];
   // Each change of a box runs its click handler, which unticks the other:
   // an entry with both flags ends with Water ticked and Land clear.
   CheckBox1->setChecked(static_cast<uint16_t>(entry.Land) == kLandFlag);
   CheckBox2->setChecked(static_cast<uint16_t>(entry.Water) == kWaterFlag);
   Edit1->setText(Q(Format("%d", ShownFrame(program_.Doc.Level(), e.CurrentAnimation, entry.Frame))));
-  Timeline->SetSelectedRow(row);
-  ShowWaveform(entry.SoundID);
 }
 
 void PrincipalFrm::FillLevelSoundList() {
@@ -1095,13 +1108,15 @@ void PrincipalFrm::CommandsView(const DocumentChange& change) {
     return;
   }
   if (change.What != DocumentChange::Kind::Cues || SelectedRow(ListAnim) < 0) return;
-  // The picked cue stays picked where it still exists.
+  // The picked cue stays picked where it still exists (after a Delete, the
+  // cue that followed it), and the fields show that cue as stored now.
   const int picked = SelectedRow(ListSoundAnim);
   ShowCommands();
   if (picked >= 0 && picked < ListSoundAnim->count()) {
     const QSignalBlocker quiet(ListSoundAnim);
     ListSoundAnim->setCurrentRow(picked);
   }
+  if (picked >= 0) ShowCueFields(SelectedRow(ListSoundAnim));
   UpdateButtons();
 }
 

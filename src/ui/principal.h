@@ -203,6 +203,7 @@ private:
   QString SoundRow(int id) const;  // "Sound #0: Lara: footstep", or "Sound #0" without a name
   void ShowCue(uint32_t moveable, int32_t animation, int32_t cue);
   void ShowCommands();
+  void ShowCueFields(int row);
   void RefreshTimeline();
   void RefreshStatus();
   bool Silent(int16_t soundId) const;

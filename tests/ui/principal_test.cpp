@@ -864,6 +864,17 @@ TEST_F(EditorWindow, DesktopHabits) {
   QTest::keyClick(w->ListSoundAnim, Qt::Key_Delete);
   EXPECT_EQ(w->ListSoundAnim->count(), 3);
   EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Delete Sound # 5 Frame: 1 (Lara pistol animations, Animation #3)");
+  // The cue that followed is picked, and the fields show it, not the cue deleted.
+  EXPECT_EQ(w->ListSoundAnim->currentItem()->text().toStdString(), "Sound # 7 Frame: 6");
+  EXPECT_EQ(w->Edit1->text().toStdString(), "6");
+  EXPECT_FALSE(w->CheckBox1->isChecked());
+  // The last cue deleted leaves none picked and the fields empty.
+  w->ListSoundAnim->setCurrentRow(2);
+  QTest::keyClick(w->ListSoundAnim, Qt::Key_Delete);
+  EXPECT_TRUE(w->ListSoundAnim->selectedItems().isEmpty());
+  EXPECT_TRUE(w->Edit1->text().isEmpty());
+  EXPECT_FALSE(w->CheckBox1->isChecked() || w->CheckBox2->isChecked());
+  w->Undo1->trigger();
 
   w->Guardar_TR->trigger();
   EXPECT_FALSE(w->isWindowModified());
