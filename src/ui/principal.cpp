@@ -397,6 +397,7 @@ void PrincipalFrm::SetGrowth() {
       // the uses and the problems, one above the other.
       {Timeline, {third, 0, 2 * third, 1}},
       {UsesBox, {third, 0, 2 * third, 0.5}},
+      {FindSound, {0, 0, third, 0}},
       {ListUses, {0, 0, 2 * third, 0.5}},
       {ProblemsBox, {third, 0.5, 2 * third, 0.5}},
       {ListProblems, {0, 0, 2 * third, 0.5}},

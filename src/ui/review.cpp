@@ -70,7 +70,7 @@ void PrincipalFrm::CreateReviewPage() {
   TabControl1->addTab(ReviewPage, "Uses and Problems");
   UsesBox = Place(new QGroupBox("Uses of the sound:", ReviewPage), "UsesBox", 164, 32, 397, 121, true);
   FindLabel = Place(new QLabel("&Find sound:", UsesBox), "FindLabel", 8, 20, 57, 13);
-  FindSound = Place(new QComboBox(UsesBox), "FindSound", 68, 16, 137, 21);
+  FindSound = Place(new QComboBox(UsesBox), "FindSound", 68, 16, 217, 21);
   FindSound->setEditable(true);
   FindSound->setInsertPolicy(QComboBox::NoInsert);
   // Matching rows are offered in a list under the field: a match inside a

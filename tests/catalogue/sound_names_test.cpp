@@ -21,6 +21,15 @@ TEST(SoundNames, TheShippedFileNamesEachGamesSounds) {
   EXPECT_EQ(SoundName(names, 1, 15), "");  // an ID the game has no sound for
   EXPECT_EQ(SoundCaption(names, 1, 15), "Sound #15");
   EXPECT_GT(names.ByGame.at(1).size(), 150u);
+  // The same ID plays different sounds in different games.
+  EXPECT_EQ(SoundName(names, 2, 44), "Lara: uzi stop");
+  EXPECT_EQ(SoundName(names, 1, 44), "Lara: magnum shot");
+  EXPECT_EQ(SoundName(names, 2, 152), "Skidoo: start");
+  EXPECT_EQ(SoundName(names, 3, 152), "Quad bike: start");
+  EXPECT_EQ(SoundName(names, 3, 369), "Tony: attack");
+  EXPECT_EQ(SoundName(names, 2, 14), "");  // unused in TR2
+  EXPECT_GT(names.ByGame.at(2).size(), 300u);
+  EXPECT_GT(names.ByGame.at(3).size(), 350u);
 }
 
 TEST(SoundNames, MissingFileOrSectionGivesNoNames) {
