@@ -31,7 +31,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <utility>
 
 #include "anim/cue_list.h"
@@ -43,6 +42,7 @@
 #include "ui/about.h"
 #include "ui/document_signal.h"
 #include "ui/application.h"
+#include "ui/paths.h"
 #include "ui/timeline.h"
 
 namespace halvesk {
@@ -432,16 +432,16 @@ void PrincipalFrm::FormCreate() {
 
 std::unique_ptr<QSettings> PrincipalFrm::Settings() const {
   if (program_.SettingsFile.empty()) return std::make_unique<QSettings>("Quorvane", "Halvesk");
-  return std::make_unique<QSettings>(QFile::decodeName(QByteArray::fromStdString(program_.SettingsFile)), QSettings::IniFormat);
+  return std::make_unique<QSettings>(PathText(program_.SettingsFile), QSettings::IniFormat);
 }
 
 // A level opened or saved under a name goes to the top of the recent levels.
 void PrincipalFrm::RememberLevel(const std::string& path) {
-  const QString level = QFile::decodeName(QByteArray::fromStdString(path));
+  const QString level = PathText(path);
   recent_.removeAll(level);
   recent_.prepend(level);
   while (recent_.size() > kRecentLevels) recent_.removeLast();
-  levelFolder_ = QFile::decodeName(QByteArray::fromStdString(FolderOf(path)));
+  levelFolder_ = PathText(FolderOf(path));
   RefreshRecentMenu();
   // Written a moment later, not in the way of the level appearing; closing
   // the window writes them in any case.
@@ -475,7 +475,7 @@ void PrincipalFrm::RefreshRecentMenu() {
 }
 
 void PrincipalFrm::OpenRecent(const QString& path) {
-  const std::string file = QFile::encodeName(path).toStdString();
+  const std::string file = PathBytes(path);
   if (!FileExists(file)) {
     recent_.removeAll(path);
     RefreshRecentMenu();
@@ -501,7 +501,7 @@ std::optional<std::string> PrincipalFrm::ChooseFile(const char* filter, const ch
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setOption(QFileDialog::HideNameFilterDetails, true);
   }
-  if (!folder.empty()) OpenDialog1->setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
+  if (!folder.empty()) OpenDialog1->setDirectory(PathText(folder));
   OpenDialog1->selectFile(QString());
   if (auto* name = OpenDialog1->findChild<QLineEdit*>("fileNameEdit")) name->clear();
   OpenDialog1->setNameFilter(Q(QtNameFilter(filter)));
@@ -523,7 +523,7 @@ bool PrincipalFrm::ConfirmDiscard() {
 
 void PrincipalFrm::OpenTR1Click() {
   if (!ConfirmDiscard()) return;
-  const std::string folder = program_.Doc.IsOpen() ? FolderOf(program_.Doc.Path()) : QFile::encodeName(levelFolder_).toStdString();
+  const std::string folder = program_.Doc.IsOpen() ? FolderOf(program_.Doc.Path()) : PathBytes(levelFolder_);
   if (std::optional<std::string> path = ChooseFile(kLevelFilter, kLevelTitle, folder))
     OpenLevel(*path);
 }
@@ -563,7 +563,7 @@ void PrincipalFrm::OpenSFX1Click() {
   const WindowState& w = program_.Window;
   // The dialog starts in the folder of the last bank, or of the level.
   std::string folder = FolderOf(w.SfxPath.empty() ? program_.Doc.Path() : w.SfxPath);
-  if (w.SfxPath.empty() && !bankFolder_.isEmpty()) folder = QFile::encodeName(bankFolder_).toStdString();
+  if (w.SfxPath.empty() && !bankFolder_.isEmpty()) folder = PathBytes(bankFolder_);
   if (std::optional<std::string> path = ChooseFile(kSfxFilter, kSfxTitle, folder)) OpenSfx(*path);
 }
 
@@ -574,7 +574,7 @@ void PrincipalFrm::OpenSfx(const std::string& path) {
   IndexSfxFile(index, path);
   program_.Sfx = index;
   program_.Window.SfxPath = path;
-  bankFolder_ = QFile::decodeName(QByteArray::fromStdString(FolderOf(path)));
+  bankFolder_ = PathText(FolderOf(path));
   RememberSettings();
 }
 
@@ -592,8 +592,8 @@ void PrincipalFrm::SaveAs1Click() {
   }
   SaveDialog1->setNameFilter(Q(QtNameFilter(kLevelFilter)));
   SaveDialog1->setWindowTitle("Save the level as");
-  SaveDialog1->setDirectory(QFile::decodeName(QByteArray::fromStdString(FolderOf(doc.Path()))));
-  SaveDialog1->selectFile(QFile::decodeName(QByteArray::fromStdString(std::filesystem::path(doc.Path()).filename().string())));
+  SaveDialog1->setDirectory(PathText(FolderOf(doc.Path())));
+  SaveDialog1->selectFile(FileNameText(doc.Path()));
   const std::optional<std::string> path = prompts_.ChooseFile(*SaveDialog1);
   if (!path) return;
   doc.SaveAs(*path);
@@ -609,7 +609,7 @@ void PrincipalFrm::dropEvent(QDropEvent* event) {
   const QList<QUrl> urls = event->mimeData()->urls();
   if (urls.isEmpty() || !urls.first().isLocalFile()) return;
   event->acceptProposedAction();
-  const std::string path = QFile::encodeName(urls.first().toLocalFile()).toStdString();
+  const std::string path = PathBytes(urls.first().toLocalFile());
   RunGuarded([&] {
     if (ConfirmDiscard()) OpenLevel(path);
   });
@@ -1050,7 +1050,7 @@ void PrincipalFrm::TitleView(const DocumentChange&) {
     setWindowTitle(kWindowCaption);
     return;
   }
-  const QString file = QString::fromStdString(std::filesystem::path(doc.Path()).filename().string());
+  const QString file = FileNameText(doc.Path());
   setWindowTitle(file + "[*] \u2014 " + kWindowCaption);
   setWindowModified(doc.Unsaved());
 }
@@ -1181,7 +1181,7 @@ void PrincipalFrm::RefreshStatus() {
     ++cues;
     if (Silent(c.Sound)) ++silent;
   }
-  const QString file = QString::fromStdString(std::filesystem::path(doc.Path()).filename().string());
+  const QString file = FileNameText(doc.Path());
   const size_t problems = problems_.size();
   StatusLine->setText(QString("TR%1  \u00B7  %2  \u00B7  %3 cues  \u00B7  %4 without a sound  \u00B7  %5 problem%6%7")
                           .arg(doc.GameVersion())

@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QMessageBox>
 
+#include "ui/paths.h"
+
 namespace halvesk {
 namespace {
 
@@ -58,7 +60,7 @@ std::optional<std::string> QtPrompts::ChooseFile(QFileDialog& dialog) {
   if (result != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
-  return QFile::encodeName(files.first()).toStdString();
+  return PathBytes(files.first());
 }
 
 void QtPrompts::Message(const std::string& text, const std::string& caption, MsgIcon icon, bool blocksWindows) {

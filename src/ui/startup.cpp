@@ -1,6 +1,7 @@
 #include "ui/startup.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -9,6 +10,7 @@
 #include "platform/files.h"
 
 #include "ui/application.h"
+#include "ui/paths.h"
 
 namespace halvesk {
 
@@ -17,8 +19,8 @@ namespace {
 // The bytes the system gave for an argument Qt decoded as text.
 std::string RawArgument(const QString& text, const std::vector<std::string>& raw) {
   for (const std::string& r : raw)
-    if (QString::fromLocal8Bit(r.data(), static_cast<qsizetype>(r.size())) == text) return r;
-  return QFile::encodeName(text).toStdString();
+    if (PathText(r) == text) return r;
+  return PathBytes(text);
 }
 
 // The window's command line: `halvesk [LEVEL] [--sfx BANK]`, with --help
@@ -71,7 +73,12 @@ Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments
     return w;
   }
   auto fullPath = [&](const QString& path) {
+#ifdef _WIN32
+    (void)rawArguments;
+    return PathBytes(QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath())));
+#else
     return std::filesystem::absolute(std::filesystem::path(RawArgument(path, rawArguments))).lexically_normal().string();
+#endif
   };
   if (!parser.positionalArguments().isEmpty()) {
     const std::string level = fullPath(parser.positionalArguments().first());

@@ -1,0 +1,33 @@
+// Paths cross between Qt's text and the platform layer here. The platform
+// layer takes a path as the system's own bytes on POSIX and as UTF-8 on
+// Windows; Qt's 8-bit file names are the ANSI code page on Windows, which
+// cannot hold every name, so they are used on POSIX only.
+#pragma once
+
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <string>
+
+namespace halvesk {
+
+inline std::string PathBytes(const QString& path) {
+#ifdef _WIN32
+  return path.toStdString();
+#else
+  return QFile::encodeName(path).toStdString();
+#endif
+}
+
+inline QString PathText(const std::string& path) {
+#ifdef _WIN32
+  return QString::fromStdString(path);
+#else
+  return QFile::decodeName(QByteArray::fromStdString(path));
+#endif
+}
+
+// The file name of a path, for captions and the save dialog.
+inline QString FileNameText(const std::string& path) { return QFileInfo(PathText(path)).fileName(); }
+
+}  // namespace halvesk
