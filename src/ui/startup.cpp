@@ -96,6 +96,10 @@ int RunEditor(int argc, char** argv, const std::function<void(Windows&)>& starte
   AnswerInformationOptions(app.arguments());
   QtPrompts prompts;
   Program program;
+  // A halvesk.ini beside the program makes the copy portable: the window
+  // keeps its settings there instead of the desktop's usual place (the
+  // registry on Windows, ~/.config on Linux).
+  if (const std::string portable = ExecutableFolder() + "halvesk.ini"; FileExists(portable)) program.SettingsFile = portable;
   Windows windows = StartUp(program, prompts, app.arguments(), std::vector<std::string>(argv, argv + argc));
   if (started) started(windows);
   return app.exec();

@@ -1,0 +1,16 @@
+# Renders the program's SVG icon at the sizes Windows asks for and packs them
+# into one .ico: cmake -DSVG=... -DICO=... -DRSVG=... -DMAGICK=... -P make_icon.cmake
+set(pngs "")
+foreach(size 256 64 48 32 16)
+  set(png "${ICO}.${size}.png")
+  execute_process(COMMAND ${RSVG} -w ${size} -h ${size} ${SVG} -o ${png} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "rsvg-convert could not render ${SVG}")
+  endif()
+  list(APPEND pngs ${png})
+endforeach()
+execute_process(COMMAND ${MAGICK} ${pngs} ${ICO} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "convert could not write ${ICO}")
+endif()
+file(REMOVE ${pngs})
