@@ -23,6 +23,7 @@
 #include "anim/cue_list.h"
 #include "anim/sound_commands.h"
 #include "catalogue/catalogue.h"
+#include "cli/png_writer.h"
 #include "catalogue/sound_names.h"
 #include "level/level_io.h"
 #include "level/level_layout.h"
@@ -31,6 +32,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/audio_output.h"
+#include "pose/obj_export.h"
 #include "sound/playback.h"
 #include "sound/sfx_index.h"
 
@@ -433,6 +435,62 @@ int Play(const std::string& path, int64_t sound, const std::string& bank) {
   return resolved ? 0 : 1;
 }
 
+// The moveable posed at one frame of one of its animations, as OBJ; with
+// textures, the materials and the texture pages they name beside it.
+int PoseCommand(const std::string& path, const Target& t, int frame, const std::string& out, bool textures) {
+  const LevelFile f = ReadOrFail(path);
+  const TR2_Nivel& level = f.Level;
+  EditorState state;
+  Select(level, state, t.Moveable, t.Animation);
+  const MoveableModel model = DecodeMoveableModel(level, t.Moveable);
+  for (const std::string& problem : model.Problems)
+    std::fprintf(stderr, "halvesk-cli: warning: moveable %u: %s\n", t.Moveable, problem.c_str());
+  const AnimationFrames frames = DecodeAnimationFrames(level, *f.Layout, static_cast<size_t>(state.CurrentAnimation), model.Meshes.size());
+  if (!frames.Problem.empty())
+    throw Failure("animation " + std::to_string(t.Animation) + " cannot be posed: " + frames.Problem);
+  if (frame < 1 || frame > frames.FrameCount())
+    throw Failure("no frame " + std::to_string(frame) + " (the animation has " + std::to_string(frames.FrameCount()) + ")");
+  const std::optional<Pose> pose = PoseAt(model, frames, frame);
+  if (!pose) throw Failure("moveable " + std::to_string(t.Moveable) + " cannot be posed: its mesh tree is damaged");
+  if (textures && !CanWritePng()) throw Failure("this build of the tool cannot write the texture pages (--textures)");
+
+  // The .mtl and the pages go beside the .obj, named after it.
+  const size_t slash = out.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? "" : out.substr(0, slash + 1);
+  std::string stem = out.substr(folder.size());
+  if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".obj") == 0) stem.resize(stem.size() - 4);
+  const std::vector<ObjectTexture> objectTextures = DecodeObjectTextures(level);
+  ObjOptions options;
+  options.Comments = {"Halvesk " HALVESK_VERSION ": " + path + ", moveable " + std::to_string(t.Moveable) + ", animation " +
+                          std::to_string(t.Animation) + ", frame " + std::to_string(frame),
+                      "The level's own units and axes: y points down, as stored."};
+  if (textures) {
+    options.MaterialLibrary = stem + ".mtl";
+    options.Textures = &objectTextures;
+  }
+  const ObjExport exported = ExportPoseObj(model, *pose, options, level, *f.Layout);
+  auto write = [](const std::string& file, const std::string& text) {
+    std::span<const uint8_t> pieces[] = {{reinterpret_cast<const uint8_t*>(text.data()), text.size()}};
+    ReplaceFileContents(file, pieces);
+    std::printf("%s\n", file.c_str());
+  };
+  write(out, exported.Obj);
+  if (textures) {
+    write(folder + stem + ".mtl", exported.Mtl);
+    for (uint16_t page : exported.Pages) {
+      const std::vector<uint32_t> pixels = TexturePage(level, *f.Layout, page);
+      if (pixels.empty()) {
+        std::fprintf(stderr, "halvesk-cli: warning: the level holds no texture page %u\n", unsigned{page});
+        continue;
+      }
+      const std::string file = folder + "page" + std::to_string(page) + ".png";
+      WritePng(file, 256, 256, pixels);
+      std::printf("%s\n", file.c_str());
+    }
+  }
+  return 0;
+}
+
 // ---------------------------------------------------------------------------
 // Subcommands that write.
 
@@ -657,6 +715,18 @@ int main(int argc, char** argv) {
   check->add_option("LEVEL", files, "Level files")->required();
   check->add_flag("--json", json, "Print JSON for scripts");
   check->callback([&] { run = [&] { return Check(files, json); }; });
+
+  CLI::App* pose = app.add_subcommand("pose", "Write the moveable posed at one frame of an animation as a Wavefront OBJ file");
+  int poseFrame = 0;
+  std::string poseOut;
+  bool poseTextures = false;
+  pose->add_option("LEVEL", la.Path, "The level file")->required();
+  pose->add_option("--moveable", t.Moveable, "The moveable, from 0")->required();
+  pose->add_option("--animation", t.Animation, "The animation within the moveable, from 1")->required();
+  pose->add_option("--frame", poseFrame, "The frame within the animation, from 1")->required();
+  pose->add_option("--out", poseOut, "The .obj file to write")->required();
+  pose->add_flag("--textures", poseTextures, "Also write the .mtl and the texture pages it names, as PNG files beside it");
+  pose->callback([&] { run = [&] { return PoseCommand(la.Path, t, poseFrame, poseOut, poseTextures); }; });
 
   CLI::App* play = app.add_subcommand("play", "Play a sound of the level as the Play button does");
   play->add_option("LEVEL", la.Path, "The level file")->required();

@@ -196,6 +196,10 @@ TEST_F(Cli, BadArgumentsFailWithOneLineAndTouchNothing) {
       // An animation that does not exist fails as a moveable that does not.
       {{"cues", level, "--animation", "999"}, "no moveable has an animation 999 (the most any has is 120)"},
       {{"cues", level, "--moveable", "1", "--animation", "9"}, "moveable 1 has no animation 9 (it has 4)"},
+      {{"pose", level, "--moveable", "1", "--animation", "3", "--frame", "1", "--out", dir.File("p.obj")},
+       "animation 3 cannot be posed: its frame rate is 0"},
+      {{"pose", level, "--moveable", "1", "--animation", "9", "--frame", "1", "--out", dir.File("p.obj")},
+       "moveable 1 has no animation 9"},
   };
   for (const auto& [args, text] : cases) {
     SCOPED_TRACE(args[0] + " " + text);
