@@ -113,4 +113,15 @@ std::vector<int16_t> DefinedSounds(const TR2_Nivel& level, int gameVersion) {
   return ids;
 }
 
+std::vector<int16_t> SoundsAtFrame(const TR2_Nivel& level, const EditorState& state, int frame, Condition where) {
+  std::vector<int16_t> sounds;
+  for (int32_t i = 0; i < state.NumSoundCommands && static_cast<size_t>(i) < state.SoundCommands.size(); ++i) {
+    const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(i)];
+    if (ShownFrame(level, state.CurrentAnimation, e.Frame) != frame) continue;
+    const Condition c = ConditionOf(e);
+    if (c == Condition::Both || c == where) sounds.push_back(e.SoundID);
+  }
+  return sounds;
+}
+
 }  // namespace halvesk

@@ -29,6 +29,11 @@ int16_t StoredFrame(const TR2_Nivel& level, int32_t animation, int typed);
 // stored as that very frame: its word does not wrap to a negative number.
 bool FrameStorable(const TR2_Nivel& level, int32_t animation, int typed);
 
+// The sounds the collected animation's cues play as its frame `frame` (from
+// 1) is reached where Lara is (Land or Water): the cues of that condition
+// and those without one, in row order.
+std::vector<int16_t> SoundsAtFrame(const TR2_Nivel& level, const EditorState& state, int frame, Condition where);
+
 // Points state at moveable m's animation `animation` (from 1) and collects
 // its commands; false, changing nothing, when the level has no such moveable
 // or animation.

@@ -37,6 +37,11 @@ std::string CheckWaveImage(std::span<const uint8_t> image);
 // Starts image playing after whatever is queued and returns at once, without
 // waiting for it to be heard; refusals as PlayWaveImage.
 PlayResult QueueWaveImage(std::span<const uint8_t> image);
+// Starts image playing at once, over whatever plays (an animation's cues
+// overlap): with SDL on a voice of its own, mixed by the system, up to six at
+// once, the oldest cut after that; on Windows the newest sound stops the one
+// before, as the system plays one sound at a time. Refusals as PlayWaveImage.
+PlayResult MixWaveImage(std::span<const uint8_t> image);
 // Stops what is playing and drops what is queued.
 void StopAudio();
 // True while queued sound remains to be played.

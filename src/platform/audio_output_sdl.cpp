@@ -81,11 +81,17 @@ const SdlApi& Api() {
 }
 bool Available() { return Api().Handle != nullptr; }
 
+// Sounds that overlap (an animation's cues) play on voices of their own:
+// further openings of the same device, which the system mixes.
+constexpr size_t kVoices = 6;
+
 struct Output {
   bool tried = false;
   SDL_AudioDeviceID id = 0;
   SDL_AudioSpec device{};  // the format the device was opened with
   WaveSink sink;
+  std::vector<SDL_AudioDeviceID> voices;
+  size_t nextVoice = 0;  // the voice cut first when all are busy
 };
 
 Output& State() {
@@ -126,6 +132,8 @@ void SetWaveSink(WaveSink sink) { State().sink = std::move(sink); }
 
 void CloseAudioOutput() {
   Output& out = State();
+  for (SDL_AudioDeviceID voice : out.voices) Api().CloseAudioDevice(voice);
+  out.voices.clear();
   if (out.id) {
     Api().CloseAudioDevice(out.id);
     Api().QuitSubSystem(SDL_INIT_AUDIO);
@@ -234,8 +242,44 @@ Started Start(std::span<const uint8_t> image) {
 
 PlayResult QueueWaveImage(std::span<const uint8_t> image) { return Start(image).Result; }
 
+PlayResult MixWaveImage(std::span<const uint8_t> image) {
+  Output& out = State();
+  if (out.sink) {
+    out.sink(image);
+    return {true, {}};
+  }
+  if (!OpenDevice(out)) return {false, Convert(image, DeviceFormat()).Why};
+  Converted converted = Convert(image, out.device);
+  if (!converted.Why.empty()) return {false, converted.Why};
+  // An idle voice, a new one, or (all busy) the one whose turn it is to be cut.
+  SDL_AudioDeviceID voice = 0;
+  for (SDL_AudioDeviceID v : out.voices)
+    if (Api().GetQueuedAudioSize(v) == 0) voice = v;
+  if (!voice && out.voices.size() < kVoices) {
+    SDL_AudioSpec want = out.device, got{};
+    if (SDL_AudioDeviceID v = Api().OpenAudioDevice(nullptr, 0, &want, &got, 0)) {
+      if (got.format == out.device.format && got.channels == out.device.channels && got.freq == out.device.freq) {
+        out.voices.push_back(v);
+        voice = v;
+      } else {
+        Api().CloseAudioDevice(v);
+      }
+    }
+  }
+  if (!voice) {
+    if (out.voices.empty()) return QueueWaveImage(image);  // one voice only: the sounds take turns
+    voice = out.voices[out.nextVoice++ % out.voices.size()];
+    Api().ClearQueuedAudio(voice);
+  }
+  const Uint32 bytes = static_cast<Uint32>(converted.Pcm.size());
+  if (bytes == 0 || Api().QueueAudio(voice, converted.Pcm.data(), bytes) != 0) return {};
+  Api().PauseAudioDevice(voice, 0);
+  return {true, {}};
+}
+
 void StopAudio() {
   Output& out = State();
+  for (SDL_AudioDeviceID voice : out.voices) Api().ClearQueuedAudio(voice);
   if (!out.id) return;
   Api().PauseAudioDevice(out.id, 1);
   Api().ClearQueuedAudio(out.id);

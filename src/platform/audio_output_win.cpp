@@ -137,6 +137,16 @@ PlayResult PlayWaveImage(std::span<const uint8_t> image) {
   return {static_cast<bool>(played), {}};
 }
 
+PlayResult MixWaveImage(std::span<const uint8_t> image) {
+  if (Sink()) {
+    Sink()(image);
+    return {true, {}};
+  }
+  // The system plays one sound at a time: the newest stops the one before.
+  StopAudio();
+  return QueueWaveImage(image);
+}
+
 PlayResult QueueWaveImage(std::span<const uint8_t> image) {
   if (Sink()) {
     Sink()(image);

@@ -16,10 +16,9 @@ uint32_t Argb(int r, int g, int b) {
   return 0xFF000000u | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
 }
 
-uint32_t Shade(uint32_t argb, float light) {
-  const auto channel = [&](int shift) {
-    return static_cast<uint32_t>(std::min(255.0f, static_cast<float>((argb >> shift) & 0xFF) * light)) << shift;
-  };
+// argb scaled by light / 256, each channel held at 255.
+uint32_t Shade(uint32_t argb, uint32_t light) {
+  const auto channel = [&](int shift) { return std::min<uint32_t>(255, (((argb >> shift) & 0xFF) * light) >> 8) << shift; };
   return 0xFF000000u | channel(16) | channel(8) | channel(0);
 }
 
@@ -171,7 +170,8 @@ void PoseScene::Draw(const MoveableModel& model, const Pose& pose, const std::ar
       const float e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
       const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
       const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-      const float light = length > 0 ? 0.45f + 0.75f * std::fabs(n[0] * -0.3f + n[1] * -0.4f + n[2] * -0.866f) / length : 1.0f;
+      const uint32_t light = static_cast<uint32_t>(
+          256 * (length > 0 ? 0.45f + 0.75f * std::fabs(n[0] * -0.3f + n[1] * -0.4f + n[2] * -0.866f) / length : 1.0f));
 
       for (int tri = 0; tri + 2 < face.Corners; ++tri) {
         // A rectangle is drawn as the triangles 0-1-2 and 0-2-3.
@@ -201,15 +201,28 @@ void PoseScene::Draw(const MoveableModel& model, const Pose& pose, const std::ar
         auto edge = [&](const ScreenVertex& p, const ScreenVertex& q, float x, float y) {
           return (q.X - p.X) * (y - p.Y) - (q.Y - p.Y) * (x - p.X);
         };
+        const float d[3] = {-(sv[2].Y - sv[1].Y) * inv, -(sv[0].Y - sv[2].Y) * inv, -(sv[1].Y - sv[0].Y) * inv};
         for (int y = y0; y <= y1; ++y) {
           const float py = y + 0.5f, px = x0 + 0.5f;
-          float l0 = edge(sv[1], sv[2], px, py) * inv;
-          float l1 = edge(sv[2], sv[0], px, py) * inv;
-          float l2 = edge(sv[0], sv[1], px, py) * inv;
-          const float d0 = -(sv[2].Y - sv[1].Y) * inv, d1 = -(sv[0].Y - sv[2].Y) * inv, d2 = -(sv[1].Y - sv[0].Y) * inv;
+          const float l[3] = {edge(sv[1], sv[2], px, py) * inv, edge(sv[2], sv[0], px, py) * inv,
+                              edge(sv[0], sv[1], px, py) * inv};
+          // The pixels of this row inside all three edges: each edge bounds
+          // the row on one side.
+          float from = 0, to = static_cast<float>(x1 - x0);
+          for (int e = 0; e < 3; ++e) {
+            if (d[e] > 0)
+              from = std::max(from, -l[e] / d[e]);
+            else if (d[e] < 0)
+              to = std::min(to, -l[e] / d[e]);
+            else if (l[e] < 0)
+              to = -1;
+          }
+          if (from > to) continue;
+          const int first = static_cast<int>(std::ceil(from - 1e-4f)), last = static_cast<int>(std::floor(to + 1e-4f));
+          float l0 = l[0] + d[0] * first, l1 = l[1] + d[1] * first, l2 = l[2] + d[2] * first;
           const size_t row = static_cast<size_t>(y) * w;
-          for (int x = x0; x <= x1; ++x, l0 += d0, l1 += d1, l2 += d2) {
-            if (l0 < 0 || l1 < 0 || l2 < 0) continue;
+          for (int x = x0 + first; x <= x0 + last; ++x, l0 += d[0], l1 += d[1], l2 += d[2]) {
+            if (l0 < -1e-5f || l1 < -1e-5f || l2 < -1e-5f) continue;
             const float invZ = l0 * sv[0].InvZ + l1 * sv[1].InvZ + l2 * sv[2].InvZ;
             float& depth = target.Depth[row + x];
             if (invZ <= depth) continue;

@@ -105,6 +105,7 @@ bool ForEachSample(const PlaybackSources& s, int16_t soundId, const SampleFn& ea
 
 std::string Play(const std::vector<uint8_t>& image, std::string why, PlayMode mode = PlayMode::Wait) {
   if (image.empty()) return why;
+  if (mode == PlayMode::Mix) return MixWaveImage(image).Why;
   return (mode == PlayMode::Start ? QueueWaveImage(image) : PlayWaveImage(image)).Why;
 }
 
@@ -123,11 +124,18 @@ bool PlaySoundId(const PlaybackSources& s, int16_t soundId, PlayMode mode) {
   if (!GameOf(s.GameVersion)) return false;  // no level
   if (mode == PlayMode::Start) StopAudio();
   std::string skipped;
+  bool mixed = false;
   const bool known = ForEachSample(s, soundId, [&](int k, int samples, std::vector<uint8_t> image, std::string why) {
+    // A cue in time plays one sample of its sound, as the game picks one.
+    if (mixed) return;
     why = Play(image, std::move(why), mode);
+    mixed = mode == PlayMode::Mix && why.empty();
     if (why.empty()) return;
     skipped += "Sample " + std::to_string(k + 1) + " of " + std::to_string(samples) + " was skipped: " + why + ".\n";
   });
+  // Cues played in time are heard or not, as in the game: no message stops
+  // the animation (their own Play button tells what is wrong).
+  if (mode == PlayMode::Mix) return known;
   if (!known) {
     ShowMessage("SoundID is not a valid Wav", "Ooops\u00A1", MsgIcon::None);
     return false;

@@ -34,7 +34,12 @@ struct PlaybackSources {
 // With PlayMode::Start the samples are queued one after another and the call
 // returns at once: whatever was still playing stops first (a second Play
 // stops the first), and the window goes on while the sound plays.
-enum class PlayMode { Wait, Start };
+//
+// With PlayMode::Mix the first sample that can be played starts at once over
+// whatever plays (see MixWaveImage), as the game plays one sample of a sound:
+// the cues of an animation played in time. It shows no message: a cue that
+// cannot be heard stays silent, as in the game.
+enum class PlayMode { Wait, Start, Mix };
 bool PlaySoundId(const PlaybackSources& sources, int16_t soundId, PlayMode mode = PlayMode::Wait);
 
 // A sample of a sound: its image as read, or why it could not be read.

@@ -43,6 +43,7 @@
 #include "ui/document_signal.h"
 #include "ui/application.h"
 #include "ui/paths.h"
+#include "ui/preview.h"
 #include "ui/timeline.h"
 
 namespace halvesk {
@@ -140,6 +141,12 @@ void PrincipalFrm::CreateMenu() {
   Retarget1 = EditMenu->addAction("Re&target Sound...");
   Retarget1->setObjectName("Retarget1");
   Bind(Retarget1, &QAction::triggered, &PrincipalFrm::Retarget1Click);
+  ViewMenu = menuBar()->addMenu("&View");
+  ViewMenu->setObjectName("ViewMenu");
+  PreviewAction = ViewMenu->addAction("&Preview");
+  PreviewAction->setObjectName("PreviewAction");
+  PreviewAction->setCheckable(true);
+  PreviewAction->setShortcut(QKeySequence(Qt::Key_F4));
   Help1 = menuBar()->addMenu("&Help...");
   ReadMe1 = Help1->addAction("&ReadMe");
   Help1->addSeparator();
@@ -234,6 +241,7 @@ void PrincipalFrm::CreateControls() {
   Timeline->RowPicked = [this](int row) { RunGuarded([&] { TimelineRowPicked(row); }); };
   Timeline->MarkerMoved = [this](int row, int frame, bool byKey) { RunGuarded([&] { TimelineMarkerMoved(row, frame, byKey); }); };
   Timeline->RowPlayed = [this](int row) { RunGuarded([&] { TimelineRowPlayed(row); }); };
+  CreatePreview();
   StatusLine = new QLabel(this);
   StatusLine->setObjectName("StatusLine");
   StatusLine->setAccessibleName("Status");
@@ -330,6 +338,10 @@ void PrincipalFrm::ListMoveablesTyped(const QString& typed) {
 }
 
 bool PrincipalFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Preview && event->type() == QEvent::Hide) {
+    const QSignalBlocker quiet(PreviewAction);
+    PreviewAction->setChecked(false);
+  }
   if (event->type() == QEvent::KeyPress && watched == ListSoundAnim) {
     if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete) return QMainWindow::eventFilter(watched, event);
     RunGuarded([&] { Button3Click(); });
@@ -660,6 +672,7 @@ void PrincipalFrm::closeEvent(QCloseEvent* event) {
   RememberSettings();
   // The editor ends with its main window.
   if (readme_) readme_->close();
+  Preview->close();
   StopAudio();
   event->accept();
 }
@@ -798,6 +811,7 @@ void PrincipalFrm::ListSoundAnimClick() {
   ShowCueFields(row);
   Timeline->SetSelectedRow(row);
   ShowWaveform(e.SoundCommands[static_cast<size_t>(row)].SoundID);
+  Preview->SetFrame(ShownFrame(program_.Doc.Level(), e.CurrentAnimation, e.SoundCommands[static_cast<size_t>(row)].Frame));
 }
 
 // The picked cue's frame and condition in the fields; none picked, empty
@@ -1123,6 +1137,7 @@ void PrincipalFrm::CommandsView(const DocumentChange& change) {
 
 void PrincipalFrm::MarkersView(const DocumentChange& change) {
   if (change.What == DocumentChange::Kind::Saved) return;
+  if (change.What == DocumentChange::Kind::Opened) ++levelSerial_;
   RefreshTimeline();
   if (change.What == DocumentChange::Kind::Opened) Timeline->SetWaveform({}, QString());
 }
@@ -1168,6 +1183,44 @@ void PrincipalFrm::RefreshTimeline() {
     if (!b.Listed) ticks.push_back({b.HasFrame ? ShownFrame(level, e.CurrentAnimation, b.Frame) : 0, b.Opcode});
   Timeline->SetAnimation(e.FramesInAnimation, std::move(markers), std::move(ticks));
   Timeline->SetSelectedRow(SelectedRow(ListSoundAnim));
+  RefreshPreview();
+}
+
+// ---------------------------------------------------------------------------
+// The preview: the chosen moveable posed, its animation played with its cues.
+
+void PrincipalFrm::CreatePreview() {
+  Preview = new PreviewWindow(this);
+  connect(PreviewAction, &QAction::toggled, this, [this](bool on) { Preview->setVisible(on); });
+  // Closing the preview's window unticks View, Preview.
+  Preview->installEventFilter(this);
+  Preview->FrameShown = [this](int frame) { Timeline->SetPlayhead(frame); };
+  Preview->FrameReached = [this](int frame) { RunGuarded([&] { PreviewFrameReached(frame); }); };
+  Preview->PlayingChanged = [this](bool playing) {
+    // TR2 and TR3 play their cues from the bank: say so once a play.
+    if (playing) RunGuarded([&] { BankMissing(); });
+  };
+  Timeline->FramePicked = [this](int frame) { Preview->SetFrame(frame); };
+}
+
+void PrincipalFrm::RefreshPreview() {
+  const EditorState& e = program_.Editor;
+  if (!program_.Doc.IsOpen() || SelectedRow(ListAnim) < 0) {
+    Preview->SetSubject(nullptr, Game::TR1, -1, -1, levelSerial_);
+    return;
+  }
+  Preview->SetSubject(&program_.Doc.Level(), *GameOf(program_.Doc.GameVersion()), e.CurrentMoveable, e.CurrentAnimation,
+                      levelSerial_);
+  Timeline->SetPlayhead(Preview->FrameCount() > 0 ? Preview->Frame() : 0);
+}
+
+// Each cue of the frame reached whose condition fits Land or Water, heard
+// over the others still playing.
+void PrincipalFrm::PreviewFrameReached(int frame) {
+  const LevelDocument& doc = program_.Doc;
+  if (!doc.IsOpen() || (doc.GameVersion() > 1 && program_.Window.SfxPath.empty())) return;
+  for (const int16_t sound : SoundsAtFrame(doc.Level(), program_.Editor, frame, Preview->Where()))
+    PlaySoundId({doc.Level(), doc.GameVersion(), doc.Path(), program_.Window.SfxPath, program_.Sfx}, sound, PlayMode::Mix);
 }
 
 void PrincipalFrm::RefreshStatus() {

@@ -154,6 +154,9 @@ public:
   QAction* Retarget1 = nullptr;
   QAction* CopyCues1 = nullptr;
   QAction* PasteCues1 = nullptr;
+  QMenu* ViewMenu = nullptr;
+  QAction* PreviewAction = nullptr;
+  class PreviewWindow* Preview = nullptr;
   QLabel* StatusLine = nullptr;
 
 protected:
@@ -205,6 +208,9 @@ private:
   void ShowCommands();
   void ShowCueFields(int row);
   void RefreshTimeline();
+  void RefreshPreview();
+  void CreatePreview();
+  void PreviewFrameReached(int frame);
   void RefreshStatus();
   bool Silent(int16_t soundId) const;
   bool EditRefused(bool applied);
@@ -229,6 +235,7 @@ private:
   class DocumentSignal* docSignal_ = nullptr;
   std::exception_ptr catalogueError_;  // from the last open, shown once its lists are filled
   Prompts& prompts_;
+  int levelSerial_ = 0;  // counts the levels opened, so the preview knows a new one
   About* readme_ = nullptr;
   QWidget* tabPage_ = nullptr;
   QStringListModel* moveableRows_ = nullptr;

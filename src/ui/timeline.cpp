@@ -142,6 +142,12 @@ QRect TimelineView::WaveRect() const {
   return {kMargin, top, std::max(width() - 2 * kMargin, 10), std::max(height() - top - 8, 10)};
 }
 
+void TimelineView::SetPlayhead(int frame) {
+  if (frame == playhead_) return;
+  playhead_ = frame;
+  update();
+}
+
 int TimelineView::ClampedFrame(int frame) const { return std::clamp(frame, 1, std::max(frames_, 1)); }
 
 double TimelineView::FitSpacing() const { return frames_ > 1 ? double(RulerRect().width()) / (frames_ - 1) : 0; }
@@ -322,6 +328,12 @@ void TimelineView::paintEvent(QPaintEvent*) {
       const int x = t.Frame > 0 ? XOfFrame(t.Frame) : r.right();
       p.drawLine(x, r.top() + 24, x, r.top() + 30);
     }
+    // The preview's frame: a line across the ruler.
+    if (playhead_ > 0 && playhead_ <= frames_) {
+      const int x = XOfFrame(playhead_);
+      p.setPen(QPen(palette().highlight().color(), 2));
+      p.drawLine(x, r.top() + 10, x, r.bottom() - kKeyHeight);
+    }
     // The cues, each with its sound number while the lanes have room for it.
     const QFont small = SmallFont();
     const QFontMetrics smallMetrics(small);
@@ -418,7 +430,14 @@ void TimelineView::paintEvent(QPaintEvent*) {
 void TimelineView::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   const int row = MarkerAt(e->position().toPoint());
-  if (row < 0) return;
+  if (row < 0) {
+    // Away from the markers, the ruler scrubs: the preview follows.
+    if (frames_ > 0 && RulerRect().contains(e->position().toPoint()) && FramePicked) {
+      scrubbing_ = true;
+      FramePicked(ClampedFrame(FrameAtX(e->position().toPoint().x())));
+    }
+    return;
+  }
   dragRow_ = row;
   dragged_ = false;
   dragFrame_ = 0;
@@ -427,6 +446,11 @@ void TimelineView::mousePressEvent(QMouseEvent* e) {
 }
 
 void TimelineView::mouseMoveEvent(QMouseEvent* e) {
+  if (scrubbing_ && (e->buttons() & Qt::LeftButton)) {
+    const int frame = ClampedFrame(FrameAtX(e->position().toPoint().x()));
+    if (frame != playhead_ && FramePicked) FramePicked(frame);
+    return;
+  }
   if (dragRow_ >= 0 && (e->buttons() & Qt::LeftButton)) {
     const int frame = FrameAtX(e->position().toPoint().x());
     const auto m = std::find_if(markers_.begin(), markers_.end(), [&](const TimelineMarker& t) { return t.Row == dragRow_; });
@@ -439,6 +463,7 @@ void TimelineView::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TimelineView::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) scrubbing_ = false;
   if (e->button() != Qt::LeftButton || dragRow_ < 0) return;
   const int row = dragRow_, frame = dragFrame_;
   const bool moved = dragged_;

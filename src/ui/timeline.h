@@ -73,9 +73,16 @@ public:
   void Zoom(double factor, int x);
   void Fit();
 
+  // The frame the preview shows, drawn as a line across the ruler; 0 for
+  // none.
+  void SetPlayhead(int frame);
+  int Playhead() const { return playhead_; }
+
   // What the user did: picked a cue, moved one to another frame, or asked
   // to hear it (double-click, or Enter).
   std::function<void(int row)> RowPicked;
+  // Pressed or dragged on the ruler away from the markers: the frame there.
+  std::function<void(int frame)> FramePicked;
   // byKey: moved by Shift+Left or Shift+Right, a frame at a time (a run of
   // such moves is one change to the user).
   std::function<void(int row, int frame, bool byKey)> MarkerMoved;
@@ -116,6 +123,8 @@ private:
   int dragRow_ = -1;
   int dragFrame_ = 0;
   bool dragged_ = false;
+  bool scrubbing_ = false;
+  int playhead_ = 0;
   QScrollBar* scroll_ = nullptr;  // scrolls the ruler of an animation wider than the view
   double spacing_ = 0;            // pixels a frame; 0 fits the animation
   std::vector<int> lanes_;        // each marker's lane, in the order of markers_
