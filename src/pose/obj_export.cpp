@@ -68,8 +68,12 @@ ObjExport ExportPoseObj(const MoveableModel& model, const Pose& pose, const ObjO
         }
       }
       obj += "f";
-      for (int c = 0; c < face.Corners; ++c) obj += " " + std::to_string(vertexBase + face.Vertex[c]) + uvs[c];
-      obj += "\n";
+      for (int c = 0; c < face.Corners; ++c) {
+        obj += ' ';
+        obj += std::to_string(vertexBase + face.Vertex[c]);
+        obj += uvs[c];
+      }
+      obj += '\n';
     }
     vertexBase += mesh.Vertices.size();
   }

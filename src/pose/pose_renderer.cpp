@@ -92,6 +92,8 @@ void RenderTarget::Resize(int width, int height) {
   Height = std::max(1, height);
   Pixels.assign(static_cast<size_t>(Width) * Height, kBackground);
   Depth.assign(Pixels.size(), 0.0f);
+  DirtyLeft = DirtyTop = 0;
+  DirtyRight = DirtyBottom = -1;
 }
 
 PoseScene::PoseScene(const TR2_Nivel& level, Game game)
@@ -120,9 +122,17 @@ std::array<int16_t, 6> FramingBox(const AnimationFrames& frames) {
 
 void PoseScene::Draw(const MoveableModel& model, const Pose& pose, const std::array<int16_t, 6>& frame,
                      const PoseView& view, RenderTarget& target) {
-  std::fill(target.Pixels.begin(), target.Pixels.end(), kBackground);
-  std::fill(target.Depth.begin(), target.Depth.end(), 0.0f);
   const int w = target.Width, h = target.Height;
+  // Only what the last drawing touched is cleared: the body covers a small
+  // part of the picture.
+  for (int y = std::max(0, target.DirtyTop); y <= std::min(h - 1, target.DirtyBottom); ++y) {
+    const size_t row = static_cast<size_t>(y) * w;
+    const int left = std::max(0, target.DirtyLeft), right = std::min(w - 1, target.DirtyRight);
+    if (left > right) break;
+    std::fill(target.Pixels.begin() + row + left, target.Pixels.begin() + row + right + 1, kBackground);
+    std::fill(target.Depth.begin() + row + left, target.Depth.begin() + row + right + 1, 0.0f);
+  }
+  int dirtyLeft = w, dirtyTop = h, dirtyRight = -1, dirtyBottom = -1;
 
   // The viewer circles the framing box's centre at a distance that fits the
   // box's sphere into the view.
@@ -190,12 +200,17 @@ void PoseScene::Draw(const MoveableModel& model, const Pose& pose, const std::ar
         }
         if (!visible) continue;
         const float area = (sv[1].X - sv[0].X) * (sv[2].Y - sv[0].Y) - (sv[1].Y - sv[0].Y) * (sv[2].X - sv[0].X);
-        if (std::fabs(area) < 1e-6f) continue;
+        // Faces are seen from one side, as in the game.
+        if (area < 1e-6f) continue;
         const int x0 = std::max(0, static_cast<int>(std::floor(std::min({sv[0].X, sv[1].X, sv[2].X}))));
         const int x1 = std::min(w - 1, static_cast<int>(std::ceil(std::max({sv[0].X, sv[1].X, sv[2].X}))));
         const int y0 = std::max(0, static_cast<int>(std::floor(std::min({sv[0].Y, sv[1].Y, sv[2].Y}))));
         const int y1 = std::min(h - 1, static_cast<int>(std::ceil(std::max({sv[0].Y, sv[1].Y, sv[2].Y}))));
         if (x0 > x1 || y0 > y1) continue;
+        dirtyLeft = std::min(dirtyLeft, x0);
+        dirtyRight = std::max(dirtyRight, x1);
+        dirtyTop = std::min(dirtyTop, y0);
+        dirtyBottom = std::max(dirtyBottom, y1);
         const float inv = 1.0f / area;
         // Edge functions, stepped across each row.
         auto edge = [&](const ScreenVertex& p, const ScreenVertex& q, float x, float y) {
@@ -246,6 +261,10 @@ void PoseScene::Draw(const MoveableModel& model, const Pose& pose, const std::ar
       }
     }
   }
+  target.DirtyLeft = dirtyLeft;
+  target.DirtyTop = dirtyTop;
+  target.DirtyRight = dirtyRight;
+  target.DirtyBottom = dirtyBottom;
 }
 
 }  // namespace halvesk

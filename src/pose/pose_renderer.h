@@ -45,6 +45,9 @@ struct RenderTarget {
   int Height = 0;
   std::vector<uint32_t> Pixels;  // 0xAARRGGBB, rows top to bottom
   std::vector<float> Depth;
+  // The rectangle the last drawing touched (inclusive; empty when Right <
+  // Left): only it needs clearing before the next.
+  int DirtyLeft = 0, DirtyTop = 0, DirtyRight = -1, DirtyBottom = -1;
   void Resize(int width, int height);
 };
 

@@ -703,10 +703,14 @@ TEST_F(EditorWindow, OnlyABankIsTakenAsTheBank) {
 
   const std::string notes = dir.File("notes.txt");
   WriteBytes(notes, {'h', 'i', '\n'});
+#ifndef _WIN32
   const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+#endif
   for (const std::string& other : {dir.File("typo.sfx"), level, notes}) {
     SCOPED_TRACE(other);
+#ifndef _WIN32
     if (FileExists(other)) ::utimensat(AT_FDCWD, other.c_str(), past, 0);
+#endif
     const std::vector<uint8_t> before = FileExists(other) ? ReadBytes(other) : std::vector<uint8_t>{};
     prompts.Files.push_back(other);
     w->OpenSFX1->trigger();
@@ -717,9 +721,11 @@ TEST_F(EditorWindow, OnlyABankIsTakenAsTheBank) {
     EXPECT_EQ(program->Sfx.Slot(1).Length, working.Slot(1).Length);
     if (FileExists(other)) {
       EXPECT_EQ(ReadBytes(other), before);
+#ifndef _WIN32
       struct stat st;
       ::stat(other.c_str(), &st);
       EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+#endif
     }
   }
 
@@ -772,7 +778,9 @@ TEST_F(EditorWindow, OpenTellsOfAnInterruptedSave) {
   EXPECT_TRUE(FileExists(backup));
 }
 
-// A file name that is not UTF-8 opens from the command line by its bytes.
+#ifndef _WIN32
+// A file name that is not UTF-8 opens from the command line by its bytes
+// (POSIX names are bytes; Windows names are always text).
 TEST_F(EditorWindow, CommandLineNamesThatAreNotUtf8) {
   const std::string name = dir.File("caf\xE9.tr2");  // Latin-1, not UTF-8
   WriteBytes(name, CueLevelBytes(2));
@@ -806,6 +814,7 @@ TEST_F(EditorWindow, TerminationRequestClosesTheWindowTheUsualWay) {
   QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 5000);
   EXPECT_EQ(prompts.Questions.size(), 2u);
 }
+#endif
 
 // Every view follows the document: a change made through the document
 // alone (no button, no handler) shows in the command list, the timeline,
