@@ -56,13 +56,14 @@ mkdir -p "$build"
 # accessibility) is on by default; modules and plugins it does not use are
 # turned off. Debian's repack dropped the tablet library the Windows plugin
 # would include, hence no tablet events. The third-party libraries Qt needs
-# are its own bundled copies, built into the static libraries.
+# are its own bundled copies, built into the static libraries. Direct2D stays:
+# without it Qt 6.4 leaves out the DirectWrite font database that its
+# Windows plugin still calls.
 (cd "$build" && "$src/configure" \
   -prefix "$prefix" -static -release -platform linux-g++ -xplatform win32-g++ \
   -qt-host-path /usr -nomake tests -nomake examples -no-pch \
   -no-opengl -no-dbus -no-feature-sql -no-feature-network -no-feature-printsupport \
   -no-feature-concurrent -no-feature-xml -no-feature-vulkan -no-feature-tabletevent \
-  -no-feature-direct2d \
   -qt-zlib -qt-pcre -qt-harfbuzz -qt-freetype -qt-libpng -qt-libjpeg -no-icu \
   -- -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" \
