@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "anim/sound_commands.h"
 #include "level/level_io.h"
 #include "pose/moveable_model.h"
 #include "pose/pose_renderer.h"
@@ -62,12 +63,7 @@ void DecodeAllMoveables(benchmark::State& state, const char* name) {
       const MoveableModel model = DecodeMoveableModel(level, m);
       const TR2_Moveable& mov = level.Moveables[m];
       if (mov.Animation == 0xFFFF) continue;
-      size_t end = level.Animations.size();
-      for (size_t n = m + 1; n < level.Moveables.size(); ++n)
-        if (level.Moveables[n].Animation != 0xFFFF) {
-          end = level.Moveables[n].Animation;
-          break;
-        }
+      const size_t end = mov.Animation + static_cast<size_t>(std::max(0, AnimationCountOf(level, static_cast<int32_t>(m))));
       for (size_t a = mov.Animation; a < end && a < level.Animations.size(); ++a)
         keys += DecodeAnimationFrames(level, *file.Layout, a, mov.NumMeshes).Keys.size();
     }

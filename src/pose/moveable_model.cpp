@@ -219,6 +219,11 @@ AnimationFrames DecodeAnimationFrames(const TR2_Nivel& level, Game game, size_t 
   const size_t needed = span / anim.FrameRate + 1;
   const size_t wanted = needed + (span % anim.FrameRate != 0 ? 1 : 0);
   const size_t limit = std::min<size_t>(level.Frames.size(), static_cast<size_t>(level.NumFrames) * 2);
+  auto tooFewRotations = [&](size_t k) {
+    frames.Keys.clear();
+    frames.Problem = "keyframe " + Str(k + 1) + " holds too few rotations for its " + Str(meshCount) + " meshes";
+    return frames;
+  };
   for (size_t k = 0; k < wanted; ++k) {
     const size_t at = static_cast<size_t>(anim.FrameOffset) + k * stride * 2;
     if (at > limit || limit - at < stride * 2) {
@@ -238,27 +243,15 @@ AnimationFrames DecodeAnimationFrames(const TR2_Nivel& level, Game game, size_t 
     if (game == Game::TR1) r.U16();  // the mesh count
     key.Angles.resize(meshCount);
     for (size_t mesh = 0; mesh < meshCount; ++mesh) {
-      if (r.At() + 2 > end) {
-        frames.Keys.clear();
-        frames.Problem = "keyframe " + Str(k + 1) + " holds too few rotations for its " + Str(meshCount) + " meshes";
-        return frames;
-      }
+      if (r.At() + 2 > end) return tooFewRotations(k);
       uint32_t packed = 0;
       const uint16_t first = r.U16();
       if (game == Game::TR1) {
         // TR1 stores the low word of each pair first.
-        if (r.At() + 2 > end) {
-          frames.Keys.clear();
-          frames.Problem = "keyframe " + Str(k + 1) + " holds too few rotations for its " + Str(meshCount) + " meshes";
-          return frames;
-        }
+        if (r.At() + 2 > end) return tooFewRotations(k);
         packed = first | (static_cast<uint32_t>(r.U16()) << 16);
       } else if ((first & 0xC000) == 0) {
-        if (r.At() + 2 > end) {
-          frames.Keys.clear();
-          frames.Problem = "keyframe " + Str(k + 1) + " holds too few rotations for its " + Str(meshCount) + " meshes";
-          return frames;
-        }
+        if (r.At() + 2 > end) return tooFewRotations(k);
         packed = (static_cast<uint32_t>(first) << 16) | r.U16();
       } else {
         // One word, one axis: 01 X, 10 Y, 11 Z in the top bits.

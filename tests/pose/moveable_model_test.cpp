@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "anim/sound_commands.h"
 #include "level/level_io.h"
 #include "pose/obj_export.h"
 
@@ -315,12 +316,7 @@ TEST(RealLevels, PosedVerticesLieInsideTheirKeyframesBoxes) {
       const MoveableModel model = DecodeMoveableModel(level, m);
       EXPECT_TRUE(model.Problems.empty()) << model.Problems[0];
       if (mov.Animation == 0xFFFF) continue;
-      size_t end = level.Animations.size();
-      for (size_t n = m + 1; n < level.Moveables.size(); ++n)
-        if (level.Moveables[n].Animation != 0xFFFF) {
-          end = level.Moveables[n].Animation;
-          break;
-        }
+      const size_t end = mov.Animation + static_cast<size_t>(std::max(0, AnimationCountOf(level, static_cast<int32_t>(m))));
       for (size_t a = mov.Animation; a < end && a < level.Animations.size(); ++a) {
         const AnimationFrames frames = DecodeAnimationFrames(level, *file.Layout, a, mov.NumMeshes);
         EXPECT_EQ(frames.Problem, "") << "animation " << a;
