@@ -2,7 +2,8 @@
 ; Files, a Start-menu entry, an uninstaller listed in Windows' Apps, and
 ; (when ticked) .phd, .tr2 and .tub files opened with Halvesk.
 ; makensis -DVERSION=1.0 -DBUILD=<folder with the .exe files> -DOUTFILE=<setup.exe> halvesk.nsi
-Unicode true
+; A 64-bit installer for the 64-bit programs (it also runs under a 64-bit-only wine).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
@@ -24,6 +25,7 @@ VIAddVersionKey "CompanyName" "Quorvane"
 VIAddVersionKey "FileDescription" "${APP} ${VERSION} setup"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "LegalCopyright" "Quorvane"
 
 !define MUI_ICON "${BUILD}\halvesk.ico"
 !define MUI_UNICON "${BUILD}\halvesk.ico"

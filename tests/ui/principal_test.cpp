@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -150,10 +151,12 @@ TEST_F(EditorWindow, MenuCaptionsAndControlsAsLaidOut) {
   // Every caption fits its control at the window's scale, and the buttons
   // keep their places relative to each other.
   for (QPushButton* b : w->findChildren<QPushButton*>())
-    EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->objectName().toStdString();
+    if (b->window() == w)  // the preview is a window of its own, laid out by Qt
+      EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->objectName().toStdString();
   for (QCheckBox* c : {w->CheckBox1, w->CheckBox2})
     EXPECT_LE(c->fontMetrics().horizontalAdvance(c->text()), c->width()) << c->objectName().toStdString();
-  EXPECT_EQ(w->Button2->y() - w->Button1->y(), w->Button3->y() - w->Button2->y());
+  // (each place is rounded to a pixel at the window's scale on its own)
+  EXPECT_NEAR(w->Button2->y() - w->Button1->y(), w->Button3->y() - w->Button2->y(), 1);
   EXPECT_EQ(w->width(), static_cast<int>(574 * w->LayoutScale() + 0.5));
   EXPECT_EQ(w->minimumSize(), w->size());  // the first size is the smallest; the window grows from it
 }
@@ -693,7 +696,7 @@ TEST_F(EditorWindow, SaveAsksWhenAnotherProgramChangedTheFile) {
 TEST_F(EditorWindow, OnlyABankIsTakenAsTheBank) {
   const std::string level = Level("two.tr2", 2);
   Open(level);
-  ASSERT_EQ(::mkdir(dir.File("sfx").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.File("sfx")));
   const std::string bank = dir.File("sfx/MAIN.SFX");
   WriteBytes(bank, WaveImage({1, 2, 3}));
   prompts.Files.push_back(bank);
@@ -744,7 +747,7 @@ TEST_F(EditorWindow, OnlyABankIsTakenAsTheBank) {
 // told so once.
 TEST_F(EditorWindow, SaveInAFolderThatTakesNoFileTellsOnce) {
   TempDir cache;
-  ::setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+  qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.Path()));
   const std::string path = Level("locked.tr2", 2);
   Open(path);
   ChooseBusyAnimation();
@@ -761,7 +764,7 @@ TEST_F(EditorWindow, SaveInAFolderThatTakesNoFileTellsOnce) {
   TR2_Nivel saved;
   ASSERT_EQ(LoadLevel(saved, path), 2);
   EXPECT_EQ(ListCues(saved, 1, 3).size(), 2u);
-  ::unsetenv("XDG_CACHE_HOME");
+  qunsetenv("XDG_CACHE_HOME");
 }
 
 // A save killed while it wrote the level in place left a backup: the next
@@ -1295,7 +1298,7 @@ TEST_F(EditorExtras, WaveformHoldsEveryValueOfTheSound) {
 TEST_F(EditorExtras, PlayReturnsAtOnceAndASecondPlayOrCloseStopsIt) {
   // A second of sound on SDL's dummy driver, which plays in real time.
   CloseAudioOutput();
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  qputenv("SDL_AUDIODRIVER", "dummy");
   const std::string path = dir.File("long.phd");
   WriteBytes(path, CueLevelBytes(1, 0, std::vector<uint8_t>(22050, 128)));
   Open(path);
@@ -1314,7 +1317,7 @@ TEST_F(EditorExtras, PlayReturnsAtOnceAndASecondPlayOrCloseStopsIt) {
   w->close();
   EXPECT_FALSE(AudioBusy()) << "closing the window stops the sound";
   CloseAudioOutput();
-  setenv("SDL_AUDIODRIVER", "disk", 1);
+  qputenv("SDL_AUDIODRIVER", "disk");
 }
 
 TEST_F(EditorExtras, SilentCuesAreMarkedAndCounted) {
