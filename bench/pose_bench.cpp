@@ -28,7 +28,7 @@ std::string PathOf(const char* name) { return std::string(HALVESK_LEVELS_DIR) + 
 void PoseAndDraw(benchmark::State& state, const char* name) {
   const LevelFile file = ReadLevelFile(PathOf(name));
   const TR2_Nivel& level = file.Level;
-  const MoveableModel model = DecodeMoveableModel(level, 0);
+  const MoveableModel model = DecodeDrawnModel(level, *file.Layout, 0);
   const AnimationFrames frames = DecodeAnimationFrames(level, *file.Layout, level.Moveables[0].Animation, model.Meshes.size());
   PoseScene scene(level, *file.Layout);
   RenderTarget target;

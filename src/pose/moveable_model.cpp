@@ -192,6 +192,20 @@ MoveableModel DecodeMoveableModel(const TR2_Nivel& level, size_t m) {
   return model;
 }
 
+MoveableModel DecodeDrawnModel(const TR2_Nivel& level, Game game, size_t m) {
+  constexpr uint32_t kLara = 0, kLaraSkin = 315;
+  MoveableModel model = DecodeMoveableModel(level, m);
+  if (game != Game::TR3 || level.Moveables.at(m).ObjectID != kLara) return model;
+  for (size_t s = 0; s < level.Moveables.size(); ++s) {
+    if (level.Moveables[s].ObjectID != kLaraSkin || level.Moveables[s].NumMeshes != level.Moveables[m].NumMeshes) continue;
+    MoveableModel skin = DecodeMoveableModel(level, s);
+    model.Meshes = std::move(skin.Meshes);
+    model.Problems.insert(model.Problems.end(), skin.Problems.begin(), skin.Problems.end());
+    break;
+  }
+  return model;
+}
+
 AnimationFrames DecodeAnimationFrames(const TR2_Nivel& level, Game game, size_t a, size_t meshCount) {
   AnimationFrames frames;
   const TR2_Animation& anim = level.Animations.at(a);

@@ -64,6 +64,11 @@ std::optional<Mesh> DecodeMesh(const TR2_Nivel& level, uint32_t pointer, std::st
 // The meshes and the mesh tree of moveable m (an index into Moveables).
 MoveableModel DecodeMoveableModel(const TR2_Nivel& level, size_t m);
 
+// The body the game draws for moveable m: its own tree and meshes, except
+// that TR3 draws Lara (object 0) with the meshes of "Lara Skin" (object 315),
+// her own meshes there being placeholders.
+MoveableModel DecodeDrawnModel(const TR2_Nivel& level, Game game, size_t m);
+
 // One keyframe: its bounding box, the root's offset and each mesh's rotation.
 struct Keyframe {
   std::array<int16_t, 6> Box{};  // min X, max X, min Y, max Y, min Z, max Z

@@ -108,7 +108,7 @@ void PreviewWindow::Decode() {
     frames_.FrameEnd = -1;
     frames_.Problem = "the level has no such animation";
   } else {
-    model_ = DecodeMoveableModel(*level_, static_cast<size_t>(moveable_));
+    model_ = DecodeDrawnModel(*level_, game_, static_cast<size_t>(moveable_));
     frames_ = DecodeAnimationFrames(*level_, game_, static_cast<size_t>(animation_), model_.Meshes.size());
   }
   framing_ = FramingBox(frames_);

@@ -260,6 +260,32 @@ void ExpectObjHoldsThePose(const std::string& obj, const MoveableModel& model, c
   }
 }
 
+// TR3 draws Lara with "Lara Skin"'s meshes on her own tree: posed so, every
+// vertex of every keyframe of her animations lies inside its box (within the
+// same slack as above), where her own placeholder meshes stand out.
+TEST(RealLevels, Tr3LaraIsDrawnWithHerSkin) {
+  const std::string path = std::string(HALVESK_LEVELS_DIR) + "/tr3-test1.tr2";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+  const LevelFile file = ReadLevelFile(path);
+  const TR2_Nivel& level = file.Level;
+  const MoveableModel own = DecodeMoveableModel(level, 0), drawn = DecodeDrawnModel(level, Game::TR3, 0);
+  ASSERT_EQ(drawn.Meshes.size(), own.Meshes.size());
+  EXPECT_NE(drawn.Meshes[0]->Vertices, own.Meshes[0]->Vertices);
+  size_t outside = 0;
+  const size_t count = static_cast<size_t>(AnimationCountOf(level, 0));
+  for (size_t a = 0; a < count; ++a)
+    for (const Keyframe& key : DecodeAnimationFrames(level, Game::TR3, level.Moveables[0].Animation + a, drawn.Meshes.size()).Keys) {
+      const Pose pose = *PoseOfKeyframe(drawn, key);
+      for (size_t i = 0; i < drawn.Meshes.size(); ++i)
+        for (const Vertex16& v : drawn.Meshes[i]->Vertices) {
+          const std::array<float, 3> p = pose.Meshes[i].Apply(v);
+          for (int axis = 0; axis < 3; ++axis)
+            outside += p[axis] < key.Box[2 * axis] - 64 || p[axis] > key.Box[2 * axis + 1] + 64;
+        }
+    }
+  EXPECT_EQ(outside, 0u);
+}
+
 TEST(PoseObj, ExportRoundTripsThroughAReader) {
   const TR2_Nivel level = TwoMeshLevel(Game::TR2);
   const MoveableModel model = DecodeMoveableModel(level, 0);
@@ -296,9 +322,9 @@ TEST(PoseObj, RealLaraRoundTripsWithMaterials) {
 
 // The games' own tools computed each keyframe's box from the posed meshes, so
 // the posed vertices lie inside it: a check of the pose with no reference of
-// ours. TR2 and TR3 draw Lara with the meshes of another object, which some
-// of her boxes were made from, so a share of a few percent may stand out by
-// up to about 150 units.
+// ours. Lara is posed with the meshes TR3 draws her with ("Lara Skin"); her
+// animation sets (guns, vehicles) keep placeholder meshes there, which stand
+// out of some boxes by up to about 150 units.
 TEST(RealLevels, PosedVerticesLieInsideTheirKeyframesBoxes) {
   const std::filesystem::path dir(HALVESK_LEVELS_DIR);
   if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no " << dir;
@@ -313,7 +339,7 @@ TEST(RealLevels, PosedVerticesLieInsideTheirKeyframesBoxes) {
     size_t inside = 0, total = 0;
     for (size_t m = 0; m < level.Moveables.size(); ++m) {
       const TR2_Moveable& mov = level.Moveables[m];
-      const MoveableModel model = DecodeMoveableModel(level, m);
+      const MoveableModel model = DecodeDrawnModel(level, *file.Layout, m);
       EXPECT_TRUE(model.Problems.empty()) << model.Problems[0];
       if (mov.Animation == 0xFFFF) continue;
       const size_t end = mov.Animation + static_cast<size_t>(std::max(0, AnimationCountOf(level, static_cast<int32_t>(m))));
