@@ -41,13 +41,10 @@ echo "== The Windows platform layer, under wine"
 (cd "$win" && quiet wine ./windows_platform_test.exe)
 
 echo "== The window's tests, offscreen, under wine"
-# Left out for now: tests whose fault injection, file times, paths or sound
-# timing are written for POSIX and fail under wine for that reason.
-posix_only="EditorWindow.UnsavedChangesAreNotLostWithoutAQuestion:EditorWindow.OpensTheFilesNamedOnTheCommandLine"
-posix_only+=":EditorWindow.OnlyABankIsTakenAsTheBank:EditorWindow.SaveInAFolderThatTakesNoFileTellsOnce"
-posix_only+=":EditorWindow.OpenTellsOfAnInterruptedSave:EditorWindow.RemembersBetweenRuns:EditorWindow.SaveAsAndDroppedFiles"
-posix_only+=":EditorExtras.PlayReturnsAtOnceAndASecondPlayOrCloseStopsIt"
-(cd "$win" && QT_QPA_PLATFORM=offscreen quiet wine ./principal_test.exe --gtest_filter="-$posix_only")
+(cd "$win" && QT_QPA_PLATFORM=offscreen quiet wine ./principal_test.exe)
+# Every test folder is removed again, settings file and all.
+left="$(find "$WINEPREFIX/drive_c" -maxdepth 4 -type d -name 'halvesk-test-*' | head -3)"
+if [ -n "$left" ]; then echo "test folders were left behind: $left" >&2; exit 1; fi
 
 echo "== halvesk-cli.exe end to end, under wine"
 HALVESK_CLI="$exe" HALVESK_CLI_RUNNER=wine quiet "$ROOT/build/cli_test"

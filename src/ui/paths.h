@@ -1,9 +1,12 @@
 // Paths cross between Qt's text and the platform layer here. The platform
 // layer takes a path as the system's own bytes on POSIX and as UTF-8 on
 // Windows; Qt's 8-bit file names are the ANSI code page on Windows, which
-// cannot hold every name, so they are used on POSIX only.
+// cannot hold every name, so they are used on POSIX only. On Windows a path
+// is kept with the system's backslashes, whichever way Qt wrote it, so that
+// one file has one name in the document, its messages and its captions.
 #pragma once
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -13,7 +16,7 @@ namespace halvesk {
 
 inline std::string PathBytes(const QString& path) {
 #ifdef _WIN32
-  return path.toStdString();
+  return QDir::toNativeSeparators(path).toStdString();
 #else
   return QFile::encodeName(path).toStdString();
 #endif

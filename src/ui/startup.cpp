@@ -16,12 +16,14 @@ namespace halvesk {
 
 namespace {
 
+#ifndef _WIN32
 // The bytes the system gave for an argument Qt decoded as text.
 std::string RawArgument(const QString& text, const std::vector<std::string>& raw) {
   for (const std::string& r : raw)
     if (PathText(r) == text) return r;
   return PathBytes(text);
 }
+#endif
 
 // The window's command line: `halvesk [LEVEL] [--sfx BANK]`, with --help
 // and --version.
@@ -75,7 +77,7 @@ Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments
   auto fullPath = [&](const QString& path) {
 #ifdef _WIN32
     (void)rawArguments;
-    return PathBytes(QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath())));
+    return PathBytes(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 #else
     return std::filesystem::absolute(std::filesystem::path(RawArgument(path, rawArguments))).lexically_normal().string();
 #endif

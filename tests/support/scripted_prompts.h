@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <deque>
@@ -45,7 +46,7 @@ public:
     // The file name as the dialog's name field shows it, and its folder.
     const auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
     Dialogs.push_back({dialog.windowTitle().toStdString(), filters.isEmpty() ? "" : filters.first().toStdString(),
-                       name ? name->text().toStdString() : "", dialog.directory().absolutePath().toStdString()});
+                       name ? name->text().toStdString() : "", QDir::toNativeSeparators(dialog.directory().absolutePath()).toStdString()});
     if (Files.empty()) {
       ADD_FAILURE() << "open dialog shown with no answer scripted";
       return std::nullopt;

@@ -29,6 +29,12 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
+std::string TempDir::File(const std::string& name) const {
+  std::string file = path_ + kSeparator + name;
+  std::replace(file.begin() + static_cast<std::ptrdiff_t>(path_.size()), file.end(), '/', kSeparator);
+  return file;
+}
+
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

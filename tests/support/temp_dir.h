@@ -10,6 +10,13 @@
 
 namespace halvesk::testing {
 
+// What ends a folder in the paths the system hands back.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
 class TempDir {
 public:
   TempDir();
@@ -17,7 +24,9 @@ public:
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // A file in the folder, named with the system's separators ("sub/name" on
+  // Windows gives "sub\\name"), as the editor itself names files.
+  std::string File(const std::string& name) const;
 
 private:
   std::string path_;

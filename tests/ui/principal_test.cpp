@@ -53,7 +53,7 @@ using namespace halvesk::testing;
 
 namespace {
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/') + 1); }
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of(kSeparator) + 1); }
 
 std::vector<std::string> Rows(const QListWidget* list) {
   std::vector<std::string> rows;
@@ -151,8 +151,9 @@ TEST_F(EditorWindow, MenuCaptionsAndControlsAsLaidOut) {
   // Every caption fits its control at the window's scale, and the buttons
   // keep their places relative to each other.
   for (QPushButton* b : w->findChildren<QPushButton*>())
-    if (b->window() == w)  // the preview is a window of its own, laid out by Qt
+    if (b->window() == w) {  // the preview is a window of its own, laid out by Qt
       EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->objectName().toStdString();
+    }
   for (QCheckBox* c : {w->CheckBox1, w->CheckBox2})
     EXPECT_LE(c->fontMetrics().horizontalAdvance(c->text()), c->width()) << c->objectName().toStdString();
   // (each place is rounded to a pixel at the window's scale on its own)
@@ -568,7 +569,7 @@ TEST_F(EditorWindow, UnsavedChangesAreNotLostWithoutAQuestion) {
   // A failed save keeps the window open and the edit in memory.
   addCue();
   prompts.Answers.push_back(Answer::Yes);
-  InjectFileFault(FileOp::Rename, EIO);
+  InjectFileFault(FileOp::Sync, EIO);
   EXPECT_FALSE(w->close());
   ClearFileFaults();
   EXPECT_TRUE(w->isVisible());
@@ -602,7 +603,7 @@ TEST_F(EditorWindow, ReadmeWindowAndAboutBox) {
 }
 
 TEST_F(EditorWindow, MissingReadmeIsNamedAndTheEditorGoesOn) {
-  Start({"halvesk"}, dir.Path() + "/");
+  Start({"halvesk"}, dir.Path() + kSeparator);
   ASSERT_EQ(prompts.Boxes.size(), 1u);
   EXPECT_EQ(prompts.Boxes[0].Text, "Cannot open file " + dir.File("Readme.txt") + ".");
   EXPECT_EQ(prompts.Boxes[0].Caption, "Halvesk");
@@ -614,7 +615,7 @@ TEST_F(EditorWindow, MissingReadmeIsNamedAndTheEditorGoesOn) {
 
   // The readme is single-byte text, shown unchanged; it is read once.
   WriteBytes(dir.File("Readme.txt"), {'c', 'a', 'f', 0xE9, '\r', '\n', 'x'});
-  Start({"halvesk"}, dir.Path() + "/");
+  Start({"halvesk"}, dir.Path() + kSeparator);
   EXPECT_EQ(windows.Readme->Memo1->toPlainText(), QString::fromUtf8("caf\u00E9\nx"));
   WriteBytes(dir.File("Readme.txt"), {'n', 'e', 'w'});
   w->ReadMe1->trigger();
@@ -718,7 +719,7 @@ TEST_F(EditorWindow, OnlyABankIsTakenAsTheBank) {
     prompts.Files.push_back(other);
     w->OpenSFX1->trigger();
     EXPECT_EQ(prompts.Dialogs.back().FileName, "") << "the dialog starts empty";
-    EXPECT_EQ(prompts.Dialogs.back().Directory + "/", FolderOf(bank));
+    EXPECT_EQ(prompts.Dialogs.back().Directory + kSeparator, FolderOf(bank));
     EXPECT_NE(prompts.Boxes.back().Text.find(other), std::string::npos);
     EXPECT_EQ(program->Window.SfxPath, bank);
     EXPECT_EQ(program->Sfx.Slot(1).Length, working.Slot(1).Length);
@@ -744,13 +745,29 @@ TEST_F(EditorWindow, OnlyABankIsTakenAsTheBank) {
 }
 
 // A level whose folder takes no new file is saved in place, and the user is
-// told so once.
+// told so once. Windows saves only by replacing the file: there the save
+// fails, says so, and keeps the edit and the file as they were.
 TEST_F(EditorWindow, SaveInAFolderThatTakesNoFileTellsOnce) {
   TempDir cache;
   qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.Path()));
   const std::string path = Level("locked.tr2", 2);
   Open(path);
   ChooseBusyAnimation();
+#ifdef _WIN32
+  const std::vector<uint8_t> before = ReadBytes(path);
+  w->ListSoundAnim->setCurrentRow(0);
+  w->Button3->click();
+  InjectFileFault(FileOp::Create, EACCES);
+  w->Guardar_TR->trigger();
+  ClearFileFaults();
+  EXPECT_TRUE(program->Doc.Unsaved());
+  ASSERT_EQ(prompts.Boxes.size(), 1u);
+  EXPECT_EQ(prompts.Boxes[0].Icon, MsgIcon::Error);
+  EXPECT_EQ(ReadBytes(path), before);
+  for (const std::string& name : ListFolder(dir.Path())) EXPECT_EQ(name.find(".halvesk-"), std::string::npos) << name;
+  qunsetenv("XDG_CACHE_HOME");
+  return;
+#endif
   for (int i = 0; i < 2; ++i) {
     w->ListSoundAnim->setCurrentRow(0);
     w->Button3->click();
@@ -767,8 +784,10 @@ TEST_F(EditorWindow, SaveInAFolderThatTakesNoFileTellsOnce) {
   qunsetenv("XDG_CACHE_HOME");
 }
 
+#ifndef _WIN32
 // A save killed while it wrote the level in place left a backup: the next
-// open says so, names it, and leaves both files.
+// open says so, names it, and leaves both files. (Windows never saves in
+// place, so it leaves no backups.)
 TEST_F(EditorWindow, OpenTellsOfAnInterruptedSave) {
   const std::string path = Level("hk1.tr2", 2);
   const std::string backup = path + ".halvesk-backup";
@@ -781,7 +800,6 @@ TEST_F(EditorWindow, OpenTellsOfAnInterruptedSave) {
   EXPECT_TRUE(FileExists(backup));
 }
 
-#ifndef _WIN32
 // A file name that is not UTF-8 opens from the command line by its bytes
 // (POSIX names are bytes; Windows names are always text).
 TEST_F(EditorWindow, CommandLineNamesThatAreNotUtf8) {
@@ -1009,7 +1027,7 @@ TEST_F(EditorWindow, RemembersBetweenRuns) {
   EXPECT_EQ(recent, (std::vector<std::string>{"&1 " + b, "&2 " + a}));
   prompts.Files.push_back(std::nullopt);
   w->OpenTR1->trigger();
-  EXPECT_EQ(prompts.Dialogs.back().Directory + "/", FolderOf(b));
+  EXPECT_EQ(prompts.Dialogs.back().Directory + kSeparator, FolderOf(b));
 
   w->RecentMenu->actions()[1]->trigger();
   EXPECT_EQ(program->Doc.Path(), a);
@@ -1295,6 +1313,10 @@ TEST_F(EditorExtras, WaveformHoldsEveryValueOfTheSound) {
   EXPECT_EQ(w->Timeline->WaveCaption().toStdString(), "Sound #5: Lara: climbing up \u00B7 open a SFX file to see it");
 }
 
+#ifndef _WIN32
+// (SDL's dummy driver plays in real time with no device; Windows' own
+// playback has no such stand-in, and a machine without a device plays
+// nothing at all.)
 TEST_F(EditorExtras, PlayReturnsAtOnceAndASecondPlayOrCloseStopsIt) {
   // A second of sound on SDL's dummy driver, which plays in real time.
   CloseAudioOutput();
@@ -1319,6 +1341,7 @@ TEST_F(EditorExtras, PlayReturnsAtOnceAndASecondPlayOrCloseStopsIt) {
   CloseAudioOutput();
   qputenv("SDL_AUDIODRIVER", "disk");
 }
+#endif
 
 TEST_F(EditorExtras, SilentCuesAreMarkedAndCounted) {
   // A cue of sound 9, which the level does not define, in the busy animation.
@@ -1471,6 +1494,24 @@ TEST_F(EditorExtras, KeyboardReachesTheTimeline) {
   ChooseBusyAnimation();
   QApplication::setActiveWindow(w);
   ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  // On the first tab, Tab walks from the moveable to its animations, their
+  // cues, the cue's fields and the edits.
+  w->ListMoveables->setFocus();
+  std::vector<std::string> walked;
+  for (int i = 0; i < 8; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    walked.push_back(QApplication::focusWidget()->objectName().toStdString());
+  }
+  // (no cue is picked, so the buttons that act on one are off and skipped)
+  EXPECT_EQ(walked, (std::vector<std::string>{"ListAnim", "ListSoundAnim", "Edit1", "CheckBox1", "CheckBox2", "ListBox1",
+                                              "SoundIdField", "qt_tabwidget_tabbar"}));
+  // The arrow keys pick an animation, whose cues are then listed.
+  w->ListAnim->setFocus();
+  const int from = w->ListAnim->currentRow();
+  QTest::keyClick(w->ListAnim, Qt::Key_Up);
+  EXPECT_EQ(w->ListAnim->currentRow(), from - 1);
+  EXPECT_EQ(w->ListSoundAnim->count(), static_cast<int>(ListCues(program->Doc.Level(), 1, from).size()));  // numbered from 1
+
   w->ListAnim->setFocus();
   QTest::keyClick(w->ListAnim, Qt::Key_Tab, Qt::ControlModifier);
   EXPECT_EQ(w->TabControl1->currentIndex(), 1);
