@@ -160,6 +160,9 @@ std::string DataFolder();
 // output carries the tool's lines exactly as written (no CR added).
 void PrepareToolProcess();
 
+// True for a Windows build running under wine rather than on Windows.
+bool RunningUnderWine();
+
 // The program's arguments in UTF-8, argv[0] first: as given on POSIX, read
 // from the wide command line on Windows (where argv holds the ANSI code
 // page, and a path outside it would be lost).

@@ -384,6 +384,8 @@ std::string ExecutableFolder() {
   return FolderOf(std::string(buf, static_cast<size_t>(n)));
 }
 
+bool RunningUnderWine() { return false; }
+
 void PrepareToolProcess() {
   // Levels are read one after another into blocks of megabytes: keep them in
   // the heap, where the next level reuses their pages, rather than mapping

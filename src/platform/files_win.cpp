@@ -285,6 +285,12 @@ void PrepareToolProcess() {
   SetConsoleOutputCP(CP_UTF8);
 }
 
+bool RunningUnderWine() {
+  // wine's ntdll exports its version; Windows' does not.
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   int n = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);

@@ -94,6 +94,12 @@ Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments
 }
 
 int RunEditor(int argc, char** argv, const std::function<void(Windows&)>& started) {
+  // Under wine, Qt's usual font engine on Windows (GDI) draws no text in
+  // line edits: the fields and the moveable drop-down look empty. Qt's own
+  // FreeType engine draws them. On Windows itself nothing changes, and a
+  // -platform argument still has the last word.
+  if (RunningUnderWine() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
   HalveskApplication app(argc, argv);
   AnswerInformationOptions(app.arguments());
   QtPrompts prompts;
