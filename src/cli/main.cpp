@@ -10,7 +10,6 @@
 
 
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -352,7 +351,7 @@ int Export(const std::string& path, int64_t sound, const std::string& bank, cons
   const SfxIndex index = IndexBank(f, bank);
   const auto samples = ReadSoundSamples({f.Level, GameNumber(f), path, bank, index}, id);
   if (!samples) throw Failure("sound " + std::to_string(sound) + " is not defined by the level");
-  std::filesystem::create_directories(outDir);
+  CreateFolders(outDir);
   int written = 0;
   for (size_t k = 0; k < samples->size(); ++k) {
     const SampleRead& s = (*samples)[k];
@@ -362,7 +361,7 @@ int Export(const std::string& path, int64_t sound, const std::string& bank, cons
     }
     char name[64];
     std::snprintf(name, sizeof name, "sound%04d-%02zu.wav", int{id}, k + 1);
-    const std::string file = (std::filesystem::path(outDir) / name).string();
+    const std::string file = PathInFolder(outDir, name);
     std::span<const uint8_t> pieces[] = {s.Image};
     ReplaceFileContents(file, pieces);
     std::printf("%s\n", file.c_str());

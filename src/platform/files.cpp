@@ -52,6 +52,12 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace detail
 
+std::string PathInFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (std::string(detail::kPathSeparators).find(folder.back()) != std::string::npos) return folder + name;
+  return folder + detail::kPathSeparators[0] + name;
+}
+
 void InjectFileFault(FileOp op, int code, int skip) { detail::Faults()[static_cast<size_t>(op)] = detail::Fault{true, code, skip}; }
 
 void ClearFileFaults() { detail::Faults() = {}; }

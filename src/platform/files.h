@@ -160,6 +160,13 @@ std::string DataFolder();
 // output carries the tool's lines exactly as written (no CR added).
 void PrepareToolProcess();
 
+// Makes the folder at path, and its parents where they are missing; a
+// folder already there is fine. An error names path.
+void CreateFolders(const std::string& path);
+
+// The path of name in folder, joined by the system's separator.
+std::string PathInFolder(const std::string& folder, const std::string& name);
+
 // True for a Windows build running under wine rather than on Windows.
 bool RunningUnderWine();
 

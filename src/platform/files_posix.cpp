@@ -386,6 +386,13 @@ std::string ExecutableFolder() {
 
 bool RunningUnderWine() { return false; }
 
+void CreateFolders(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (ec) RaiseErrno(ec.value(), path);
+  if (!std::filesystem::is_directory(path, ec)) RaiseErrno(ENOTDIR, path);
+}
+
 void PrepareToolProcess() {
   // Levels are read one after another into blocks of megabytes: keep them in
   // the heap, where the next level reuses their pages, rather than mapping

@@ -285,6 +285,19 @@ void PrepareToolProcess() {
   SetConsoleOutputCP(CP_UTF8);
 }
 
+void CreateFolders(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  // Each folder on the way, from the first; a drive, a share's name or a
+  // folder already there refuses to be made, which is fine. The last says
+  // whether it worked.
+  for (size_t i = 1; i < wide.size(); ++i)
+    if ((wide[i] == L'\\' || wide[i] == L'/') && wide[i - 1] != L':') CreateDirectoryW(wide.substr(0, i).c_str(), nullptr);
+  if (!CreateDirectoryW(wide.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) RaiseLast(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) RaiseLast(path);
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) RaiseWindows(ERROR_DIRECTORY, path);
+}
+
 bool RunningUnderWine() {
   // wine's ntdll exports its version; Windows' does not.
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <cstring>
 #include <optional>
 
@@ -63,6 +64,26 @@ TEST(Files, ReplaceKeepsModeAndLeavesNoTemporary) {
   ::stat(path.c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0604u);
   EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"f"});
+}
+
+// Export makes the folder it is told to write into, parents and all; a
+// file standing in the way is refused, by name.
+TEST(Files, CreateFoldersMakesParentsAndRefusesAFile) {
+  TempDir dir;
+  const std::string nested = dir.File("a/b/c");
+  CreateFolders(nested);
+  CreateFolders(nested);  // already there
+  EXPECT_TRUE(std::filesystem::is_directory(nested));
+  EXPECT_EQ(PathInFolder(nested, "x.wav"), nested + "/x.wav");
+  EXPECT_EQ(PathInFolder(nested + "/", "x.wav"), nested + "/x.wav");
+  EXPECT_EQ(PathInFolder("", "x.wav"), "x.wav");
+  WriteBytes(dir.File("file"), {1});
+  try {
+    CreateFolders(dir.File("file/sub"));
+    ADD_FAILURE() << "a folder was made under a file";
+  } catch (const EInOutError& e) {
+    EXPECT_NE(std::string(e.what()).find(dir.File("file/sub")), std::string::npos) << e.what();
+  }
 }
 
 // Opening changes no permission bit on POSIX: there is no attribute that

@@ -133,6 +133,20 @@ TEST(WindowsFiles, ReadOnlyAttributeAndShareModes) {
   }
 }
 
+// Folders are made by their UTF-8 names, with either separator.
+TEST(WindowsFiles, CreateFoldersTakesUtf8Names) {
+  TempDir dir;
+  const std::string nested = dir.File("caf\xC3\xA9/\xCE\xB1\xCE\xB2");
+  CreateFolders(nested);
+  CreateFolders(dir.File("caf\xC3\xA9") + "/x/y");
+  CreateFolders(nested);
+  EXPECT_EQ(GetFileAttributesW(W(nested).c_str()) & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(GetFileAttributesW(W(dir.File("caf\xC3\xA9/x/y")).c_str()) & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(PathInFolder(nested, "x.wav"), nested + "\\x.wav");
+  WriteBytes(dir.File("file"), {1});
+  EXPECT_THROW(CreateFolders(dir.File("file/sub")), EInOutError);
+}
+
 TEST(WindowsFiles, LevelsLoadAndSaveByteForByte) {
   TempDir dir;
   for (int game : {1, 2, 3}) {
