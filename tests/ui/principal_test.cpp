@@ -753,27 +753,24 @@ TEST_F(EditorWindow, SaveInAFolderThatTakesNoFileTellsOnce) {
   const std::string path = Level("locked.tr2", 2);
   Open(path);
   ChooseBusyAnimation();
-#ifdef _WIN32
   const std::vector<uint8_t> before = ReadBytes(path);
-  w->ListSoundAnim->setCurrentRow(0);
-  w->Button3->click();
-  InjectFileFault(FileOp::Create, EACCES);
-  w->Guardar_TR->trigger();
-  ClearFileFaults();
-  EXPECT_TRUE(program->Doc.Unsaved());
-  ASSERT_EQ(prompts.Boxes.size(), 1u);
-  EXPECT_EQ(prompts.Boxes[0].Icon, MsgIcon::Error);
-  EXPECT_EQ(ReadBytes(path), before);
-  for (const std::string& name : ListFolder(dir.Path())) EXPECT_EQ(name.find(".halvesk-"), std::string::npos) << name;
-  qunsetenv("XDG_CACHE_HOME");
-  return;
-#endif
-  for (int i = 0; i < 2; ++i) {
+  auto deleteACueAndSave = [&] {
     w->ListSoundAnim->setCurrentRow(0);
     w->Button3->click();
     InjectFileFault(FileOp::Create, EACCES);
     w->Guardar_TR->trigger();
     ClearFileFaults();
+  };
+#ifdef _WIN32
+  deleteACueAndSave();
+  EXPECT_TRUE(program->Doc.Unsaved());
+  ASSERT_EQ(prompts.Boxes.size(), 1u);
+  EXPECT_EQ(prompts.Boxes[0].Icon, MsgIcon::Error);
+  EXPECT_EQ(ReadBytes(path), before);
+  for (const std::string& name : ListFolder(dir.Path())) EXPECT_EQ(name.find(".halvesk-"), std::string::npos) << name;
+#else
+  for (int i = 0; i < 2; ++i) {
+    deleteACueAndSave();
     EXPECT_FALSE(program->Doc.Unsaved());
   }
   ASSERT_EQ(prompts.Boxes.size(), 1u);
@@ -781,6 +778,8 @@ TEST_F(EditorWindow, SaveInAFolderThatTakesNoFileTellsOnce) {
   TR2_Nivel saved;
   ASSERT_EQ(LoadLevel(saved, path), 2);
   EXPECT_EQ(ListCues(saved, 1, 3).size(), 2u);
+  EXPECT_NE(ReadBytes(path), before);
+#endif
   qunsetenv("XDG_CACHE_HOME");
 }
 
