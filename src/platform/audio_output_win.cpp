@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -62,11 +63,26 @@ public:
   }
 
   void Stop() {
+    unsigned stopped;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       queue_.clear();
+      stopped = ++generation_;
     }
-    PlaySoundW(nullptr, nullptr, 0);
+    // The thread may have taken a sound and not yet handed it to the system,
+    // where this first call cannot reach it: stop again until no sound
+    // taken before this Stop is playing (the system ends one at once).
+    for (int tries = 0; tries < 50; ++tries) {
+      PlaySoundW(nullptr, nullptr, 0);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!playing_ || playingGeneration_ >= stopped) return;
+      }
+      if (tries < 20)
+        std::this_thread::yield();
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 
   bool Busy() {
@@ -95,6 +111,7 @@ private:
       std::vector<uint8_t> image = std::move(queue_.front());
       queue_.pop_front();
       playing_ = true;
+      playingGeneration_ = generation_;
       lock.unlock();
       PlaySoundW(reinterpret_cast<LPCWSTR>(image.data()), nullptr, SND_MEMORY | SND_SYNC | SND_NODEFAULT);
       lock.lock();
@@ -106,6 +123,9 @@ private:
   std::condition_variable wake_;
   std::deque<std::vector<uint8_t>> queue_;
   bool playing_ = false;
+  // Each Stop starts a generation; the playing sound was taken in this one.
+  unsigned generation_ = 0;
+  unsigned playingGeneration_ = 0;
   bool ending_ = false;
   std::thread thread_;
 };
