@@ -43,6 +43,7 @@
 #include "ui/document_signal.h"
 #include "ui/application.h"
 #include "ui/paths.h"
+#include "ui/elided_label.h"
 #include "ui/preview.h"
 #include "ui/timeline.h"
 
@@ -118,6 +119,8 @@ void PrincipalFrm::CreateMenu() {
   OpenSFX1 = File1->addAction("O&pen SFX...");
   File1->addSeparator();
   Close1 = File1->addAction("&Close");
+  // Ctrl+Q where the desktop has it; Windows closes with Alt+F4 itself.
+  Close1->setShortcut(QKeySequence::Quit);
   // Added between File and Help: undo and redo of the cue edits.
   EditMenu = menuBar()->addMenu("&Edit");
   Undo1 = EditMenu->addAction("&Undo");
@@ -207,7 +210,9 @@ void PrincipalFrm::CreateControls() {
   Button3 = Place(new QPushButton("<<Delete", tabPage_), "Button3", 336, 112, 57, 25, true);
 
   GroupBox2 = Place(new QGroupBox("Animations:", client), "GroupBox2", 8, 96, 153, 201);
-  Label2 = Place(new QLabel("Frames in Animation:", GroupBox2), "Label2", 8, 16, 97, 13);
+  // As wide as the list under it, which the layout keeps wide enough for a
+  // three-digit count.
+  Label2 = Place(new QLabel("Frames in Animation:", GroupBox2), "Label2", 8, 16, 137, 13);
   ListAnim = Place(new QListWidget(GroupBox2), "ListAnim", 8, 32, 137, 161);
   ListAnim->setAccessibleName("Animations:");
   GroupBox5 = Place(new QGroupBox("Used Sounds Levels:", client), "GroupBox5", 400, 48, 153, 249);
@@ -220,8 +225,9 @@ void PrincipalFrm::CreateControls() {
   SoundIdField->setAccessibleName("Sound ID:");
   SoundIdLabel->setBuddy(SoundIdField);
   Button4 = Place(new QPushButton("Play Sound", GroupBox5), "Button4", 32, 216, 89, 25);
-  // The picked sound's name, samples and length, under its list.
-  SoundInfo = Place(new QLabel(client), "SoundInfo", 400, 299, 153, 13);
+  // The picked sound's name, samples and length, under its list; what does
+  // not fit ends in "…", and the tooltip holds it whole.
+  SoundInfo = Place(new ElidedLabel(client), "SoundInfo", 400, 299, 153, 13);
   SoundInfo->setAccessibleName("Picked sound");
   // The Timeline tab: its view takes the page's middle, between the
   // animation list and the level sound list that stand over both pages.
@@ -724,7 +730,6 @@ void PrincipalFrm::ShowAnimationsOf(int r) {
     }
   }
   Label2->setText("Frames in Animation:");
-  Label2->adjustSize();
   Edit1->clear();
   CheckBox1->setChecked(false);
   CheckBox2->setChecked(false);
@@ -771,7 +776,6 @@ void PrincipalFrm::ShowCommands() {
   const TR2_Nivel& level = program_.Doc.Level();
   e.FramesInAnimation = FrameCountOf(level, e);
   Label2->setText(Q(Format("Num Frames in Animation: %d", e.FramesInAnimation)));
-  Label2->adjustSize();
   e.NumSoundCommands = CollectSoundCommands(level, e);
 
   QStringList rows;

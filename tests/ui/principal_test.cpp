@@ -147,6 +147,7 @@ TEST_F(EditorWindow, MenuCaptionsAndControlsAsLaidOut) {
   EXPECT_EQ(help, (std::vector<std::string>{"&ReadMe", "-", "&About.."}));
   EXPECT_EQ(w->OpenTR1->shortcut(), QKeySequence(QKeySequence::Open));
   EXPECT_EQ(w->Guardar_TR->shortcut(), QKeySequence(QKeySequence::Save));
+  EXPECT_EQ(w->Close1->shortcut(), QKeySequence(QKeySequence::Quit));
 
   // Every caption fits its control at the window's scale, and the buttons
   // keep their places relative to each other.
