@@ -6,6 +6,7 @@
 #include <climits>
 #include <map>
 #include <optional>
+#include <tuple>
 
 #include "anim/sound_commands.h"
 #include "catalogue/sound_names.h"
@@ -20,6 +21,18 @@ using json = nlohmann::json;
 struct Said {
   int64_t Lo, Hi;
 };
+
+// A value as a message shows it: numbers and short texts as they are,
+// anything else by its kind, never the whole of a value of any size.
+std::string Shown(const json& v) {
+  if (v.is_number() || v.is_boolean() || v.is_null()) return v.dump();
+  if (v.is_string()) {
+    const std::string& text = v.get_ref<const std::string&>();
+    if (text.size() <= 40) return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+    return json(text.substr(0, 40)).dump(-1, ' ', false, json::error_handler_t::replace) + "...";
+  }
+  return v.is_array() ? "an array" : "an object";
+}
 
 // The integer at key, which must lie in [lo, hi].
 int64_t Integer(const json& entry, const char* key, int64_t lo, int64_t hi, const std::string& where, std::optional<Said> said = {}) {
@@ -38,7 +51,7 @@ int64_t Integer(const json& entry, const char* key, int64_t lo, int64_t hi, cons
   }
   if (!ok)
     throw ECueListing(where + ": \"" + key + "\" must be a whole number from " + std::to_string(said ? said->Lo : lo) + " to " +
-                      std::to_string(said ? said->Hi : hi) + " (it is " + v.dump() + ")");
+                      std::to_string(said ? said->Hi : hi) + " (it is " + Shown(v) + ")");
   return value;
 }
 
@@ -50,8 +63,39 @@ bool Same(const CueRow& have, const WantedCue& want) {
 
 namespace {
 
+// A listing is an array of objects of plain values: two levels deep.
+constexpr int kListingDepth = 2;
+
+// The deepest nesting of arrays and objects in text, counted outside
+// strings, stopping as soon as it passes limit: a text nested thousands
+// deep is refused before the parser builds it (and before anything would
+// walk it recursively).
+int NestingOf(std::string_view text, int limit) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) break;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 // The listing text as JSON: an array of objects with none but the known keys.
 json ListingOf(std::string_view text) {
+  if (NestingOf(text, kListingDepth) > kListingDepth)
+    throw ECueListing("not a cue listing (values are nested deeper than an array of cues, each an object of numbers and names)");
   json listing;
   try {
     listing = json::parse(text.begin(), text.end());
@@ -101,13 +145,18 @@ std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& l
     if (lastSound < 0) throw ECueListing(where + ": the level's game has no sound map");
     w.Sound = static_cast<int16_t>(Integer(c, "sound", 0, kSoundIdMask, where, Said{0, lastSound}));
     w.Where = ConditionAt(c, where);
-    const bool frameOk = CueFrameInRange(w.Frame), soundOk = SoundDefined(level, gameVersion, w.Sound);
+    const int32_t li = LevelAnimationOf(level, w.Moveable, w.Animation);
+    const bool frameOk = FrameStorable(level, li, w.Frame), soundOk = SoundDefined(level, gameVersion, w.Sound);
     if (!frameOk || !soundOk) {
       const std::vector<CueRow> have = ListCues(level, w.Moveable, w.Animation);
       if (std::none_of(have.begin(), have.end(), [&](const CueRow& r) { return Same(r, w); })) {
-        if (!frameOk)
+        if (!frameOk) {
+          const int last = LastStorableFrame(level, li);
+          if (last < kFirstCueFrame) throw ECueListing(where + ": the animation's frames lie past what a cue can name");
           throw ECueListing(where + ": \"frame\" must be a whole number from " + std::to_string(kFirstCueFrame) + " to " +
-                            std::to_string(kLastCueFrame) + " (it is " + std::to_string(w.Frame) + ")");
+                            std::to_string(last) + (last < kLastCueFrame ? " in this animation" : "") + " (it is " +
+                            std::to_string(w.Frame) + ")");
+        }
         if (!SoundIdInRange(gameVersion, w.Sound))
           throw ECueListing(where + ": \"sound\" must be a whole number from 0 to " + std::to_string(lastSound) + " (it is " +
                             std::to_string(w.Sound) + ")");
@@ -119,6 +168,32 @@ std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& l
   return wanted;
 }
 
+namespace {
+
+// The anim command stream and every block's fields, to put back when a set
+// of edits fails part way.
+struct StreamState {
+  std::vector<int16_t> Words;
+  uint32_t NumWords = 0;
+  std::vector<std::pair<uint16_t, uint16_t>> Blocks;
+
+  explicit StreamState(const TR2_Nivel& level) : Words(level.AnimCommands), NumWords(level.NumAnimCommandWords) {
+    Blocks.reserve(level.Animations.size());
+    for (const TR2_Animation& a : level.Animations) Blocks.emplace_back(a.AnimCommand, a.NumAnimCommands);
+  }
+  void PutBack(TR2_Nivel& level) const {
+    level.AnimCommands = Words;
+    level.NumAnimCommandWords = NumWords;
+    for (size_t i = 0; i < Blocks.size() && i < level.Animations.size(); ++i)
+      std::tie(level.Animations[i].AnimCommand, level.Animations[i].NumAnimCommands) = Blocks[i];
+  }
+};
+
+int ApplyGrouped(TR2_Nivel& level, std::map<std::pair<uint32_t, int32_t>, std::vector<WantedCue>>& byAnimation,
+                 const std::vector<std::pair<uint32_t, int32_t>>& order);
+
+}  // namespace
+
 int ApplyCueListing(TR2_Nivel& level, const std::vector<WantedCue>& wanted) {
   std::map<std::pair<uint32_t, int32_t>, std::vector<WantedCue>> byAnimation;
   std::vector<std::pair<uint32_t, int32_t>> order;
@@ -127,6 +202,32 @@ int ApplyCueListing(TR2_Nivel& level, const std::vector<WantedCue>& wanted) {
     if (!byAnimation.count(key)) order.push_back(key);
     byAnimation[key].push_back(w);
   }
+  // Everything that can be checked is checked before the first change: the
+  // animation exists, and each new cue's frame can be stored in it (the
+  // cues it already has are kept as they are, whatever their frames).
+  for (const auto& key : order) {
+    const auto [m, an] = key;
+    const std::string what = "moveable " + std::to_string(m) + " animation " + std::to_string(an);
+    const int32_t li = LevelAnimationOf(level, m, an);
+    if (li < 0) throw ECueListing(what + ": no such animation");
+    const std::vector<CueRow> have = ListCues(level, m, an);
+    for (const WantedCue& w : byAnimation[key])
+      if (!FrameStorable(level, li, w.Frame) && std::none_of(have.begin(), have.end(), [&](const CueRow& r) { return Same(r, w); }))
+        throw ECueListing(what + ": frame " + std::to_string(w.Frame) + " cannot be stored in it");
+  }
+  const StreamState before(level);
+  try {
+    return ApplyGrouped(level, byAnimation, order);
+  } catch (...) {
+    before.PutBack(level);
+    throw;
+  }
+}
+
+namespace {
+
+int ApplyGrouped(TR2_Nivel& level, std::map<std::pair<uint32_t, int32_t>, std::vector<WantedCue>>& byAnimation,
+                 const std::vector<std::pair<uint32_t, int32_t>>& order) {
   int touched = 0;
   EditorState state;
   for (const auto& key : order) {
@@ -158,6 +259,7 @@ int ApplyCueListing(TR2_Nivel& level, const std::vector<WantedCue>& wanted) {
   return touched;
 }
 
+}  // namespace
 }  // namespace halvesk
 
 namespace halvesk {

@@ -44,8 +44,9 @@ std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& l
 // Makes the cues of every animation named in wanted exactly those listed
 // for it, in order; animations whose cues already match are not touched.
 // Returns how many animations changed. Raises ECueListing when the level
-// cannot take a change (its blocks would pass their 16-bit limit, or are
-// out of order); the level may then be changed in part.
+// cannot take the change (an animation that does not exist, a frame its
+// word cannot hold, blocks that would pass their 16-bit limit or are out
+// of order); the level is then left exactly as it was.
 int ApplyCueListing(TR2_Nivel& level, const std::vector<WantedCue>& wanted);
 
 // The listing of rows, as `halvesk-cli cues --json` prints it (and the

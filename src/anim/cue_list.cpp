@@ -1,5 +1,8 @@
 #include "anim/cue_list.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace halvesk {
 
 const char* ConditionName(Condition c) {
@@ -43,16 +46,26 @@ int16_t StoredFrame(const TR2_Nivel& level, int32_t animation, int typed) {
   return static_cast<int16_t>(static_cast<uint16_t>(typed) + FrameStartOf(level, animation) - 1);
 }
 
-bool FrameStorable(const TR2_Nivel& level, int32_t animation, int typed) {
-  return typed >= kFirstCueFrame && typed <= kLastCueFrame && FrameStartOf(level, animation) + typed - 1 <= INT16_MAX;
+int LastStorableFrame(const TR2_Nivel& level, int32_t animation) {
+  return std::min(kLastCueFrame, INT16_MAX - FrameStartOf(level, animation) + 1);
+}
+
+bool FrameStorable(const TR2_Nivel& level, int32_t animation, int64_t typed) {
+  return typed >= kFirstCueFrame && typed <= LastStorableFrame(level, animation);
+}
+
+int32_t LevelAnimationOf(const TR2_Nivel& level, uint32_t moveable, int32_t animation) {
+  if (moveable >= level.NumMoveables || moveable >= level.Moveables.size()) return -1;
+  const int32_t count = AnimationCountOf(level, static_cast<int32_t>(moveable));
+  if (animation < 1 || animation > count) return -1;
+  return animation - 1 + level.Moveables[moveable].Animation;
 }
 
 bool SelectAnimation(const TR2_Nivel& level, EditorState& state, uint32_t moveable, int32_t animation) {
-  if (moveable >= level.NumMoveables || moveable >= level.Moveables.size()) return false;
-  const int32_t count = AnimationCountOf(level, static_cast<int32_t>(moveable));
-  if (animation < 1 || animation > count) return false;
+  const int32_t li = LevelAnimationOf(level, moveable, animation);
+  if (li < 0) return false;
   state.CurrentMoveable = static_cast<int32_t>(moveable);
-  state.CurrentAnimation = animation - 1 + level.Moveables[moveable].Animation;
+  state.CurrentAnimation = li;
   state.FramesInAnimation = FrameCountOf(level, state);
   CollectSoundCommands(level, state);
   return true;
@@ -69,6 +82,7 @@ std::vector<CueRow> ListCues(const TR2_Nivel& level, std::optional<uint32_t> mov
       SelectAnimation(level, state, m, a);
       for (int32_t i = 0; i < state.NumSoundCommands; ++i) {
         const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(i)];
+        if (e.Damaged) continue;  // not a cue the game reads
         rows.push_back({m, a, state.CurrentAnimation, e.Position, ShownFrame(level, state.CurrentAnimation, e.Frame),
                         e.SoundID, ConditionOf(e)});
       }
@@ -117,7 +131,7 @@ std::vector<int16_t> SoundsAtFrame(const TR2_Nivel& level, const EditorState& st
   std::vector<int16_t> sounds;
   for (int32_t i = 0; i < state.NumSoundCommands && static_cast<size_t>(i) < state.SoundCommands.size(); ++i) {
     const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(i)];
-    if (ShownFrame(level, state.CurrentAnimation, e.Frame) != frame) continue;
+    if (e.Damaged || ShownFrame(level, state.CurrentAnimation, e.Frame) != frame) continue;
     const Condition c = ConditionOf(e);
     if (c == Condition::Both || c == where) sounds.push_back(e.SoundID);
   }

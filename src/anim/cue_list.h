@@ -27,7 +27,10 @@ int16_t ShownFrame(const TR2_Nivel& level, int32_t animation, int16_t frame);
 int16_t StoredFrame(const TR2_Nivel& level, int32_t animation, int typed);
 // True when a typed frame from 1 up, also one past the animation's end, is
 // stored as that very frame: its word does not wrap to a negative number.
-bool FrameStorable(const TR2_Nivel& level, int32_t animation, int typed);
+bool FrameStorable(const TR2_Nivel& level, int32_t animation, int64_t typed);
+// The last frame FrameStorable takes in the animation (kLastCueFrame, less
+// what its FrameStart takes up); below kFirstCueFrame when it takes none.
+int LastStorableFrame(const TR2_Nivel& level, int32_t animation);
 
 // The sounds the collected animation's cues play as its frame `frame` (from
 // 1) is reached where Lara is (Land or Water): the cues of that condition
@@ -38,6 +41,9 @@ std::vector<int16_t> SoundsAtFrame(const TR2_Nivel& level, const EditorState& st
 // its commands; false, changing nothing, when the level has no such moveable
 // or animation.
 bool SelectAnimation(const TR2_Nivel& level, EditorState& state, uint32_t moveable, int32_t animation);
+// The level-wide index of moveable m's animation `animation` (from 1), or
+// -1 when the level has no such moveable or animation.
+int32_t LevelAnimationOf(const TR2_Nivel& level, uint32_t moveable, int32_t animation);
 
 // The sound details entry soundId plays through in a level of gameVersion,
 // or -1 when the level does not define the sound (no sound would play).
@@ -71,7 +77,8 @@ struct CueRow {
 };
 
 // Every cue of the level, moveable by moveable and animation by animation,
-// optionally of one moveable and/or one animation number.
+// optionally of one moveable and/or one animation number. Rows read from
+// past a block's declared commands (Damaged) are no cues and are left out.
 std::vector<CueRow> ListCues(const TR2_Nivel& level, std::optional<uint32_t> moveable = {},
                              std::optional<int32_t> animation = {});
 

@@ -2,6 +2,8 @@
 
 #include "anim/sound_commands.h"
 
+#include <algorithm>
+
 namespace halvesk {
 
 std::vector<CueProblem> FindProblems(const TR2_Nivel& l, int gameVersion) {
@@ -12,6 +14,16 @@ std::vector<CueProblem> FindProblems(const TR2_Nivel& l, int gameVersion) {
   EditorState state;
   for (uint32_t m = 0; m < l.NumMoveables; ++m) {
     const int32_t count = AnimationCountOf(l, static_cast<int32_t>(m));
+    if (AnimationRunDamaged(l, static_cast<int32_t>(m))) {
+      if (l.Moveables[m].Animation > l.NumAnimations)
+        report(m, 0, std::nullopt,
+               "its animations are damaged: its first animation " + std::to_string(l.Moveables[m].Animation) +
+                   " lies past the level's " + std::to_string(l.NumAnimations) + "; none are listed");
+      else
+        report(m, 0, std::nullopt,
+               "its animations are damaged: the moveables' order gives it more than the level's " + std::to_string(l.NumAnimations) +
+                   " animations hold; " + std::to_string(std::max(0, count)) + " are listed");
+    }
     for (int32_t a1 = 1; a1 <= count; ++a1) {
       const int32_t li = a1 - 1 + l.Moveables[m].Animation;
       if (li < 0 || static_cast<uint32_t>(li) >= l.NumAnimations) {
@@ -34,8 +46,16 @@ std::vector<CueProblem> FindProblems(const TR2_Nivel& l, int gameVersion) {
       if (i > end + 1) report(m, a1, std::nullopt, "its last command runs past the end of its block");
       SelectAnimation(l, state, m, a1);
       const int32_t frames = state.FramesInAnimation;
+      const auto damaged = std::count_if(state.SoundCommands.begin(), state.SoundCommands.end(),
+                                         [](const SoundCommandEntry& e) { return e.Damaged; });
+      if (damaged > 0)
+        report(m, a1, std::nullopt,
+               "its block runs on past its " + std::to_string(an.NumAnimCommands) + " declared command" +
+                   (an.NumAnimCommands == 1 ? "" : "s") + ": " + std::to_string(damaged) + " row" + (damaged == 1 ? "" : "s") +
+                   " read from there " + (damaged == 1 ? "is" : "are") + " other data, not cues (never edited)");
       for (int32_t k = 0; k < state.NumSoundCommands; ++k) {
         const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(k)];
+        if (e.Damaged) continue;
         if (!SoundDefined(l, gameVersion, e.SoundID))
           report(m, a1, k + 1, "sound " + std::to_string(e.SoundID) + " is not defined by the level (silent in game)");
         const int16_t shown = ShownFrame(l, li, e.Frame);
@@ -68,7 +88,7 @@ int RetargetSound(TR2_Nivel& l, int16_t from, int16_t to, std::optional<uint32_t
       SelectAnimation(l, state, m, an);
       for (int32_t k = 0; k < state.NumSoundCommands; ++k) {
         const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(k)];
-        if (e.SoundID != from) continue;
+        if (e.Damaged || e.SoundID != from) continue;
         const auto old = static_cast<uint16_t>(l.AnimCommands[static_cast<size_t>(e.Position) + 2]);
         if (ReplaceSoundCommand(l, state, k, static_cast<int16_t>((old & ~kSoundIdMask) | static_cast<uint16_t>(to)))) ++changed;
       }

@@ -16,7 +16,7 @@ namespace halvesk {
 
 struct CueProblem {
   uint32_t Moveable = 0;
-  int32_t Animation = 0;          // from 1 within the moveable
+  int32_t Animation = 0;          // from 1 within the moveable; 0 for the moveable as a whole
   std::optional<int32_t> Cue;     // from 1 within the animation's cues; none for the block as a whole
   std::string What;               // "sound 17 is not defined by the level (silent in game)"
   friend bool operator==(const CueProblem&, const CueProblem&) = default;

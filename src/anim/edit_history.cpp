@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
 
 namespace halvesk {
 namespace {
@@ -85,6 +86,12 @@ bool EditHistory::Do(TR2_Nivel& level, std::string label, int32_t animation, con
       if (last.MergeKey == mergeKey && inPlace && last.At == c.At && last.After.size() == c.Before.size()) {
         last.After = std::move(c.After);
         last.Label = std::move(c.Label);
+        // A run that came back to where it started (a cue moved one frame
+        // right, then back) changed nothing: it is no step to undo.
+        if (last.Before == last.After) {
+          changes_.pop_back();
+          --done_;
+        }
         return;
       }
     }
@@ -97,7 +104,12 @@ bool EditHistory::Do(TR2_Nivel& level, std::string label, int32_t animation, con
   try {
     applied = edit(level);
   } catch (...) {
-    record();
+    // A set of edits that fails part way is taken back whole: the level,
+    // the history and what can be redone stay as they were.
+    level.AnimCommands = before.Words;
+    level.NumAnimCommandWords = before.NumWords;
+    for (size_t i = 0; i < before.Blocks.size() && i < level.Animations.size(); ++i)
+      std::tie(level.Animations[i].AnimCommand, level.Animations[i].NumAnimCommands) = before.Blocks[i];
     throw;
   }
   record();

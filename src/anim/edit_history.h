@@ -40,12 +40,13 @@ class EditHistory {
 public:
   // Runs edit on level and records what it changed under label. Returns what
   // edit returned. An edit that changes nothing is not recorded; one that
-  // raises after changing the level is recorded all the same (the change
-  // stays, and can be undone) and the error goes on to the caller.
+  // raises is taken back whole (the level, the history and what can be
+  // redone stay as they were) and the error goes on to the caller.
   //
   // With a merge key, an edit that follows one of the same key (nothing
   // undone, nothing saved in between) and rewrites the same words in place
-  // joins it: the run is undone as one change, under the latest label.
+  // joins it: the run is undone as one change, under the latest label. A
+  // run that comes back to where it started is dropped.
   bool Do(TR2_Nivel& level, std::string label, int32_t animation, const std::function<bool(TR2_Nivel&)>& edit,
           const std::string& mergeKey = {});
 

@@ -1,5 +1,7 @@
 #include "anim/sound_commands.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 
 namespace halvesk {
@@ -31,6 +33,7 @@ int64_t EditablePosition(const TR2_Nivel& level, const EditorState& state, int32
   if (!state.CommandsCurrent || state.CollectedAnimation != state.CurrentAnimation || row < 0 || row >= state.NumSoundCommands ||
       static_cast<size_t>(row) >= state.SoundCommands.size())
     return -1;
+  if (state.SoundCommands[static_cast<size_t>(row)].Damaged) return -1;
   int64_t p = state.SoundCommands[static_cast<size_t>(row)].Position;
   if (p < 0 || p + 3 > static_cast<int64_t>(level.NumAnimCommandWords)) return -1;
   return p;
@@ -43,15 +46,39 @@ int CommandWords(int16_t opcode) {
   return step ? step : 3;
 }
 
-int32_t AnimationCountOf(const TR2_Nivel& level, int32_t m) {
-  if (m < 0 || static_cast<uint32_t>(m) >= level.NumMoveables) return 0;
+namespace {
+
+// The count the moveables' order gives, before it is held to the level's
+// animations.
+int64_t RunLength(const TR2_Nivel& level, int32_t m) {
+  if (m < 0 || static_cast<uint32_t>(m) >= level.NumMoveables || static_cast<size_t>(m) >= level.Moveables.size()) return 0;
   const uint16_t first = level.Moveables[static_cast<size_t>(m)].Animation;
   if (first == kNoAnimation) return 0;
-  for (uint32_t next = static_cast<uint32_t>(m) + 1; next < level.NumMoveables; ++next) {
+  for (uint32_t next = static_cast<uint32_t>(m) + 1; next < level.NumMoveables && next < level.Moveables.size(); ++next) {
     const uint16_t start = level.Moveables[next].Animation;
-    if (start != kNoAnimation) return static_cast<int32_t>(start) - first;
+    if (start != kNoAnimation) return static_cast<int64_t>(start) - first;
   }
-  return static_cast<int32_t>(level.NumAnimations) - first;
+  return static_cast<int64_t>(level.NumAnimations) - first;
+}
+
+int64_t AnimationsFrom(const TR2_Nivel& level, int32_t m) {
+  const uint16_t first = level.Moveables[static_cast<size_t>(m)].Animation;
+  return std::max<int64_t>(0, static_cast<int64_t>(level.NumAnimations) - first);
+}
+
+}  // namespace
+
+int32_t AnimationCountOf(const TR2_Nivel& level, int32_t m) {
+  const int64_t run = RunLength(level, m);
+  if (run <= 0) return static_cast<int32_t>(std::max<int64_t>(run, INT32_MIN));
+  return static_cast<int32_t>(std::min(run, AnimationsFrom(level, m)));
+}
+
+bool AnimationRunDamaged(const TR2_Nivel& level, int32_t m) {
+  if (m < 0 || static_cast<uint32_t>(m) >= level.NumMoveables || static_cast<size_t>(m) >= level.Moveables.size()) return false;
+  const uint16_t first = level.Moveables[static_cast<size_t>(m)].Animation;
+  if (first == kNoAnimation) return false;
+  return first > level.NumAnimations || RunLength(level, m) > AnimationsFrom(level, m);
 }
 
 int32_t FrameCountOf(const TR2_Nivel& level, const EditorState& state) {
@@ -71,11 +98,14 @@ void ForEachBlockCommand(const TR2_Nivel& level, int32_t c, Each&& each) {
                           ? words - 1
                           : static_cast<int64_t>(level.Animations[static_cast<size_t>(c) + 1].AnimCommand) - 1;
   const std::vector<int16_t>& s = level.AnimCommands;
-  for (int64_t i = start; i <= end && i < words;) {
+  const uint32_t declared = level.Animations[static_cast<size_t>(c)].NumAnimCommands;
+  uint32_t met = 0;
+  for (int64_t i = start; i <= end && i < words; ++met) {
     const int16_t opcode = s[static_cast<size_t>(i)];
     BlockCommand command;
     command.Position = static_cast<int32_t>(i);
     command.Opcode = opcode;
+    command.Damaged = met >= declared;
     if (int step = StepOf(opcode)) {
       if (opcode == 6 && i + 1 < words) {
         command.HasFrame = true;
@@ -109,7 +139,7 @@ int32_t CollectSoundCommands(const TR2_Nivel& level, EditorState& state) {
     if (!b.Listed) return;
     const auto word = static_cast<uint16_t>(b.Operand);
     state.SoundCommands.push_back({b.Position, static_cast<int16_t>(word & kSoundIdMask), b.Frame,
-                                   static_cast<int16_t>(word & kLandFlag), static_cast<int16_t>(word & kWaterFlag)});
+                                   static_cast<int16_t>(word & kLandFlag), static_cast<int16_t>(word & kWaterFlag), b.Damaged});
   });
   state.NumSoundCommands = static_cast<int32_t>(state.SoundCommands.size());
   return state.NumSoundCommands;
@@ -122,16 +152,31 @@ bool AddSoundCommand(TR2_Nivel& level, EditorState& state, int16_t soundWord, in
   const uint32_t words = level.NumAnimCommandWords;
   TR2_Animation& anim = level.Animations[static_cast<size_t>(c)];
   const bool last = static_cast<uint32_t>(c) + 1 == n;
-  const uint32_t p = last ? words : level.Animations[static_cast<size_t>(c) + 1].AnimCommand;
+  const uint32_t blockEnd = last ? words : level.Animations[static_cast<size_t>(c) + 1].AnimCommand;
+  // The new command goes right after the declared ones, where the game
+  // reads it: in a block that runs on past them, that is before the
+  // damaged words, which then lie after it unchanged.
+  uint32_t p = blockEnd;
+  if (anim.NumAnimCommands > 0) {
+    bool damaged = false;
+    uint32_t afterDeclared = blockEnd;
+    ForEachBlockCommand(level, c, [&](const BlockCommand& b) {
+      if (b.Damaged && !damaged) {
+        damaged = true;
+        afterDeclared = static_cast<uint32_t>(b.Position);
+      }
+    });
+    if (damaged) p = afterDeclared;
+  }
 
   // Counts and offsets are 16-bit in the file: refuse what they cannot hold
   // instead of wrapping them and corrupting every later block. Blocks out of
   // order (a later block starting before the insertion point) cannot be
   // moved consistently either.
-  if (p > words || p < anim.AnimCommand || anim.NumAnimCommands == 0xFFFF) return false;
+  if (blockEnd > words || p > blockEnd || p < anim.AnimCommand || anim.NumAnimCommands == 0xFFFF) return false;
   for (uint32_t k = static_cast<uint32_t>(c) + 1; k < n; ++k) {
     const uint16_t start = level.Animations[k].AnimCommand;
-    if (start > 0xFFFF - 3 || start < p) return false;
+    if (start > 0xFFFF - 3 || start < blockEnd) return false;
   }
 
   level.AnimCommands.resize(words);

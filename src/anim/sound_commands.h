@@ -31,6 +31,10 @@ struct SoundCommandEntry {
   int16_t Frame = 0;     // absolute, as stored
   int16_t Land = 0;      // SoundWord & 0x4000
   int16_t Water = 0;     // SoundWord & 0x8000 (reads -32768)
+  // Read from past the animation's declared commands (its NumAnimCommands):
+  // words of a damaged block the game never reads as commands. Listed so
+  // the user sees them, never edited.
+  bool Damaged = false;
 
   friend bool operator==(const SoundCommandEntry&, const SoundCommandEntry&) = default;
 };
@@ -52,7 +56,11 @@ struct EditorState {
 // ends where the next moveable that has animations starts (0xFFFF = none).
 // 0 or less means nothing to list (levels whose runs do not ascend give
 // negative counts).
+// Held to the animations the level has: a damaged order (a later
+// moveable's Animation far past the level's animations) never counts
+// animations that are not there; AnimationRunDamaged tells it.
 int32_t AnimationCountOf(const TR2_Nivel& level, int32_t m);
+bool AnimationRunDamaged(const TR2_Nivel& level, int32_t m);
 
 // FrameEnd - FrameStart + 1 of the current animation (0 for none).
 int32_t FrameCountOf(const TR2_Nivel& level, const EditorState& state);
@@ -70,6 +78,7 @@ struct BlockCommand {
   bool HasFrame = false;  // listed commands and opcode 6 name a frame
   int16_t Frame = 0;      // absolute, as stored
   int16_t Operand = 0;    // a listed command's sound word
+  bool Damaged = false;   // past the block's declared NumAnimCommands commands
 };
 
 // Every command of animation c's block, in order, as CollectSoundCommands
@@ -81,18 +90,21 @@ std::vector<BlockCommand> WalkAnimationBlock(const TR2_Nivel& level, int32_t c);
 // Opcodes 1 (4 words), 2 and 6 (3), 3, 4 and 14-32 (1) are stepped over;
 // every other opcode, 5 among them, is read as a three-word command and
 // listed with its own position. The walk never reads past the stream.
+// Commands met after the block's NumAnimCommands-th are marked Damaged:
+// the game stops there, so what follows in the block is other data.
 int32_t CollectSoundCommands(const TR2_Nivel& level, EditorState& state);
 
-// Appends 5, frame, soundWord to the current animation's block, moving every
-// later block up by three words. Returns false, changing nothing, when the
+// Appends 5, frame, soundWord after the current animation's declared
+// commands (the end of its block, unless the block runs on past them),
+// moving every later word up by three. Returns false, changing nothing, when the
 // level could not hold it (a later AnimCommand or the block's command count
 // would pass 0xFFFF, or the blocks are out of order: the next block starts
 // before this one, or a later one before the insertion point).
 bool AddSoundCommand(TR2_Nivel& level, EditorState& state, int16_t soundWord, int16_t frame);
 
 // The edits below act on row `row` of the latest CollectSoundCommands and
-// return false, changing nothing, for a row that does not exist or entries
-// that an add or delete has made stale.
+// return false, changing nothing, for a row that does not exist, a Damaged
+// row, or entries that an add or delete has made stale.
 
 // Writes soundWord into the command's second operand.
 bool ReplaceSoundCommand(TR2_Nivel& level, const EditorState& state, int32_t row, int16_t soundWord);

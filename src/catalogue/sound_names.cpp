@@ -1,6 +1,7 @@
 #include "catalogue/sound_names.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "anim/cue_list.h"
 #include "platform/files.h"
@@ -10,7 +11,9 @@ namespace halvesk {
 SoundNames ParseSoundNames(const std::string& text, const std::string& path) {
   SoundNames names;
   int game = 0;
-  size_t start = 0;
+  // A UTF-8 byte-order mark, as some editors write one, is no part of the
+  // first line.
+  size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   for (int number = 1; start < text.size(); ++number) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
@@ -37,7 +40,16 @@ SoundNames ParseSoundNames(const std::string& text, const std::string& path) {
     if (!SoundIdInRange(game, id))
       refuse("sound " + std::to_string(id) + " lies outside TR" + std::to_string(game) + "'s sound map (0 to " +
              std::to_string(SoundIdCount(game) - 1) + ")");
-    names.ByGame[game][id] = line.substr(tab + 1);
+    std::string name = line.substr(tab + 1);
+    // A tab or another control character inside a name would break the
+    // tool's tab-separated columns and the window's one-line captions.
+    for (const char c : name)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+        refuse(std::string("the name holds a control character (") + code + ")");
+      }
+    names.ByGame[game][id] = std::move(name);
   }
   return names;
 }

@@ -126,7 +126,10 @@ int16_t RequireSound(const TR2_Nivel& level, int game, int64_t sound) {
 // The sound of an added or replaced cue: one the level defines, or any of
 // the game's when undefined ones are allowed (the cue is then silent).
 int16_t RequireCueSound(const TR2_Nivel& level, int game, int64_t sound, bool allowUndefined) {
-  if (allowUndefined) return RequireSoundId(game, sound);
+  // A number past the game's map is no sound at all: --allow-undefined
+  // would not take it either.
+  RequireSoundId(game, sound);
+  if (allowUndefined) return static_cast<int16_t>(sound);
   try {
     return RequireSound(level, game, sound);
   } catch (const Failure& f) {
@@ -139,12 +142,16 @@ void Select(const TR2_Nivel& level, EditorState& state, uint32_t moveable, int32
                                                     std::to_string(level.NumMoveables) + ")");
   if (!SelectAnimation(level, state, moveable, animation))
     throw Failure("moveable " + std::to_string(moveable) + " has no animation " + std::to_string(animation) + " (it has " +
-                  std::to_string(std::max(0, AnimationCountOf(level, static_cast<int32_t>(moveable)))) + ")");
+                  std::to_string(std::max(0, AnimationCountOf(level, static_cast<int32_t>(moveable)))) +
+                  (AnimationRunDamaged(level, static_cast<int32_t>(moveable)) ? "; its animations are damaged" : "") + ")");
 }
 
 int32_t RowOf(const EditorState& state, int32_t cue) {
-  if (cue < 1 || cue > state.NumSoundCommands)
-    throw Failure("no cue " + std::to_string(cue) + " (the animation has " + std::to_string(state.NumSoundCommands) + ")");
+  int32_t cues = 0;
+  for (int32_t i = 0; i < state.NumSoundCommands && static_cast<size_t>(i) < state.SoundCommands.size(); ++i)
+    if (!state.SoundCommands[static_cast<size_t>(i)].Damaged) ++cues;
+  if (cue < 1 || cue > cues)
+    throw Failure("no cue " + std::to_string(cue) + " (the animation has " + std::to_string(cues) + ")");
   return cue - 1;
 }
 
@@ -167,6 +174,23 @@ int FrameNumber(const std::string& text) {
   if (!CueFrameInRange(frame))
     throw Failure("--frame: " + text + " lies outside " + std::to_string(kFirstCueFrame) + " to " + std::to_string(kLastCueFrame));
   return frame;
+}
+
+// The frame to store for --frame in level animation `animation`: refused
+// when its word would wrap past 32767 (the animation starts late in the
+// level's numbering), told on standard error when it lies past the
+// animation's end (the game never plays it).
+int16_t StoredFrameOrFail(const TR2_Nivel& level, const EditorState& state, const std::string& text) {
+  const int typed = FrameNumber(text);
+  if (!FrameStorable(level, state.CurrentAnimation, typed)) {
+    const int last = LastStorableFrame(level, state.CurrentAnimation);
+    if (last < kFirstCueFrame) throw Failure("--frame: the animation's frames lie past what a cue can name");
+    throw Failure("--frame: " + text + " lies past the last frame a cue of this animation can name (" + std::to_string(last) + ")");
+  }
+  if (typed > state.FramesInAnimation)
+    std::fprintf(stderr, "halvesk-cli: warning: frame %d lies past the animation's last frame (%d): the game never plays it\n", typed,
+                 state.FramesInAnimation);
+  return StoredFrame(level, state.CurrentAnimation, typed);
 }
 
 // The sound names beside the tool; a damaged file is told on standard
@@ -265,6 +289,11 @@ int Moveables(const LevelArgs& a) {
                     {"first_animation", mv.Animation == 0xFFFF ? json(nullptr) : json(mv.Animation)},
                     {"animations", std::max(0, AnimationCountOf(f.Level, static_cast<int32_t>(m)))}});
   }
+  for (uint32_t m = 0; m < f.Level.NumMoveables; ++m)
+    if (AnimationRunDamaged(f.Level, static_cast<int32_t>(m)))
+      std::fprintf(stderr, "halvesk-cli: warning: moveable %u: its animations are damaged (the moveables' order gives it more "
+                           "than the level's %u animations hold); %d are listed\n",
+                   m, f.Level.NumAnimations, std::max(0, AnimationCountOf(f.Level, static_cast<int32_t>(m))));
   if (a.Json) {
     std::printf("%s\n", rows.dump(2).c_str());
     return 0;
@@ -332,7 +361,8 @@ int Lint(const LevelArgs& a) {
     std::printf("%s\n", problems.dump(2).c_str());
   } else {
     for (const json& p : problems)
-      std::printf("moveable %u animation %d%s: %s\n", p["moveable"].get<uint32_t>(), p["animation"].get<int>(),
+      std::printf("moveable %u%s%s: %s\n", p["moveable"].get<uint32_t>(),
+                  p["animation"].get<int>() > 0 ? (" animation " + p["animation"].dump()).c_str() : "",
                   p["cue"].is_null() ? "" : (" cue " + p["cue"].dump()).c_str(), p["problem"].get<std::string>().c_str());
     std::printf("%zu problem%s\n", problems.size(), problems.size() == 1 ? "" : "s");
   }
@@ -500,12 +530,12 @@ int Add(const LevelArgs& a, const WriteArgs& w, const Target& t) {
   EditorState state;
   Select(doc.Level(), state, t.Moveable, t.Animation);
   const int16_t sound = RequireCueSound(doc.Level(), doc.GameVersion(), t.Sound, t.AllowUndefined);
-  const int16_t frame = StoredFrame(doc.Level(), state.CurrentAnimation, FrameNumber(t.Frame));
+  const int16_t frame = StoredFrameOrFail(doc.Level(), state, t.Frame);
   const auto word = static_cast<int16_t>(sound | FlagOf(ConditionAsked(t).value_or(Condition::Both)));
   if (!doc.Edit("Add", state.CurrentAnimation, [&](TR2_Nivel& l) { return AddSoundCommand(l, state, word, frame); }))
     throw Failure("the level cannot take another command in this animation: a later block's index would pass 65535, "
                   "or the blocks are out of order");
-  std::printf("moveable %u animation %d: cue %d added\n", t.Moveable, t.Animation, state.NumSoundCommands + 1);
+  std::printf("moveable %u animation %d: cue %zu added\n", t.Moveable, t.Animation, ListCues(doc.Level(), t.Moveable, t.Animation).size());
   ShowAnimation(doc.Level(), t.Moveable, t.Animation);
   Write(doc, w);
   return 0;
@@ -533,7 +563,7 @@ int Update(const LevelArgs& a, const WriteArgs& w, const Target& t) {
   EditorState state;
   Select(doc.Level(), state, t.Moveable, t.Animation);
   const int32_t row = RowOf(state, t.Cue);
-  const int16_t frame = StoredFrame(doc.Level(), state.CurrentAnimation, FrameNumber(t.Frame));
+  const int16_t frame = StoredFrameOrFail(doc.Level(), state, t.Frame);
   const SoundCommandEntry& cue = state.SoundCommands[static_cast<size_t>(row)];
   const auto word = static_cast<int16_t>(FlagOf(ConditionAsked(t).value_or(ConditionOf(cue))) | cue.SoundID);
   if (!doc.Edit("Update", state.CurrentAnimation, [&](TR2_Nivel& l) { return UpdateSoundCommand(l, state, row, word, frame); }))
@@ -559,12 +589,16 @@ int Delete(const LevelArgs& a, const WriteArgs& w, const Target& t) {
 
 int Retarget(const LevelArgs& a, const WriteArgs& w, int64_t from, int64_t to, std::optional<uint32_t> moveable) {
   LevelDocument doc = OpenOrFail(a.Path);
+  try {
+    RequireSoundId(doc.GameVersion(), from);
+  } catch (const Failure& f) {
+    throw Failure(std::string("--from: ") + f.what());
+  }
   RequireSound(doc.Level(), doc.GameVersion(), to);
   if (moveable && *moveable >= doc.Level().NumMoveables) throw Failure("no moveable " + std::to_string(*moveable));
   int changed = 0;
   doc.Edit("Retarget", -1, [&](TR2_Nivel& l) {
-    // A sound number no cue can hold matches none.
-    if (from >= 0 && from <= kSoundIdMask) changed = RetargetSound(l, static_cast<int16_t>(from), static_cast<int16_t>(to), moveable);
+    changed = RetargetSound(l, static_cast<int16_t>(from), static_cast<int16_t>(to), moveable);
     return changed > 0;
   });
   std::printf("%d cue%s changed from sound %lld to sound %lld\n", changed, changed == 1 ? "" : "s", static_cast<long long>(from),

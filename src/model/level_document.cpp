@@ -64,14 +64,8 @@ bool LevelDocument::Edit(const std::string& label, int32_t animation, const std:
                          const std::string& mergeKey) {
   const size_t before = history_.Done();
   const bool wasSaved = history_.AtSaved();
-  bool applied = false;
-  try {
-    applied = history_.Do(level_, label, animation, edit, mergeKey);
-  } catch (...) {
-    // An edit that raised after changing the level is recorded all the same.
-    if (history_.Done() != before) AfterHistoryStep(animation, wasSaved);
-    throw;
-  }
+  // An edit that raises leaves the level and its history as they were.
+  const bool applied = history_.Do(level_, label, animation, edit, mergeKey);
   // A merged edit leaves the count as it was but still changed the cues.
   if (history_.Done() != before || (!mergeKey.empty() && applied)) AfterHistoryStep(animation, wasSaved);
   return applied;

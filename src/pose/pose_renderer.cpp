@@ -33,6 +33,11 @@ struct ScreenVertex {
   float X, Y, InvZ, UOverZ, VOverZ;
 };
 
+// A texture coordinate as a texel column or row, 0 to 255; one that is
+// not a number, or lies far outside the page, is brought to the edge
+// before it becomes an int.
+int Texel(float v) { return v >= 0.0f ? (v < 255.0f ? static_cast<int>(v) : 255) : 0; }
+
 }  // namespace
 
 std::vector<ObjectTexture> DecodeObjectTextures(const TR2_Nivel& level) {
@@ -202,10 +207,14 @@ void PoseScene::Draw(const MoveableModel& model, const Pose& pose, const std::ar
         const float area = (sv[1].X - sv[0].X) * (sv[2].Y - sv[0].Y) - (sv[1].Y - sv[0].Y) * (sv[2].X - sv[0].X);
         // Faces are seen from one side, as in the game.
         if (area < 1e-6f) continue;
-        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({sv[0].X, sv[1].X, sv[2].X}))));
-        const int x1 = std::min(w - 1, static_cast<int>(std::ceil(std::max({sv[0].X, sv[1].X, sv[2].X}))));
-        const int y0 = std::max(0, static_cast<int>(std::floor(std::min({sv[0].Y, sv[1].Y, sv[2].Y}))));
-        const int y1 = std::min(h - 1, static_cast<int>(std::ceil(std::max({sv[0].Y, sv[1].Y, sv[2].Y}))));
+        // A vertex just past the near plane can land far outside any int:
+        // the bounds are clamped to the picture (and one beyond) before the
+        // conversion, which would otherwise be undefined.
+        auto bound = [](float v, int last) { return static_cast<int>(std::clamp(v, -1.0f, static_cast<float>(last) + 1.0f)); };
+        const int x0 = std::max(0, bound(std::floor(std::min({sv[0].X, sv[1].X, sv[2].X})), w - 1));
+        const int x1 = std::min(w - 1, bound(std::ceil(std::max({sv[0].X, sv[1].X, sv[2].X})), w - 1));
+        const int y0 = std::max(0, bound(std::floor(std::min({sv[0].Y, sv[1].Y, sv[2].Y})), h - 1));
+        const int y1 = std::min(h - 1, bound(std::ceil(std::max({sv[0].Y, sv[1].Y, sv[2].Y})), h - 1));
         if (x0 > x1 || y0 > y1) continue;
         dirtyLeft = std::min(dirtyLeft, x0);
         dirtyRight = std::max(dirtyRight, x1);
@@ -244,8 +253,8 @@ void PoseScene::Draw(const MoveableModel& model, const Pose& pose, const std::ar
             uint32_t texel = colour;
             if (page) {
               const float z = 1.0f / invZ;
-              const int u = std::clamp(static_cast<int>((l0 * sv[0].UOverZ + l1 * sv[1].UOverZ + l2 * sv[2].UOverZ) * z), 0, 255);
-              const int v = std::clamp(static_cast<int>((l0 * sv[0].VOverZ + l1 * sv[1].VOverZ + l2 * sv[2].VOverZ) * z), 0, 255);
+              const int u = Texel((l0 * sv[0].UOverZ + l1 * sv[1].UOverZ + l2 * sv[2].UOverZ) * z);
+              const int v = Texel((l0 * sv[0].VOverZ + l1 * sv[1].VOverZ + l2 * sv[2].VOverZ) * z);
               texel = (*page)[static_cast<size_t>(v) * 256 + u];
               if ((texel >> 24) == 0) continue;  // see-through
             }

@@ -741,16 +741,22 @@ void PrincipalFrm::ShowAnimationsOf(int r) {
 // what it needs when it cannot.
 void PrincipalFrm::UpdateButtons() {
   const bool animation = program_.Doc.IsOpen() && SelectedRow(ListAnim) >= 0;
-  const bool cue = animation && SelectedRow(ListSoundAnim) >= 0;
+  const int cueRow = SelectedRow(ListSoundAnim);
+  const bool damaged = animation && cueRow >= 0 && cueRow < program_.Editor.NumSoundCommands &&
+                       static_cast<size_t>(cueRow) < program_.Editor.SoundCommands.size() &&
+                       program_.Editor.SoundCommands[static_cast<size_t>(cueRow)].Damaged;
+  const bool cue = animation && cueRow >= 0 && !damaged;
   const bool sound = program_.Doc.IsOpen() && PickedSound().has_value();
   auto set = [](QPushButton* b, bool can, const char* need) {
     b->setEnabled(can);
     b->setToolTip(can ? QString() : QString(need));
   };
   set(Button1, animation && sound, "Pick an animation, and a sound under \"Used Sounds Levels:\" or its ID, first");
-  set(Button2, cue && sound, "Pick a command, and a sound under \"Used Sounds Levels:\" or its ID, first");
-  set(Button3, cue, "Pick a command first");
-  set(Button6, cue, "Pick a command first");
+  const char* pickCue = damaged ? "The picked row is no cue (a damaged block): it cannot be edited" : "Pick a command first";
+  set(Button2, cue && sound,
+      damaged ? pickCue : "Pick a command, and a sound under \"Used Sounds Levels:\" or its ID, first");
+  set(Button3, cue, pickCue);
+  set(Button6, cue, pickCue);
   set(Button5, cue, "Pick a command first");
   set(Button4, program_.Doc.IsOpen() && SelectedRow(ListBox1) >= 0, "Pick a sound first");
   CopyCues1->setEnabled(animation);
@@ -782,7 +788,8 @@ void PrincipalFrm::ShowCommands() {
   rows.reserve(e.NumSoundCommands);
   for (int32_t i = 0; i < e.NumSoundCommands; ++i) {
     const SoundCommandEntry& entry = e.SoundCommands[static_cast<size_t>(i)];
-    rows.append(Q(Format("Sound # %d Frame: %d", entry.SoundID, ShownFrame(level, e.CurrentAnimation, entry.Frame))));
+    rows.append(Q(Format("Sound # %d Frame: %d", entry.SoundID, ShownFrame(level, e.CurrentAnimation, entry.Frame)) +
+                  (entry.Damaged ? " (damaged)" : "")));
   }
   const QSignalBlocker quiet(ListSoundAnim);
   ListSoundAnim->clear();
@@ -794,6 +801,17 @@ void PrincipalFrm::ShowCommands() {
     const int16_t id = e.SoundCommands[static_cast<size_t>(i)].SoundID;
     const std::string& name = SoundName(program_.SoundNameBook, version, id);
     QListWidgetItem* item = ListSoundAnim->item(i);
+    if (e.SoundCommands[static_cast<size_t>(i)].Damaged) {
+      // Words read from past the animation's declared commands: shown, so
+      // that the damage is seen, and never edited.
+      const QString why = Q(Format("Not a cue: the animation declares %d command", level.Animations[static_cast<size_t>(e.CurrentAnimation)].NumAnimCommands) +
+                            (level.Animations[static_cast<size_t>(e.CurrentAnimation)].NumAnimCommands == 1 ? "" : "s") +
+                            ", and this row was read from the damaged block past them. The game never reads it; it cannot be edited.");
+      item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+      item->setToolTip(why);
+      item->setData(Qt::AccessibleDescriptionRole, why);
+      continue;
+    }
     if (!Silent(id)) {
       if (!name.empty()) item->setToolTip(Q(SoundCaption(program_.SoundNameBook, version, id)));
       continue;
@@ -886,7 +904,7 @@ std::optional<int16_t> PrincipalFrm::FrameFromField() {
   // A frame past the end is one the stored word can still hold (a
   // placeholder for an animation to be lengthened); the game never reaches
   // it, so the user says so first.
-  if (typed < 1 || (typed > frames && !FrameStorable(program_.Doc.Level(), animation, typed))) {
+  if (!FrameStorable(program_.Doc.Level(), animation, typed)) {
     prompts_.Message(Format("Frame %d lies outside the animation's frames (", typed) + Format("1 to %d).", frames),
                      kApplicationTitle, MsgIcon::Warning);
     return std::nullopt;
@@ -1178,6 +1196,7 @@ void PrincipalFrm::RefreshTimeline() {
   std::vector<TimelineMarker> markers;
   for (int32_t i = 0; i < e.NumSoundCommands && i < ListSoundAnim->count(); ++i) {
     const SoundCommandEntry& entry = e.SoundCommands[static_cast<size_t>(i)];
+    if (entry.Damaged) continue;  // no cue the game plays
     markers.push_back({i, ShownFrame(level, e.CurrentAnimation, entry.Frame), ConditionOf(entry), Silent(entry.SoundID),
                        ListSoundAnim->item(i)->text(), entry.SoundID,
                        Q(SoundName(program_.SoundNameBook, program_.Doc.GameVersion(), entry.SoundID))});

@@ -128,7 +128,7 @@ void PrincipalFrm::RefreshProblems() {
   QList<QTreeWidgetItem*> rows;
   for (const CueProblem& p : problems_)
     rows.append(new QTreeWidgetItem(QStringList{ListMoveables->itemText(static_cast<int>(p.Moveable)),
-                                                QString("Animation #%1").arg(p.Animation),
+                                                p.Animation > 0 ? QString("Animation #%1").arg(p.Animation) : QString(),
                                                 p.Cue ? QString::number(*p.Cue) : QString(), QString::fromStdString(p.What)}));
   ListProblems->addTopLevelItems(rows);
 }
@@ -358,13 +358,11 @@ void PrincipalFrm::PasteCues1Click() {
     return;
   }
 
-  const size_t before = program_.Doc.History().Done();
   try {
     program_.Doc.Edit((replace ? "Paste " + count + " in place (" : "Paste " + count + " (") + where + ")", e.CurrentAnimation,
                       [&](TR2_Nivel& l) { return ApplyCueListing(l, PastedInto(l, m, animation, cues, replace)) > 0; });
   } catch (const ECueListing& error) {
-    // The level could not take them all: what went in comes out again.
-    if (program_.Doc.History().Done() != before) program_.Doc.Undo();
+    // The level could not take them all: the edit left it as it was.
     prompts_.Message(std::string("The cues cannot be pasted: ") + error.what() + ". Nothing was changed.", kApplicationTitle,
                      MsgIcon::Warning);
     return;

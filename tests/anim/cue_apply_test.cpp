@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "level/level_io.h"
+#include "level/level_layout.h"
 #include "support/cue_level.h"
 
 using namespace halvesk;
@@ -47,6 +48,70 @@ TEST(CuePaste, ListingsReadAsCueSets) {
       EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
     }
   }
+}
+
+// A listing nested thousands deep, or holding a huge value where a number
+// belongs, is refused with a short message: nothing walks it recursively
+// and nothing prints it whole.
+TEST(CueListing, DeepOrHugeValuesAreRefusedBriefly) {
+  TR2_Nivel level;
+  ReadLevelBytes(CueLevelBytes(2), Game::TR2, level);
+  const std::string deep = "[{\"moveable\":" + std::string(100000, '[') + std::string(100000, ']') +
+                           ",\"animation\":1,\"frame\":1,\"sound\":1,\"condition\":\"both\"}]";
+  const std::string longText = "[{\"moveable\":\"" + std::string(100000, 'x') +
+                               "\",\"animation\":1,\"frame\":1,\"sound\":1,\"condition\":\"both\"}]";
+  const std::pair<std::string, const char*> cases[] = {
+      {deep, "not a cue listing (values are nested deeper than an array of cues"},
+      {"[{\"moveable\": [0], \"animation\": 1}]", "not a cue listing (values are nested deeper"},
+      // Brackets inside a name are text, not nesting.
+      {"[{\"moveable\": 0, \"animation\": 1, \"frame\": 1, \"sound\": 1, \"condition\": \"[[[[\\\"]]\"}]",
+       "cue 1: \"condition\" must be"},
+      {longText, "cue 1: \"moveable\" must be a whole number from 0 to "},
+      {"[{\"moveable\": {}, \"animation\": 1}]", "not a cue listing (values are nested deeper"},
+      {"[{\"moveable\": true, \"animation\": 1}]", "\"moveable\" must be a whole number from 0 to "},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text.substr(0, 60));
+    for (const bool paste : {true, false}) {
+      try {
+        if (paste) {
+          ParseCuesToPaste(text, 2);
+        } else {
+          ParseCueListing(text, level, 2);
+        }
+        ADD_FAILURE() << "taken";
+      } catch (const ECueListing& e) {
+        const std::string what = e.what();
+        if (paste || text != longText) {
+          EXPECT_NE(what.find(message), std::string::npos) << what;
+        }
+        EXPECT_LT(what.size(), 200u);
+      }
+    }
+  }
+}
+
+// Frames are checked against the animation they go into: one whose stored
+// word would pass 32767 (the animation starts late in the level's frame
+// numbering) is refused before anything changes, never wrapped.
+TEST(CueListing, FramesThatWouldWrapAreRefusedWhole) {
+  TR2_Nivel level;
+  ReadLevelBytes(CueLevelBytes(2), Game::TR2, level);
+  // Moveable 1's animation 3 (level animation 122) starts at frame 1220.
+  const TR2_Nivel before = level;
+  const std::string listing = R"([{"moveable": 1, "animation": 3, "frame": 2, "sound": 1, "condition": "land"},
+                                  {"moveable": 1, "animation": 3, "frame": 32000, "sound": 1, "condition": "land"}])";
+  try {
+    ParseCueListing(listing, level, 2);
+    ADD_FAILURE() << "taken";
+  } catch (const ECueListing& e) {
+    EXPECT_EQ(std::string(e.what()), "cue 2: \"frame\" must be a whole number from 1 to 31548 in this animation (it is 32000)");
+  }
+  std::vector<WantedCue> wanted = ParseCueListing(R"([{"moveable": 1, "animation": 3, "frame": 2, "sound": 1, "condition": "land"}])",
+                                                  level, 2);
+  wanted.push_back({1, 3, 32000, 1, Condition::Land});
+  EXPECT_THROW(ApplyCueListing(level, wanted), ECueListing);
+  EXPECT_EQ(WriteLevelBytes(level, Game::TR2), WriteLevelBytes(before, Game::TR2));
 }
 
 TEST(CuePaste, PastedAfterTheAnimationsOwnOrInTheirPlace) {

@@ -63,10 +63,12 @@ TEST(CueReview, ProblemsOfEachKind) {
                                               " words"}}},
       {"a moveable whose animations run past the level's",
        // The next moveable starts past the level's 130 animations: moveable
-       // 1 then owns animations 120 to 131.
+       // 1 would own animations 120 to 131, and is held to the 10 there are.
        [](TR2_Nivel& l) { l.Moveables[3].Animation = 132; },
-       {kEarlyFrame, {1, 11, std::nullopt, "the animation lies past the level's 130 animations"},
-        {1, 12, std::nullopt, "the animation lies past the level's 130 animations"}}},
+       {{1, 0, std::nullopt, "its animations are damaged: the moveables' order gives it more than the level's 130 animations hold; "
+                             "10 are listed"},
+        kEarlyFrame,
+        {3, 0, std::nullopt, "its animations are damaged: its first animation 132 lies past the level's 130; none are listed"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -120,7 +120,7 @@ TEST(EditHistory, SavedStateAndWhatANewEditDiscards) {
   EXPECT_FALSE(h.CanUndo());
 }
 
-TEST(EditHistory, RefusedEditsAreNotRecordedAndFailedOnesStayUndoable) {
+TEST(EditHistory, RefusedAndFailedEditsLeaveLevelAndHistoryAsTheyWere) {
   Opened o = OpenCueLevel(2);
   EditHistory h;
   EXPECT_FALSE(h.Do(o.Level, "Replace", kBusyAnimation, [](TR2_Nivel& l) { return ReplaceSoundCommand(l, At(l, kBusyAnimation), 99, 1); }));
@@ -133,7 +133,29 @@ TEST(EditHistory, RefusedEditsAreNotRecordedAndFailedOnesStayUndoable) {
                       return true;
                     }),
                std::runtime_error);
-  ASSERT_TRUE(h.CanUndo());
+  EXPECT_FALSE(h.CanUndo());
+  EXPECT_EQ(WriteLevelBytes(o.Level, Game::TR2), o.Bytes);
+
+  // A set edit that fails part way, after an edit was undone: the level,
+  // the Undo stack and the Redo stack stay exactly as they were.
+  const auto edits = Edits();
+  h.Do(o.Level, "Add", kBusyAnimation, edits[0].Edit);
+  h.Undo(o.Level);
+  ASSERT_TRUE(h.CanRedo());
+  EXPECT_THROW(h.Do(o.Level, "Paste", kBusyAnimation,
+                    [&](TR2_Nivel& l) {
+                      EditorState s = At(l, kBusyAnimation);
+                      AddSoundCommand(l, s, 5, 1);
+                      DeleteSoundCommand(l, s = At(l, kBusyAnimation), 0);
+                      throw std::runtime_error("the level cannot take another command");
+                      return true;
+                    }),
+               std::runtime_error);
+  EXPECT_EQ(WriteLevelBytes(o.Level, Game::TR2), o.Bytes);
+  EXPECT_FALSE(h.CanUndo());
+  ASSERT_TRUE(h.CanRedo());
+  EXPECT_EQ(h.RedoLabel(), "Add");
+  h.Redo(o.Level);
   h.Undo(o.Level);
   EXPECT_EQ(WriteLevelBytes(o.Level, Game::TR2), o.Bytes);
 }
@@ -173,6 +195,20 @@ TEST(EditHistory, RunsOfTheSameKeyAreOneChange) {
   EXPECT_TRUE(h.AtSaved());
   h.Undo(level);
   EXPECT_EQ(WriteLevelBytes(level, Game::TR2), opened);
+}
+
+// A run that comes back to where it started (one frame right, then back)
+// is no change: no step to undo, and the level is as saved.
+TEST(EditHistory, ARunBackToItsStartIsDropped) {
+  Opened o = OpenCueLevel(2);
+  EditHistory h;
+  const EditorState s = At(o.Level, 122);
+  const int16_t was = ShownFrame(o.Level, 122, s.SoundCommands[1].Frame);
+  for (const int16_t frame : {static_cast<int16_t>(was + 1), was})
+    h.Do(o.Level, "move", 122, [&](TR2_Nivel& l) { return UpdateSoundCommand(l, s, 1, 7, StoredFrame(l, 122, frame)); }, "k");
+  EXPECT_FALSE(h.CanUndo());
+  EXPECT_TRUE(h.AtSaved());
+  EXPECT_EQ(WriteLevelBytes(o.Level, Game::TR2), o.Bytes);
 }
 
 }  // namespace

@@ -19,14 +19,22 @@ using namespace halvesk::testing;
 
 namespace {
 
+// How many commands the walk meets in a block on its own.
+uint16_t CommandsIn(const std::vector<int16_t>& block) {
+  uint16_t n = 0;
+  for (size_t i = 0; i < block.size(); i += static_cast<size_t>(CommandWords(block[i]))) ++n;
+  return n;
+}
+
 // A level whose animations own the given blocks, one after another.
-// commands[k] is animation k's NumAnimCommands (by default 1 per non-empty block).
+// commands[k] is animation k's NumAnimCommands (by default the commands its
+// block holds).
 TR2_Nivel LevelWithBlocks(const std::vector<std::vector<int16_t>>& blocks, std::vector<uint16_t> commands = {}) {
   TR2_Nivel level;
   for (size_t k = 0; k < blocks.size(); ++k) {
     TR2_Animation a;
     a.AnimCommand = static_cast<uint16_t>(level.AnimCommands.size());
-    a.NumAnimCommands = k < commands.size() ? commands[k] : (blocks[k].empty() ? 0 : 1);
+    a.NumAnimCommands = k < commands.size() ? commands[k] : CommandsIn(blocks[k]);
     a.FrameStart = static_cast<uint16_t>(100 * k);
     a.FrameEnd = static_cast<uint16_t>(100 * k + 9);
     level.Animations.push_back(a);
@@ -106,7 +114,22 @@ TEST(SoundCommands, AnimationCountOf) {
   withStarts({40000, 0xFFFF});  // indices past 32767 count as plain numbers
   level.NumAnimations = 40010;
   EXPECT_EQ(AnimationCountOf(level, 0), 10);
+  EXPECT_FALSE(AnimationRunDamaged(level, 0));
+
+  // A damaged order (the next moveable's first animation far past the
+  // level's) never counts animations the level does not have, and says so.
+  level.NumAnimations = 20;
+  withStarts({0, 0x7000, 0xFFFF, 0x7010, 0x7020});
+  EXPECT_EQ(AnimationCountOf(level, 0), 20);
+  EXPECT_TRUE(AnimationRunDamaged(level, 0));
+  EXPECT_EQ(AnimationCountOf(level, 1), 0);
+  EXPECT_TRUE(AnimationRunDamaged(level, 1));
+  EXPECT_FALSE(AnimationRunDamaged(level, 2));
+  withStarts({0, 12});
+  EXPECT_FALSE(AnimationRunDamaged(level, 0));
+  EXPECT_FALSE(AnimationRunDamaged(level, 1));
 }
+
 
 TEST(SoundCommands, FrameCountOf) {
   TR2_Nivel level = LevelWithBlocks({{}, {}});
@@ -144,7 +167,7 @@ TEST(SoundCommands, AddGoesToTheEndOfTheBlock) {
     auto model = blocks;
     model[static_cast<size_t>(c)].insert(model[static_cast<size_t>(c)].end(), {5, 42, 0x4009});
     ExpectContiguous(level, model);
-    EXPECT_EQ(level.Animations[static_cast<size_t>(c)].NumAnimCommands, blocks[static_cast<size_t>(c)].empty() ? 1 : 2);
+    EXPECT_EQ(level.Animations[static_cast<size_t>(c)].NumAnimCommands, CommandsIn(blocks[static_cast<size_t>(c)]) + 1);
     // Listed under its own animation and not the next.
     auto listed = Collect(level, state, c);
     ASSERT_FALSE(listed.empty());
@@ -355,6 +378,46 @@ TEST(SoundCommands, BlockWalkShowsEveryCommand) {
   EXPECT_TRUE(seen == expected);
   EXPECT_TRUE(WalkAnimationBlock(level, 2).empty());
   EXPECT_TRUE(WalkAnimationBlock(level, 7).empty());
+}
+
+// A block that runs on past its declared commands (a damaged level: one
+// command declared, its block running into other data): the rows read from
+// past them are marked, never edited, and a delete or an add changes exactly
+// the cue it names.
+TEST(SoundCommands, RowsPastTheDeclaredCommandsAreDamagedAndUntouched) {
+  const std::vector<std::vector<int16_t>> blocks = {{5, 1, 326, 5, 32517, 505, 5, -430, 5, 5, -430, 5}, {5, 2, 2}};
+  TR2_Nivel level = LevelWithBlocks(blocks, {1, 1});
+  EditorState state;
+  const auto listed = Collect(level, state, 0);
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_FALSE(listed[0].Damaged);
+  for (size_t i = 1; i < listed.size(); ++i) EXPECT_TRUE(listed[i].Damaged) << i;
+  const TR2_Nivel before = level;
+  for (int32_t row : {1, 2, 3}) {
+    SCOPED_TRACE(row);
+    EXPECT_FALSE(DeleteSoundCommand(level, state, row));
+    EXPECT_FALSE(ReplaceSoundCommand(level, state, row, 7));
+    EXPECT_FALSE(UpdateSoundCommand(level, state, row, 7, 3));
+    EXPECT_EQ(level.AnimCommands, before.AnimCommands);
+    EXPECT_EQ(level.Animations[0].NumAnimCommands, 1);
+  }
+  // An add goes right after the declared command, where the game reads it;
+  // the damaged words follow it unchanged.
+  ASSERT_TRUE(AddSoundCommand(level, state, 9, 4));
+  EXPECT_EQ(level.Animations[0].NumAnimCommands, 2);
+  auto model = blocks;
+  model[0].insert(model[0].begin() + 3, {5, 4, 9});
+  ExpectContiguous(level, model);
+  const auto after = Collect(level, state, 0);
+  ASSERT_EQ(after.size(), 5u);
+  EXPECT_FALSE(after[1].Damaged);
+  EXPECT_EQ(after[1].SoundID, 9);
+  // Deleting the real cue removes it alone.
+  ASSERT_TRUE(DeleteSoundCommand(level, state, 0));
+  model[0].erase(model[0].begin(), model[0].begin() + 3);
+  ExpectContiguous(level, model);
+  EXPECT_EQ(level.Animations[0].NumAnimCommands, 1);
+  EXPECT_EQ(Collect(level, state, 0)[0].SoundID, 9);
 }
 
 }  // namespace

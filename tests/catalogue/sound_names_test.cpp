@@ -35,8 +35,10 @@ TEST(SoundNames, TheShippedFileNamesEachGamesSounds) {
 TEST(SoundNames, MissingFileOrSectionGivesNoNames) {
   TempDir dir;
   EXPECT_TRUE(LoadSoundNames(dir.File("none.lst")).ByGame.empty());
-  const SoundNames names = ParseSoundNames("# only TR2\r\n\n[TR2]\r\n5\tA name\twith a tab\r\n", "x.lst");
-  EXPECT_EQ(SoundName(names, 2, 5), "A name\twith a tab");
+  // A byte-order mark, as some editors write one, is no part of the text.
+  const SoundNames names = ParseSoundNames("\xEF\xBB\xBF# only TR2\r\n\n[TR2]\r\n5\tA name\r\n", "x.lst");
+  EXPECT_EQ(SoundName(names, 2, 5), "A name");
+  EXPECT_EQ(ParseSoundNames("\xEF\xBB\xBF[TR1]\n1\tLara\n", "x.lst").ByGame.at(1).at(1), "Lara");
   EXPECT_EQ(SoundName(names, 1, 5), "");
   EXPECT_EQ(SoundName(names, 3, 5), "");
 }
@@ -50,6 +52,9 @@ TEST(SoundNames, BadLinesAreRefusedByNumber) {
       {"[TR2]\n7\t\n", "x.lst, line 2: expected a sound ID, a tab and a name"},
       {"[TR4]\n", "x.lst, line 1: unknown section [TR4] (expected [TR1], [TR2] or [TR3])"},
       {"0\tLara\n", "x.lst, line 1: a name before the first section"},
+      // A tab or another control character would break the tool's columns.
+      {"[TR2]\n5\tA name\twith a tab\n", "x.lst, line 2: the name holds a control character (0x09)"},
+      {"[TR1]\n# fine\n6\tBell\x07\n", "x.lst, line 3: the name holds a control character (0x07)"},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);

@@ -270,7 +270,9 @@ TEST_F(Cli, ApplyRefusesNumbersOutOfRange) {
   const std::string good = R"("moveable": 1, "animation": 3, "frame": 2, "sound": 5, "condition": "land")";
   const std::pair<std::string, std::string> cases[] = {
       {R"("moveable": 1, "animation": 3, "frame": 70000, "sound": 5, "condition": "land")", "cue 2: \"frame\" must be a whole number from 1 to 32767 (it is 70000)"},
-      {R"("moveable": 1, "animation": 3, "frame": -5, "sound": 5, "condition": "land")", "cue 2: \"frame\" must be a whole number from 1 to 32767 (it is -5)"},
+      {R"("moveable": 1, "animation": 3, "frame": -5, "sound": 5, "condition": "land")", "cue 2: \"frame\" must be a whole number from 1 to 31548 in this animation (it is -5)"},
+      // The animation's frames start at 1220: 32000 would wrap its word.
+      {R"("moveable": 1, "animation": 3, "frame": 32000, "sound": 5, "condition": "land")", "cue 2: \"frame\" must be a whole number from 1 to 31548 in this animation (it is 32000)"},
       {R"("moveable": 1, "animation": 3, "frame": 1e10, "sound": 5, "condition": "land")", "cue 2: \"frame\" must be a whole number"},
       {R"("moveable": 1, "animation": 3, "frame": 0.9, "sound": 5, "condition": "land")", "cue 2: \"frame\" must be a whole number"},
       {R"("moveable": 1, "animation": 3, "frame": 2.7, "sound": 5, "condition": "land")", "cue 2: \"frame\" must be a whole number"},

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "anim/sound_commands.h"
 #include "level/level_io.h"
 #include "level/level_layout.h"
 #include "support/temp_dir.h"
@@ -32,6 +33,25 @@ TEST(RealLevels, LoadAndSaveByteIdentical) {
 
     SaveLevel(level, path, *GameOf(game));
     EXPECT_EQ(ReadBytes(path), bytes);
+  }
+}
+
+// The games read an animation's first NumAnimCommands commands: every real
+// level's blocks hold exactly that many, so none of their rows is marked
+// damaged, and every moveable's run lies within the level's animations.
+TEST(RealLevels, BlocksHoldTheirDeclaredCommands) {
+  std::vector<std::string> levels = RealLevels();
+  if (levels.empty()) GTEST_SKIP() << "no real levels in " << HALVESK_LEVELS_DIR;
+  for (const std::string& path : levels) {
+    SCOPED_TRACE(path);
+    const LevelFile file = ReadLevelFile(path);
+    ASSERT_TRUE(file.Layout);
+    const TR2_Nivel& level = file.Level;
+    for (uint32_t a = 0; a < level.NumAnimations; ++a) {
+      const std::vector<BlockCommand> walk = WalkAnimationBlock(level, static_cast<int32_t>(a));
+      EXPECT_EQ(walk.size(), level.Animations[a].NumAnimCommands) << "animation " << a;
+    }
+    for (uint32_t m = 0; m < level.NumMoveables; ++m) EXPECT_FALSE(AnimationRunDamaged(level, static_cast<int32_t>(m))) << m;
   }
 }
 
