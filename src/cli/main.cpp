@@ -410,6 +410,8 @@ int Check(const std::vector<std::string>& paths, bool asJson) {
   for (const std::string& path : paths) {
     json r = {{"file", path}};
     try {
+      // A torn level may still read as one: its backup is told first.
+      WarnOfInterruptedSaves(path);
       ReadFileBytesInto(path, raw);
       std::vector<uint8_t> unpacked;
       if (IsZlibContainer(raw)) unpacked = UnpackZlibContainer(raw);

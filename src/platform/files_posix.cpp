@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <time.h>
 #include <malloc.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <algorithm>
+#include <cctype>
 
 #include "platform/errors.h"
 #include "platform/file_faults.h"
@@ -134,8 +136,12 @@ const int64_t kProcessStartNs = [] {
 // process started may carry a time just before it.
 constexpr int64_t kClockSlackNs = 2'000'000'000;
 
-constexpr const char* kTempPrefix = ".halvesk-";
-constexpr size_t kTempNameLength = 15;  // ".halvesk-" and mkstemp's six characters
+// A temporary file of ours: this prefix and mkstemp's six letters and
+// digits. The writer holds an advisory lock on it for as long as it lives,
+// so another process can tell a live one (a save still flushing) from one
+// a killed save left behind.
+constexpr const char* kTempPrefix = ".halvesk-save-";
+constexpr size_t kTempNameLength = 20;
 
 // The file a path means: a level reached through a symbolic link is its
 // target, so the edit reaches the file and the link stays a link. A link
@@ -188,33 +194,80 @@ std::string CacheBackupStem(const std::string& path) {
   return CacheFolder() + "backups/" + digest + "-" + BaseName(path) + kBackupSuffix;
 }
 
-// Writes bytes to a new file next to stem (stem itself, or stem-2, stem-3...
-// when an older backup is still there: that one is the user's to keep) and
-// flushes it and its folder to disk. Returns its path.
-std::string WriteBackup(const std::string& stem, std::span<const uint8_t> bytes, const std::string& path) {
-  CheckFault(FileOp::Create, path);
-  for (int n = 1; n < 1000; ++n) {
-    const std::string name = n == 1 ? stem : stem + "-" + std::to_string(n);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      RaiseErrno(errno, path);
-    }
-    FileHandle out(fd, name);
-    try {
-      WriteAll(fd, bytes.data(), bytes.size(), path);
-      CheckFault(FileOp::Sync, path);
-      if (::fsync(fd) != 0) RaiseErrno(errno, path);
-    } catch (...) {
-      out.Close();
-      ::unlink(name.c_str());
-      throw;
-    }
-    out.Close();
-    SyncFolder(FolderOf(name));
-    return name;
+// Makes a new temporary file of ours in folder, locked for as long as the
+// descriptor lives; its path goes to temp. -1 with errno set when the
+// folder takes no file.
+int MakeTemporary(const std::string& folder, std::string& temp) {
+  temp = folder + kTempPrefix + "XXXXXX";
+  if (const int injected = detail::TakeFault(FileOp::Create)) {
+    errno = injected;
+    return -1;
   }
-  RaiseCode(kAccessDenied, path);
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return -1;
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  ::flock(fd, LOCK_EX);
+  return fd;
+}
+
+// Writes bytes to a new file named stem (or stem-2, stem-3... when an older
+// backup is still there: that one is the user's to keep), flushed with its
+// folder. It is written under a temporary name first and given its name
+// only once whole, so a backup that exists is never empty or cut short.
+// Returns its path; errors name the backup.
+std::string WriteBackup(const std::string& stem, std::span<const uint8_t> bytes) {
+  std::string temp;
+  const int fd = MakeTemporary(FolderOf(stem), temp);
+  if (fd < 0) RaiseErrno(errno, stem);
+  FileHandle out(fd, temp);
+  try {
+    WriteAll(fd, bytes.data(), bytes.size(), stem);
+    CheckFault(FileOp::Sync, stem);
+    if (::fsync(fd) != 0) RaiseErrno(errno, stem);
+    for (int n = 1; n < 1000; ++n) {
+      const std::string name = n == 1 ? stem : stem + "-" + std::to_string(n);
+      // A link never replaces a file that is there; where the file system
+      // has no links, a rename to a name that is free.
+      if (::link(temp.c_str(), name.c_str()) == 0) {
+        ::unlink(temp.c_str());
+      } else if (errno == EEXIST) {
+        continue;
+      } else {
+        struct stat st;
+        if (::lstat(name.c_str(), &st) == 0) continue;
+        if (::rename(temp.c_str(), name.c_str()) != 0) RaiseErrno(errno, stem);
+      }
+      out.Close();
+      SyncFolder(FolderOf(name));
+      return name;
+    }
+    RaiseCode(kAccessDenied, stem);
+  } catch (...) {
+    out.Close();
+    ::unlink(temp.c_str());
+    throw;
+  }
+}
+
+// Where an in-place write notes its backup under the file's identity (its
+// device and inode), so that every hard link of the level finds it.
+std::string IdentityNote(const struct stat& st) {
+  return CacheFolder() + "backups/identity/" + std::to_string(static_cast<unsigned long long>(st.st_dev)) + "-" +
+         std::to_string(static_cast<unsigned long long>(st.st_ino));
+}
+
+// Notes the backup under the level's identity: its path, then the level's.
+// Best effort: the backup beside the level is found by its name anyway.
+void NoteBackup(const struct stat& st, const std::string& backup, const std::string& path) {
+  const std::string note = IdentityNote(st);
+  std::error_code ec;
+  std::filesystem::create_directories(FolderOf(note), ec);
+  const int fd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const std::string text = backup + "\n" + path + "\n";
+  (void)!::write(fd, text.data(), text.size());
+  ::fsync(fd);
+  ::close(fd);
 }
 
 // Writes pieces over the file in place: for a file with other hard links,
@@ -222,15 +275,37 @@ std::string WriteBackup(const std::string& stem, std::span<const uint8_t> bytes,
 // folder takes no new file. The old bytes go to a flushed backup first; if
 // the process dies mid-write the backup stays, and the next open says so.
 // A write that fails is undone from the old bytes and the backup removed.
+bool FolderRefusesNewFiles(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
+// Writes the backup beside the level or, when its folder takes no new file
+// (or backupInCache), in the user's cache folder. An error names the
+// backup's path that failed.
+std::string BackupOf(const std::string& path, std::span<const uint8_t> old, bool& backupInCache) {
+  if (!backupInCache) {
+    try {
+      return WriteBackup(path + kBackupSuffix, old);
+    } catch (const EInOutError& e) {
+      if (e.ErrorCode != kAccessDenied) throw;  // the folder takes no new file
+      backupInCache = true;
+    }
+  }
+  const std::string stem = CacheBackupStem(path);
+  std::error_code ec;
+  std::filesystem::create_directories(FolderOf(stem), ec);
+  if (ec) RaiseErrno(ec.value(), FolderOf(stem));
+  return WriteBackup(stem, old);
+}
+
 void OverwriteInPlace(const std::string& path, std::span<const std::span<const uint8_t>> pieces, bool backupInCache) {
   const std::vector<uint8_t> old = ReadFileBytes(path);
-  std::string stem = path + kBackupSuffix;
-  if (backupInCache) {
-    stem = CacheBackupStem(path);
-    std::error_code ec;
-    std::filesystem::create_directories(FolderOf(stem), ec);
-  }
-  const std::string backup = WriteBackup(stem, old, path);
+  const std::string backup = BackupOf(path, old, backupInCache);
+  struct stat identity {};
+  const bool known = ::stat(path.c_str(), &identity) == 0;
+  if (known) NoteBackup(identity, backup, path);
+  auto dropBackup = [&] {
+    ::unlink(backup.c_str());
+    if (known) ::unlink(IdentityNote(identity).c_str());
+  };
   FileHandle file = OpenWith(path, O_WRONLY);
   auto writeAll = [&](auto&& each) {
     if (::lseek(Fd(file), 0, SEEK_SET) < 0) RaiseErrno(errno, path);
@@ -251,35 +326,44 @@ void OverwriteInPlace(const std::string& path, std::span<const std::span<const u
   } catch (...) {
     try {
       writeAll([&](auto&& put) { put(std::span<const uint8_t>(old)); });
-      ::unlink(backup.c_str());
+      dropBackup();
     } catch (...) {
       // The file is torn and could not be put back: the backup is now the
       // only whole copy, and stays.
     }
     throw;
   }
-  ::unlink(backup.c_str());
+  dropBackup();
 }
 
 // Removes the temporary files of saves that never finished (the process was
-// killed between writing and renaming): ours by name, regular, and older
-// than this process, so no save still running is touched.
+// killed between writing and renaming), and only those that are provably
+// ours and abandoned: our exact name, a regular file of this user with no
+// other link, older than this process, and locked by no process (a save
+// still flushing holds its lock).
 void RemoveStaleTemporaries(const std::string& folder) {
   DIR* d = ::opendir(folder.c_str());
   if (!d) return;
   while (const dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
     if (name.size() != kTempNameLength || name.rfind(kTempPrefix, 0) != 0) continue;
+    const std::string tail = name.substr(std::string(kTempPrefix).size());
+    if (!std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; })) continue;
     const std::string full = folder + name;
     struct stat st;
-    if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) continue;
     const int64_t modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    if (modified < kProcessStartNs - kClockSlackNs) ::unlink(full.c_str());
+    if (modified >= kProcessStartNs - kClockSlackNs) continue;
+    const int fd = ::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened;
+    if (::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(full.c_str());
+    ::close(fd);
   }
   ::closedir(d);
 }
-
-bool FolderRefusesNewFiles(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
 }  // namespace
 
@@ -313,13 +397,8 @@ WriteWay ReplaceFileContents(const std::string& requested, std::span<const std::
   }
 
   RemoveStaleTemporaries(FolderOf(path));
-  std::string temp = FolderOf(path) + kTempPrefix + "XXXXXX";
-  int fd = -1;
-  if (const int injected = detail::TakeFault(FileOp::Create)) {
-    errno = injected;
-  } else {
-    fd = ::mkstemp(temp.data());
-  }
+  std::string temp;
+  const int fd = MakeTemporary(FolderOf(path), temp);
   if (fd < 0) {
     // A level the user may write, in a folder where they may not make a
     // file: written in place, with its backup in the user's cache folder.
@@ -341,9 +420,11 @@ WriteWay ReplaceFileContents(const std::string& requested, std::span<const std::
       if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
     }
     ::fchmod(fd, mode);
-    if (::close(out.Release()) != 0) RaiseErrno(errno, path);
+    // Renamed while still open and locked: no other process takes it for
+    // an abandoned temporary in between. Its content is on disk already.
     CheckFault(FileOp::Rename, path);
     if (::rename(temp.c_str(), path.c_str()) != 0) RaiseErrno(errno, path);
+    out.Close();
   } catch (...) {
     out.Close();
     ::unlink(temp.c_str());
@@ -373,7 +454,22 @@ std::vector<std::string> InterruptedSaveBackups(const std::string& requested) {
   };
   look(path + kBackupSuffix);
   look(CacheBackupStem(path));
+  // A backup made through another hard link of the same file is found by
+  // the file's identity.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    const std::vector<std::string> note = [&] {
+      try {
+        return ReadTextLines(IdentityNote(st));
+      } catch (const std::exception&) {
+        return std::vector<std::string>{};
+      }
+    }();
+    struct stat b;
+    if (!note.empty() && ::lstat(note[0].c_str(), &b) == 0 && S_ISREG(b.st_mode)) found.push_back(note[0]);
+  }
   std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/sysmacros.h>
@@ -107,9 +108,9 @@ TEST(Files, ReadTextLinesSplitsCrLfAndLf) {
   EXPECT_EQ(ReadTextLines(dir.File("t")), (std::vector<std::string>{"one", "two", "three", "", "last"}));
 }
 
-void Replace(const std::string& path, const std::vector<uint8_t>& bytes) {
+WriteWay Replace(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::span<const uint8_t> pieces[] = {bytes};
-  ReplaceFileContents(path, pieces);
+  return ReplaceFileContents(path, pieces);
 }
 
 // A save writes the file the user means: through a symbolic link to its
@@ -314,7 +315,8 @@ TEST(Files, FolderThatTakesNoFileIsWrittenInPlace) {
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode, before.st_mode);
   EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"level.tr2"});
-  EXPECT_EQ(ListFolder(cache.Path() + "/halvesk/backups"), std::vector<std::string>{});
+  EXPECT_EQ(ListFolder(cache.Path() + "/halvesk/backups"), std::vector<std::string>{"identity"});
+  EXPECT_EQ(ListFolder(cache.Path() + "/halvesk/backups/identity"), std::vector<std::string>{});
 
   // A folder that refuses for another reason (full) is an error, not a
   // write in place.
@@ -323,18 +325,96 @@ TEST(Files, FolderThatTakesNoFileIsWrittenInPlace) {
   ClearFileFaults();
 }
 
-// A save removes the temporaries that killed saves left in its folder:
-// ours by name and older than the process; nothing else.
-TEST(Files, SaveRemovesStaleTemporaries) {
+// A save removes the temporaries that killed saves left in its folder, and
+// only those provably ours and abandoned: our exact name, older than the
+// process, no other link, and locked by no process (a save still flushing
+// holds its lock). A user's own files of similar names stay.
+TEST(Files, SaveRemovesOnlyAbandonedTemporariesOfOurs) {
   TempDir dir;
   const std::string path = dir.File("level.tr2");
   WriteBytes(path, {1});
-  for (const char* name : {".halvesk-AbC123", ".halvesk-newone", ".halvesk-long-name", "notes.txt"}) WriteBytes(dir.File(name), {5});
+  const char* names[] = {".halvesk-save-AbC123", ".halvesk-save-newone", ".halvesk-save-locked", ".halvesk-save-linked",
+                         ".halvesk-backup",      ".halvesk-AbC123",       ".halvesk-save-long-name", "notes.txt"};
+  for (const char* name : names) WriteBytes(dir.File(name), {5});
+  ASSERT_EQ(::link(dir.File(".halvesk-save-linked").c_str(), dir.File("linked-copy").c_str()), 0);
   const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
-  for (const char* name : {".halvesk-AbC123", ".halvesk-long-name", "notes.txt"}) ::utimensat(AT_FDCWD, dir.File(name).c_str(), past, 0);
+  for (const char* name : names)
+    if (std::string(name) != ".halvesk-save-newone") ::utimensat(AT_FDCWD, dir.File(name).c_str(), past, 0);
+  // Another save, still flushing its temporary, holds the lock on it.
+  const int live = ::open(dir.File(".halvesk-save-locked").c_str(), O_RDWR);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
   Replace(path, {2});
+  ::close(live);
   EXPECT_EQ(ListFolder(dir.Path()),
-            (std::vector<std::string>{".halvesk-long-name", ".halvesk-newone", "level.tr2", "notes.txt"}));
+            (std::vector<std::string>{".halvesk-AbC123", ".halvesk-backup", ".halvesk-save-linked", ".halvesk-save-locked",
+                                      ".halvesk-save-long-name", ".halvesk-save-newone", "level.tr2", "linked-copy", "notes.txt"}));
+}
+
+// A hard-linked level whose folder takes no new file is still written in
+// place, its backup in the cache folder; a cache folder that cannot be made
+// is named in the error, and the level is left as it was.
+TEST(Files, HardLinkedLevelInAFolderThatTakesNoFile) {
+  TempDir dir, cache;
+  const std::string level = dir.File("a.tr2"), other = dir.File("b.tr2");
+  WriteBytes(level, {1, 2, 3});
+  ASSERT_EQ(::link(level.c_str(), other.c_str()), 0);
+  {
+    CacheFolderIn inCache(cache.Path());
+    InjectFileFault(FileOp::Create, EACCES);
+    EXPECT_EQ(Replace(level, {7, 7}), WriteWay::InPlace);
+    ClearFileFaults();
+    EXPECT_EQ(ReadBytes(other), (std::vector<uint8_t>{7, 7}));
+    EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"a.tr2", "b.tr2"}));
+  }
+  // The cache folder lies under a regular file: it cannot be made.
+  WriteBytes(dir.File("not-a-folder"), {0});
+  CacheFolderIn inCache(dir.File("not-a-folder"));
+  InjectFileFault(FileOp::Create, EACCES);
+  try {
+    Replace(level, {8});
+    ADD_FAILURE() << "written";
+  } catch (const EInOutError& e) {
+    EXPECT_NE(std::string(e.what()).find(dir.File("not-a-folder") + "/halvesk/backups"), std::string::npos) << e.what();
+  }
+  ClearFileFaults();
+  EXPECT_EQ(ReadBytes(level), (std::vector<uint8_t>{7, 7}));
+}
+
+// A kill while the backup itself is written leaves no backup under its
+// name (never an empty one announced as the old content) and the level
+// untouched; a kill during the level's write leaves a backup that every
+// hard link of the level finds.
+TEST(Files, BackupsAreWholeAndFoundThroughEveryLink) {
+  TempDir dir, cache;
+  CacheFolderIn inCache(cache.Path());
+  CreateFolders(dir.File("elsewhere"));
+  const std::string level = dir.File("l.tr2"), other = dir.File("elsewhere/other.tr2");
+  const std::vector<uint8_t> old(5000, 1);
+  WriteBytes(level, old);
+  ASSERT_EQ(::link(level.c_str(), other.c_str()), 0);
+  for (const int killAt : {0, 1}) {
+    SCOPED_TRACE(killAt);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      InjectFileFault(FileOp::Write, kKillProcess, killAt);
+      const std::vector<uint8_t> a(3000, 2), b(3000, 3);
+      std::span<const uint8_t> pieces[] = {a, b};
+      ReplaceFileContents(level, pieces);
+      std::_Exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 137) << status;
+    if (killAt == 0) {
+      EXPECT_TRUE(InterruptedSaveBackups(level).empty());
+      EXPECT_EQ(ReadBytes(level), old);
+    } else {
+      const std::vector<std::string> backups = InterruptedSaveBackups(other);
+      ASSERT_EQ(backups, std::vector<std::string>{level + ".halvesk-backup"});
+      EXPECT_EQ(ReadBytes(backups[0]), old);
+    }
+  }
 }
 
 }  // namespace
