@@ -64,6 +64,9 @@ public:
   void Clear();
   // The level was saved as it is now.
   void MarkSaved() { saved_ = static_cast<std::ptrdiff_t>(done_); }
+  // The level differs from its file in a way no undo reaches (edits
+  // brought back from a recovery file).
+  void MarkUnsaved() { saved_ = -1; }
   // True when the level is as it was last saved (or opened).
   bool AtSaved() const { return saved_ == static_cast<std::ptrdiff_t>(done_); }
   size_t Size() const { return changes_.size(); }

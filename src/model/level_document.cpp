@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "level/level_io.h"
+#include "model/recovery.h"
 
 namespace halvesk {
 
@@ -35,6 +36,18 @@ std::optional<LevelDocument::Refused> LevelDocument::Open(const std::string& pat
   history_.Clear();
   Report({DocumentChange::Kind::Opened, -1});
   return std::nullopt;
+}
+
+void LevelDocument::OpenRecovered(const RecoveryInfo& info) {
+  TR2_Nivel level = ReadRecoveredLevel(info);
+  level_ = std::move(level);
+  game_ = GameOf(info.Game);
+  path_ = info.LevelPath;
+  form_ = LevelForm::Plain;
+  stamp_ = info.Stamp;
+  history_.Clear();
+  history_.MarkUnsaved();
+  Report({DocumentChange::Kind::Opened, -1});
 }
 
 bool LevelDocument::ChangedOnDisk() const { return IsOpen() && StampOf(path_) != stamp_; }

@@ -53,7 +53,16 @@ public:
   // the file, and change nothing either.
   std::optional<Refused> Open(const std::string& path);
 
+  // Makes the level a recovery file holds the document's level: named by
+  // the level's own path and the stamp its file had when the edits began
+  // (so a save over a file changed since is told as such), with an empty
+  // history and everything unsaved. The level file itself is not read.
+  // Raises when the recovery is damaged, changing nothing.
+  void OpenRecovered(const struct RecoveryInfo& info);
+
   bool IsOpen() const { return game_.has_value(); }
+  // The file's stamp when it was read or last written here.
+  const std::optional<FileStamp>& Stamp() const { return stamp_; }
   const TR2_Nivel& Level() const { return level_; }
   // 1, 2 or 3 once a level is open; 0 before.
   int GameVersion() const { return game_ ? static_cast<int>(*game_) : 0; }

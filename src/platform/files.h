@@ -164,6 +164,22 @@ void PrepareToolProcess();
 // folder already there is fine. An error names path.
 void CreateFolders(const std::string& path);
 
+// The user's cache folder for Halvesk, with its trailing separator:
+// $XDG_CACHE_HOME/halvesk/ or ~/.cache/halvesk/ on POSIX,
+// %LOCALAPPDATA%\Halvesk\ on Windows. It may not exist yet.
+std::string UserCacheFolder();
+
+// The files directly in folder whose names end with suffix, as full paths,
+// sorted; none when the folder cannot be read.
+std::vector<std::string> FilesEndingWith(const std::string& folder, const std::string& suffix);
+
+// Removes a file; false when it could not be removed (it is gone already,
+// or may not be removed).
+bool RemoveFile(const std::string& path);
+
+// The process's own ID.
+long CurrentProcessId();
+
 // The path of name in folder, joined by the system's separator.
 std::string PathInFolder(const std::string& folder, const std::string& name);
 

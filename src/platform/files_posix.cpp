@@ -173,13 +173,7 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The user's cache folder for Halvesk, with its trailing separator.
-std::string CacheFolder() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && *xdg == '/') return std::string(xdg) + "/halvesk/";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : "/tmp") + "/.cache/halvesk/";
-}
+std::string CacheFolder() { return UserCacheFolder(); }
 
 // Backups in the cache folder carry a digest of the level's full path, so
 // that levels of the same name in different folders never share one.
@@ -472,6 +466,33 @@ std::vector<std::string> InterruptedSaveBackups(const std::string& requested) {
   found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;
 }
+
+std::string UserCacheFolder() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg == '/') return std::string(xdg) + "/halvesk/";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : "/tmp") + "/.cache/halvesk/";
+}
+
+std::vector<std::string> FilesEndingWith(const std::string& folder, const std::string& suffix) {
+  std::vector<std::string> found;
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return found;
+  const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    struct stat st;
+    if (::lstat((base + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back(base + name);
+  }
+  ::closedir(d);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+long CurrentProcessId() { return static_cast<long>(::getpid()); }
 
 std::string ExecutableFolder() {
   char buf[PATH_MAX];

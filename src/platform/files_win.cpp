@@ -14,6 +14,8 @@
 #include "platform/file_faults.h"
 #include "platform/files.h"
 
+#include <algorithm>
+
 namespace halvesk {
 namespace {
 
@@ -268,6 +270,33 @@ std::vector<std::string> InterruptedSaveBackups(const std::string&) { return {};
 // The window closes through its own menu and the system's close message.
 int WatchTerminationRequests() { return -1; }
 void TakeTerminationRequest() {}
+
+std::string UserCacheFolder() {
+  wchar_t buf[32768];
+  const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", buf, 32768);
+  if (n == 0 || n >= 32768) return ExecutableFolder() + "cache\\";
+  return Narrow(std::wstring(buf, n)) + "\\Halvesk\\";
+}
+
+std::vector<std::string> FilesEndingWith(const std::string& folder, const std::string& suffix) {
+  std::vector<std::string> found;
+  const std::string base = folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder : folder + "\\";
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileW(Wide(base + "*").c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return found;
+  do {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const std::string name = Narrow(data.cFileName);
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) found.push_back(base + name);
+  } while (FindNextFileW(h, &data));
+  FindClose(h);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+bool RemoveFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
+
+long CurrentProcessId() { return static_cast<long>(GetCurrentProcessId()); }
 
 std::string ExecutableFolder() {
   std::wstring buf(32768, L'\0');

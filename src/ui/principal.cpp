@@ -94,6 +94,7 @@ PrincipalFrm::PrincipalFrm(Program& program, Prompts& prompts, QWidget* parent)
   CreateControls();
   SetGrowth();
   ScaleLayout();
+  CreateRecovery();
   ConnectViews();
   FormCreate();
 }
@@ -550,6 +551,8 @@ void PrincipalFrm::OpenLevel(const std::string& path) {
   // A save that was killed while it wrote the level in place left the
   // level's previous content beside it: say so before reading what may be
   // a torn file, and leave both for the user to compare.
+  // Edits of this level that an earlier run kept, before the file itself.
+  if (OfferRecoveries(path)) return;
   const std::vector<std::string> backups = InterruptedSaveBackups(path);
   if (!backups.empty()) {
     std::string list;
@@ -669,12 +672,19 @@ bool PrincipalFrm::SaveCurrentLevel() {
 void PrincipalFrm::Close1Click() { close(); }
 
 void PrincipalFrm::closeEvent(QCloseEvent* event) {
-  bool mayClose = false;
-  RunGuarded([&] { mayClose = ConfirmDiscard(); });
+  // Ending at a request of the system: the edits are in the recovery file.
+  bool mayClose = ending_;
+  if (!mayClose) RunGuarded([&] { mayClose = ConfirmDiscard(); });
   if (!mayClose) {
     event->ignore();
     return;
   }
+  if (!ending_) {
+    // Saved, or closed without saving: nothing is left to recover.
+    recoveryTimer_->stop();
+    DropRecovery();
+  }
+  program_.Recovery.Flush();
   RememberSettings();
   // The editor ends with its main window.
   if (readme_) readme_->close();
@@ -1076,6 +1086,7 @@ void PrincipalFrm::ConnectViews() {
   view(&PrincipalFrm::EditMenuView);
   view(&PrincipalFrm::StatusView);
   view(&PrincipalFrm::TitleView);
+  view(&PrincipalFrm::RecoveryView);
 }
 
 // "FILE[*] — Halvesk v1.0 by Quorvane": the file's name, and the desktop's

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,14 @@ public:
   // The steps of the two Open commands after their dialogs, also used to
   // open the files named on the command line.
   void OpenLevel(const std::string& path);
+  // Offers the recoveries kept by earlier runs (of the level at levelPath
+  // only, when given), each once a run: open, keep for later, or discard.
+  // True when one was opened.
+  bool OfferRecoveries(const std::string& levelPath = {});
+  // Answers a request to end the program: unsaved edits to a recovery
+  // file, the sound stopped, the windows closed, without a question.
+  void EndAtOnce();
+  bool Ending() const { return ending_; }
   void OpenSfx(const std::string& path);
 
   // The handlers, named after their controls and events.
@@ -200,6 +209,11 @@ private:
   void StatusView(const DocumentChange& change);
   void TitleView(const DocumentChange& change);
   void ReviewView(const DocumentChange& change);
+  void RecoveryView(const DocumentChange& change);
+  void CreateRecovery();
+  void KeepRecovery();
+  void DropRecovery();
+  std::vector<uint8_t> RecoveryContent() const;
   void RefreshUses();
   void RefreshProblems();
   void ShowUsesOf(int16_t sound);
@@ -247,6 +261,11 @@ private:
   std::optional<int16_t> usesSound_;      // the sound whose uses are listed
   std::vector<CueRow> uses_;              // its cues, as listed
   std::vector<CueProblem> problems_;      // the level's problems, as listed
+  class QTimer* recoveryTimer_ = nullptr;  // keeps the recovery file current a few seconds after an edit
+  std::string recoveryFile_;   // this run's recovery file of the open level; empty when none is kept
+  std::string recoveredFrom_;  // the recovery file being opened
+  std::set<std::string> offered_;  // recoveries the user has answered this run
+  bool ending_ = false;        // a request to end the program is being answered
   class QTimer* settingsTimer_ = nullptr;  // writes the settings shortly after a level opens  // the moveable field's last key was Backspace or Delete
 };
 

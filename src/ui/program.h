@@ -12,6 +12,7 @@
 #include "catalogue/sound_names.h"
 #include "level/level.h"
 #include "model/level_document.h"
+#include "model/recovery.h"
 #include "platform/files.h"
 #include "sound/sfx_index.h"
 
@@ -33,6 +34,8 @@ struct Program {
   SoundNames SoundNameBook;  // the sounds' names, read again with each level
   SfxIndex Sfx;
   WindowState Window;
+  // Writes the open level's recovery file off the window's thread.
+  RecoveryKeeper Recovery;
   // Where trresources.lst and Readme.txt are looked for: the executable's
   // folder, or the share folder of its installation, with the trailing
   // separator.

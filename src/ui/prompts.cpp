@@ -52,6 +52,7 @@ std::string QtNameFilter(const std::string& filter) {
 }
 
 std::optional<std::string> QtPrompts::ChooseFile(QFileDialog& dialog) {
+  if (ending_) return std::nullopt;
   const int result = dialog.exec();
   // The dialog is kept for the next Open; the file name's completion list can
   // outlive it on screen and take the keys meant for the main window.
@@ -64,6 +65,7 @@ std::optional<std::string> QtPrompts::ChooseFile(QFileDialog& dialog) {
 }
 
 void QtPrompts::Message(const std::string& text, const std::string& caption, MsgIcon icon, bool blocksWindows) {
+  if (ending_) return;
   QMessageBox box;
   box.setWindowTitle(QString::fromStdString(caption));
   box.setText(QString::fromStdString(text));
@@ -76,6 +78,7 @@ void QtPrompts::Message(const std::string& text, const std::string& caption, Msg
 }
 
 Answer QtPrompts::Ask(const std::string& text, const std::string& caption) {
+  if (ending_) return Answer::Cancel;
   QMessageBox box;
   box.setWindowTitle(QString::fromStdString(caption));
   box.setText(QString::fromStdString(text));
@@ -90,6 +93,6 @@ Answer QtPrompts::Ask(const std::string& text, const std::string& caption) {
   }
 }
 
-bool QtPrompts::Run(QDialog& dialog) { return dialog.exec() == QDialog::Accepted; }
+bool QtPrompts::Run(QDialog& dialog) { return !ending_ && dialog.exec() == QDialog::Accepted; }
 
 }  // namespace halvesk

@@ -35,6 +35,15 @@ public:
   // Runs a dialog of the window's own (its fields as the caller set them)
   // until the user accepts or cancels it; true when accepted.
   virtual bool Run(QDialog& dialog) = 0;
+
+  // The program is ending at a request of the system: from now on nothing
+  // is shown and nothing waits on the user (files: none; questions:
+  // Cancel; dialogs: cancelled).
+  void EndNow() { ending_ = true; }
+  bool Ending() const { return ending_; }
+
+protected:
+  bool ending_ = false;
 };
 
 // The real dialogs: QFileDialog::exec and QMessageBox without a parent.

@@ -61,9 +61,13 @@ Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments
   if (const int fd = WatchTerminationRequests(); fd >= 0) {
     PrincipalFrm* principal = w.Principal.get();
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, principal);
-    QObject::connect(notifier, &QSocketNotifier::activated, principal, [principal] {
+    QObject::connect(notifier, &QSocketNotifier::activated, principal, [principal, &prompts] {
       TakeTerminationRequest();
-      principal->close();
+      // No question waits: not one of the window's, nor a box already
+      // open (its event loop is ended with the program's).
+      prompts.EndNow();
+      RunGuarded([&] { principal->EndAtOnce(); });
+      QCoreApplication::exit(0);
     });
   }
 
@@ -83,8 +87,12 @@ Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments
 #endif
   };
   if (!parser.positionalArguments().isEmpty()) {
+    // Opening the level offers what earlier runs kept of its edits.
     const std::string level = fullPath(parser.positionalArguments().first());
     RunGuarded([&] { w.Principal->OpenLevel(level); });
+  } else {
+    // What earlier runs kept of unsaved edits is offered first.
+    RunGuarded([&] { w.Principal->OfferRecoveries(); });
   }
   if (parser.isSet(sfx)) {
     const std::string bank = fullPath(parser.value(sfx));
@@ -109,6 +117,8 @@ int RunEditor(int argc, char** argv, const std::function<void(Windows&)>& starte
   // registry on Windows, ~/.config on Linux).
   if (const std::string portable = ExecutableFolder() + "halvesk.ini"; FileExists(portable)) program.SettingsFile = portable;
   Windows windows = StartUp(program, prompts, app.arguments(), std::vector<std::string>(argv, argv + argc));
+  // A request to end the program while a box of the start was open.
+  if (prompts.Ending()) return 0;
   if (started) started(windows);
   return app.exec();
 }

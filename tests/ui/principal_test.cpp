@@ -1,3 +1,4 @@
+#include "model/recovery.h"
 #include "ui/principal.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,11 @@ std::vector<std::string> Rows(const QComboBox* combo) {
 
 class EditorWindow : public ::testing::Test {
 protected:
-  void SetUp() override { Start({"halvesk"}); }
+  void SetUp() override {
+    // Recovery files and backups go to the test's own cache folder.
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(dir.File("cache")));
+    Start({"halvesk"});
+  }
 
   void Start(QStringList arguments, const std::string& dataFolder = ExecutableFolder()) {
     windows = {};
@@ -781,7 +786,7 @@ TEST_F(EditorWindow, SaveInAFolderThatTakesNoFileTellsOnce) {
   EXPECT_EQ(ListCues(saved, 1, 3).size(), 2u);
   EXPECT_NE(ReadBytes(path), before);
 #endif
-  qunsetenv("XDG_CACHE_HOME");
+  qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(dir.File("cache")));
 }
 
 #ifndef _WIN32
@@ -818,22 +823,72 @@ TEST_F(EditorWindow, CommandLineNamesThatAreNotUtf8) {
 }
 
 // A request to end the program (SIGTERM), also after a sound has played,
-// closes the window the usual way: unsaved edits are asked about.
-TEST_F(EditorWindow, TerminationRequestClosesTheWindowTheUsualWay) {
-  Open(Level("one.phd", 1));
+// never waits on a question: the unsaved edits go to a recovery file, the
+// level stays as it was, and the window closes. The next start offers the
+// kept edits, which come back exactly; a save writes them and the recovery
+// goes.
+TEST_F(EditorWindow, TerminationRequestKeepsUnsavedEditsForTheNextStart) {
+  const std::string path = Level("one.phd", 1);
+  const std::vector<uint8_t> original = ReadBytes(path);
+  Open(path);
   w->ListBox1->setCurrentRow(0);
   w->Button4->click();  // the sound output is started
   ChooseBusyAnimation();
   w->ListSoundAnim->setCurrentRow(0);
   w->Button3->click();
-  prompts.Answers.push_back(Answer::Cancel);
-  ::raise(SIGTERM);
-  QTRY_COMPARE_WITH_TIMEOUT(prompts.Questions.size(), size_t{1}, 5000);
-  EXPECT_TRUE(w->isVisible()) << "Cancel keeps the editor open";
-  prompts.Answers.push_back(Answer::No);
+  const std::vector<uint8_t> edited = WriteLevelBytes(program->Doc.Level(), Game::TR1);
+  ASSERT_NE(edited, original);
   ::raise(SIGTERM);
   QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 5000);
-  EXPECT_EQ(prompts.Questions.size(), 2u);
+  EXPECT_TRUE(prompts.Questions.empty());
+  EXPECT_EQ(ReadBytes(path), original);
+  ASSERT_EQ(ListRecoveries(path).size(), 1u);
+
+  // The next start: Keep for Later leaves it, and the next open of the
+  // level offers it again; Open brings the edits back, unsaved.
+  prompts.Forms.push_back([&path](QDialog& d) {
+    EXPECT_TRUE(d.findChild<QLabel*>()->text().contains(QString::fromStdString(path)));
+    d.findChild<QPushButton*>("Keep for Later")->click();
+    return true;
+  });
+  Start({"halvesk"});
+  EXPECT_FALSE(program->Doc.IsOpen());
+  ASSERT_EQ(ListRecoveries(path).size(), 1u);
+  prompts.Forms.push_back([](QDialog& d) {
+    d.findChild<QPushButton*>("Open")->click();
+    return true;
+  });
+  Start({"halvesk", QString::fromStdString(path)});
+  EXPECT_EQ(prompts.FormsShown.size(), 2u);
+  EXPECT_EQ(program->Doc.Path(), path);
+  EXPECT_TRUE(program->Doc.Unsaved());
+  EXPECT_EQ(WriteLevelBytes(program->Doc.Level(), Game::TR1), edited);
+  w->Guardar_TR->trigger();
+  program->Recovery.Flush();
+  EXPECT_EQ(ReadBytes(path), edited);
+  EXPECT_TRUE(ListRecoveries(path).empty());
+}
+
+// While edits are unsaved the recovery file is kept current a few seconds
+// after the last one (a crash loses at most those seconds); it goes when
+// the edits are undone back to what was saved, or saved; a recovery whose
+// level changed on disk since says so.
+TEST_F(EditorWindow, RecoveryFollowsTheUnsavedEdits) {
+  const std::string path = Level("two.tr2", 2);
+  Open(path);
+  ChooseBusyAnimation();
+  w->ListSoundAnim->setCurrentRow(0);
+  w->Button3->click();
+  QTRY_COMPARE_WITH_TIMEOUT(ListRecoveries(path).size(), size_t{1}, 10000);
+  program->Recovery.Flush();
+  const RecoveryInfo kept = ListRecoveries(path)[0];
+  EXPECT_EQ(WriteLevelBytes(ReadRecoveredLevel(kept), Game::TR2), WriteLevelBytes(program->Doc.Level(), Game::TR2));
+  EXPECT_FALSE(LevelChangedSince(kept));
+  WriteBytes(path, CueLevelBytes(2, 3));
+  EXPECT_TRUE(LevelChangedSince(kept));
+  program->Doc.Undo();
+  program->Recovery.Flush();
+  EXPECT_TRUE(ListRecoveries(path).empty());
 }
 #endif
 

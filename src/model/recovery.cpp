@@ -1,0 +1,245 @@
+#include "model/recovery.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <span>
+
+#include "level/level_layout.h"
+#include "platform/errors.h"
+
+namespace halvesk {
+namespace {
+
+constexpr const char* kMagic = "Halvesk recovery 1\n";
+
+// Paths go into the header as hexadecimal, so that no name (a newline in
+// it, bytes that are no UTF-8) can break a line.
+std::string Hex(const std::string& text) {
+  static const char* const kDigits = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (const unsigned char c : text) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+std::optional<std::string> FromHex(const std::string& hex) {
+  if (hex.size() % 2) return std::nullopt;
+  std::string out;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    int v = 0;
+    for (size_t k = i; k < i + 2; ++k) {
+      const char c = hex[k];
+      v = v * 16 + (c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1000);
+    }
+    if (v < 0) return std::nullopt;
+    out += static_cast<char>(v);
+  }
+  return out;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t at = path.find_last_of("/\\");
+  return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+// Where the header ends (the blank line), or npos.
+size_t HeaderEnd(std::span<const uint8_t> bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(bytes.size(), 1 << 16));
+  const size_t at = text.find("\n\n");
+  return at == std::string_view::npos ? at : at + 2;
+}
+
+std::optional<RecoveryInfo> ParseHeader(std::span<const uint8_t> bytes, const std::string& file) {
+  const size_t end = HeaderEnd(bytes);
+  const std::string magic = kMagic;
+  if (end == std::string::npos || bytes.size() < magic.size() ||
+      std::string(reinterpret_cast<const char*>(bytes.data()), magic.size()) != magic)
+    return std::nullopt;
+  RecoveryInfo info;
+  info.File = file;
+  const std::string header(reinterpret_cast<const char*>(bytes.data()) + magic.size(), end - magic.size());
+  size_t start = 0;
+  bool haveLevel = false;
+  while (start < header.size()) {
+    size_t nl = header.find('\n', start);
+    if (nl == std::string::npos) nl = header.size();
+    const std::string line = header.substr(start, nl - start);
+    start = nl + 1;
+    const size_t colon = line.find(": ");
+    if (colon == std::string::npos) continue;
+    const std::string key = line.substr(0, colon), value = line.substr(colon + 2);
+    try {
+      if (key == "level") {
+        const auto path = FromHex(value);
+        if (!path) return std::nullopt;
+        info.LevelPath = *path;
+        haveLevel = true;
+      } else if (key == "game") {
+        info.Game = std::stoi(value);
+      } else if (key == "saved") {
+        info.SavedAt = std::stoll(value);
+      } else if (key == "stamp") {
+        unsigned long long dev = 0, ino = 0, size = 0;
+        long long ns = 0;
+        if (std::sscanf(value.c_str(), "%llu %llu %llu %lld", &dev, &ino, &size, &ns) == 4)
+          info.Stamp = FileStamp{dev, ino, size, ns};
+      }
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+  if (!haveLevel || info.Game < 1 || info.Game > 3) return std::nullopt;
+  return info;
+}
+
+}  // namespace
+
+std::string RecoveryFolder() { return UserCacheFolder() + "recovery" + (UserCacheFolder().back() == '\\' ? "\\" : "/"); }
+
+std::string NewRecoveryPath(const std::string& levelPath) {
+  uint64_t h = 1469598103934665603ull;
+  for (const unsigned char c : levelPath) h = (h ^ c) * 1099511628211ull;
+  char digest[17];
+  std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(h));
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return RecoveryFolder() + digest + "-" + BaseName(levelPath) + "-" + std::to_string(CurrentProcessId()) + "-" +
+         std::to_string(now) + kRecoverySuffix;
+}
+
+std::vector<uint8_t> RecoveryBytes(const TR2_Nivel& level, Game game, const std::string& levelPath,
+                                   const std::optional<FileStamp>& stamp, int64_t savedAt) {
+  std::string header = kMagic;
+  header += "level: " + Hex(levelPath) + "\n";
+  header += "game: " + std::to_string(static_cast<int>(game)) + "\n";
+  if (stamp) {
+    header += "stamp: " + std::to_string(stamp->Device) + " " + std::to_string(stamp->Inode) + " " + std::to_string(stamp->Size) +
+              " " + std::to_string(stamp->ModifiedNs) + "\n";
+  }
+  header += "saved: " + std::to_string(savedAt) + "\n\n";
+  std::vector<uint8_t> bytes(header.begin(), header.end());
+  const std::vector<uint8_t> body = WriteLevelBytes(level, game);
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  return bytes;
+}
+
+std::optional<RecoveryInfo> ReadRecoveryInfo(const std::string& file) {
+  try {
+    const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    return ParseHeader(bytes, file);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::vector<RecoveryInfo> ListRecoveries(const std::string& levelPath) {
+  std::vector<RecoveryInfo> found;
+  for (const std::string& file : FilesEndingWith(RecoveryFolder(), kRecoverySuffix))
+    if (auto info = ReadRecoveryInfo(file); info && (levelPath.empty() || info->LevelPath == levelPath)) found.push_back(*info);
+  std::stable_sort(found.begin(), found.end(), [](const RecoveryInfo& a, const RecoveryInfo& b) { return a.SavedAt > b.SavedAt; });
+  return found;
+}
+
+bool LevelChangedSince(const RecoveryInfo& info) { return StampOf(info.LevelPath) != info.Stamp; }
+
+TR2_Nivel ReadRecoveredLevel(const RecoveryInfo& info) {
+  auto bytes = std::make_shared<const Bytes>(ReadFileBytes(info.File));
+  const size_t end = HeaderEnd(*bytes);
+  if (end == std::string::npos) throw Exception("The recovery file " + info.File + " is damaged");
+  const std::span<const uint8_t> body = std::span<const uint8_t>(*bytes).subspan(end);
+  const VersionVerdict verdict = ClassifyVersion(VersionWordOf(body));
+  if (!verdict.Layout || static_cast<int>(*verdict.Layout) != info.Game)
+    throw Exception("The recovery file " + info.File + " is damaged: it holds no level of TR" + std::to_string(info.Game));
+  TR2_Nivel level;
+  try {
+    ReadLevelBytes(body, *verdict.Layout, level, ImageOwner(bytes));
+  } catch (const std::exception& e) {
+    throw Exception("The recovery file " + info.File + " is damaged: " + e.what());
+  }
+  return level;
+}
+
+void WriteRecoveryNow(const std::string& file, const std::vector<uint8_t>& bytes) {
+  const size_t at = file.find_last_of("/\\");
+  CreateFolders(file.substr(0, at));
+  std::span<const uint8_t> pieces[] = {bytes};
+  ReplaceFileContents(file, pieces);
+}
+
+RecoveryKeeper::RecoveryKeeper() : worker_([this] { Run(); }) {}
+
+RecoveryKeeper::~RecoveryKeeper() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  worker_.join();
+}
+
+void RecoveryKeeper::Keep(const std::string& file, std::vector<uint8_t> bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    // Only the newest content of a file still waiting is worth writing.
+    if (!tasks_.empty() && tasks_.back().File == file && tasks_.back().Bytes) {
+      tasks_.back().Bytes = std::move(bytes);
+    } else {
+      tasks_.push_back({file, std::move(bytes)});
+    }
+  }
+  wake_.notify_all();
+}
+
+void RecoveryKeeper::Drop(const std::string& file) {
+  {
+    std::lock_guard lock(mutex_);
+    std::erase_if(tasks_, [&](const Task& t) { return t.File == file; });
+    tasks_.push_back({file, std::nullopt});
+  }
+  wake_.notify_all();
+}
+
+void RecoveryKeeper::Flush() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [&] { return tasks_.empty() && !busy_; });
+}
+
+std::string RecoveryKeeper::LastError() const {
+  std::lock_guard lock(mutex_);
+  return lastError_;
+}
+
+void RecoveryKeeper::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
+    if (tasks_.empty()) {
+      if (stopping_) return;
+      continue;
+    }
+    Task task = std::move(tasks_.front());
+    tasks_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    std::string error;
+    try {
+      if (task.Bytes) {
+        WriteRecoveryNow(task.File, *task.Bytes);
+      } else {
+        RemoveFile(task.File);
+      }
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    lock.lock();
+    busy_ = false;
+    if (!error.empty()) lastError_ = error;
+    if (tasks_.empty()) idle_.notify_all();
+  }
+}
+
+}  // namespace halvesk

@@ -1,0 +1,154 @@
+// The window's recovery: while the level has unsaved edits, a recovery file
+// is kept current a few seconds after the last edit (written off the
+// window's thread); it goes when the level is saved or closed without
+// saving. A request to end the program writes it at once and ends without
+// a question. The next start, and the next open of that level, offer what
+// was kept.
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStatusBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <chrono>
+#include <cstdio>
+
+#include "model/recovery.h"
+#include "platform/audio_output.h"
+#include "ui/about.h"
+#include "ui/preview.h"
+#include "ui/principal.h"
+
+namespace halvesk {
+
+namespace {
+constexpr int kRecoveryDelayMs = 3000;
+
+int64_t NowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+void PrincipalFrm::CreateRecovery() {
+  recoveryTimer_ = new QTimer(this);
+  recoveryTimer_->setSingleShot(true);
+  recoveryTimer_->setInterval(kRecoveryDelayMs);
+  connect(recoveryTimer_, &QTimer::timeout, this, [this] { RunGuarded([&] { KeepRecovery(); }); });
+}
+
+void PrincipalFrm::RecoveryView(const DocumentChange& change) {
+  const LevelDocument& doc = program_.Doc;
+  if (change.What == DocumentChange::Kind::Opened) {
+    recoveryTimer_->stop();
+    // The level before was saved, or closed without saving: its edits need
+    // no keeping.
+    DropRecovery();
+    recoveryFile_ = std::exchange(recoveredFrom_, std::string());
+  }
+  if (doc.Unsaved()) {
+    recoveryTimer_->start();
+  } else {
+    recoveryTimer_->stop();
+    DropRecovery();
+  }
+}
+
+std::vector<uint8_t> PrincipalFrm::RecoveryContent() const {
+  const LevelDocument& doc = program_.Doc;
+  return RecoveryBytes(doc.Level(), *doc.Layout(), doc.Path(), doc.Stamp(), NowSeconds());
+}
+
+void PrincipalFrm::KeepRecovery() {
+  if (!program_.Doc.Unsaved() || ending_) return;
+  if (recoveryFile_.empty()) recoveryFile_ = NewRecoveryPath(program_.Doc.Path());
+  program_.Recovery.Keep(recoveryFile_, RecoveryContent());
+}
+
+void PrincipalFrm::DropRecovery() {
+  if (recoveryFile_.empty()) return;
+  program_.Recovery.Drop(std::exchange(recoveryFile_, std::string()));
+}
+
+// A request to end the program (SIGTERM, SIGHUP, the desktop session
+// ending) never waits on a question: unsaved edits go to the recovery file
+// at once, the sound stops, and the windows close.
+void PrincipalFrm::EndAtOnce() {
+  if (ending_) return;
+  ending_ = true;
+  recoveryTimer_->stop();
+  if (program_.Doc.Unsaved()) {
+    const std::string file = recoveryFile_.empty() ? NewRecoveryPath(program_.Doc.Path()) : recoveryFile_;
+    try {
+      program_.Recovery.Flush();
+      WriteRecoveryNow(file, RecoveryContent());
+      recoveryFile_.clear();  // kept for the next start
+      std::fprintf(stderr, "halvesk: the unsaved edits of %s are kept in %s; the next start offers them back\n",
+                   program_.Doc.Path().c_str(), file.c_str());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "halvesk: the unsaved edits of %s could not be kept: %s\n", program_.Doc.Path().c_str(), e.what());
+    }
+    std::fflush(stderr);
+  }
+  StopAudio();
+  if (readme_) readme_->close();
+  Preview->close();
+  close();
+}
+
+bool PrincipalFrm::OfferRecoveries(const std::string& levelPath) {
+  for (const RecoveryInfo& info : ListRecoveries(levelPath)) {
+    if (info.File == recoveryFile_ || !offered_.insert(info.File).second) continue;
+    const QString when = QDateTime::fromSecsSinceEpoch(info.SavedAt).toString("yyyy-MM-dd HH:mm:ss");
+    QString text = QString("Halvesk kept unsaved edits of %1 (written %2), from a run that ended before they were saved.")
+                       .arg(QString::fromStdString(info.LevelPath), when);
+    if (LevelChangedSince(info))
+      text += "\n\nThe level file has changed on disk since then (or is gone): saving the kept edits would replace what is there now.";
+    text += "\n\nOpen the kept edits, keep them for later, or discard them?";
+    QDialog dialog(this);
+    dialog.setWindowTitle("Recover unsaved edits");
+    dialog.setObjectName("RecoveryDialog");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(text, &dialog);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* row = new QHBoxLayout();
+    layout->addLayout(row);
+    enum Choice { Open, Later, Discard } choice = Later;  // closing the dialog keeps them
+    auto button = [&](const char* caption, Choice c) {
+      auto* b = new QPushButton(caption, &dialog);
+      b->setObjectName(caption);
+      row->addWidget(b);
+      connect(b, &QPushButton::clicked, &dialog, [&choice, &dialog, c] {
+        choice = c;
+        dialog.accept();
+      });
+      return b;
+    };
+    button("Open", Open)->setDefault(true);
+    button("Keep for Later", Later);
+    button("Discard", Discard);
+    prompts_.Run(dialog);
+    if (ending_) return false;
+    if (choice == Discard) {
+      RemoveFile(info.File);
+    } else if (choice == Open) {
+      if (!ConfirmDiscard()) return false;
+      recoveredFrom_ = info.File;
+      try {
+        program_.Doc.OpenRecovered(info);
+      } catch (...) {
+        recoveredFrom_.clear();
+        throw;
+      }
+      RememberLevel(info.LevelPath);
+      statusBar()->showMessage("Kept edits opened: save to write them to the level", 8000);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace halvesk
