@@ -1,5 +1,5 @@
-// Writes pictures as PNG files, through Qt's image writer (the core stays
-// free of Qt; only the command-line tool links it for this).
+// Pictures as PNG files, encoded with libpng (the tool links no GUI library
+// for this).
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,8 @@ namespace halvesk {
 // Whether this build of the tool can write PNG files.
 bool CanWritePng();
 
-// Writes width × height pixels 0xAARRGGBB, rows top to bottom, to path;
-// throws std::runtime_error naming the file when it cannot be written.
-void WritePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels);
+// The PNG image of width × height pixels 0xAARRGGBB, rows top to bottom;
+// throws std::runtime_error when it cannot be encoded.
+std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint32_t>& pixels);
 
 }  // namespace halvesk

@@ -52,6 +52,13 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace detail
 
+std::string FolderPart(const std::string& path) {
+  const size_t slash = path.find_last_of(detail::kPathSeparators);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string FileNamePart(const std::string& path) { return path.substr(FolderPart(path).size()); }
+
 std::string PathInFolder(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   if (std::string(detail::kPathSeparators).find(folder.back()) != std::string::npos) return folder + name;

@@ -126,7 +126,14 @@ enum class WriteWay {
 // ours that earlier saves left in the folder (older than this process) are
 // removed. On any failure the temporary file is removed, the error is
 // raised, and path keeps its previous content.
-WriteWay ReplaceFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces);
+//
+// With Links::Replace, a file with other hard links is replaced like any
+// other (the name gets the new content, the other links keep the old): for
+// files the program makes, such as exports, where writing through another
+// name would change a file the user never named.
+enum class Links { WriteThrough, Replace };
+WriteWay ReplaceFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces,
+                             Links links = Links::WriteThrough);
 
 // The ending of an in-place write's backup: LEVEL.halvesk-backup (then -2,
 // -3... while an older one is still there).
@@ -179,6 +186,12 @@ bool RemoveFile(const std::string& path);
 
 // The process's own ID.
 long CurrentProcessId();
+
+// A path's folder, with its trailing separator ("" for a bare name), and its
+// last part, split at the system's separators only ('/' on POSIX, where a
+// backslash belongs to the name; '\\' and '/' on Windows).
+std::string FolderPart(const std::string& path);
+std::string FileNamePart(const std::string& path);
 
 // The path of name in folder, joined by the system's separator.
 std::string PathInFolder(const std::string& folder, const std::string& name);

@@ -361,7 +361,7 @@ void RemoveStaleTemporaries(const std::string& folder) {
 
 }  // namespace
 
-WriteWay ReplaceFileContents(const std::string& requested, std::span<const std::span<const uint8_t>> pieces) {
+WriteWay ReplaceFileContents(const std::string& requested, std::span<const std::span<const uint8_t>> pieces, Links links) {
   const std::string path = FileMeant(requested);
   // Keep the mode, owner and group of the file being replaced; a new file
   // gets the usual mode for the process's umask.
@@ -380,7 +380,7 @@ WriteWay ReplaceFileContents(const std::string& requested, std::span<const std::
     const int probe = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
     if (probe < 0) RaiseErrno(errno, path);
     ::close(probe);
-    if (st.st_nlink > 1) {
+    if (st.st_nlink > 1 && links == Links::WriteThrough) {
       OverwriteInPlace(path, pieces, false);
       return WriteWay::InPlace;
     }

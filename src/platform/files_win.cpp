@@ -183,7 +183,7 @@ void RewriteInPlace(const FileHandle& file, std::span<const uint8_t> data) {
   if (!SetEndOfFile(H(file))) RaiseLast(file.Path());
 }
 
-WriteWay ReplaceFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces) {
+WriteWay ReplaceFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces, Links) {
   const std::wstring target = Wide(path);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   // INVALID_FILE_ATTRIBUTES says only that the attributes could not be read

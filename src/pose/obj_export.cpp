@@ -80,7 +80,8 @@ ObjExport ExportPoseObj(const MoveableModel& model, const Pose& pose, const ObjO
   if (materials) {
     for (uint16_t page : pages) {
       out.Pages.push_back(page);
-      out.Mtl += "newmtl page" + std::to_string(page) + "\nKd 1 1 1\nmap_Kd page" + std::to_string(page) + ".png\n\n";
+      out.Mtl += "newmtl page" + std::to_string(page) + "\nKd 1 1 1\nmap_Kd " + options.PagePrefix + "page" + std::to_string(page) +
+                 ".png\n\n";
     }
     for (uint32_t colour : colours) {
       out.Mtl += "newmtl " + ColourName(colour) + "\nKd " + Number(((colour >> 16) & 0xFF) / 255.0f) + " " +

@@ -18,12 +18,15 @@ struct ObjOptions {
   // of their page, coloured faces a material of their colour.
   std::string MaterialLibrary;
   const std::vector<ObjectTexture>* Textures = nullptr;
+  // Put before each texture page's file name in the .mtl: "lara-" names
+  // "lara-page3.png".
+  std::string PagePrefix;
 };
 
 struct ObjExport {
   std::string Obj;
   std::string Mtl;                // empty without materials
-  std::vector<uint16_t> Pages;    // the texture pages the materials name, "page<N>.png"
+  std::vector<uint16_t> Pages;    // the texture pages the materials name, PagePrefix + "page<N>.png"
 };
 
 // Coloured faces take their colours from the level's palettes. Meshes the

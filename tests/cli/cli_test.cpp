@@ -457,3 +457,70 @@ TEST_F(Cli, PathsOutsideAsciiWork) {
 }
 
 }  // namespace
+
+namespace {
+
+// pose --textures writes every file through the safe write, named after the
+// OBJ so that a second export into the folder keeps the first's pages; a
+// name with spaces gives MTL and page names a reader does not split; the
+// level being read, or another level, is never replaced without --force;
+// a FIFO in the way is refused, never waited on; another hard link of an
+// old page keeps its bytes.
+TEST_F(Cli, PoseWritesItsFilesSafelyAndNamedAfterTheObj) {
+  const std::string real = std::string(HALVESK_LEVELS_DIR) + "/tr1-test1.phd";
+  if (!std::filesystem::exists(real)) GTEST_SKIP() << "no " << real;
+  const std::string lvl = dir.File("lara.phd");
+  std::filesystem::copy_file(real, lvl);
+  const std::vector<uint8_t> levelBytes = ReadBytes(lvl);
+  auto pose = [&](const std::string& out, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"pose", lvl, "--moveable", "0", "--animation", "1", "--frame", "1", "--out", out, "--textures"};
+    args.insert(args.end(), more.begin(), more.end());
+    return Run(args);
+  };
+  const Outcome o = pose(dir.File("my lara.OBJ"));
+  ASSERT_EQ(o.Status, 0) << o.Err;
+  const std::vector<uint8_t> objBytes = ReadBytes(dir.File("my lara.OBJ"));
+  const std::string obj(objBytes.begin(), objBytes.end());
+  EXPECT_NE(obj.find("mtllib my_lara.mtl\n"), std::string::npos);
+  const std::vector<uint8_t> mtlBytes = ReadBytes(dir.File("my_lara.mtl"));
+  const std::string mtl(mtlBytes.begin(), mtlBytes.end());
+  const size_t at = mtl.find("map_Kd my_lara-page");
+  ASSERT_NE(at, std::string::npos) << mtl;
+  const std::string page = mtl.substr(at + 7, mtl.find('\n', at) - at - 7);
+  const std::vector<uint8_t> png = ReadBytes(dir.File(page));
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(std::vector<uint8_t>(png.begin(), png.begin() + 8), (std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+
+  // A second export into the same folder keeps the first one's pages; an
+  // old page of its own with another hard link is replaced by name only.
+  WriteBytes(dir.File("keep.png"), {1, 2, 3});
+  ASSERT_EQ(::link(dir.File("keep.png").c_str(), dir.File("other-" + page.substr(page.find("page"))).c_str()), 0);
+  ASSERT_EQ(pose(dir.File("other.obj")).Status, 0);
+  EXPECT_EQ(ReadBytes(dir.File(page)), png);
+  EXPECT_EQ(ReadBytes(dir.File("keep.png")), (std::vector<uint8_t>{1, 2, 3}));
+
+  // Never over the level being read (by any name), nor another level
+  // unless --force; nothing is written then.
+  ASSERT_EQ(::link(lvl.c_str(), dir.File("alias.obj").c_str()), 0);
+  for (const std::string& out : {lvl, dir.File("alias.obj")}) {
+    const Outcome refused = pose(out);
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_NE(refused.Err.find("is the level being read"), std::string::npos) << refused.Err;
+  }
+  EXPECT_EQ(ReadBytes(lvl), levelBytes);
+  WriteBytes(dir.File("b.obj"), original);  // another level, named .obj
+  Outcome refused = pose(dir.File("b.obj"));
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_NE(refused.Err.find("is a level file: --force replaces it"), std::string::npos) << refused.Err;
+  EXPECT_EQ(ReadBytes(dir.File("b.obj")), original);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("b.mtl")));
+  EXPECT_EQ(pose(dir.File("b.obj"), {"--force"}).Status, 0);
+
+  // A FIFO where a page goes is refused at once.
+  ASSERT_EQ(::mkfifo(dir.File("c-" + page.substr(page.find("page"))).c_str(), 0600), 0);
+  refused = pose(dir.File("c.obj"));
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_NE(refused.Err.find("Not a regular file"), std::string::npos) << refused.Err;
+}
+
+}  // namespace
