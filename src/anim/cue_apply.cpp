@@ -6,6 +6,7 @@
 #include <climits>
 #include <map>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include "anim/sound_commands.h"
@@ -103,7 +104,8 @@ json ListingOf(std::string_view text) {
     throw ECueListing(std::string("not a cue listing (") + e.what() + ")");
   }
   if (!listing.is_array()) throw ECueListing("not a cue listing (expected an array of cues)");
-  static const char* const kKnown[] = {"moveable", "animation", "level_animation", "position", "frame", "sound", "condition", "sound_name"};
+  static const char* const kKnown[] = {"moveable", "animation", "level_animation", "position", "frame",
+                                       "sound",    "condition", "game",            "sound_name"};
   for (size_t i = 0; i < listing.size(); ++i) {
     const json& c = listing[i];
     const std::string where = "cue " + std::to_string(i + 1);
@@ -271,10 +273,48 @@ std::string CueListingText(const std::vector<CueRow>& rows, const SoundNames* na
     nlohmann::ordered_json entry = {{"moveable", r.Moveable}, {"animation", r.Animation}, {"level_animation", r.LevelAnimation},
                                     {"position", r.Position}, {"frame", r.Frame}, {"sound", r.Sound},
                                     {"condition", ConditionName(r.Where)}};
+    // The game says which sounds the IDs are: the same ID is another sound
+    // in another game.
+    if (game >= 1 && game <= 3) entry["game"] = "TR" + std::to_string(game);
     if (names) entry["sound_name"] = SoundName(*names, game, r.Sound);
     out.push_back(std::move(entry));
   }
   return out.dump(2);
+}
+
+int ListedGame(std::string_view text) {
+  const json listing = ListingOf(text);
+  int game = 0;
+  for (size_t i = 0; i < listing.size(); ++i) {
+    const auto g = listing[i].find("game");
+    if (g == listing[i].end()) continue;
+    const std::string where = "cue " + std::to_string(i + 1);
+    const std::string name = g->is_string() ? g->get<std::string>() : std::string();
+    if (name != "TR1" && name != "TR2" && name != "TR3") throw ECueListing(where + ": \"game\" must be \"TR1\", \"TR2\" or \"TR3\"");
+    const int n = name[2] - '0';
+    if (game && n != game) throw ECueListing(where + ": its game, " + name + ", differs from the cues' before it (TR" + std::to_string(game) + ")");
+    game = n;
+  }
+  return game;
+}
+
+std::string GameDifference(std::string_view text, int gameVersion, const SoundNames& names) {
+  const int listed = ListedGame(text);
+  if (listed == 0 || listed == gameVersion) return {};
+  std::set<int> ids;
+  for (const json& c : ListingOf(text)) {
+    const auto s = c.find("sound");
+    if (s != c.end() && s->is_number_integer()) ids.insert(s->get<int>());
+  }
+  std::string text2 = "These cues were listed from a TR" + std::to_string(listed) + " level; this level is TR" +
+                      std::to_string(gameVersion) + ", where the same IDs may be other sounds:";
+  for (const int id : ids) {
+    const std::string& was = SoundName(names, listed, id);
+    const std::string& is = SoundName(names, gameVersion, id);
+    text2 += "\n  Sound #" + std::to_string(id) + ": in TR" + std::to_string(listed) + " " + (was.empty() ? "(unnamed)" : was) +
+             ", in TR" + std::to_string(gameVersion) + " " + (is.empty() ? "(unnamed)" : is);
+  }
+  return text2;
 }
 
 std::vector<CueToPaste> ParseCuesToPaste(std::string_view text, int gameVersion) {

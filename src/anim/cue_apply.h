@@ -51,9 +51,11 @@ int ApplyCueListing(TR2_Nivel& level, const std::vector<WantedCue>& wanted);
 
 // The listing of rows, as `halvesk-cli cues --json` prints it (and the
 // window copies it to the clipboard): an array of objects with moveable,
-// animation, level_animation, position, frame, sound and condition.
-// With names, each entry also carries its sound's name as "sound_name"
-// (empty for a sound without one); readers of listings ignore it.
+// animation, level_animation, position, frame, sound and condition; with a
+// game (1 to 3), "game": "TR1" and so on, since an ID is another sound in
+// another game. With names, each entry also carries its sound's name as
+// "sound_name" (empty for a sound without one); readers of listings ignore
+// it.
 struct SoundNames;
 std::string CueListingText(const std::vector<CueRow>& rows, const SoundNames* names = nullptr, int game = 0);
 
@@ -69,6 +71,16 @@ struct CueToPaste {
   Condition Where = Condition::Both;
 };
 std::vector<CueToPaste> ParseCuesToPaste(std::string_view text, int gameVersion);
+
+// The game a listing names (1 to 3), or 0 when it names none. Raises
+// ECueListing for a listing that is no listing, or whose entries name
+// different games.
+int ListedGame(std::string_view text);
+
+// When the listing names a game other than gameVersion: what to tell before
+// anything changes, each of its sound IDs with the sound it is in either
+// game. Empty when the games agree or the listing names none.
+std::string GameDifference(std::string_view text, int gameVersion, const SoundNames& names);
 
 // What moveable m's animation a (from 1) should hold after a paste: its own
 // cues followed by the pasted ones, or (replace) the pasted ones alone; for

@@ -39,7 +39,10 @@ void LoadCatalogue(Mov_Descrip& names, const std::string& path, int gameVersion)
   }
   Mov_Descrip::Source source{path, gameVersion, *stamp};
   if (names.LoadedFrom == source) return;
+  // Names are a game's: none of another game's, read before, stays for an
+  // ID this game's section does not list.
   names.LoadedFrom.reset();
+  names.Names.fill(std::string());
   const std::string header = "<game id=\"TR" + std::to_string(gameVersion) + "\">";
   const std::vector<std::string> lines = ReadTextLines(path);
   size_t i = 0;

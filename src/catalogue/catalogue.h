@@ -43,8 +43,8 @@ const std::string& NameOf(const Mov_Descrip& names, uint32_t objectId);
 // The catalogue path: the executable's folder and "trresources.lst".
 std::string CataloguePath();
 
-// Stores the names of gameVersion's section (1, 2 or 3) into names, replacing
-// only the IDs it lists. A missing file shows "The Catalogue file doesn´t
+// Makes names those of gameVersion's section (1, 2 or 3): the IDs it does
+// not list have no name, whatever was read before. A missing file shows "The Catalogue file doesn´t
 // exist" and changes nothing; a missing section changes nothing quietly. An ID
 // that is not a decimal integer (a blank line, or the file ending before the
 // end marker) raises EConvertError; the names stored before it stay.

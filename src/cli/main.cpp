@@ -373,10 +373,15 @@ int Lint(const LevelArgs& a) {
 SfxIndex IndexBank(const LevelFile& f, const std::string& bank) {
   if (*f.Layout == Game::TR1) return {};
   if (bank.empty()) throw Failure("For Tr2 and Tr3 you need Open a SFX File (--sfx BANK)");
-  return IndexSfxImage(ReadFileImage(bank));  // without the rewrite the window's open makes
+  // The bank is checked as the window's open checks it, and only read.
+  SfxIndex index;
+  IndexSfxFile(index, bank);
+  return index;
 }
 
 int Export(const std::string& path, int64_t sound, const std::string& bank, const std::string& outDir) {
+  if (outDir.empty()) throw Failure("--out: no folder named (the folder to write the .wav files to)");
+  if (StampOf(outDir)) throw Failure("--out: " + outDir + " is a file, not a folder (the folder to write the .wav files to)");
   const LevelFile f = ReadOrFail(path);
   const int16_t id = RequireSoundId(GameNumber(f), sound);
   const SfxIndex index = IndexBank(f, bank);
@@ -420,7 +425,9 @@ int Check(const std::vector<std::string>& paths, bool asJson) {
       const VersionVerdict verdict = ClassifyVersion(VersionWordOf(bytes));
       if (!verdict.Layout) {
         r["result"] = "REFUSED";
-        r["message"] = MessageFor(verdict.Why).Text;
+        r["message"] = verdict.Why == Refusal::NotALevel
+                           ? "not a level of TR1, TR2 or TR3: its first four bytes name none of the games"
+                           : MessageFor(verdict.Why).Text;
       } else {
         // The record only lives until the comparison: its blocks may refer
         // to the buffer it was read from.
@@ -659,11 +666,20 @@ int Retarget(const LevelArgs& a, const WriteArgs& w, int64_t from, int64_t to, s
 // Makes the cues of every animation named in the listing exactly those
 // listed, in order; animations whose cues already match are not touched.
 // The whole listing is checked before anything changes.
-int Apply(const LevelArgs& a, const WriteArgs& w, const std::string& cuesPath) {
+int Apply(const LevelArgs& a, const WriteArgs& w, const std::string& cuesPath, bool anyGame) {
   LevelDocument doc = OpenOrFail(a.Path);
   const std::vector<uint8_t> text = ReadFileBytes(cuesPath);
   int touched = 0;
   try {
+    // A listing of another game: its IDs may be other sounds in this one.
+    const std::string_view listing(reinterpret_cast<const char*>(text.data()), text.size());
+    const std::string otherGame = GameDifference(listing, doc.GameVersion(), SoundNamesOrNone());
+    if (!otherGame.empty()) {
+      std::fprintf(stderr, "halvesk-cli: %s\n", otherGame.c_str());
+      if (!anyGame)
+        throw Failure(cuesPath + ": the listing is of TR" + std::to_string(ListedGame(listing)) + ", the level of TR" +
+                      std::to_string(doc.GameVersion()) + " (--any-game applies it as it is)");
+    }
     const std::vector<WantedCue> wanted =
         ParseCueListing(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), doc.Level(), doc.GameVersion());
     doc.Edit("Apply", -1, [&](TR2_Nivel& l) {
@@ -790,8 +806,10 @@ int main(int argc, char** argv) {
   CLI::App* apply = app.add_subcommand("apply", "Make the cues of each animation in a `cues --json` listing exactly those listed");
   AddLevel(apply, la);
   apply->add_option("CUES", cuesFile, "A cue listing in the form `cues --json` prints")->required();
+  bool anyGame = false;
+  apply->add_flag("--any-game", anyGame, "Apply a listing of another game's level as it is (its sound IDs may be other sounds here)");
   AddWrite(apply, wa);
-  apply->callback([&] { run = [&] { return Apply(la, wa, cuesFile); }; });
+  apply->callback([&] { run = [&] { return Apply(la, wa, cuesFile, anyGame); }; });
 
   CLI::App* check = app.add_subcommand("check", "Read each level and check that writing it back gives the same bytes");
   check->add_option("LEVEL", files, "Level files")->required();

@@ -11,7 +11,10 @@
 namespace halvesk {
 namespace {
 
+// A file whose version word is a game's, laid out as none of them.
 constexpr const char* kNotAPcLevel = " is not a PC level of TR1, TR2 or TR3: its layout does not match (a demo or console version?)";
+// A file whose version word is no game's at all (a text, a picture...).
+constexpr const char* kNotALevel = " is not a level of TR1, TR2 or TR3: its first four bytes name none of the games";
 
 std::string FileNameOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
@@ -46,7 +49,7 @@ RefusalMessage MessageFor(Refusal why) {
 std::string RefusalText(Refusal why, const std::string& path) {
   const std::string text = MessageFor(why).Text;
   if (why == Refusal::TexturesOnly) return text;
-  return text + ": " + FileNameOf(path) + kNotAPcLevel;
+  return text + ": " + FileNameOf(path) + kNotALevel;
 }
 
 int LoadLevel(TR2_Nivel& level, const std::string& path) {

@@ -291,7 +291,8 @@ void PrincipalFrm::CopyCues1Click() {
   std::vector<CueRow> rows = ListCues(program_.Doc.Level(), static_cast<uint32_t>(e.CurrentMoveable), SelectedRow(ListAnim) + 1);
   const int picked = SelectedRow(ListSoundAnim);
   if (picked >= 0 && static_cast<size_t>(picked) < rows.size()) rows = {rows[static_cast<size_t>(picked)]};
-  QApplication::clipboard()->setText(QString::fromStdString(CueListingText(rows)));
+  QApplication::clipboard()->setText(
+      QString::fromStdString(CueListingText(rows, &program_.SoundNameBook, program_.Doc.GameVersion())));
   statusBar()->showMessage(QString("%1 cue%2 copied").arg(rows.size()).arg(rows.size() == 1 ? "" : "s"), 4000);
 }
 
@@ -306,8 +307,11 @@ void PrincipalFrm::PasteCues1Click() {
   const TR2_Nivel& level = program_.Doc.Level();
   const int version = program_.Doc.GameVersion();
   std::vector<CueToPaste> cues;
+  const std::string text = QApplication::clipboard()->text().toStdString();
+  std::string otherGame;
   try {
-    cues = ParseCuesToPaste(QApplication::clipboard()->text().toStdString(), version);
+    cues = ParseCuesToPaste(text, version);
+    otherGame = GameDifference(text, version, program_.SoundNameBook);
   } catch (const ECueListing& error) {
     prompts_.Message(std::string("The clipboard holds no cues to paste here: ") + error.what() + ".", kApplicationTitle,
                      MsgIcon::Warning);
@@ -323,6 +327,8 @@ void PrincipalFrm::PasteCues1Click() {
   const size_t n = cues.size();
   const std::string count = std::to_string(n) + " cue" + (n == 1 ? "" : "s");
 
+  // Cues of another game: the same IDs may be other sounds here.
+  if (!otherGame.empty() && prompts_.Ask(otherGame + "\n\nPaste them anyway?", kApplicationTitle) != Answer::Yes) return;
   // What the user should know first: silent sounds, frames never reached.
   std::set<int16_t> undefined;
   std::vector<int> late;

@@ -44,10 +44,11 @@ TEST(Catalogue, ReadsTheSectionOfTheGame) {
   EXPECT_EQ(NameOf(names, 400), "");
   EXPECT_EQ(NameOf(names, 65535), "");
 
-  // A TR1 level after it: IDs that TR1's section lacks keep the TR2 names.
+  // A TR1 level after it: names are the game's, and IDs that TR1's
+  // section lacks have none (never the TR2 names read before).
   LoadCatalogue(names, dir.File("trresources.lst"), 1);
   EXPECT_EQ(names.Names[0], "Lara one");
-  EXPECT_EQ(names.Names[12], "Twelve again");
+  EXPECT_EQ(names.Names[12], "");
 }
 
 TEST(Catalogue, FaultyFiles) {

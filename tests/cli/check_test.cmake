@@ -6,7 +6,7 @@ file(MAKE_DIRECTORY "${tmp}")
 file(WRITE "${tmp}/notes.txt" "not a level\n")
 
 execute_process(COMMAND ${RUNNER} "${CLI}" check "${tmp}/notes.txt" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
-if(NOT out STREQUAL "REFUSED Error Reading File ${tmp}/notes.txt\n" OR rc EQUAL 0)
+if(NOT out STREQUAL "REFUSED not a level of TR1, TR2 or TR3: its first four bytes name none of the games ${tmp}/notes.txt\n" OR rc EQUAL 0)
   message(FATAL_ERROR "text file: rc=${rc} out=${out}")
 endif()
 

@@ -99,7 +99,7 @@ TEST_F(Cli, ReadOnlyListings) {
   const json cues = Json({"cues", level, "--json"});
   ASSERT_EQ(cues.size(), 4u);
   EXPECT_EQ(cues[0], json::parse(R"({"moveable": 1, "animation": 3, "level_animation": 122, "position": 3,
-                                     "frame": 1, "sound": 5, "condition": "land", "sound_name": "Lara: climbing up"})"));
+                                     "frame": 1, "sound": 5, "condition": "land", "game": "TR2", "sound_name": "Lara: climbing up"})"));
   EXPECT_EQ(cues[2]["frame"], 0);
   EXPECT_EQ(cues[3]["condition"], "water");  // both flags: water, as the window shows it
   EXPECT_EQ(Json({"cues", level, "--moveable", "0", "--json"}).size(), 0u);
@@ -193,6 +193,18 @@ TEST_F(Cli, BadArgumentsFailWithOneLineAndTouchNothing) {
       {edit("add", {"--frame", "1", "--sound", "65541"}, m), "sound 65541 lies past the sound map (0 to 369)"},
       {{"export", level, "--sound", "65536", "--out", dir.File("wav")}, "sound 65536 lies past the sound map"},
       {{"play", level, "--sound", "65536"}, "sound 65536 lies past the sound map"},
+      // A frame whose stored word would wrap (the animation's frames start
+      // at 1220), a sound past the map that --allow-undefined would not
+      // take either, a retarget from a sound no cue can play.
+      {edit("add", {"--frame", "32767", "--sound", "5"}, m), "--frame: 32767 lies past the last frame a cue of this animation can name (31548)"},
+      {edit("update", {"--cue", "1", "--frame", "31549"}, m), "lies past the last frame a cue of this animation can name (31548)"},
+      {edit("add", {"--frame", "1", "--sound", "-1"}, m), "sound -1 lies past the sound map (0 to 369)"},
+      {{"retarget", level, "--from", "999", "--to", "5"}, "--from: sound 999 lies past the sound map (0 to 369)"},
+      {{"retarget", level, "--from", "-5", "--to", "5"}, "--from: sound -5 lies past the sound map"},
+      // export's folder: none named, or a file.
+      {{"export", level, "--sound", "5", "--out", ""}, "--out: no folder named"},
+      {{"export", level, "--sound", "5", "--out", level}, "is a file, not a folder"},
+      {{"export", level, "--sound", "5", "--sfx", level, "--out", dir.File("w")}, "is not a sound bank"},
       // An animation that does not exist fails as a moveable that does not.
       {{"cues", level, "--animation", "999"}, "no moveable has an animation 999 (the most any has is 120)"},
       {{"cues", level, "--moveable", "1", "--animation", "9"}, "moveable 1 has no animation 9 (it has 4)"},
@@ -419,6 +431,21 @@ TEST_F(Cli, RealLevelsTakeTheirOwnListingBack) {
     EXPECT_EQ(applied.Status, 0) << applied.Err;
     EXPECT_EQ(ReadBytes(dir.File("same.lvl")), ReadBytes(real));
   }
+}
+
+// A listing of another game's level: the IDs may be other sounds here, so
+// apply says which, and goes on only with --any-game.
+TEST_F(Cli, ApplyOfAnotherGamesListingIsToldFirst) {
+  const std::string listing = R"([{"moveable": 1, "animation": 3, "frame": 2, "sound": 5, "condition": "land", "game": "TR1"}])";
+  WriteBytes(dir.File("tr1.json"), std::vector<uint8_t>(listing.begin(), listing.end()));
+  Outcome o = Run({"apply", level, dir.File("tr1.json")});
+  EXPECT_EQ(o.Status, 1);
+  EXPECT_NE(o.Err.find("These cues were listed from a TR1 level; this level is TR2"), std::string::npos) << o.Err;
+  EXPECT_NE(o.Err.find("the listing is of TR1, the level of TR2 (--any-game applies it as it is)"), std::string::npos) << o.Err;
+  EXPECT_EQ(ReadBytes(level), original);
+  o = Run({"apply", level, dir.File("tr1.json"), "--any-game"});
+  EXPECT_EQ(o.Status, 0) << o.Err;
+  EXPECT_NE(ReadBytes(level), original);
 }
 
 TEST_F(Cli, ExportWritesTheSamplesInPlayOrder) {

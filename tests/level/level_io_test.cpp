@@ -258,7 +258,7 @@ TEST(LevelLoad, RefusedFilesShowTheirMessageAndStayUnchanged) {
   std::vector<uint8_t> textures = LayOutLevel(3, LevelParts{.Version = 0xFF180034}).Bytes;
   std::string text = "This is a text file.\r\nNot a level.\r\n";
   const std::string kNotALevel =
-      "Error Reading File: level is not a PC level of TR1, TR2 or TR3: its layout does not match (a demo or console version?)";
+      "Error Reading File: level is not a level of TR1, TR2 or TR3: its first four bytes name none of the games";
   const Case cases[] = {
       {"textures only", textures, "This level only contains Textures", "Wrong File", MsgIcon::Warning},
       {"text file", std::vector<uint8_t>(text.begin(), text.end()), kNotALevel, "Error", MsgIcon::Error},

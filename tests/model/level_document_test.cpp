@@ -99,7 +99,7 @@ TEST_F(Document, RefusedOrUnreadableFilesChangeNothing) {
   const auto refused = doc.Open(dir.File("odd.tr2"));
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->Why, Refusal::NotALevel);
-  EXPECT_NE(refused->Text.find("Error Reading File: odd.tr2 is not a PC level"), std::string::npos);
+  EXPECT_NE(refused->Text.find("Error Reading File: odd.tr2 is not a level of TR1, TR2 or TR3"), std::string::npos);
   EXPECT_THROW(doc.Open(dir.File("missing.tr2")), EInOutError);
   EXPECT_TRUE(heard.empty());
   EXPECT_EQ(doc.Path(), path);

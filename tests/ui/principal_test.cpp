@@ -307,7 +307,7 @@ TEST_F(EditorWindow, RefusedFileAndLoadErrorKeepTheEarlierLevel) {
   Open(refused);
   ASSERT_EQ(prompts.Boxes.size(), 2u);
   EXPECT_EQ(prompts.Boxes[1].Text,
-            "Error Reading File: odd.tr2 is not a PC level of TR1, TR2 or TR3: its layout does not match (a demo or console version?)");
+            "Error Reading File: odd.tr2 is not a level of TR1, TR2 or TR3: its first four bytes name none of the games");
   EXPECT_EQ(program->Doc.GameVersion(), 2);
   EXPECT_EQ(program->Doc.Path(), good);
   EXPECT_TRUE(program->Doc.Unsaved());
@@ -1687,7 +1687,8 @@ TEST_F(EditorExtras, CuesCopiedFromOneLevelPasteIntoAnother) {
   w->ListSoundAnim->clearSelection();
   w->CopyCues1->trigger();
   const std::string copied = QApplication::clipboard()->text().toStdString();
-  EXPECT_EQ(copied, CueListingText(ListCues(program->Doc.Level(), 1, 3)));
+  EXPECT_EQ(copied, CueListingText(ListCues(program->Doc.Level(), 1, 3), &program->SoundNameBook, 2));
+  EXPECT_EQ(ListedGame(copied), 2);
   EXPECT_EQ(ParseCuesToPaste(copied, 2).size(), 3u);
   prompts.Answers.push_back(Answer::No);  // the first level's edit is not saved
 
@@ -1731,8 +1732,19 @@ TEST_F(EditorExtras, CuesCopiedFromOneLevelPasteIntoAnother) {
             std::string::npos);
   EXPECT_EQ(Rows(w->ListSoundAnim).back(), "Sound # 9 Frame: 12");
 
-  // Text that is no listing changes nothing and says why.
+  // Cues of a TR1 level: the same IDs are other sounds in TR2, told with
+  // the sound each ID is in either game before anything changes.
   w->Undo1->trigger();
+  QApplication::clipboard()->setText(
+      R"([{"moveable": 0, "animation": 1, "frame": 2, "sound": 44, "condition": "land", "game": "TR1"}])");
+  prompts.Answers.push_back(Answer::No);
+  w->PasteCues1->trigger();
+  EXPECT_EQ(LevelNow(Game::TR2), opened);
+  EXPECT_NE(prompts.Questions.back().find("These cues were listed from a TR1 level; this level is TR2"), std::string::npos);
+  EXPECT_NE(prompts.Questions.back().find("Sound #44: in TR1 Lara: magnum shot, in TR2 Lara: uzi stop"), std::string::npos)
+      << prompts.Questions.back();
+
+  // Text that is no listing changes nothing and says why.
   QApplication::clipboard()->setText("hello");
   w->PasteCues1->trigger();
   EXPECT_EQ(LevelNow(Game::TR2), opened);
