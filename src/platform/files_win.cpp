@@ -98,7 +98,14 @@ void SeekTo(HANDLE h, uint64_t offset, const std::string& path) {
 FileHandle OpenWith(const std::string& path, DWORD access, DWORD share) {
   CheckFault(FileOp::Open, path);
   HANDLE h = CreateFileW(Wide(path).c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) RaiseLast(path);
+  if (h == INVALID_HANDLE_VALUE) {
+    // A folder cannot be opened as a file: Windows says access denied,
+    // which would send the user after permissions.
+    const DWORD err = GetLastError();
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) throw MakeIoError(kNotRegularFile, path);
+    RaiseWindows(err, path);
+  }
   if (GetFileType(h) != FILE_TYPE_DISK) {
     CloseHandle(h);
     throw MakeIoError(kNotRegularFile, path);
@@ -122,10 +129,12 @@ std::optional<FileStamp> StampOf(const std::string& path) {
   CloseHandle(h);
   if (!ok) return std::nullopt;
   auto join = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
-  // FILETIME counts 100 ns from 1601.
+  // FILETIME counts 100 ns from 1601; counted from 1970 in nanoseconds, as
+  // on POSIX, it fits 64 bits until 2262 (from 1601 it would not).
+  constexpr int64_t k1601To1970 = 116444736000000000;
+  const auto ticks = static_cast<int64_t>(join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
   return FileStamp{info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
-                   join(info.nFileSizeHigh, info.nFileSizeLow),
-                   static_cast<int64_t>(join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)) * 100};
+                   join(info.nFileSizeHigh, info.nFileSizeLow), (ticks - k1601To1970) * 100};
 }
 
 void ClearFileAttributes(const std::string& path) {
@@ -206,11 +215,17 @@ WriteWay ReplaceFileContents(const std::string& path, std::span<const std::span<
   }
 
   // A new file beside the old one, written and flushed, then put in its place.
+  // A temporary left by a killed run may carry the name this run would
+  // choose (process IDs are reused): the next name is tried.
   static unsigned counter = 0;
-  const std::wstring temp = Wide(FolderOf(path)) + L".halvesk-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                            std::to_wstring(++counter) + L".tmp";
+  std::wstring temp;
+  HANDLE h = INVALID_HANDLE_VALUE;
   CheckFault(FileOp::Create, path);
-  HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  for (int attempt = 0; attempt < 1000 && h == INVALID_HANDLE_VALUE; ++attempt) {
+    temp = Wide(FolderOf(path)) + L".halvesk-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L".tmp";
+    h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) RaiseLast(path);
+  }
   if (h == INVALID_HANDLE_VALUE) RaiseLast(path);
   bool tempIsTheOnlyCopy = false;
   try {

@@ -563,6 +563,10 @@ void PrincipalFrm::OpenLevel(const std::string& path) {
                          list + "\nHalvesk leaves both files as they are: compare them and keep the one you want.",
                      kApplicationTitle, MsgIcon::Warning);
   }
+  // The window opens a level to write it back: on Windows the read-only,
+  // hidden and system attributes, which would stop the save, are cleared
+  // (on POSIX nothing about the file changes).
+  ClearFileAttributes(path);
   // An error here (the file cannot be read, its container is damaged) and a
   // refused file leave the record, the lists, LevelPath, the history and
   // the saved mark as they were.

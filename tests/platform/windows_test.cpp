@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 #include "level/level_io.h"
@@ -34,7 +36,8 @@ TEST(WindowsFiles, ErrorsNameTheFileWithTheSameTexts) {
   const Case cases[] = {
       {dir.File("missing.phd"), kFileNotFound, "File not found (" + dir.File("missing.phd") + ")"},
       {dir.File("no-folder/level.phd"), kPathNotFound, "Path not found (" + dir.File("no-folder/level.phd") + ")"},
-      {dir.Path(), kAccessDenied, "File access denied (" + dir.Path() + ")"},
+      // A folder named as a level is no regular file, not a matter of rights.
+      {dir.Path(), kNotRegularFile, "Not a regular file: a folder, device or pipe (" + dir.Path() + ")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -46,6 +49,32 @@ TEST(WindowsFiles, ErrorsNameTheFileWithTheSameTexts) {
       EXPECT_EQ(std::string(e.what()), c.text);
     }
   }
+}
+
+// File times are nanoseconds from 1970 as on POSIX: a file written now has
+// a stamp of now (counted from 1601 they would pass 64 bits).
+TEST(WindowsFiles, StampsOfTodaysFiles) {
+  TempDir dir;
+  WriteBytes(dir.File("now.tr2"), {1});
+  const std::optional<FileStamp> stamp = StampOf(dir.File("now.tr2"));
+  ASSERT_TRUE(stamp);
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_GT(stamp->ModifiedNs, 0);
+  EXPECT_LT(std::llabs(stamp->ModifiedNs - now), int64_t{3600} * 1000000000);
+}
+
+// A temporary a killed run left under the name this run would choose next
+// (its process ID reused) is stepped over, never a failed save.
+TEST(WindowsFiles, ReplaceStepsOverAnOldTemporaryOfTheSameName) {
+  TempDir dir;
+  const std::string path = dir.File("level.tr2");
+  WriteBytes(path, {1});
+  for (int n = 1; n <= 400; ++n)
+    WriteBytes(dir.File(".halvesk-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n) + ".tmp"), {9});
+  const std::vector<uint8_t> bytes = {7, 7};
+  std::span<const uint8_t> pieces[] = {bytes};
+  ReplaceFileContents(path, pieces);
+  EXPECT_EQ(ReadBytes(path), bytes);
 }
 
 TEST(WindowsFiles, ReplaceWritesAllOrNothing) {

@@ -789,6 +789,28 @@ TEST_F(EditorWindow, SaveInAFolderThatTakesNoFileTellsOnce) {
   qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(dir.File("cache")));
 }
 
+// The window opens a level to write it back: on Windows a read-only level
+// is made writable by the open (its read-only attribute cleared), so Save
+// writes it; on POSIX the open changes nothing about the file, and a save
+// as root writes it all the same.
+TEST_F(EditorWindow, ReadOnlyLevelOpensToBeSaved) {
+  const std::string path = Level("ro.tr2", 2);
+  namespace fs = std::filesystem;
+  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+  const std::vector<uint8_t> before = ReadBytes(path);
+  Open(path);
+#ifdef _WIN32
+  EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_write, fs::perms::none) << "the open clears read-only";
+#endif
+  ChooseBusyAnimation();
+  w->ListSoundAnim->setCurrentRow(0);
+  w->Button3->click();
+  w->Guardar_TR->trigger();
+  EXPECT_TRUE(prompts.Boxes.empty()) << (prompts.Boxes.empty() ? "" : prompts.Boxes[0].Text);
+  EXPECT_FALSE(program->Doc.Unsaved());
+  EXPECT_NE(ReadBytes(path), before);
+}
+
 #ifndef _WIN32
 // A save killed while it wrote the level in place left a backup: the next
 // open says so, names it, and leaves both files. (Windows never saves in
