@@ -1,6 +1,6 @@
 // Level load and save, each beside the baseline it should stay close to:
 //   (a) reading + writing a level in memory  vs  memcpy of the same bytes
-//   (b) LoadLevel + SaveLevel                vs  one whole-file read and one
+//   (b) the document's open + save          vs  one whole-file read and one
 //                                                whole-file write of the same
 //                                                bytes through the same write path
 //   (c) load + save (as a container) of a ZLIB container level
@@ -24,6 +24,7 @@
 #include "level/level_io.h"
 #include "level/level_layout.h"
 #include "level/zfile.h"
+#include "model/level_document.h"
 #include "platform/files.h"
 #include "support/level_fixture.h"
 
@@ -81,10 +82,10 @@ void MemcpyBaseline(benchmark::State& state, const Subject* s) {
 void LoadSave(benchmark::State& state, const Subject* s) {
   std::string path = TempFolder() + "/" + s->name;
   WriteFile(path, s->bytes);
-  TR2_Nivel level;
+  LevelDocument doc;
   for (auto _ : state) {
-    int game = LoadLevel(level, path);
-    SaveLevel(level, path, *GameOf(game));
+    doc.Open(path);
+    doc.Save();
   }
 }
 
@@ -113,13 +114,13 @@ std::vector<uint8_t> ContainerOf(const std::vector<uint8_t>& data) {
 void ContainerLoadSave(benchmark::State& state, const Subject* s) {
   std::string path = TempFolder() + "/" + s->name + ".zlib";
   std::vector<uint8_t> container = ContainerOf(s->bytes);
-  TR2_Nivel level;
+  LevelDocument doc;
   for (auto _ : state) {
     state.PauseTiming();
     WriteFile(path, container);
     state.ResumeTiming();
-    int game = LoadLevel(level, path);
-    SaveLevel(level, path, *GameOf(game), true);  // kept as a container
+    doc.Open(path);
+    doc.Save(true);  // kept as a container
   }
 }
 
@@ -163,7 +164,7 @@ size_t HeapInUse() {
   return m.uordblks + m.hblkhd;
 }
 
-// The memory an open level keeps: the heap in use after LoadLevel, with the
+// The memory an open level keeps: the heap in use after the document's open, with the
 // level still open and everything the load needed only for a while gone,
 // less the heap in use before it; as a multiple of the file's size.
 double MemoryKept(const Subject& s, bool container) {
@@ -172,8 +173,8 @@ double MemoryKept(const Subject& s, bool container) {
   const size_t before = HeapInUse();
   size_t kept = 0;
   {
-    TR2_Nivel level;
-    LoadLevel(level, path);
+    LevelDocument doc;
+    doc.Open(path);
     kept = HeapInUse() - before;
   }
   return double(kept) / double(s.bytes.size());

@@ -1,10 +1,11 @@
 // The window's share of the time a modder waits:
-//   open road: OpenLevel from the chosen path to the lists filled  vs  LoadLevel alone
+//   open road: OpenLevel from the chosen path to the lists filled  vs  the
+//              document's open alone (the read the window's open makes)
 //   ListAnimClick on Lara's busiest animation (goal: under a millisecond)
 //   the Timeline of the level's busiest animation, picked and drawn
 //   undo and redo of a chain of 1000 adds
 // on the largest real level in ../shared/levels (copied to a temporary
-// folder, since opening rewrites the file). Runs offscreen.
+// folder). Runs offscreen.
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
@@ -46,9 +47,9 @@ SilentPrompts g_prompts;
 // the user's own.
 std::string TempSettings() { return g_level + ".ini"; }
 
-void LoadLevelAlone(benchmark::State& state) {
-  TR2_Nivel level;
-  for (auto _ : state) benchmark::DoNotOptimize(LoadLevel(level, g_level));
+void DocumentOpenAlone(benchmark::State& state) {
+  LevelDocument doc;
+  for (auto _ : state) benchmark::DoNotOptimize(doc.Open(g_level));
 }
 
 void OpenRoad(benchmark::State& state) {
@@ -125,8 +126,7 @@ void TimelineBusiest(benchmark::State& state) {
 // Undoing, then redoing, a chain of 1000 adds to one animation.
 constexpr int kChain = 1000;
 void UndoChain(benchmark::State& state) {
-  TR2_Nivel level;
-  LoadLevel(level, g_level);
+  TR2_Nivel level = ReadLevelFile(g_level).Level;
   EditorState editor;
   editor.CurrentAnimation = static_cast<int32_t>(level.NumAnimations / 2);
   EditHistory history;
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
   fs::copy_file(largest, g_level, fs::copy_options::overwrite_existing);
   fs::permissions(g_level, fs::perms::owner_write, fs::perm_options::add);
 
-  benchmark::RegisterBenchmark("load_level_alone", LoadLevelAlone)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("document_open_alone", DocumentOpenAlone)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("open_road", OpenRoad)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("list_anim_click", ListAnimClickBusiest)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("timeline_busiest", TimelineBusiest)->Unit(benchmark::kMicrosecond);
@@ -171,8 +171,9 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  const double load = reporter.times["load_level_alone"], open = reporter.times["open_road"];
-  if (load > 0) std::printf("\n%s: open road / LoadLevel = %.2fx (goal: at most 1.20x)\n", largest.filename().c_str(), open / load);
+  const double load = reporter.times["document_open_alone"], open = reporter.times["open_road"];
+  if (load > 0)
+    std::printf("\n%s: open road / the document's open = %.2fx (goal: at most 1.20x)\n", largest.filename().c_str(), open / load);
   if (reporter.times.count("list_anim_click"))
     std::printf("ListAnimClick on Lara's busiest animation: %.3f ms (goal: under 1 ms)\n",
                 reporter.times["list_anim_click"] / 1000.0);

@@ -52,35 +52,6 @@ std::string RefusalText(Refusal why, const std::string& path) {
   return text + ": " + FileNameOf(path) + kNotALevel;
 }
 
-int LoadLevel(TR2_Nivel& level, const std::string& path) {
-  return NamingTheFile(path, [&] {
-    // Opening reads and changes nothing: no bytes, no permission bits, no
-    // modification time (only Windows' read-only and hidden attributes,
-    // which would stop a later save, are cleared).
-    ClearFileAttributes(path);
-    FileImage file = ReadWholeFile(path);
-    // The level's blocks refer to the image as read; only what the editor
-    // may change is copied out of it.
-    const std::shared_ptr<const Bytes> shared = std::make_shared<const Bytes>(std::move(file.Data));
-    const std::span<const uint8_t> image(*shared);
-    const VersionVerdict verdict = ClassifyVersion(VersionWordOf(image));
-    if (!verdict.Layout) {
-      // A refused file changes nothing of the level that is open.
-      const RefusalMessage message = MessageFor(verdict.Why);
-      ShowMessage(RefusalText(verdict.Why, path), message.Caption, message.Icon);
-      return -1;
-    }
-    // Parsed into a fresh record, so that a file that ends early changes
-    // nothing, and nothing of the previous level outlives the open.
-    TR2_Nivel work;
-    ReadLevelBytes(image, *verdict.Layout, work, ImageOwner(shared));
-    work.ContainerTail = std::move(file.ContainerTail);
-    work.TailInStream = file.TailInStream;
-    level = std::move(work);
-    return verdict.GameVersion;
-  });
-}
-
 WriteWay SaveLevel(TR2_Nivel& level, const std::string& path, Game game, bool asContainer) {
   size_t size = 0;
   WriteWay way = WriteWay::Replaced;

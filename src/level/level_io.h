@@ -10,21 +10,6 @@
 
 namespace halvesk {
 
-// Loads the level file at path into level and returns its GameVersion: 1, 2
-// or 3, or -1 for a refused file (after showing why; level is then left
-// exactly as it was).
-//
-// Opening changes nothing about the file: it is only read (Windows'
-// read-only and hidden attributes aside, which are cleared so that a later
-// save can write it). A level in a ZLIB container is read from its data,
-// and what followed its stream is kept in ContainerTail. A file that ends
-// before its layout does is refused with EInOutError code 100 "Read beyond
-// end of file"; one whose counts ask for more than the whole file holds is
-// of another layout, refused with ELayoutMismatch. Errors name the file. On
-// any error level is left exactly as it was; nothing of the previous level
-// outlives a successful load.
-int LoadLevel(TR2_Nivel& level, const std::string& path);
-
 // Writes level to path, plain, in the layout of game, followed by the bytes
 // that followed the sample indices when it was loaded and, for a level that
 // came in a container, what followed its stream. The previous content

@@ -25,7 +25,7 @@ enum : uint32_t {
 
 // What a version word means: the GameVersion (1, 2, 3) and layout of a
 // level, or -1 and why the file is refused. The words the user reads about a
-// refusal belong to the front end that tells them (LoadLevel's message box,
+// refusal belong to the front end that tells them (the window's message box,
 // the command-line tool's output).
 enum class Refusal { None, TexturesOnly, NotALevel };
 struct VersionVerdict {

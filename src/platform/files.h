@@ -96,10 +96,6 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // touches fresh pages only when a file is larger than the ones before.
 void ReadFileBytesInto(const std::string& path, std::vector<uint8_t>& bytes);
 
-// Overwrites an open file in place with data and cuts it to data's length.
-// Only safe when data equals what the file already holds.
-void RewriteInPlace(const FileHandle& file, std::span<const uint8_t> data);
-
 // How ReplaceFileContents put the new content in place.
 enum class WriteWay {
   Replaced,              // a flushed temporary file renamed over the old one

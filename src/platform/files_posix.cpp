@@ -115,13 +115,6 @@ size_t ReadUpTo(const FileHandle& file, uint64_t offset, void* dest, size_t n) {
   return done;
 }
 
-void RewriteInPlace(const FileHandle& file, std::span<const uint8_t> data) {
-  if (::lseek(Fd(file), 0, SEEK_SET) < 0) RaiseErrno(errno, file.Path());
-  WriteAll(Fd(file), data.data(), data.size(), file.Path());
-  CheckFault(FileOp::Truncate, file.Path());
-  if (::ftruncate(Fd(file), static_cast<off_t>(data.size())) != 0) RaiseErrno(errno, file.Path());
-}
-
 namespace {
 
 // When this process started, to the file system's clock: a temporary file of

@@ -185,13 +185,6 @@ size_t ReadUpTo(const FileHandle& file, uint64_t offset, void* dest, size_t n) {
   return done;
 }
 
-void RewriteInPlace(const FileHandle& file, std::span<const uint8_t> data) {
-  SeekTo(H(file), 0, file.Path());
-  WriteAll(H(file), data.data(), data.size(), file.Path());
-  CheckFault(FileOp::Truncate, file.Path());
-  if (!SetEndOfFile(H(file))) RaiseLast(file.Path());
-}
-
 WriteWay ReplaceFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces, Links) {
   const std::wstring target = Wide(path);
   const DWORD attributes = GetFileAttributesW(target.c_str());

@@ -6,6 +6,7 @@
 
 #include "level/level_io.h"
 #include "support/temp_dir.h"
+#include "support/read_level.h"
 
 namespace halvesk {
 void PrintTo(const SoundCommandEntry& e, std::ostream* os) {
@@ -349,7 +350,7 @@ TEST(SoundCommands, StreamPast32767Words) {
   TempDir dir;
   SaveLevel(level, dir.File("big.tr2"), Game::TR2);
   TR2_Nivel loaded;
-  ASSERT_EQ(LoadLevel(loaded, dir.File("big.tr2")), 2);
+  ASSERT_EQ(ReadLevelInto(loaded, dir.File("big.tr2")), 2);
   EXPECT_EQ(loaded.AnimCommands, level.AnimCommands);
   listed = Collect(loaded, state, 1);
   ASSERT_EQ(listed.size(), 1u);

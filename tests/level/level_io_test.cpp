@@ -9,12 +9,14 @@
 #include <sys/stat.h>
 
 #include "level/level_io.h"
+#include "model/level_document.h"
 #include "level/level_layout.h"
 #include "level/zfile.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "support/level_fixture.h"
 #include "support/temp_dir.h"
+#include "support/read_level.h"
 
 using namespace halvesk;
 using namespace halvesk::testing;
@@ -61,7 +63,7 @@ TEST_P(LevelRoundTrip, LoadThenSaveIsByteIdentical) {
   WriteBytes(path, file.Bytes);
 
   TR2_Nivel level;
-  ASSERT_EQ(LoadLevel(level, path), v.game);
+  ASSERT_EQ(ReadLevelInto(level, path), v.game);
   EXPECT_EQ(ReadBytes(path), file.Bytes) << "the load's rewrite changed the file";
   EXPECT_EQ(level.Version, v.word);
   EXPECT_EQ(level.Trailing, PartsFor(v).Trailing);
@@ -87,9 +89,9 @@ TEST_P(LevelRoundTrip, LoadedBlocksOutliveFileAndRecord) {
   TR2_Nivel copy;
   {
     TR2_Nivel level;
-    ASSERT_EQ(LoadLevel(level, path), v.game);
+    ASSERT_EQ(ReadLevelInto(level, path), v.game);
     copy = level;
-    ASSERT_EQ(LoadLevel(level, path), v.game);  // the first image's last holder is now copy
+    ASSERT_EQ(ReadLevelInto(level, path), v.game);  // the first image's last holder is now copy
   }
   WriteBytes(path, std::vector<uint8_t>(file.Bytes.size(), 0xEE));
 
@@ -191,12 +193,12 @@ TEST(LevelLoad, NothingOfThePreviousLevelSurvivesAnOpen) {
   TempDir dir;
   TR2_Nivel level;
   WriteBytes(dir.File("a.tr2"), LayOutLevel(2).Bytes);
-  ASSERT_EQ(LoadLevel(level, dir.File("a.tr2")), 2);
+  ASSERT_EQ(ReadLevelInto(level, dir.File("a.tr2")), 2);
   ASSERT_FALSE(level.Textile16.empty());
   LevelParts noSamples;
   WriteBytes(dir.File("b.phd"), LayOutLevel(1, noSamples).Bytes);
   level.SamplesBase = 4321;
-  ASSERT_EQ(LoadLevel(level, dir.File("b.phd")), 1);
+  ASSERT_EQ(ReadLevelInto(level, dir.File("b.phd")), 1);
   const TR2_Nivel fresh;
   EXPECT_EQ(level.SoundMapTR2, fresh.SoundMapTR2);
   EXPECT_TRUE(level.BoxesTR2.empty());
@@ -235,7 +237,7 @@ TEST(LevelLoad, ContainerOpensUnchangedAndSavesKeepTheBytesAfterItsStream) {
   WriteBytes(path, container);
 
   TR2_Nivel level;
-  ASSERT_EQ(LoadLevel(level, path), 3);
+  ASSERT_EQ(ReadLevelInto(level, path), 3);
   EXPECT_EQ(ReadBytes(path), container);
 
   SaveLevel(level, path, Game::TR3, true);
@@ -270,18 +272,20 @@ TEST(LevelLoad, RefusedFilesShowTheirMessageAndStayUnchanged) {
     std::string path = dir.File("level");
     WriteBytes(path, c.bytes);
     ::chmod(path.c_str(), 0444);
-    TR2_Nivel level;
-    level.NumRooms = 7;
-    level.Version = 0x2D;
-    MessageRecorder messages;
-    EXPECT_EQ(LoadLevel(level, path), -1);
-    ASSERT_EQ(messages.Shown.size(), 1u);
-    EXPECT_EQ(messages.Shown[0].Text, c.text);
-    EXPECT_EQ(messages.Shown[0].Caption, c.caption);
-    EXPECT_EQ(messages.Shown[0].Icon, c.icon);
+    // The document's open, as the window and the tool make it, with a level
+    // open before.
+    const std::string good = dir.File("good.tr2");
+    WriteBytes(good, LayOutLevel(2).Bytes);
+    LevelDocument doc;
+    ASSERT_FALSE(doc.Open(good));
+    const std::optional<LevelDocument::Refused> refused = doc.Open(path);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Text, c.text);
+    EXPECT_EQ(MessageFor(refused->Why).Caption, c.caption);
+    EXPECT_EQ(MessageFor(refused->Why).Icon, c.icon);
     EXPECT_EQ(ReadBytes(path), c.bytes);
-    EXPECT_EQ(level.NumRooms, 7);
-    EXPECT_EQ(level.Version, 0x2Du) << "a refused file leaves the open level exactly as it was";
+    EXPECT_EQ(doc.Path(), good) << "a refused file leaves the open level exactly as it was";
+    EXPECT_EQ(doc.GameVersion(), 2);
     struct stat st;
     ::stat(path.c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, 0444u) << "no permission bit is changed";
@@ -294,7 +298,7 @@ TEST(LevelLoad, TruncatedFilesAreRefusedAndChangeNothing) {
   TempDir dir;
   TR2_Nivel level;
   WriteBytes(dir.File("good.tr2"), LayOutLevel(2).Bytes);
-  ASSERT_EQ(LoadLevel(level, dir.File("good.tr2")), 2);
+  ASSERT_EQ(ReadLevelInto(level, dir.File("good.tr2")), 2);
   const std::vector<uint8_t> before = WriteLevelBytes(level, Game::TR2);
 
   for (int game : {1, 2, 3}) {
@@ -314,7 +318,7 @@ TEST(LevelLoad, TruncatedFilesAreRefusedAndChangeNothing) {
       std::string path = dir.File("bad");
       WriteBytes(path, bytes);
       try {
-        LoadLevel(level, path);
+        ReadLevelInto(level, path);
         ADD_FAILURE() << "loaded";
       } catch (const EInOutError& e) {
         EXPECT_EQ(e.ErrorCode, 100);
@@ -330,7 +334,7 @@ TEST(LevelLoad, TruncatedFilesAreRefusedAndChangeNothing) {
     std::string path = dir.File("other.tr2");
     WriteBytes(path, huge);
     try {
-      LoadLevel(level, path);
+      ReadLevelInto(level, path);
       ADD_FAILURE() << "loaded";
     } catch (const ELayoutMismatch& e) {
       EXPECT_EQ(std::string(e.what()),
@@ -363,7 +367,7 @@ TEST(LevelSave, FailedWriteKeepsTheOriginal) {
     LaidOutLevel file = LayOutLevel(2);
     WriteBytes(path, file.Bytes);
     TR2_Nivel level;
-    ASSERT_EQ(LoadLevel(level, path), 2);
+    ASSERT_EQ(ReadLevelInto(level, path), 2);
     level.AnimCommands[1] = 99;
     ::chmod(path.c_str(), 0604);
     struct stat before;
@@ -418,10 +422,10 @@ TEST(LevelLoad, OpeningWritesNothing) {
     ::utimensat(AT_FDCWD, path.c_str(), past, 0);
     TR2_Nivel level;
     if (c.readable) {
-      EXPECT_EQ(LoadLevel(level, path), 3);
+      EXPECT_EQ(ReadLevelInto(level, path), 3);
     } else {
       InjectFileFault(FileOp::Open, EACCES);
-      EXPECT_THROW(LoadLevel(level, path), EInOutError);
+      EXPECT_THROW(ReadLevelInto(level, path), EInOutError);
       ClearFileFaults();
     }
     struct stat st;
@@ -455,7 +459,7 @@ TEST_F(MountedFolder, FullDiskKeepsTheLevel) {
   const std::string path = dir.File("level.phd");
   WriteBytes(path, file.Bytes);
   TR2_Nivel level;
-  ASSERT_EQ(LoadLevel(level, path), 1);
+  ASSERT_EQ(ReadLevelInto(level, path), 1);
   level.AnimCommands[1] = 7;
   try {
     SaveLevel(level, path, Game::TR1);
@@ -474,7 +478,7 @@ TEST_F(MountedFolder, ReadOnlyMountOpensAndRefusesSave) {
       ::mount(nullptr, dir.Path().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
     GTEST_SKIP() << "cannot make a read-only bind mount here";
   TR2_Nivel level;
-  ASSERT_EQ(LoadLevel(level, dir.File("level.tr2")), 2);
+  ASSERT_EQ(ReadLevelInto(level, dir.File("level.tr2")), 2);
   EXPECT_EQ(level.NumRooms, 3);
   try {
     SaveLevel(level, dir.File("level.tr2"), Game::TR2);
@@ -492,7 +496,7 @@ TEST(LevelSave, KeepsPermissionBitsAndTrailingBytes) {
   WriteBytes(path, file.Bytes);
   ::chmod(path.c_str(), 0640);
   TR2_Nivel level;
-  ASSERT_EQ(LoadLevel(level, path), 1);
+  ASSERT_EQ(ReadLevelInto(level, path), 1);
   level.AnimCommands[1] = 42;
   SaveLevel(level, path, Game::TR1);
   std::vector<uint8_t> saved = ReadBytes(path);
@@ -513,7 +517,7 @@ TEST(LevelLoad, DamagedContainerNamesTheFileOnce) {
   std::vector<uint8_t> file = {'Z', 'L', 'I', 'B', 4, 0, 0, 0, 100, 0, 0, 0, 1, 2, 3, 4};
   WriteBytes(path, file);
   TR2_Nivel level;
-  for (auto load : {+[](TR2_Nivel& l, const std::string& p) { LoadLevel(l, p); },
+  for (auto load : {+[](TR2_Nivel&, const std::string& p) { LevelDocument().Open(p); },
                     +[](TR2_Nivel&, const std::string& p) { ReadLevelFile(p); }}) {
     try {
       load(level, path);
@@ -535,7 +539,7 @@ TEST(LevelLoad, MissingFileOrFolder) {
   };
   for (const auto& [path, text] : cases) {
     try {
-      LoadLevel(level, path);
+      ReadLevelInto(level, path);
       ADD_FAILURE() << path;
     } catch (const EInOutError& e) {
       EXPECT_EQ(std::string(e.what()), text + " (" + path + ")");

@@ -8,6 +8,7 @@
 #include "level/level_io.h"
 #include "level/level_layout.h"
 #include "support/temp_dir.h"
+#include "support/read_level.h"
 
 using namespace halvesk;
 using namespace halvesk::testing;
@@ -25,7 +26,7 @@ TEST(RealLevels, LoadAndSaveByteIdentical) {
     const std::vector<uint8_t> bytes = ReadBytes(path);
 
     TR2_Nivel level;
-    int game = LoadLevel(level, path);
+    int game = ReadLevelInto(level, path);
     EXPECT_EQ(game, ClassifyVersion(VersionWordOf(bytes)).GameVersion);
     ASSERT_GT(game, 0);
     EXPECT_EQ(ReadBytes(path), bytes);

@@ -32,62 +32,12 @@ std::vector<uint8_t> Pattern(size_t n) {
   return v;
 }
 
+// A file's data as the editor reads every level and bank: whole, a
+// container inflated, the file itself only read.
 std::vector<uint8_t> OpenAndRead(const std::string& path, bool* compressed = nullptr) {
-  TZfile f;
-  ZAssign(f, path);
-  ZReset(f, 1);
-  std::vector<uint8_t> data(static_cast<size_t>(ZFileSize(f)));
-  ZBlockRead(f, data.data(), ZFileSize(f));
-  if (compressed) *compressed = f.Compressed;
-  ZClose(f, true);
-  return data;
-}
-
-TEST(ZFile, BufferOperations) {
-  TempDir dir;
-  std::string path = dir.File("f");
-  WriteBytes(path, {1, 2, 3, 4, 5, 6});
-  TZfile f;
-  ZAssign(f, path);
-  ZReset(f, 1);
-  EXPECT_EQ(f.Size, 6);
-  EXPECT_EQ(f.Capacity, 6);
-
-  ZSeek(f, 4);
-  uint8_t dest[4] = {9, 9, 9, 9};
-  ZBlockRead(f, dest, 4);  // two bytes left
-  EXPECT_EQ(std::vector<uint8_t>(dest, dest + 4), (std::vector<uint8_t>{5, 6, 9, 9}));
-  EXPECT_EQ(f.Position, 6);
-
-  ZSeek(f, 100);
-  EXPECT_EQ(f.Position, 6);
-  uint8_t more[2] = {7, 8};
-  ZBlockWrite(f, more, 2);  // appends
-  ZBlockWrite(f, more, 0);
-  ZBlockWrite(f, more, -3);
-  EXPECT_EQ(f.Size, 8);
-  ZSeek(f, -5);
-  EXPECT_EQ(f.Position, 0);
-  ZBlockWrite(f, more, 1);  // inside: Size stays
-  EXPECT_EQ(f.Size, 8);
-  ZClose(f, true);
-  EXPECT_EQ(f.Size, 0);
-  EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{7, 2, 3, 4, 5, 6, 7, 8}));
-}
-
-TEST(ZFile, RewriteGrowsCapacityInSteps) {
-  TempDir dir;
-  TZfile f;
-  ZAssign(f, dir.File("new"));
-  ZRewrite(f, 1);
-  EXPECT_EQ(f.Capacity, 262144);
-  std::vector<uint8_t> block(262144, 1);
-  ZBlockWrite(f, block.data(), 262144);
-  EXPECT_EQ(f.Capacity, 262144);
-  ZBlockWrite(f, block.data(), 1);
-  EXPECT_EQ(f.Capacity, 524289);
-  ZClose(f, true);
-  EXPECT_EQ(ReadBytes(dir.File("new")).size(), 262145u);
+  FileImage image = ReadWholeFile(path);
+  if (compressed) *compressed = image.Compressed;
+  return std::move(image.Data);
 }
 
 TEST(ZFile, EmptyFileStaysEmpty) {
@@ -122,8 +72,7 @@ TEST(ZFile, ContainerSizeComesFromTheStreamNotItsHint) {
     bool compressed = false;
     EXPECT_EQ(OpenAndRead(dir.File("c"), &compressed), data);
     EXPECT_TRUE(compressed);
-    // The rewrite is a fresh level-9 container with the true size.
-    EXPECT_EQ(ReadBytes(dir.File("c")), Container(data, 100000));
+    EXPECT_EQ(ReadBytes(dir.File("c")), file) << "reading writes nothing";
   }
 }
 
@@ -210,9 +159,9 @@ TEST(ZFile, ShortContainerHeaderIsReadBeyondEnd) {
   }
 }
 
-// Bytes after the stream, counted by C or after it, are written back where
-// they were when the open rewrites the file.
-TEST(ZFile, RewriteKeepsWhatFollowsTheStream) {
+// Bytes after the stream, counted by C or after it, are kept apart from the
+// data, as many as C counted, so that a save puts them back where they were.
+TEST(ZFile, WhatFollowsTheStreamIsKept) {
   const std::vector<uint8_t> data = Pattern(4000);
   const std::vector<uint8_t> stream = CompressBuffer(data);
   const std::vector<uint8_t> tail = {'t', 'a', 'i', 'l', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
@@ -221,9 +170,12 @@ TEST(ZFile, RewriteKeepsWhatFollowsTheStream) {
   std::vector<uint8_t> inside = WithHeader(stream, static_cast<int32_t>(stream.size() + 5), 4000);
   inside.insert(inside.end(), tail.begin(), tail.end());
   TempDir dir;
-  for (const auto& bytes : {after, inside}) {
+  for (const auto& [bytes, counted] : {std::pair{after, 0}, std::pair{inside, 5}}) {
     WriteBytes(dir.File("c"), bytes);
-    EXPECT_EQ(OpenAndRead(dir.File("c")), data);
+    const FileImage image = ReadWholeFile(dir.File("c"));
+    EXPECT_EQ(image.Data, data);
+    EXPECT_EQ(image.ContainerTail, tail);
+    EXPECT_EQ(image.TailInStream, counted);
     EXPECT_EQ(ReadBytes(dir.File("c")), bytes);
   }
 }

@@ -10,6 +10,7 @@
 #include "level/zfile.h"
 #include "support/cue_level.h"
 #include "support/temp_dir.h"
+#include "support/read_level.h"
 
 using namespace halvesk;
 using namespace halvesk::testing;
@@ -84,7 +85,7 @@ TEST_F(Document, ReportsWhatEachOperationChanged) {
     EXPECT_EQ(doc.Unsaved(), s.unsaved);
   }
   TR2_Nivel saved;
-  ASSERT_EQ(LoadLevel(saved, path), 2);
+  ASSERT_EQ(ReadLevelInto(saved, path), 2);
   EXPECT_EQ(ListCues(saved, 1, 3).size(), 5u);
 }
 
@@ -113,7 +114,7 @@ TEST_F(Document, KnowsWhenTheFileChangedOnDisk) {
   ASSERT_FALSE(doc.Open(path));
   EXPECT_FALSE(doc.ChangedOnDisk());
   TR2_Nivel theirs;
-  ASSERT_EQ(LoadLevel(theirs, path), 2);
+  ASSERT_EQ(ReadLevelInto(theirs, path), 2);
   theirs.AnimCommands[4] = 7;
   SaveLevel(theirs, path, Game::TR2);
   EXPECT_TRUE(doc.ChangedOnDisk());

@@ -18,6 +18,7 @@
 #include "support/cue_level.h"
 #include "support/level_fixture.h"
 #include "support/temp_dir.h"
+#include "support/read_level.h"
 
 using namespace halvesk;
 using namespace halvesk::testing;
@@ -184,7 +185,7 @@ TEST(WindowsFiles, LevelsLoadAndSaveByteForByte) {
     const std::vector<uint8_t> bytes = CueLevelBytes(game);
     WriteBytes(path, bytes);
     TR2_Nivel level;
-    ASSERT_EQ(LoadLevel(level, path), game);
+    ASSERT_EQ(ReadLevelInto(level, path), game);
     EXPECT_EQ(ReadBytes(path), bytes);
     SaveLevel(level, path, *GameOf(game));
     EXPECT_EQ(ReadBytes(path), bytes);
@@ -199,7 +200,7 @@ TEST(WindowsSound, ImagesReachTheSeamAndPlaybackReturns) {
   const std::string path = dir.File("level.phd");
   WriteBytes(path, CueLevelBytes(1));
   TR2_Nivel level;
-  ASSERT_EQ(LoadLevel(level, path), 1);
+  ASSERT_EQ(ReadLevelInto(level, path), 1);
   SfxIndex none;
   std::vector<std::vector<uint8_t>> heard;
   SetWaveSink([&](std::span<const uint8_t> image) { heard.emplace_back(image.begin(), image.end()); });

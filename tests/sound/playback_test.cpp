@@ -14,6 +14,7 @@
 #include "platform/audio_output.h"
 #include "support/level_fixture.h"
 #include "support/temp_dir.h"
+#include "support/read_level.h"
 
 using namespace halvesk;
 using namespace halvesk::testing;
@@ -357,7 +358,7 @@ TEST_F(DiskPlayback, RealLevelSound) {
   TempDir dir;
   WriteBytes(dir.File("level.phd"), ReadBytes(original));
   TR2_Nivel level;
-  ASSERT_EQ(LoadLevel(level, dir.File("level.phd")), 1);
+  ASSERT_EQ(ReadLevelInto(level, dir.File("level.phd")), 1);
   // The shortest single-sample sound of the level keeps the test quick.
   int16_t best = -1;
   size_t bestSize = SIZE_MAX;

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "support/level_fixture.h"
 #include "support/temp_dir.h"
+#include "support/read_level.h"
 
 using namespace halvesk;
 using namespace halvesk::testing;
@@ -148,7 +149,7 @@ TEST(SfxIndex, RealSamplesConcatenated) {
   TempDir dir;
   WriteBytes(dir.File("level.phd"), ReadBytes(path));
   TR2_Nivel level;
-  ASSERT_EQ(LoadLevel(level, dir.File("level.phd")), 1);
+  ASSERT_EQ(ReadLevelInto(level, dir.File("level.phd")), 1);
   WriteBytes(dir.File("main.sfx"), Bytes(level.Samples.begin(), level.Samples.end()));
   SfxIndex index;
   ASSERT_EQ(IndexSfxFile(index, dir.File("main.sfx")), static_cast<int16_t>(level.NumSampleIndices));

@@ -41,6 +41,7 @@
 #include "support/level_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
+#include "support/read_level.h"
 #include "ui/about.h"
 #include "ui/preview.h"
 #include "ui/startup.h"
@@ -321,7 +322,7 @@ TEST_F(EditorWindow, RefusedFileAndLoadErrorKeepTheEarlierLevel) {
   EXPECT_EQ(prompts.Boxes.size(), 2u);
   EXPECT_EQ(ReadBytes(refused), odd);
   TR2_Nivel saved;
-  ASSERT_EQ(LoadLevel(saved, good), 2);
+  ASSERT_EQ(ReadLevelInto(saved, good), 2);
   EXPECT_EQ(ListCues(saved, 1, 3).size(), 5u);
   EXPECT_FALSE(program->Doc.Unsaved());
   EXPECT_FALSE(w->StatusLine->text().contains("unsaved"));
@@ -661,7 +662,7 @@ TEST_F(EditorWindow, SaveAsksWhenAnotherProgramChangedTheFile) {
   ASSERT_TRUE(program->Doc.Unsaved());
   // Meanwhile another tool adds a cue and rewrites the file.
   TR2_Nivel theirs;
-  ASSERT_EQ(LoadLevel(theirs, path), 2);
+  ASSERT_EQ(ReadLevelInto(theirs, path), 2);
   EditorState state;
   ASSERT_TRUE(SelectAnimation(theirs, state, 1, 3));
   ASSERT_TRUE(AddSoundCommand(theirs, state, 5, StoredFrame(theirs, state.CurrentAnimation, 9)));
@@ -782,7 +783,7 @@ TEST_F(EditorWindow, SaveInAFolderThatTakesNoFileTellsOnce) {
   ASSERT_EQ(prompts.Boxes.size(), 1u);
   EXPECT_NE(prompts.Boxes[0].Text.find("does not let Halvesk create files"), std::string::npos);
   TR2_Nivel saved;
-  ASSERT_EQ(LoadLevel(saved, path), 2);
+  ASSERT_EQ(ReadLevelInto(saved, path), 2);
   EXPECT_EQ(ListCues(saved, 1, 3).size(), 2u);
   EXPECT_NE(ReadBytes(path), before);
 #endif
@@ -1133,7 +1134,7 @@ TEST_F(EditorWindow, SaveAsAndDroppedFiles) {
   EXPECT_EQ(w->windowTitle().toStdString(), "second.tr2[*] \u2014 Halvesk v1.0 by Quorvane");
   EXPECT_EQ(ReadBytes(path), CueLevelBytes(2));
   TR2_Nivel saved;
-  ASSERT_EQ(LoadLevel(saved, other), 2);
+  ASSERT_EQ(ReadLevelInto(saved, other), 2);
   EXPECT_EQ(ListCues(saved, 1, 3).size(), 3u);
 
   w->ListSoundAnim->setCurrentRow(0);
