@@ -17,6 +17,10 @@ bash "$ROOT/scripts/qt-mingw.sh"
 qt_version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 qt="${HALVESK_QT_MINGW:-${XDG_CACHE_HOME:-$HOME/.cache}/halvesk/qt6-mingw-${qt_version%%+*}}"
 
+# The libpng halvesk-cli.exe writes its texture pages with: built once too.
+bash "$ROOT/scripts/libpng-mingw.sh"
+png="${HALVESK_PNG_MINGW:-${XDG_CACHE_HOME:-$HOME/.cache}/halvesk/libpng-mingw-$(dpkg-query -W -f='${Version}' libpng-dev | sed 's/-.*//')}"
+
 # The Linux build holds the end-to-end tests that drive the .exe.
 build_tree build
 win="$ROOT/build-win"
@@ -27,7 +31,8 @@ fi
 cmake -S "$ROOT" -B "$win" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" \
-  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DPNG_LIBRARY="$png/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR="$png/include"
 cmake --build "$win" -j "$(nproc)"
 
 export WINEPREFIX="$win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

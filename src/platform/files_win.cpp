@@ -87,12 +87,6 @@ void WriteAll(HANDLE h, const uint8_t* data, size_t n, const std::string& path) 
   }
 }
 
-void SeekTo(HANDLE h, uint64_t offset, const std::string& path) {
-  LARGE_INTEGER at;
-  at.QuadPart = static_cast<LONGLONG>(offset);
-  if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN)) RaiseLast(path);
-}
-
 // Only a file on disk is handed back: a device or a pipe named by mistake
 // is refused.
 FileHandle OpenWith(const std::string& path, DWORD access, DWORD share) {

@@ -61,6 +61,9 @@ public:
   // Answers a request to end the program: unsaved edits to a recovery
   // file, the sound stopped, the windows closed, without a question.
   void EndAtOnce();
+  // Writes the recovery file of unsaved edits now, asking nothing (the
+  // desktop session is about to end).
+  void KeepRecoveryNow();
   bool Ending() const { return ending_; }
   void OpenSfx(const std::string& path);
 

@@ -72,6 +72,14 @@ void PrincipalFrm::DropRecovery() {
   program_.Recovery.Drop(std::exchange(recoveryFile_, std::string()));
 }
 
+void PrincipalFrm::KeepRecoveryNow() {
+  if (!program_.Doc.Unsaved()) return;
+  recoveryTimer_->stop();
+  if (recoveryFile_.empty()) recoveryFile_ = NewRecoveryPath(program_.Doc.Path());
+  program_.Recovery.Flush();
+  WriteRecoveryNow(recoveryFile_, RecoveryContent());
+}
+
 // A request to end the program (SIGTERM, SIGHUP, the desktop session
 // ending) never waits on a question: unsaved edits go to the recovery file
 // at once, the sound stops, and the windows close.

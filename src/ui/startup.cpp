@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <filesystem>
 
@@ -119,6 +120,12 @@ int RunEditor(int argc, char** argv, const std::function<void(Windows&)>& starte
   Windows windows = StartUp(program, prompts, app.arguments(), std::vector<std::string>(argv, argv + argc));
   // A request to end the program while a box of the start was open.
   if (prompts.Ending()) return 0;
+  // The desktop session ending asks to save first: the unsaved edits go to
+  // the recovery file, and no question holds the session up.
+  app.setQuitOnLastWindowClosed(true);
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, windows.Principal.get(), [&windows](QSessionManager&) {
+    RunGuarded([&] { windows.Principal->KeepRecoveryNow(); });
+  });
   if (started) started(windows);
   return app.exec();
 }

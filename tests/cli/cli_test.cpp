@@ -543,7 +543,10 @@ TEST_F(Cli, PoseWritesItsFilesSafelyAndNamedAfterTheObj) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("b.mtl")));
   EXPECT_EQ(pose(dir.File("b.obj"), {"--force"}).Status, 0);
 
-  // A FIFO where a page goes is refused at once.
+  // A FIFO where a page goes is refused at once (a FIFO is this system's,
+  // not the tool's under a runner such as wine).
+  const char* runner = std::getenv("HALVESK_CLI_RUNNER");
+  if (runner && *runner) return;
   ASSERT_EQ(::mkfifo(dir.File("c-" + page.substr(page.find("page"))).c_str(), 0600), 0);
   refused = pose(dir.File("c.obj"));
   EXPECT_EQ(refused.Status, 1);
