@@ -1,5 +1,6 @@
 #include "model/level_document.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "level/level_io.h"
@@ -40,6 +41,20 @@ std::optional<LevelDocument::Refused> LevelDocument::Open(const std::string& pat
 
 void LevelDocument::OpenRecovered(const RecoveryInfo& info) {
   TR2_Nivel level = ReadRecoveredLevel(info);
+  // A TR1 level's sounds are played from its file, where the samples lie
+  // at the file's own place for them (cue edits move them in the level's
+  // bytes, not on disk until a save). The level file still holding the
+  // same samples gives that place.
+  if (info.Game == 1 && level.NumSamples != 0) {
+    try {
+      const LevelFile disk = ReadLevelFile(info.LevelPath);
+      if (disk.Layout == Game::TR1 && !disk.Compressed && disk.Level.Samples.size() == level.Samples.size() &&
+          std::equal(level.Samples.data(), level.Samples.data() + level.Samples.size(), disk.Level.Samples.data()))
+        level.SamplesBase = disk.Level.SamplesBase;
+    } catch (const std::exception&) {
+      // No level file to play from: the sounds stay silent until a save.
+    }
+  }
   level_ = std::move(level);
   game_ = GameOf(info.Game);
   path_ = info.LevelPath;

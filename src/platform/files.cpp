@@ -21,8 +21,11 @@ struct Fault {
   int skip = 0;
 };
 
+// Each thread arms and meets its own faults: a test's failure is met by
+// the operation it armed it for, never by a write another thread makes
+// meanwhile (the window's recovery file).
 std::array<Fault, 8>& Faults() {
-  static std::array<Fault, 8> faults;
+  thread_local std::array<Fault, 8> faults;
   return faults;
 }
 

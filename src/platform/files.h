@@ -18,7 +18,7 @@ namespace halvesk {
 // The operations a test can make fail (see InjectFileFault).
 enum class FileOp { Open, Read, Write, Truncate, Sync, Create, Rename, Move };
 
-// Test seam: the (skip + 1)-th next call of op fails with the given errno,
+// Test seam: the (skip + 1)-th next call of op on this thread fails with the given errno,
 // as the system would report it; with kKillProcess the process ends there
 // at once, as a kill would end it. Tests run as root, where permission bits
 // stop nothing, so this is how they reach the failure paths.
