@@ -847,7 +847,8 @@ void PrincipalFrm::ListSoundAnimClick() {
   ShowCueFields(row);
   Timeline->SetSelectedRow(row);
   ShowWaveform(e.SoundCommands[static_cast<size_t>(row)].SoundID);
-  Preview->SetFrame(ShownFrame(program_.Doc.Level(), e.CurrentAnimation, e.SoundCommands[static_cast<size_t>(row)].Frame));
+  if (!e.SoundCommands[static_cast<size_t>(row)].Damaged)
+    Preview->SetFrame(ShownFrame(program_.Doc.Level(), e.CurrentAnimation, e.SoundCommands[static_cast<size_t>(row)].Frame));
 }
 
 // The picked cue's frame and condition in the fields; none picked, empty
@@ -931,6 +932,21 @@ std::optional<int16_t> PrincipalFrm::FrameFromField() {
   return StoredFrame(program_.Doc.Level(), animation, typed);
 }
 
+// The picked command row was read from past its animation's declared
+// commands (a damaged block): it is no cue, and no edit touches it. Says
+// so when it is.
+bool PrincipalFrm::DamagedRowPicked() {
+  const EditorState& e = program_.Editor;
+  const int row = SelectedRow(ListSoundAnim);
+  if (row < 0 || row >= e.NumSoundCommands || static_cast<size_t>(row) >= e.SoundCommands.size() ||
+      !e.SoundCommands[static_cast<size_t>(row)].Damaged)
+    return false;
+  prompts_.Message("This row is not a cue: it was read from past the animation's declared commands, where its block is "
+                   "damaged. The game never reads it, and Halvesk never edits it.",
+                   kApplicationTitle, MsgIcon::Warning);
+  return true;
+}
+
 bool PrincipalFrm::EditRefused(bool applied) {
   if (applied) return false;
   prompts_.Message(kRefusedEdit, kApplicationTitle, MsgIcon::Warning);
@@ -959,7 +975,7 @@ void PrincipalFrm::Button1Click() {
 void PrincipalFrm::Button2Click() {
   const int commandRow = SelectedRow(ListSoundAnim);
   const std::optional<int16_t> sound = PickedSound();
-  if (commandRow < 0 || !sound || SelectedRow(ListAnim) < 0) return;
+  if (commandRow < 0 || !sound || SelectedRow(ListAnim) < 0 || DamagedRowPicked()) return;
   const EditorState& e = program_.Editor;
   const uint16_t word = FlagFromBoxes() | static_cast<uint16_t>(*sound);
   std::string label = Format("Replace Sound # %d", word & kSoundIdMask);
@@ -971,7 +987,7 @@ void PrincipalFrm::Button2Click() {
 
 void PrincipalFrm::Button3Click() {
   const int commandRow = SelectedRow(ListSoundAnim);
-  if (commandRow < 0 || SelectedRow(ListAnim) < 0) return;
+  if (commandRow < 0 || SelectedRow(ListAnim) < 0 || DamagedRowPicked()) return;
   const EditorState& e = program_.Editor;
   std::string label = "Delete Sound";
   if (commandRow < e.NumSoundCommands) {
@@ -984,7 +1000,7 @@ void PrincipalFrm::Button3Click() {
 void PrincipalFrm::Button6Click() {
   const int commandRow = SelectedRow(ListSoundAnim);
   const EditorState& e = program_.Editor;
-  if (commandRow < 0 || SelectedRow(ListAnim) < 0 || commandRow >= e.NumSoundCommands) return;
+  if (commandRow < 0 || SelectedRow(ListAnim) < 0 || commandRow >= e.NumSoundCommands || DamagedRowPicked()) return;
   const uint16_t word = FlagFromBoxes() | static_cast<uint16_t>(e.SoundCommands[static_cast<size_t>(commandRow)].SoundID);
   // The frame is checked before anything changes: Update Changes stores
   // the word and the frame together, or neither.

@@ -231,6 +231,7 @@ private:
   void RefreshStatus();
   bool Silent(int16_t soundId) const;
   bool EditRefused(bool applied);
+  bool DamagedRowPicked();
   static void SetRows(QListWidget* list, const QStringList& rows);
   std::optional<int16_t> FrameFromField();
   void ShowAnimationsOf(int moveableRow);

@@ -1,4 +1,3 @@
-#include "model/recovery.h"
 #include "ui/principal.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +34,7 @@
 
 #include "level/level_io.h"
 #include "level/level_layout.h"
+#include "model/recovery.h"
 #include "platform/audio_output.h"
 #include "platform/files.h"
 #include "support/cue_level.h"
@@ -1698,6 +1698,41 @@ TEST_F(EditorExtras, UsesAndProblemsLeadToTheirCuesAndRetargetMendsThem) {
 }  // namespace
 
 namespace {
+
+// A damaged block (one command declared, its block running on past it):
+// the rows read from past the declared command are listed as damaged, are
+// never edited (their buttons greyed, the Delete key refused with a word),
+// stay off the timeline, and a Delete of the real cue removes it alone.
+TEST_F(EditorExtras, DamagedBlockRowsAreShownAndNeverEdited) {
+  const std::string path =
+      EditedLevel("damaged.tr2", Game::TR2, [](TR2_Nivel& l, EditorState&) { l.Animations[kBusyAnimation].NumAnimCommands = 1; });
+  Open(path);
+  const std::vector<uint8_t> opened = LevelNow(Game::TR2);
+  ChooseBusyAnimation();
+  const std::vector<std::string> rows = Rows(w->ListSoundAnim);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], "Sound # 5 Frame: 1");
+  for (size_t i = 1; i < rows.size(); ++i) EXPECT_TRUE(QString::fromStdString(rows[i]).endsWith(" (damaged)")) << rows[i];
+  EXPECT_EQ(w->Timeline->Markers().size(), 1u);
+  w->ListSoundAnim->setCurrentRow(2);
+  EXPECT_FALSE(w->Button3->isEnabled());
+  EXPECT_FALSE(w->Button6->isEnabled());
+  QTest::keyClick(w->ListSoundAnim, Qt::Key_Delete);
+  ASSERT_EQ(prompts.Boxes.size(), 1u);
+  EXPECT_NE(prompts.Boxes[0].Text.find("This row is not a cue"), std::string::npos);
+  EXPECT_EQ(LevelNow(Game::TR2), opened);
+  EXPECT_FALSE(program->Doc.Unsaved());
+
+  w->ListSoundAnim->setCurrentRow(0);
+  ASSERT_TRUE(w->Button3->isEnabled());
+  w->Button3->click();
+  EXPECT_EQ(program->Doc.Level().Animations[kBusyAnimation].NumAnimCommands, 0);
+  // Exactly the real cue's three words went.
+  std::vector<int16_t> words = ReadLevelFile(path).Level.AnimCommands;
+  const uint16_t at = program->Doc.Level().Animations[kBusyAnimation].AnimCommand;
+  words.erase(words.begin() + at, words.begin() + at + 3);
+  EXPECT_EQ(program->Doc.Level().AnimCommands, words);
+}
 
 // Copy and paste of cues: from one level's animation to another level's, as
 // the tool's listing on the clipboard; the paste asks what it must, and is
