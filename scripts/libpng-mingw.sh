@@ -21,20 +21,8 @@ if [ -f "$stamp" ]; then
   exit 0
 fi
 
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-# apt-get source needs a deb-src entry; one is added beside the existing
-# entries if apt has none (as scripts/qt-mingw.sh does).
-if ! apt-cache showsrc libpng1.6 2>/dev/null | grep -q '^Package: libpng1.6'; then
-  echo "Adding a deb-src entry for Debian's sources"
-  list=/etc/apt/sources.list.d/halvesk-deb-src
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | "${sudo[@]}" tee "$list.sources" >/dev/null
-  else
-    grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | "${sudo[@]}" tee "$list.list" >/dev/null
-  fi
-  "${sudo[@]}" apt-get update
-fi
+# apt-get source needs a deb-src entry (see setup.sh).
+ensure_deb_src libpng1.6
 
 work="$cache/libpng-mingw-build"
 rm -rf "$work"

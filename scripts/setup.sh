@@ -30,6 +30,21 @@ install_packages() {
   fi
 }
 
+# ensure_deb_src SOURCE: makes `apt-get source SOURCE` work, adding a
+# deb-src entry beside the existing entries when apt has none.
+ensure_deb_src() {
+  if apt-cache showsrc "$1" 2>/dev/null | grep -q "^Package: $1\$"; then return; fi
+  echo "Adding a deb-src entry for Debian's sources"
+  local sudo=() list=/etc/apt/sources.list.d/halvesk-deb-src
+  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | "${sudo[@]}" tee "$list.sources" >/dev/null
+  else
+    grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | "${sudo[@]}" tee "$list.list" >/dev/null
+  fi
+  "${sudo[@]}" apt-get update
+}
+
 install_packages "${PACKAGES[@]}"
 
 # build_tree DIR [cmake options...]: configure and build one tree.

@@ -255,6 +255,23 @@ private:
   std::optional<std::string> previous_;
 };
 
+// Writes 3000 bytes of 2, then 3000 of 3, over path in a child process
+// that is killed as a kill would end it at the (writes + 1)-th write; the
+// child's exit status (137 for the kill).
+int KilledWhileReplacing(const std::string& path, int writes) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    InjectFileFault(FileOp::Write, kKillProcess, writes);
+    const std::vector<uint8_t> a(3000, 2), b(3000, 3);
+    std::span<const uint8_t> pieces[] = {a, b};
+    ReplaceFileContents(path, pieces);
+    std::_Exit(0);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 // A save written in place (a hard-linked level) that is killed part-way
 // leaves a flushed backup of the old content beside the level, which the
 // next open finds; a save that finishes leaves none.
@@ -266,19 +283,9 @@ TEST(Files, KilledInPlaceWriteLeavesABackup) {
   ASSERT_EQ(::link(level.c_str(), other.c_str()), 0);
   EXPECT_TRUE(InterruptedSaveBackups(level).empty());
 
-  const pid_t child = ::fork();
-  if (child == 0) {
-    // The backup's write goes through; the level's second piece is where
-    // the process dies, after its first piece went over the old bytes.
-    InjectFileFault(FileOp::Write, kKillProcess, 2);
-    const std::vector<uint8_t> a(3000, 2), b(3000, 3);
-    std::span<const uint8_t> pieces[] = {a, b};
-    ReplaceFileContents(level, pieces);
-    std::_Exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 137) << status;
+  // The backup's write goes through; the level's second piece is where
+  // the process dies, after its first piece went over the old bytes.
+  ASSERT_EQ(KilledWhileReplacing(level, 2), 137);
   EXPECT_NE(ReadBytes(other), old) << "torn, as a kill leaves it";
   const std::vector<std::string> backups = InterruptedSaveBackups(level);
   ASSERT_EQ(backups, std::vector<std::string>{level + ".halvesk-backup"});
@@ -395,17 +402,7 @@ TEST(Files, BackupsAreWholeAndFoundThroughEveryLink) {
   ASSERT_EQ(::link(level.c_str(), other.c_str()), 0);
   for (const int killAt : {0, 1}) {
     SCOPED_TRACE(killAt);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      InjectFileFault(FileOp::Write, kKillProcess, killAt);
-      const std::vector<uint8_t> a(3000, 2), b(3000, 3);
-      std::span<const uint8_t> pieces[] = {a, b};
-      ReplaceFileContents(level, pieces);
-      std::_Exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 137) << status;
+    ASSERT_EQ(KilledWhileReplacing(level, killAt), 137);
     if (killAt == 0) {
       EXPECT_TRUE(InterruptedSaveBackups(level).empty());
       EXPECT_EQ(ReadBytes(level), old);
