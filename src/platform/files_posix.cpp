@@ -426,6 +426,11 @@ std::vector<std::string> InterruptedSaveBackups(const std::string& requested) {
   const std::string path = FileMeant(requested);
   std::vector<std::string> found;
   auto look = [&](const std::string& stem) {
+    // Backups are named stem, stem-2, stem-3... in turn: where neither of
+    // the first two is there, there is none to list (a tool checking level
+    // after level reads no folder for it).
+    struct stat first;
+    if (::lstat(stem.c_str(), &first) != 0 && ::lstat((stem + "-2").c_str(), &first) != 0) return;
     const std::string folder = FolderOf(stem), prefix = BaseName(stem);
     DIR* d = ::opendir(folder.c_str());
     if (!d) return;
@@ -440,10 +445,15 @@ std::vector<std::string> InterruptedSaveBackups(const std::string& requested) {
     ::closedir(d);
   };
   look(path + kBackupSuffix);
+  // The cache folder's backups, when there is any.
+  struct stat st;
+  if (::lstat((CacheFolder() + "backups").c_str(), &st) != 0) {
+    std::sort(found.begin(), found.end());
+    return found;
+  }
   look(CacheBackupStem(path));
   // A backup made through another hard link of the same file is found by
   // the file's identity.
-  struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
     const std::vector<std::string> note = [&] {
       try {
