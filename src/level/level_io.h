@@ -35,10 +35,13 @@ RefusalMessage MessageFor(Refusal why);
 // NAME is not a PC level of TR1, TR2 or TR3: ...").
 std::string RefusalText(Refusal why, const std::string& path);
 
-// A level file read without changing it: no attributes cleared, no rewrite
-// (the command-line tool's reads). Refused files come back without a
-// Layout, with the message the editor would show. File errors and files
-// that end early raise, naming the file.
+// A level file read without changing it (the document's open, and the
+// tool's reads): a ZLIB container inflated, what followed its stream kept
+// in ContainerTail. Refused files come back without a Layout, with the
+// message the editor shows. A file that ends before its layout does raises
+// EInOutError code 100 "Read beyond end of file"; one whose counts ask for
+// more than the whole file holds is of another layout, ELayoutMismatch.
+// Errors name the file.
 struct LevelFile {
   TR2_Nivel Level;
   uint32_t Version = 0;
