@@ -1133,11 +1133,18 @@ void PrincipalFrm::MoveablesView(const DocumentChange& change) {
   } catch (...) {
     catalogueError_ = std::current_exception();
   }
-  try {
-    program_.SoundNameBook = LoadSoundNames(program_.DataFolder + "soundnames.lst");
-  } catch (...) {
-    program_.SoundNameBook = {};
-    if (!catalogueError_) catalogueError_ = std::current_exception();
+  // The sound names are read again only when their file changed: opening
+  // level after level stays quick.
+  const std::string soundNames = program_.DataFolder + "soundnames.lst";
+  if (const std::optional<FileStamp> stamp = StampOf(soundNames); !stamp || stamp != program_.Window.SoundNamesStamp) {
+    try {
+      program_.SoundNameBook = LoadSoundNames(soundNames);
+      program_.Window.SoundNamesStamp = stamp;
+    } catch (...) {
+      program_.SoundNameBook = {};
+      program_.Window.SoundNamesStamp.reset();
+      if (!catalogueError_) catalogueError_ = std::current_exception();
+    }
   }
   QStringList rows;
   const TR2_Nivel& level = program_.Doc.Level();

@@ -23,6 +23,8 @@ struct WindowState {
   // The user has been told that a save had to write the level in place
   // (its folder takes no new file).
   bool ToldInPlace = false;
+  // The sound names file as last read, so an unchanged one is not read again.
+  std::optional<FileStamp> SoundNamesStamp;
 };
 
 struct Program {
