@@ -122,10 +122,11 @@ int RunEditor(int argc, char** argv, const std::function<void(Windows&)>& starte
   if (prompts.Ending()) return 0;
   // The desktop session ending asks to save first: the unsaved edits go to
   // the recovery file, and no question holds the session up.
-  app.setQuitOnLastWindowClosed(true);
+#if QT_CONFIG(sessionmanager)
   QObject::connect(&app, &QGuiApplication::commitDataRequest, windows.Principal.get(), [&windows](QSessionManager&) {
     RunGuarded([&] { windows.Principal->KeepRecoveryNow(); });
   });
+#endif
   if (started) started(windows);
   return app.exec();
 }
