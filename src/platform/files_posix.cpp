@@ -125,6 +125,15 @@ const int64_t kProcessStartNs = [] {
   return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }();
 
+// The process's umask, read once while the process is still one thread:
+// reading it means setting it, which another thread's new file must never
+// see (the window writes its recovery file off its own thread).
+const mode_t kUmask = [] {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}();
+
 // File times tick more coarsely than the clock: a file made just after the
 // process started may carry a time just before it.
 constexpr int64_t kClockSlackNs = 2'000'000'000;
@@ -378,9 +387,7 @@ WriteWay ReplaceFileContents(const std::string& requested, std::span<const std::
       return WriteWay::InPlace;
     }
   } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    mode = 0666 & ~kUmask;
   }
 
   RemoveStaleTemporaries(FolderOf(path));
