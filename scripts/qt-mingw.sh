@@ -21,21 +21,8 @@ if [ -f "$stamp" ]; then
   exit 0
 fi
 
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-
-# apt-get source needs a deb-src entry for the same archive the packages
-# come from; one is added beside the existing entries if apt has none.
-if ! apt-cache showsrc qt6-base 2>/dev/null | grep -q '^Package: qt6-base'; then
-  echo "Adding a deb-src entry for Debian's sources"
-  list=/etc/apt/sources.list.d/halvesk-deb-src
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | "${sudo[@]}" tee "$list.sources" >/dev/null
-  else
-    grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | "${sudo[@]}" tee "$list.list" >/dev/null
-  fi
-  "${sudo[@]}" apt-get update
-fi
+# apt-get source needs a deb-src entry (see setup.sh).
+ensure_deb_src qt6-base
 
 work="${HALVESK_QT_MINGW_WORK:-$cache/qt6-mingw-build}"
 mkdir -p "$work"
