@@ -10,7 +10,15 @@ trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
 "$HALVESK" "$work/zero.tr2" 2> "$work/err" &
 pid=$!
-sleep 1.5
+# The request is sent once the editor watches for it (its SIGTERM handler
+# is in place, as /proc shows), whatever the machine's speed; the box at
+# start follows at once.
+for _ in $(seq 1 200); do
+  mask="$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2> /dev/null)"
+  if [ -n "$mask" ] && (( (16#$mask >> 14) & 1 )); then break; fi
+  sleep 0.05
+done
+sleep 0.5
 kill -TERM "$pid"
 for _ in $(seq 1 30); do
   if ! kill -0 "$pid" 2> /dev/null; then
