@@ -30,6 +30,7 @@
 #include <QTreeWidget>
 #include <QTimer>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <utility>
 
@@ -104,15 +105,29 @@ PrincipalFrm::~PrincipalFrm() = default;
 // ---------------------------------------------------------------------------
 // Construction: the menu, then the controls in the order of their table.
 
+namespace {
+// The platform's standard key for an action, or the usual one where the
+// platform has none (a desktop without a key theme leaves Save As, and
+// sometimes Quit, empty).
+QList<QKeySequence> StandardKeyOr(QKeySequence::StandardKey key, QKeySequence usual) {
+  QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+  if (keys.isEmpty()) keys.append(usual);
+  return keys;
+}
+}  // namespace
+
 void PrincipalFrm::CreateMenu() {
   File1 = menuBar()->addMenu("&File");
   OpenTR1 = File1->addAction("&Open TR...");
   Guardar_TR = File1->addAction("&Save  TR...");
-  OpenTR1->setShortcut(QKeySequence::Open);
-  Guardar_TR->setShortcut(QKeySequence::Save);
+  OpenTR1->setShortcuts(StandardKeyOr(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)));
+  Guardar_TR->setShortcuts(StandardKeyOr(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)));
   SaveAs1 = File1->addAction("Save &As...");
-  SaveAs1->setShortcut(QKeySequence::SaveAs);
+  SaveAs1->setShortcuts(StandardKeyOr(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
   SaveAs1->setObjectName("SaveAs1");
+  // Nothing to save until a level is open.
+  Guardar_TR->setEnabled(false);
+  SaveAs1->setEnabled(false);
   Bind(SaveAs1, &QAction::triggered, &PrincipalFrm::SaveAs1Click);
   RecentMenu = File1->addMenu("Recent &Levels");
   RecentMenu->setObjectName("RecentMenu");
@@ -120,8 +135,13 @@ void PrincipalFrm::CreateMenu() {
   OpenSFX1 = File1->addAction("O&pen SFX...");
   File1->addSeparator();
   Close1 = File1->addAction("&Close");
-  // Ctrl+Q where the desktop has it; Windows closes with Alt+F4 itself.
+  // Ctrl+Q on the desktops that close with it; Windows closes with Alt+F4
+  // itself.
+#ifdef _WIN32
   Close1->setShortcut(QKeySequence::Quit);
+#else
+  Close1->setShortcuts(StandardKeyOr(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+#endif
   // Added between File and Help: undo and redo of the cue edits.
   EditMenu = menuBar()->addMenu("&Edit");
   Undo1 = EditMenu->addAction("&Undo");
@@ -136,8 +156,8 @@ void PrincipalFrm::CreateMenu() {
   EditMenu->addSeparator();
   CopyCues1 = EditMenu->addAction("&Copy Cues");
   PasteCues1 = EditMenu->addAction("&Paste Cues...");
-  CopyCues1->setShortcut(QKeySequence::Copy);
-  PasteCues1->setShortcut(QKeySequence::Paste);
+  CopyCues1->setShortcuts(StandardKeyOr(QKeySequence::Copy, QKeySequence(Qt::CTRL | Qt::Key_C)));
+  PasteCues1->setShortcuts(StandardKeyOr(QKeySequence::Paste, QKeySequence(Qt::CTRL | Qt::Key_V)));
   CopyCues1->setObjectName("CopyCues1");
   PasteCues1->setObjectName("PasteCues1");
   Bind(CopyCues1, &QAction::triggered, &PrincipalFrm::CopyCues1Click);
@@ -606,6 +626,21 @@ void PrincipalFrm::OpenSfx(const std::string& path) {
 void PrincipalFrm::Guardar_TRClick() { SaveCurrentLevel(); }
 
 // File, Save As: the level written to another file, which it then is.
+namespace {
+// The extension a level of this game is saved with: the one its file has,
+// when it is a level's (.phd, .tr2, .tub, in any case), else its game's.
+std::string LevelExtension(const std::string& path, int game) {
+  const std::string name = FileNamePart(path);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) {
+    std::string ending = name.substr(dot);
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ending == ".phd" || ending == ".tr2" || ending == ".tub") return name.substr(dot);
+  }
+  return game == 1 ? ".phd" : ".tr2";
+}
+}  // namespace
+
 void PrincipalFrm::SaveAs1Click() {
   LevelDocument& doc = program_.Doc;
   if (!doc.IsOpen()) return;
@@ -619,8 +654,11 @@ void PrincipalFrm::SaveAs1Click() {
   SaveDialog1->setWindowTitle("Save the level as");
   SaveDialog1->setDirectory(PathText(FolderOf(doc.Path())));
   SaveDialog1->selectFile(FileNameText(doc.Path()));
-  const std::optional<std::string> path = prompts_.ChooseFile(*SaveDialog1);
+  std::optional<std::string> path = prompts_.ChooseFile(*SaveDialog1);
   if (!path) return;
+  // A name typed without an extension gets the level's own, as desktop
+  // editors do: the open dialog's filter would otherwise hide the file.
+  if (FileNamePart(*path).find('.') == std::string::npos) *path += LevelExtension(doc.Path(), doc.GameVersion());
   doc.SaveAs(*path);
   RememberLevel(*path);
 }
@@ -1113,6 +1151,9 @@ void PrincipalFrm::ConnectViews() {
 // own mark for unsaved changes.
 void PrincipalFrm::TitleView(const DocumentChange&) {
   const LevelDocument& doc = program_.Doc;
+  // Save and Save As have something to write once a level is open.
+  Guardar_TR->setEnabled(doc.IsOpen());
+  SaveAs1->setEnabled(doc.IsOpen());
   if (!doc.IsOpen()) {
     setWindowTitle(kWindowCaption);
     return;

@@ -137,7 +137,10 @@ TEST_F(EditorWindow, StartsWithNoLevel) {
   EXPECT_EQ(w->Label2->text().toStdString(), "Frames in Animation:");
   EXPECT_TRUE(w->OpenSFX1->isEnabled());
   EXPECT_TRUE(prompts.Boxes.empty());
-  // Save with no level writes nothing and shows nothing.
+  // Save with no level writes nothing and shows nothing: both saves are
+  // greyed until a level is open.
+  EXPECT_FALSE(w->Guardar_TR->isEnabled());
+  EXPECT_FALSE(w->SaveAs1->isEnabled());
   w->Guardar_TR->trigger();
   EXPECT_TRUE(prompts.Boxes.empty());
 }
@@ -153,7 +156,14 @@ TEST_F(EditorWindow, MenuCaptionsAndControlsAsLaidOut) {
   EXPECT_EQ(help, (std::vector<std::string>{"&ReadMe", "-", "&About.."}));
   EXPECT_EQ(w->OpenTR1->shortcut(), QKeySequence(QKeySequence::Open));
   EXPECT_EQ(w->Guardar_TR->shortcut(), QKeySequence(QKeySequence::Save));
+#ifdef _WIN32
   EXPECT_EQ(w->Close1->shortcut(), QKeySequence(QKeySequence::Quit));
+#else
+  EXPECT_EQ(w->Close1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+#endif
+  // Save As has Ctrl+Shift+S also where the platform's standard key is
+  // empty (a desktop without a key theme, as offscreen).
+  EXPECT_TRUE(w->SaveAs1->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
 
   // Every caption fits its control at the window's scale, and the buttons
   // keep their places relative to each other.
@@ -1136,6 +1146,13 @@ TEST_F(EditorWindow, SaveAsAndDroppedFiles) {
   TR2_Nivel saved;
   ASSERT_EQ(ReadLevelInto(saved, other), 2);
   EXPECT_EQ(ListCues(saved, 1, 3).size(), 3u);
+
+  // A name typed without an extension gets the level's own.
+  prompts.Files.push_back(dir.File("third"));
+  w->SaveAs1->trigger();
+  EXPECT_EQ(program->Doc.Path(), dir.File("third.tr2"));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("third.tr2")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("third")));
 
   w->ListSoundAnim->setCurrentRow(0);
   w->Button3->click();
