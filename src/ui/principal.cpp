@@ -1008,6 +1008,17 @@ void PrincipalFrm::Button1Click() {
                                    ShownFrame(program_.Doc.Level(), program_.Editor.CurrentAnimation, frame));
   if (EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return AddSoundCommand(l, program_.Editor, static_cast<int16_t>(word), frame); })))
     return;
+  // The new cue is the picked one, in view: it follows the animation's
+  // other cues (before any damaged rows), and its fields show what was
+  // just typed and ticked.
+  const EditorState& e = program_.Editor;
+  int added = -1;
+  for (int32_t i = 0; i < e.NumSoundCommands && static_cast<size_t>(i) < e.SoundCommands.size(); ++i)
+    if (!e.SoundCommands[static_cast<size_t>(i)].Damaged) added = i;
+  if (added >= 0 && added < ListSoundAnim->count()) {
+    ListSoundAnim->setCurrentRow(added);
+    ListSoundAnim->scrollToItem(ListSoundAnim->currentItem());
+  }
 }
 
 void PrincipalFrm::Button2Click() {

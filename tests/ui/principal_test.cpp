@@ -190,6 +190,10 @@ TEST_F(EditorWindow, WholeRoadOpenChooseAddSaveReload) {
   EXPECT_EQ(program->Doc.Path(), path);
 
   ChooseBusyAnimation();
+  // Another cue picked first, one in water: after << Add the new cue is the
+  // picked one, and the boxes stay as they were ticked for it.
+  w->ListSoundAnim->setCurrentRow(2);
+  ASSERT_TRUE(w->CheckBox2->isChecked());
   w->ListBox1->setCurrentRow(2);  // Sound #5
   w->CheckBox1->setChecked(true);
   w->Edit1->setText("1");
@@ -197,6 +201,11 @@ TEST_F(EditorWindow, WholeRoadOpenChooseAddSaveReload) {
   const std::vector<std::string> rows = Rows(w->ListSoundAnim);
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows.back(), "Sound # 5 Frame: 1");
+  EXPECT_EQ(w->ListSoundAnim->currentRow(), 4);
+  EXPECT_TRUE(w->ListSoundAnim->currentItem()->isSelected());
+  EXPECT_TRUE(w->CheckBox1->isChecked());
+  EXPECT_FALSE(w->CheckBox2->isChecked());
+  EXPECT_EQ(w->Edit1->text(), "1");
   EXPECT_EQ(w->ListAnim->currentRow(), 2);
   EXPECT_EQ(program->Editor.CurrentAnimation, kBusyAnimation);
   EXPECT_TRUE(program->Doc.Unsaved());
