@@ -864,15 +864,23 @@ void PrincipalFrm::ShowCommands() {
       item->setData(Qt::AccessibleDescriptionRole, why);
       continue;
     }
-    if (!Silent(id)) {
+    // A frame outside the animation is never reached: the game plays
+    // nothing there either.
+    const int16_t shown = ShownFrame(level, e.CurrentAnimation, e.SoundCommands[static_cast<size_t>(i)].Frame);
+    const bool outside = shown < 1 || shown > e.FramesInAnimation;
+    if (!Silent(id) && !outside) {
       if (!name.empty()) item->setToolTip(Q(SoundCaption(program_.SoundNameBook, version, id)));
       continue;
     }
     item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
     item->setForeground(Qt::red);
-    const QString why = Q(Format("The level has no Sound # %d", id) + (name.empty() ? "" : " (" + name + ")") + ": nothing plays");
-    item->setToolTip(why);
-    item->setData(Qt::AccessibleDescriptionRole, why);
+    std::string why;
+    if (Silent(id)) why = Format("The level has no Sound # %d", id) + (name.empty() ? "" : " (" + name + ")") + ": nothing plays";
+    if (outside)
+      why += (why.empty() ? "" : "\n") + Format("Frame %d lies outside the animation's ", shown) +
+             Format(e.FramesInAnimation == 1 ? "%d frame" : "%d frames", e.FramesInAnimation) + ": the game never plays it";
+    item->setToolTip(Q(why));
+    item->setData(Qt::AccessibleDescriptionRole, Q(why));
   }
 }
 

@@ -1459,6 +1459,11 @@ TEST_F(EditorExtras, SilentCuesAreMarkedAndCounted) {
   ASSERT_EQ(w->ListSoundAnim->count(), 5);
   EXPECT_EQ(w->ListSoundAnim->item(4)->text().toStdString(), "Sound # 9 Frame: 6");
   EXPECT_EQ(w->ListSoundAnim->item(4)->toolTip().toStdString(), "The level has no Sound # 9 (Lara: reloading): nothing plays");
+  // A cue whose frame lies outside its animation is marked too, with why.
+  EXPECT_EQ(w->ListSoundAnim->item(2)->text().toStdString(), "Sound # 5 Frame: 0");
+  EXPECT_EQ(w->ListSoundAnim->item(2)->toolTip().toStdString(), "Frame 0 lies outside the animation's 10 frames: the game never plays it");
+  EXPECT_FALSE(w->ListSoundAnim->item(2)->icon().isNull());
+  EXPECT_TRUE(w->ListSoundAnim->item(1)->icon().isNull());
   // Cues and level sounds say their sound's name when pointed at.
   EXPECT_EQ(w->ListSoundAnim->item(0)->toolTip().toStdString(), "Sound #5: Lara: climbing up");
   EXPECT_EQ(w->ListBox1->item(0)->toolTip().toStdString(), "Sound #0: Lara: footstep");
