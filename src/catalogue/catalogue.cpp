@@ -29,6 +29,11 @@ const std::string& NameOf(const Mov_Descrip& names, uint32_t objectId) {
   return objectId < kCatalogueSize ? names.Names[objectId] : empty;
 }
 
+std::string MoveableCaption(const Mov_Descrip& names, uint32_t objectId) {
+  const std::string& name = NameOf(names, objectId);
+  return name.empty() ? "Object " + std::to_string(objectId) : name;
+}
+
 std::string CataloguePath() { return DataFolder() + "trresources.lst"; }
 
 void LoadCatalogue(Mov_Descrip& names, const std::string& path, int gameVersion) {

@@ -40,6 +40,10 @@ struct Mov_Descrip {
 // The name of an object ID; IDs of 400 and above have the empty name.
 const std::string& NameOf(const Mov_Descrip& names, uint32_t objectId);
 
+// What a moveable is shown as: its name, or "Object 123" (its object ID)
+// where the catalogue has none.
+std::string MoveableCaption(const Mov_Descrip& names, uint32_t objectId);
+
 // The catalogue path: the executable's folder and "trresources.lst".
 std::string CataloguePath();
 

@@ -209,7 +209,7 @@ void PrintCueRows(const std::vector<CueRow>& rows, const Mov_Descrip& names, con
                   int game) {
   std::printf("moveable\tname\tanimation\tlevel_animation\tposition\tframe\tsound\tcondition\tsound_name\n");
   for (const CueRow& r : rows)
-    std::printf("%u\t%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\n", r.Moveable, NameOf(names, level.Moveables[r.Moveable].ObjectID).c_str(),
+    std::printf("%u\t%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\n", r.Moveable, MoveableCaption(names, level.Moveables[r.Moveable].ObjectID).c_str(),
                 r.Animation, r.LevelAnimation, r.Position, r.Frame, r.Sound, ConditionName(r.Where),
                 SoundName(sounds, game, r.Sound).c_str());
 }
@@ -286,7 +286,7 @@ int Moveables(const LevelArgs& a) {
     const TR2_Moveable& mv = f.Level.Moveables[m];
     rows.push_back({{"moveable", m},
                     {"object_id", mv.ObjectID},
-                    {"name", NameOf(names, mv.ObjectID)},
+                    {"name", MoveableCaption(names, mv.ObjectID)},
                     {"first_animation", mv.Animation == 0xFFFF ? json(nullptr) : json(mv.Animation)},
                     {"animations", std::max(0, AnimationCountOf(f.Level, static_cast<int32_t>(m)))}});
   }

@@ -1210,7 +1210,7 @@ void PrincipalFrm::MoveablesView(const DocumentChange& change) {
   const TR2_Nivel& level = program_.Doc.Level();
   rows.reserve(static_cast<int>(level.Moveables.size()));
   for (uint32_t m = 0; m < level.NumMoveables && m < level.Moveables.size(); ++m)
-    rows.append(QString::fromLatin1(NameOf(program_.Names, level.Moveables[m].ObjectID).c_str()));
+    rows.append(QString::fromLatin1(MoveableCaption(program_.Names, level.Moveables[m].ObjectID).c_str()));
   {
     const QSignalBlocker quiet(ListMoveables);
     moveableRows_->setStringList(rows);

@@ -92,6 +92,7 @@ TEST_F(Cli, ReadOnlyListings) {
   const json moveables = Json({"moveables", level, "--json"});
   ASSERT_EQ(moveables.size(), 4u);
   EXPECT_EQ(moveables[1]["name"], "Lara pistol animations");
+  EXPECT_EQ(moveables[2]["name"], "Object 450");  // one the catalogue does not name
   EXPECT_EQ(moveables[1]["first_animation"], 120);
   EXPECT_EQ(moveables[1]["animations"], 4);
   EXPECT_TRUE(moveables[2]["first_animation"].is_null());

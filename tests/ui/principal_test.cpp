@@ -233,7 +233,8 @@ TEST_F(EditorWindow, ListsRowsByTheirFormats) {
   // After opening, the drop-down shows the first name and its animations
   // are listed below it.
   EXPECT_EQ(w->ListMoveables->currentText().toStdString(), "Lara");
-  EXPECT_EQ(Rows(w->ListMoveables), (std::vector<std::string>{"Lara", "Lara pistol animations", "", "Lara ponytail"}));
+  // A moveable the catalogue does not name shows its object ID.
+  EXPECT_EQ(Rows(w->ListMoveables), (std::vector<std::string>{"Lara", "Lara pistol animations", "Object 450", "Lara ponytail"}));
   EXPECT_EQ(w->ListAnim->count(), 120);
   EXPECT_EQ(w->ListAnim->currentRow(), -1);
   EXPECT_EQ(Rows(w->ListBox1), (std::vector<std::string>{"Sound #0", "Sound #1", "Sound #5", "Sound #7"}));
