@@ -60,7 +60,8 @@ std::vector<CueProblem> FindProblems(const TR2_Nivel& l, int gameVersion) {
           report(m, a1, k + 1, "sound " + std::to_string(e.SoundID) + " is not defined by the level (silent in game)");
         const int16_t shown = ShownFrame(l, li, e.Frame);
         if (shown < 1 || shown > frames)
-          report(m, a1, k + 1, "frame " + std::to_string(shown) + " lies outside the animation's " + std::to_string(frames) + " frames");
+          report(m, a1, k + 1,
+                 "frame " + std::to_string(shown) + " lies outside the animation's " + std::to_string(frames) + (frames == 1 ? " frame" : " frames"));
       }
     }
   }

@@ -1357,10 +1357,10 @@ void PrincipalFrm::RefreshStatus() {
   }
   const QString file = FileNameText(doc.Path());
   const size_t problems = problems_.size();
-  StatusLine->setText(QString("TR%1  \u00B7  %2  \u00B7  %3 cues  \u00B7  %4 without a sound  \u00B7  %5 problem%6%7")
+  StatusLine->setText(QString("TR%1  \u00B7  %2  \u00B7  %3  \u00B7  %4 without a sound  \u00B7  %5 problem%6%7")
                           .arg(doc.GameVersion())
                           .arg(file)
-                          .arg(cues)
+                          .arg(cues == 1 ? QString("1 cue") : QString("%1 cues").arg(cues))
                           .arg(silent)
                           .arg(problems)
                           .arg(problems == 1 ? "" : "s")

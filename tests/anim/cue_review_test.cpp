@@ -61,6 +61,11 @@ TEST(CueReview, ProblemsOfEachKind) {
        {kEarlyFrame, {3, 2, std::nullopt, "its command index " + std::to_string(CueLevel().NumAnimCommandWords + 3) +
                                               " lies outside the stream of " + std::to_string(CueLevel().NumAnimCommandWords) +
                                               " words"}}},
+      {"a one-frame animation, in the singular",
+       [](TR2_Nivel& l) { l.Animations[122].FrameEnd = l.Animations[122].FrameStart; },
+       {{1, 3, 2, "frame 3 lies outside the animation's 1 frame"},
+        {1, 3, 3, "frame 0 lies outside the animation's 1 frame"},
+        {1, 3, 4, "frame 2 lies outside the animation's 1 frame"}}},
       {"a moveable whose animations run past the level's",
        // The next moveable starts past the level's 130 animations: moveable
        // 1 would own animations 120 to 131, and is held to the 10 there are.
