@@ -803,10 +803,14 @@ void PrincipalFrm::UpdateButtons() {
     b->setEnabled(can);
     b->setToolTip(can ? QString() : QString(need));
   };
-  set(Button1, animation && sound, "Pick an animation, and a sound under \"Used Sounds Levels:\" or its ID, first");
+  const QString idProblem = program_.Doc.IsOpen() ? SoundIdProblem() : QString();
+  const std::string soundNeed = idProblem.isEmpty() ? "" : idProblem.toStdString();
+  set(Button1, animation && sound,
+      soundNeed.empty() ? "Pick an animation, and a sound under \"Used Sounds Levels:\" or its ID, first" : soundNeed.c_str());
   const char* pickCue = damaged ? "The picked row is no cue (a damaged block): it cannot be edited" : "Pick a command first";
   set(Button2, cue && sound,
-      damaged ? pickCue : "Pick a command, and a sound under \"Used Sounds Levels:\" or its ID, first");
+      damaged ? pickCue
+              : (soundNeed.empty() ? "Pick a command, and a sound under \"Used Sounds Levels:\" or its ID, first" : soundNeed.c_str()));
   set(Button3, cue, pickCue);
   set(Button6, cue, pickCue);
   set(Button5, cue, "Pick a command first");
@@ -1390,10 +1394,36 @@ std::optional<int16_t> PrincipalFrm::PickedSound() const {
   return static_cast<int16_t>(id);
 }
 
+// What is wrong with the text typed under "Sound ID:", or nothing when it
+// is empty or names a sound of the game.
+QString PrincipalFrm::SoundIdProblem() const {
+  const QString text = SoundIdField->text().trimmed();
+  if (text.isEmpty() || PickedSound()) return QString();
+  const int game = program_.Doc.GameVersion();
+  const int last = SoundIdCount(game) - 1;
+  bool ok = false;
+  const qlonglong id = text.toLongLong(&ok);
+  if (!ok) return QString("\"%1\" is no sound ID: type a whole number from 0 to %2").arg(text).arg(last);
+  return QString("Sound #%1 lies past TR%2's sound map (0 to %3)").arg(id).arg(game).arg(last);
+}
+
 // A typed ID picks its row when the level defines the sound, and no row
-// when it does not.
+// when it does not; an ID the game has no room for is told where it was
+// typed, and no other sound's line stays under the list.
 void PrincipalFrm::SoundIdFieldChange() {
   const std::optional<int16_t> id = PickedSound();
+  if (const QString problem = SoundIdProblem(); !problem.isEmpty()) {
+    {
+      const QSignalBlocker quiet(ListBox1);
+      ListBox1->setCurrentRow(-1, QItemSelectionModel::Clear);
+    }
+    SoundIdField->setToolTip(problem);
+    SoundInfo->setText(problem);
+    SoundInfo->setToolTip(problem);
+    Timeline->SetWaveform({}, QString());
+    UpdateButtons();
+    return;
+  }
   int row = -1;
   for (int i = 0; id && i < ListBox1->count() && row < 0; ++i)
     if (program_.Editor.RowSoundIDs[static_cast<size_t>(i)] == *id) row = i;

@@ -248,6 +248,7 @@ private:
   void Play(int16_t soundId);
   void ShowWaveform(int16_t soundId);
   std::optional<int16_t> PickedSound() const;
+  QString SoundIdProblem() const;
 
   Program& program_;
   class DocumentSignal* docSignal_ = nullptr;

@@ -1865,6 +1865,22 @@ TEST_F(EditorExtras, AnySoundIdTypedForAddAndReplace) {
     EXPECT_EQ(w->ListBox1->selectedItems().isEmpty(), c.Row < 0);
     EXPECT_EQ(w->Button1->isEnabled(), c.CanAdd);
   }
+  // What is wrong is said where it was typed, under the list and on Add,
+  // and no other sound's line stays there.
+  const std::pair<const char*, const char*> wrong[] = {
+      {"370", "Sound #370 lies past TR2's sound map (0 to 369)"},
+      {"x", "\"x\" is no sound ID: type a whole number from 0 to 369"},
+  };
+  for (const auto& [typed, said] : wrong) {
+    w->SoundIdField->clear();
+    QTest::keyClicks(w->SoundIdField, "7");
+    ASSERT_TRUE(w->SoundInfo->text().startsWith("Sound #7"));
+    w->SoundIdField->clear();
+    QTest::keyClicks(w->SoundIdField, typed);
+    EXPECT_EQ(w->SoundInfo->text().toStdString(), said);
+    EXPECT_EQ(w->SoundIdField->toolTip().toStdString(), said);
+    EXPECT_EQ(w->Button1->toolTip().toStdString(), said);
+  }
   w->SoundIdField->clear();
   QTest::keyClicks(w->SoundIdField, "9");
   EXPECT_FALSE(w->SoundIdField->toolTip().isEmpty());
