@@ -100,6 +100,15 @@ json ListingOf(std::string_view text) {
   json listing;
   try {
     listing = json::parse(text.begin(), text.end());
+  } catch (const json::parse_error& e) {
+    // Where the text stops being JSON, as a text editor counts it.
+    const size_t at = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
+    const std::string_view before = text.substr(0, at);
+    const size_t line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
+    const size_t lineStart = before.rfind('\n');
+    const size_t column = 1 + at - (lineStart == std::string_view::npos ? 0 : lineStart + 1);
+    throw ECueListing("not a cue listing (the text is not JSON at line " + std::to_string(line) + ", column " +
+                      std::to_string(column) + ")");
   } catch (const json::exception& e) {
     throw ECueListing(std::string("not a cue listing (") + e.what() + ")");
   }

@@ -313,8 +313,11 @@ void PrincipalFrm::PasteCues1Click() {
     cues = ParseCuesToPaste(text, version);
     otherGame = GameDifference(text, version, program_.SoundNameBook);
   } catch (const ECueListing& error) {
-    prompts_.Message(std::string("The clipboard holds no cues to paste here: ") + error.what() + ".", kApplicationTitle,
-                     MsgIcon::Warning);
+    const std::string why = error.what();
+    const std::string notAListing = "not a cue listing (";
+    prompts_.Message(why.rfind(notAListing, 0) == 0 ? "The clipboard holds no cue listing (" + why.substr(notAListing.size()) + "."
+                                                    : "The clipboard holds no cues to paste here: " + why + ".",
+                     kApplicationTitle, MsgIcon::Warning);
     return;
   }
   if (cues.empty()) {

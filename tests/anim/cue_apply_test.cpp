@@ -26,7 +26,8 @@ TEST(CuePaste, ListingsReadAsCueSets) {
   EXPECT_EQ(cues[1].Frame, 32767);
 
   const std::pair<const char*, const char*> refused[] = {
-      {"hello", "not a cue listing ("},
+      {"hello", "not a cue listing (the text is not JSON at line 1, column 1)"},
+      {"[\n  {\"moveable\": 1,,\n", "not a cue listing (the text is not JSON at line 2, column 18)"},
       {R"({"frame": 1})", "not a cue listing (expected an array of cues)"},
       {R"([{"moveable": 0, "animation": 1, "frame": 0, "sound": 1, "condition": "land"}])",
        "cue 1: \"frame\" must be a whole number from 1 to 32767 (it is 0)"},

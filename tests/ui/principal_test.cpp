@@ -1839,7 +1839,7 @@ TEST_F(EditorExtras, CuesCopiedFromOneLevelPasteIntoAnother) {
   w->PasteCues1->trigger();
   EXPECT_EQ(LevelNow(Game::TR2), opened);
   ASSERT_FALSE(prompts.Boxes.empty());
-  EXPECT_EQ(prompts.Boxes.back().Text.rfind("The clipboard holds no cues to paste here: not a cue listing", 0), 0u);
+  EXPECT_EQ(prompts.Boxes.back().Text, "The clipboard holds no cue listing (the text is not JSON at line 1, column 1).");
 }
 
 }  // namespace
