@@ -685,9 +685,22 @@ bool PrincipalFrm::SaveCurrentLevel() {
   if (!doc.IsOpen()) return false;
   // Another program may have written the file since it was opened here:
   // its change is not overwritten without asking.
-  if (doc.ChangedOnDisk()) {
-    const std::string what = StampOf(doc.Path()) ? " was changed on disk by another program since Halvesk opened it."
-                                                 : " is no longer on disk as Halvesk opened it (another program moved or removed it).";
+  if (doc.ChangedOnDisk() && !StampOf(doc.Path())) {
+    // The file is gone: there is nothing to reopen. Save it there again, or
+    // under another name.
+    const Answer a = prompts_.Ask(doc.Path() +
+                                      " is no longer on disk as Halvesk opened it (another program moved or removed it)."
+                                      "\n\nYes: save the level there again."
+                                      "\nNo: save it under another name (Save As)."
+                                      "\nCancel: do nothing.",
+                                  kApplicationTitle);
+    if (a == Answer::Cancel) return false;
+    if (a == Answer::No) {
+      SaveAs1Click();
+      return !doc.Unsaved();
+    }
+  } else if (doc.ChangedOnDisk()) {
+    const std::string what = " was changed on disk by another program since Halvesk opened it.";
     const Answer a = prompts_.Ask(doc.Path() + what +
                                       "\n\nYes: save the level as shown here over it (the other program's changes are lost)."
                                       "\nNo: reopen it from disk (the edits made here are lost)."

@@ -716,6 +716,28 @@ TEST_F(EditorWindow, SaveAsksWhenAnotherProgramChangedTheFile) {
   EXPECT_EQ(ReadBytes(path), theirBytes);
   EXPECT_FALSE(program->Doc.Unsaved());
   EXPECT_EQ(ListCues(program->Doc.Level(), 1, 3).size(), 5u);
+
+  // A file that is gone offers only what can work: there again (Yes), under
+  // another name (No: Save As), or nothing.
+  w->ListSoundAnim->setCurrentRow(0);
+  w->Button3->click();
+  std::filesystem::remove(path);
+  const std::string elsewhere = dir.File("elsewhere.tr2");
+  prompts.Answers.push_back(Answer::No);
+  prompts.Files.push_back(elsewhere);
+  w->Guardar_TR->trigger();
+  EXPECT_NE(prompts.Questions.back().find("No: save it under another name (Save As)."), std::string::npos);
+  EXPECT_EQ(prompts.Questions.back().find("reopen"), std::string::npos);
+  EXPECT_EQ(program->Doc.Path(), elsewhere);
+  EXPECT_FALSE(program->Doc.Unsaved());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  w->ListSoundAnim->setCurrentRow(0);
+  w->Button3->click();
+  std::filesystem::remove(elsewhere);
+  prompts.Answers.push_back(Answer::Yes);
+  w->Guardar_TR->trigger();
+  EXPECT_TRUE(std::filesystem::exists(elsewhere));
+  EXPECT_FALSE(program->Doc.Unsaved());
 }
 
 // A bank that cannot be opened leaves the working one; a file that is no
