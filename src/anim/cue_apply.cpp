@@ -7,7 +7,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <tuple>
 
 #include "anim/sound_commands.h"
 #include "catalogue/sound_names.h"
@@ -181,25 +180,6 @@ std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& l
 
 namespace {
 
-// The anim command stream and every block's fields, to put back when a set
-// of edits fails part way.
-struct StreamState {
-  std::vector<int16_t> Words;
-  uint32_t NumWords = 0;
-  std::vector<std::pair<uint16_t, uint16_t>> Blocks;
-
-  explicit StreamState(const TR2_Nivel& level) : Words(level.AnimCommands), NumWords(level.NumAnimCommandWords) {
-    Blocks.reserve(level.Animations.size());
-    for (const TR2_Animation& a : level.Animations) Blocks.emplace_back(a.AnimCommand, a.NumAnimCommands);
-  }
-  void PutBack(TR2_Nivel& level) const {
-    level.AnimCommands = Words;
-    level.NumAnimCommandWords = NumWords;
-    for (size_t i = 0; i < Blocks.size() && i < level.Animations.size(); ++i)
-      std::tie(level.Animations[i].AnimCommand, level.Animations[i].NumAnimCommands) = Blocks[i];
-  }
-};
-
 int ApplyGrouped(TR2_Nivel& level, std::map<std::pair<uint32_t, int32_t>, std::vector<WantedCue>>& byAnimation,
                  const std::vector<std::pair<uint32_t, int32_t>>& order);
 
@@ -226,7 +206,7 @@ int ApplyCueListing(TR2_Nivel& level, const std::vector<WantedCue>& wanted) {
       if (!FrameStorable(level, li, w.Frame) && std::none_of(have.begin(), have.end(), [&](const CueRow& r) { return Same(r, w); }))
         throw ECueListing(what + ": frame " + std::to_string(w.Frame) + " cannot be stored in it");
   }
-  const StreamState before(level);
+  const CommandStreamCopy before = CommandStreamCopy::Of(level);
   try {
     return ApplyGrouped(level, byAnimation, order);
   } catch (...) {

@@ -2,30 +2,16 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <tuple>
+
+#include "anim/sound_commands.h"
 
 namespace halvesk {
 namespace {
 
-struct Snapshot {
-  std::vector<int16_t> Words;
-  uint32_t NumWords = 0;
-  std::vector<std::pair<uint16_t, uint16_t>> Blocks;  // AnimCommand, NumAnimCommands of each animation
-};
-
-Snapshot Take(const TR2_Nivel& level) {
-  Snapshot s;
-  s.Words = level.AnimCommands;
-  s.NumWords = level.NumAnimCommandWords;
-  s.Blocks.reserve(level.Animations.size());
-  for (const TR2_Animation& a : level.Animations) s.Blocks.emplace_back(a.AnimCommand, a.NumAnimCommands);
-  return s;
-}
-
 // The difference between before and the level now: the one run of words
 // that changed (the shortest, between the common head and tail) and every
 // animation whose block fields changed. Edits never resize Animations.
-CueChange Difference(const Snapshot& before, const TR2_Nivel& level) {
+CueChange Difference(const CommandStreamCopy& before, const TR2_Nivel& level) {
   CueChange c;
   const std::vector<int16_t>& a = before.Words;
   const std::vector<int16_t>& b = level.AnimCommands;
@@ -71,7 +57,7 @@ void Apply(TR2_Nivel& level, const CueChange& c, bool forward) {
 
 bool EditHistory::Do(TR2_Nivel& level, std::string label, int32_t animation, const std::function<bool(TR2_Nivel&)>& edit,
                      const std::string& mergeKey) {
-  const Snapshot before = Take(level);
+  const CommandStreamCopy before = CommandStreamCopy::Of(level);
   auto record = [&] {
     CueChange c = Difference(before, level);
     if (c.Empty()) return;
@@ -106,10 +92,7 @@ bool EditHistory::Do(TR2_Nivel& level, std::string label, int32_t animation, con
   } catch (...) {
     // A set of edits that fails part way is taken back whole: the level,
     // the history and what can be redone stay as they were.
-    level.AnimCommands = before.Words;
-    level.NumAnimCommandWords = before.NumWords;
-    for (size_t i = 0; i < before.Blocks.size() && i < level.Animations.size(); ++i)
-      std::tie(level.Animations[i].AnimCommand, level.Animations[i].NumAnimCommands) = before.Blocks[i];
+    before.PutBack(level);
     throw;
   }
   record();

@@ -41,6 +41,24 @@ int64_t EditablePosition(const TR2_Nivel& level, const EditorState& state, int32
 
 }  // namespace
 
+CommandStreamCopy CommandStreamCopy::Of(const TR2_Nivel& level) {
+  CommandStreamCopy c;
+  c.Words = level.AnimCommands;
+  c.NumWords = level.NumAnimCommandWords;
+  c.Blocks.reserve(level.Animations.size());
+  for (const TR2_Animation& a : level.Animations) c.Blocks.emplace_back(a.AnimCommand, a.NumAnimCommands);
+  return c;
+}
+
+void CommandStreamCopy::PutBack(TR2_Nivel& level) const {
+  level.AnimCommands = Words;
+  level.NumAnimCommandWords = NumWords;
+  for (size_t i = 0; i < Blocks.size() && i < level.Animations.size(); ++i) {
+    level.Animations[i].AnimCommand = Blocks[i].first;
+    level.Animations[i].NumAnimCommands = Blocks[i].second;
+  }
+}
+
 int CommandWords(int16_t opcode) {
   const int step = StepOf(opcode);
   return step ? step : 3;

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "level/level.h"
@@ -50,6 +51,18 @@ struct EditorState {
   // name the right words, and the edits refuse them until the next collect.
   bool CommandsCurrent = false;
   int32_t CollectedAnimation = -1;  // the animation the entries were collected from
+};
+
+// The anim command stream and every block's fields as they stand: what a
+// set of edits puts back when it fails part way, and what the edit history
+// measures an edit against.
+struct CommandStreamCopy {
+  std::vector<int16_t> Words;
+  uint32_t NumWords = 0;
+  std::vector<std::pair<uint16_t, uint16_t>> Blocks;  // AnimCommand, NumAnimCommands of each animation
+
+  static CommandStreamCopy Of(const TR2_Nivel& level);
+  void PutBack(TR2_Nivel& level) const;
 };
 
 // Number of animations of moveable m: its run starts at its Animation and

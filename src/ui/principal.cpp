@@ -683,31 +683,26 @@ bool PrincipalFrm::SaveCurrentLevel() {
   LevelDocument& doc = program_.Doc;
   // Nothing to save before the first level.
   if (!doc.IsOpen()) return false;
-  // Another program may have written the file since it was opened here:
-  // its change is not overwritten without asking.
-  if (doc.ChangedOnDisk() && !StampOf(doc.Path())) {
-    // The file is gone: there is nothing to reopen. Save it there again, or
-    // under another name.
+  // Another program may have written, moved or removed the file since it
+  // was opened here: its change is not overwritten without asking, and only
+  // what can work is offered (a file that is gone cannot be reopened).
+  if (doc.ChangedOnDisk()) {
+    const bool gone = !StampOf(doc.Path());
     const Answer a = prompts_.Ask(doc.Path() +
-                                      " is no longer on disk as Halvesk opened it (another program moved or removed it)."
-                                      "\n\nYes: save the level there again."
-                                      "\nNo: save it under another name (Save As)."
+                                      (gone ? " is no longer on disk as Halvesk opened it (another program moved or removed it)."
+                                              "\n\nYes: save the level there again."
+                                              "\nNo: save it under another name (Save As)."
+                                            : " was changed on disk by another program since Halvesk opened it."
+                                              "\n\nYes: save the level as shown here over it (the other program's changes are lost)."
+                                              "\nNo: reopen it from disk (the edits made here are lost).") +
                                       "\nCancel: do nothing.",
                                   kApplicationTitle);
     if (a == Answer::Cancel) return false;
     if (a == Answer::No) {
-      SaveAs1Click();
-      return !doc.Unsaved();
-    }
-  } else if (doc.ChangedOnDisk()) {
-    const std::string what = " was changed on disk by another program since Halvesk opened it.";
-    const Answer a = prompts_.Ask(doc.Path() + what +
-                                      "\n\nYes: save the level as shown here over it (the other program's changes are lost)."
-                                      "\nNo: reopen it from disk (the edits made here are lost)."
-                                      "\nCancel: do nothing.",
-                                  kApplicationTitle);
-    if (a == Answer::Cancel) return false;
-    if (a == Answer::No) {
+      if (gone) {
+        SaveAs1Click();
+        return !doc.Unsaved();
+      }
       const std::string path = doc.Path();
       OpenLevel(path);
       return false;
