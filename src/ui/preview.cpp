@@ -44,6 +44,11 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   FrameLabel->setAccessibleName("Frame");
   FrameLabel->setMinimumWidth(FrameLabel->fontMetrics().horizontalAdvance("Frame 00000 of 00000"));
 
+  NoteLabel = new QLabel(this);
+  NoteLabel->setObjectName("NoteLabel");
+  NoteLabel->setWordWrap(true);
+  NoteLabel->hide();
+
   auto* controls = new QHBoxLayout;
   controls->addWidget(PlayButton);
   controls->addWidget(LandChoice);
@@ -54,6 +59,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Picture, 1);
   layout->addLayout(controls);
+  layout->addWidget(NoteLabel);
 
   connect(PlayButton, &QPushButton::clicked, this, [this] { playing_ ? Stop() : Play(); });
   connect(ResetViewButton, &QPushButton::clicked, this, [this] { ResetView(); });
@@ -114,6 +120,11 @@ void PreviewWindow::Decode() {
   framing_ = FramingBox(frames_);
   if (!scene_) scene_ = std::make_unique<PoseScene>(*level_, game_);
   decoded_ = true;
+}
+
+void PreviewWindow::SetNote(const QString& note) {
+  NoteLabel->setText(note);
+  NoteLabel->setVisible(!note.isEmpty());
 }
 
 void PreviewWindow::SetFrame(int frame) {

@@ -50,6 +50,8 @@ public:
   // The pose drawn, when there is one, and why there is none.
   const std::optional<Pose>& ShownPose() const { return pose_; }
   QString Problem() const;
+  // A line under the controls about the playback (empty hides it).
+  void SetNote(const QString& note);
 
   void Play();
   void Stop();
@@ -71,6 +73,7 @@ public:
   QRadioButton* WaterChoice = nullptr;
   QPushButton* ResetViewButton = nullptr;
   QLabel* FrameLabel = nullptr;
+  QLabel* NoteLabel = nullptr;
 
   // Draws the pose into a picture of the given size (the picture's paint).
   const RenderTarget& Render(int width, int height);

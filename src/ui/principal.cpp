@@ -61,6 +61,9 @@ const char* const kLevelFilter = "Tomb Raider Files(*.phd,*.tub,*.tr2)|*.phd;*.t
 const char* const kLevelTitle = "Choose a valid Tomb Raider File";
 const char* const kSfxFilter = "TR Main SFX List(*.sfx)|*.*sfx";
 const char* const kSfxTitle = "Choose a valid Tomb Raider SFX list";
+// What to do when a TR2 or TR3 level's sounds are asked for with no bank open.
+const char* const kNoBankHint = "Open the game's MAIN.SFX with File, Open SFX... to hear its sounds.";
+const char* const kNoBankNote = "Playing without sound: open the game's MAIN.SFX with File, Open SFX... to hear the cues.";
 const char* const kRefusedEdit =
     "The level cannot take this change: the anim command blocks would pass their 16-bit limit, "
     "or they are out of order. Nothing was changed.";
@@ -313,7 +316,10 @@ void PrincipalFrm::CreateControls() {
   // Enter in "Frame:" applies it, as Update Changes does; the Delete key in
   // the command list deletes the picked cue, as "<<Delete" does.
   Bind(Edit1, &QLineEdit::returnPressed, &PrincipalFrm::Button6Click);
-  ListSoundAnim->installEventFilter(this);
+  // A list reached from the keyboard with nothing picked picks its current
+  // row, or its first, as a click would: the first Down then goes to row 2
+  // with row 1 already worked on.
+  for (QListWidget* list : {ListAnim, ListSoundAnim, ListBox1}) list->installEventFilter(this);
 
   // Ctrl+Tab and Ctrl+Shift+Tab turn the tabs from anywhere in the window,
   // also from the animation and sound lists that stand outside the strip.
@@ -368,6 +374,13 @@ bool PrincipalFrm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Preview && event->type() == QEvent::Hide) {
     const QSignalBlocker quiet(PreviewAction);
     PreviewAction->setChecked(false);
+  }
+  if (event->type() == QEvent::FocusIn) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    auto* list = qobject_cast<QListWidget*>(watched);
+    if (list && list->count() > 0 && SelectedRow(list) < 0 &&
+        (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason))
+      list->setCurrentRow(list->currentRow() >= 0 ? list->currentRow() : 0);
   }
   if (event->type() == QEvent::KeyPress && watched == ListSoundAnim) {
     if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete) return QMainWindow::eventFilter(watched, event);
@@ -1092,7 +1105,7 @@ void PrincipalFrm::CheckBox2Click() {
 
 bool PrincipalFrm::BankMissing() {
   if (program_.Doc.GameVersion() <= 1 || !program_.Window.SfxPath.empty()) return false;
-  prompts_.Message("For Tr2 and Tr3 you need Open a SFX File", "Oops\u00A1", MsgIcon::None);
+  prompts_.Message(std::string("For Tr2 and Tr3 you need Open a SFX File\n\n") + kNoBankHint, "Oops\u00A1", MsgIcon::None);
   return true;
 }
 
@@ -1330,8 +1343,11 @@ void PrincipalFrm::CreatePreview() {
   Preview->FrameShown = [this](int frame) { Timeline->SetPlayhead(frame); };
   Preview->FrameReached = [this](int frame) { RunGuarded([&] { PreviewFrameReached(frame); }); };
   Preview->PlayingChanged = [this](bool playing) {
-    // TR2 and TR3 play their cues from the bank: say so once a play.
-    if (playing) RunGuarded([&] { BankMissing(); });
+    // TR2 and TR3 play their cues from the bank. Without one the animation
+    // plays on in silence, and the preview's own line says why: a box here
+    // would hold the playback until answered.
+    const bool silent = playing && program_.Doc.GameVersion() > 1 && program_.Window.SfxPath.empty();
+    Preview->SetNote(silent ? QString(kNoBankNote) : QString());
   };
   Timeline->FramePicked = [this](int frame) { Preview->SetFrame(frame); };
 }

@@ -521,9 +521,23 @@ TEST_F(EditorWindow, PlayButtonsAskForABankOnTR2) {
     prompts.Boxes.clear();
     play->click();
     ASSERT_EQ(prompts.Boxes.size(), 1u);
-    EXPECT_EQ(prompts.Boxes[0].Text, "For Tr2 and Tr3 you need Open a SFX File");
+    EXPECT_EQ(prompts.Boxes[0].Text,
+              "For Tr2 and Tr3 you need Open a SFX File\n\nOpen the game's MAIN.SFX with File, Open SFX... to hear its "
+              "sounds.");
     EXPECT_EQ(prompts.Boxes[0].Caption, "Oops\u00A1");
   }
+  // The preview plays on in silence, saying why on its own line, not in a box
+  // that would hold the animation until answered.
+  prompts.Boxes.clear();
+  w->PreviewAction->setChecked(true);
+  w->Preview->PlayButton->click();
+  EXPECT_TRUE(w->Preview->Playing());
+  w->Preview->AdvancePlayback(3);
+  EXPECT_TRUE(prompts.Boxes.empty());
+  EXPECT_TRUE(w->Preview->NoteLabel->isVisibleTo(w->Preview));
+  EXPECT_NE(w->Preview->NoteLabel->text().toStdString().find("Playing without sound"), std::string::npos);
+  w->Preview->PlayButton->click();
+  EXPECT_FALSE(w->Preview->NoteLabel->isVisibleTo(w->Preview));
 }
 
 TEST_F(EditorWindow, PlayOnTR1PlaysFromTheLevelFile) {
@@ -1032,6 +1046,33 @@ TEST_F(EditorWindow, DesktopHabits) {
   EXPECT_FALSE(w->isWindowModified());
   EXPECT_EQ(w->statusBar()->currentMessage().toStdString(), "Saved");
   EXPECT_TRUE(prompts.Boxes.empty());
+}
+
+// From the keyboard alone: Tab into a list with nothing picked picks its
+// first row, as a click would, so Down then goes to the second and Delete
+// works on what is shown; a list that has a pick keeps it.
+TEST_F(EditorWindow, TabIntoAListPicksItsFirstRow) {
+  Open(Level("keys.tr2", 2));
+  ChooseMoveable(1);
+  QApplication::setActiveWindow(w);
+  ASSERT_TRUE(w->ListAnim->selectedItems().isEmpty());
+  w->ListAnim->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(SelectedRow(w->ListAnim), 0);
+  QTest::keyClick(w->ListAnim, Qt::Key_Down);
+  QTest::keyClick(w->ListAnim, Qt::Key_Down);
+  EXPECT_EQ(SelectedRow(w->ListAnim), 2);
+  ASSERT_GT(w->ListSoundAnim->count(), 0);
+  w->ListSoundAnim->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(SelectedRow(w->ListSoundAnim), 0);
+  EXPECT_FALSE(w->Edit1->text().isEmpty());  // the cue's fields are shown
+  w->ListBox1->setCurrentRow(3);
+  w->ListBox1->setFocus(Qt::BacktabFocusReason);
+  EXPECT_EQ(SelectedRow(w->ListBox1), 3);
+  // A click's focus leaves the picking to the click.
+  w->ListMoveables->setFocus(Qt::TabFocusReason);
+  w->ListAnim->clearSelection();
+  w->ListAnim->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(SelectedRow(w->ListAnim), -1);
 }
 
 // The window grows: its lists and the timeline take the room, the buttons
