@@ -27,6 +27,7 @@ void InjectFileFault(FileOp op, int code, int skip = 0);
 void ClearFileFaults();
 
 bool FileExists(const std::string& path);
+bool IsFolder(const std::string& path);
 
 // What tells a file's content apart without reading it: where it lies, its
 // size and its modification time. Equal stamps mean the file was not

@@ -672,27 +672,53 @@ void PrincipalFrm::SaveAs1Click() {
   // A name typed without an extension gets the level's own, as desktop
   // editors do: the open dialog's filter would otherwise hide the file.
   if (FileNamePart(*path).find('.') == std::string::npos) *path += LevelExtension(doc.Path(), doc.GameVersion());
-  doc.SaveAs(*path);
+  const bool cameInContainer = doc.Form() == LevelForm::Container;
+  TellHowSaved(doc.SaveAs(*path), cameInContainer);
   RememberLevel(*path);
 }
 
+// A dragged level is only read: the drop is taken as a copy (or a link),
+// never as a move that would tell the source to delete its file.
+namespace {
+bool TakeAsCopyOrLink(QDropEvent* event) {
+  const QMimeData* mime = event->mimeData();
+  if (!mime->hasUrls() || mime->urls().isEmpty() || !mime->urls().first().isLocalFile()) return false;
+  for (Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction})
+    if (event->possibleActions() & action) {
+      event->setDropAction(action);
+      return true;
+    }
+  return false;
+}
+}  // namespace
+
 void PrincipalFrm::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls() && !event->mimeData()->urls().isEmpty() && event->mimeData()->urls().first().isLocalFile())
-    event->acceptProposedAction();
+  if (TakeAsCopyOrLink(event)) event->accept();
 }
 
+void PrincipalFrm::dragMoveEvent(QDragMoveEvent* event) {
+  if (TakeAsCopyOrLink(event)) event->accept();
+}
+
+// The drop is taken only once the level is to be opened: a folder is told
+// before anything is asked, and a Cancel to the question about unsaved
+// edits leaves the drop refused, so the source knows nothing was done.
 void PrincipalFrm::dropEvent(QDropEvent* event) {
-  const QList<QUrl> urls = event->mimeData()->urls();
-  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
-  event->acceptProposedAction();
-  const std::string path = PathBytes(urls.first().toLocalFile());
+  if (!TakeAsCopyOrLink(event)) return;
+  const std::string path = PathBytes(event->mimeData()->urls().first().toLocalFile());
   RunGuarded([&] {
-    if (ConfirmDiscard()) OpenLevel(path);
+    if (IsFolder(path)) {
+      prompts_.Message(path + " is a folder: drop a level file (.phd, .tr2, .tub) on the window to open it.",
+                       kApplicationTitle, MsgIcon::Warning);
+      return;
+    }
+    if (!ConfirmDiscard()) return;
+    event->accept();
+    OpenLevel(path);
   });
 }
 
 bool PrincipalFrm::SaveCurrentLevel() {
-  WindowState& w = program_.Window;
   LevelDocument& doc = program_.Doc;
   // Nothing to save before the first level.
   if (!doc.IsOpen()) return false;
@@ -721,15 +747,30 @@ bool PrincipalFrm::SaveCurrentLevel() {
       return false;
     }
   }
-  const WriteWay way = doc.Save();
+  const bool cameInContainer = doc.Form() == LevelForm::Container;
+  TellHowSaved(doc.Save(), cameInContainer);
+  return true;
+}
+
+// What a save did that the user did not ask for: written over the file in a
+// folder that takes no new file (told once a run), or a level that came in a
+// ZLIB container written plain (told at that save; the level is plain after).
+void PrincipalFrm::TellHowSaved(WriteWay way, bool cameInContainer) {
+  WindowState& w = program_.Window;
+  const std::string& path = program_.Doc.Path();
   if (way == WriteWay::InPlaceBackupInCache && !w.ToldInPlace) {
     w.ToldInPlace = true;
-    prompts_.Message("The folder of " + doc.Path() +
+    prompts_.Message("The folder of " + path +
                          " does not let Halvesk create files, so the level was written over its own file, "
                          "with a copy of its previous content kept in Halvesk's cache folder until the write was done.",
                      kApplicationTitle, MsgIcon::None);
   }
-  return true;
+  if (cameInContainer)
+    prompts_.Message(path +
+                         " came in a ZLIB container and was saved as a plain level: the window writes levels plain.\n\n"
+                         "To keep a level in its container, make its edits with the command-line tool and its "
+                         "--container option (halvesk-cli add, replace, update, delete, retarget or apply).",
+                     kApplicationTitle, MsgIcon::None);
 }
 
 void PrincipalFrm::Close1Click() { close(); }

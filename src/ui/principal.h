@@ -175,6 +175,7 @@ protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -195,6 +196,7 @@ private:
   // Saves the open level over its file; false when there was nothing to
   // save or the user chose not to overwrite what another program wrote.
   bool SaveCurrentLevel();
+  void TellHowSaved(WriteWay way, bool cameInContainer);
   // The open dialog, empty, in folder (when it exists).
   std::optional<std::string> ChooseFile(const char* filter, const char* title, const std::string& folder);
   // Runs a cue edit through the history, so that it can be undone, and

@@ -34,6 +34,7 @@
 
 #include "level/level_io.h"
 #include "level/level_layout.h"
+#include "level/zfile.h"
 #include "model/recovery.h"
 #include "platform/audio_output.h"
 #include "platform/files.h"
@@ -1240,6 +1241,105 @@ TEST_F(EditorWindow, SaveAsAndDroppedFiles) {
   EXPECT_EQ(prompts.Questions.size(), 1u);
   EXPECT_EQ(program->Doc.Path(), path);
   EXPECT_FALSE(program->Doc.Unsaved());
+}
+
+// A dropped file is only read: the drag is taken as a copy (never a move),
+// a folder is told before anything is asked, and the drop is taken only
+// when the level is opened, not on a Cancel to the save question.
+TEST_F(EditorWindow, DropsAreCopiesTakenOnlyWhenOpened) {
+  const std::string path = Level("dropped.tr2", 2);
+  Open(Level("open.tr2", 2));
+  ChooseBusyAnimation();
+  w->ListSoundAnim->setCurrentRow(0);
+  w->Button3->click();
+  ASSERT_TRUE(program->Doc.Unsaved());
+  auto mimeOf = [](const std::string& file) {
+    auto mime = std::make_unique<QMimeData>();
+    mime->setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    return mime;
+  };
+  const auto level = mimeOf(path);
+  struct DragCase {
+    Qt::DropActions offered;
+    bool taken;
+    Qt::DropAction as;
+  };
+  for (const DragCase& c : {DragCase{Qt::CopyAction | Qt::MoveAction, true, Qt::CopyAction},
+                            DragCase{Qt::MoveAction | Qt::LinkAction, true, Qt::LinkAction},
+                            DragCase{Qt::MoveAction, false, Qt::MoveAction}}) {
+    QDragEnterEvent enter(QPoint(300, 300), c.offered, level.get(), Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(Qt::MoveAction);
+    enter.ignore();
+    QApplication::sendEvent(w, &enter);
+    EXPECT_EQ(enter.isAccepted(), c.taken);
+    EXPECT_EQ(enter.dropAction(), c.as);
+  }
+
+  // A drop comes after the drag entered the window, as Qt delivers it.
+  auto drop = [&](const QMimeData* mime) {
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    auto event = std::make_unique<QDropEvent>(QPointF(300, 300), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton,
+                                              Qt::NoModifier);
+    QApplication::sendEvent(w, event.get());
+    return event;
+  };
+  // Cancel: the drop is refused and the edits stay.
+  prompts.Answers.push_back(Answer::Cancel);
+  EXPECT_FALSE(drop(level.get())->isAccepted());
+  EXPECT_EQ(prompts.Questions.size(), 1u);
+  EXPECT_TRUE(program->Doc.Unsaved());
+
+  // A folder: told at once, nothing asked.
+  const auto folder = mimeOf(dir.Path());
+  EXPECT_FALSE(drop(folder.get())->isAccepted());
+  EXPECT_EQ(prompts.Questions.size(), 1u);
+  ASSERT_EQ(prompts.Boxes.size(), 1u);
+  EXPECT_NE(prompts.Boxes[0].Text.find("is a folder"), std::string::npos);
+
+  // No: the level is dropped as a copy and opened.
+  prompts.Answers.push_back(Answer::No);
+  const auto opened = drop(level.get());
+  EXPECT_TRUE(opened->isAccepted());
+  EXPECT_EQ(opened->dropAction(), Qt::CopyAction);
+  EXPECT_EQ(program->Doc.Path(), path);
+}
+
+// What a save does that was not asked for is told: a level that came in a
+// ZLIB container is written plain (said at that save only), and Save As
+// over a file whose folder takes no new file writes it in place, as Save
+// says there.
+TEST_F(EditorWindow, SavesTellWhatTheyDidUnasked) {
+  const std::vector<uint8_t> plain = CueLevelBytes(3);
+  const std::vector<uint8_t> stream = CompressBuffer(plain);
+  const auto header = ZlibContainerHeader(static_cast<int32_t>(stream.size()), static_cast<int32_t>(plain.size()));
+  std::vector<uint8_t> container = stream;
+  container.insert(container.begin(), header.begin(), header.end());
+  const std::string path = dir.File("packed.tr2");
+  WriteBytes(path, container);
+  Open(path);
+  ChooseBusyAnimation();
+  w->ListSoundAnim->setCurrentRow(0);
+  w->Button3->click();
+  w->Guardar_TR->trigger();
+  ASSERT_EQ(prompts.Boxes.size(), 1u);
+  EXPECT_NE(prompts.Boxes[0].Text.find("came in a ZLIB container and was saved as a plain level"), std::string::npos);
+  EXPECT_NE(prompts.Boxes[0].Text.find("--container"), std::string::npos);
+  EXPECT_NE(ReadBytes(path), container);
+  w->ListSoundAnim->setCurrentRow(0);
+  w->Button3->click();
+  w->Guardar_TR->trigger();
+  EXPECT_EQ(prompts.Boxes.size(), 1u);  // plain now: nothing more to say
+
+  const std::string other = Level("other.tr2", 3);
+  InjectFileFault(FileOp::Create, EACCES);
+  prompts.Files.push_back(other);
+  w->SaveAs1->trigger();
+  ClearFileFaults();
+  ASSERT_EQ(prompts.Boxes.size(), 2u);
+  EXPECT_NE(prompts.Boxes[1].Text.find("does not let Halvesk create files"), std::string::npos);
+  EXPECT_EQ(program->Doc.Path(), other);
+  EXPECT_EQ(ReadBytes(other), ReadBytes(path));
 }
 
 // The timeline's keys act only on what it draws: an animation of no frames
