@@ -334,8 +334,13 @@ void PrincipalFrm::CreateControls() {
   connect(TabControl1, &QTabWidget::currentChanged, this, [this](int index) {
     GroupBox5->setVisible(index == 0);
     SoundInfo->setVisible(index == 0);
+    // Uses and Problems are the whole level's: no animation list beside them.
+    GroupBox2->setVisible(TabControl1->widget(index) != ReviewPage);
     QWidget* focus = QApplication::focusWidget();
-    if (focus && !focus->isVisible()) (index == 1 ? static_cast<QWidget*>(Timeline) : ListSoundAnim)->setFocus();
+    QWidget* first = TabControl1->widget(index) == ReviewPage ? static_cast<QWidget*>(FindSound)
+                     : TabControl1->widget(index) == TimelinePage ? static_cast<QWidget*>(Timeline)
+                                                                  : ListSoundAnim;
+    if (focus && !focus->isVisible()) first->setFocus();
   });
 }
 
@@ -445,14 +450,15 @@ void PrincipalFrm::SetGrowth() {
       {SoundInfo, {2 * third, 1, third, 0}},
       {TimelineMoveablesBox, {0, 0, third, 0}},
       {TimelineMoveables, {0, 0, third, 0}},
-      // The timeline takes the page's width beside the animation list, as do
-      // the uses and the problems, one above the other.
+      // The timeline takes the page's width beside the animation list; the
+      // uses and the problems, level-wide, take the whole page, one above
+      // the other.
       {Timeline, {third, 0, 2 * third, 1}},
-      {UsesBox, {third, 0, 2 * third, 0.5}},
+      {UsesBox, {0, 0, 1, 0.5}},
       {FindSound, {0, 0, third, 0}},
-      {ListUses, {0, 0, 2 * third, 0.5}},
-      {ProblemsBox, {third, 0.5, 2 * third, 0.5}},
-      {ListProblems, {0, 0, 2 * third, 0.5}},
+      {ListUses, {0, 0, 1, 0.5}},
+      {ProblemsBox, {0, 0.5, 1, 0.5}},
+      {ListProblems, {0, 0, 1, 0.5}},
   };
   for (const auto& [widget, growth] : table) layout_.SetGrowth(widget, growth);
 }

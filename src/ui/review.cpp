@@ -68,7 +68,7 @@ void PrincipalFrm::CreateReviewPage() {
   ReviewPage = new QWidget;
   ReviewPage->setObjectName("ReviewPage");
   TabControl1->addTab(ReviewPage, "Uses and Problems");
-  UsesBox = Place(new QGroupBox("Uses of the sound:", ReviewPage), "UsesBox", 164, 32, 397, 121, true);
+  UsesBox = Place(new QGroupBox("Uses of the sound:", ReviewPage), "UsesBox", 8, 32, 553, 121, true);
   FindLabel = Place(new QLabel("&Find sound:", UsesBox), "FindLabel", 8, 20, 57, 13);
   FindSound = Place(new QComboBox(UsesBox), "FindSound", 68, 16, 217, 21);
   FindSound->setEditable(true);
@@ -80,10 +80,10 @@ void PrincipalFrm::CreateReviewPage() {
   FindSound->completer()->setCaseSensitivity(Qt::CaseInsensitive);
   FindSound->setAccessibleName("Find sound:");
   FindLabel->setBuddy(FindSound);
-  ListUses = Place(NewTable(UsesBox, {"Moveable", "Animation", "Cue", "Frame", "Condition"}), "ListUses", 8, 42, 381, 71);
+  ListUses = Place(NewTable(UsesBox, {"Moveable", "Animation", "Cue", "Frame", "Condition"}), "ListUses", 8, 42, 537, 71);
   ListUses->setAccessibleName("Uses of the sound:");
-  ProblemsBox = Place(new QGroupBox("Problems:", ReviewPage), "ProblemsBox", 164, 160, 397, 121, true);
-  ListProblems = Place(NewTable(ProblemsBox, {"Moveable", "Animation", "Cue", "Problem"}), "ListProblems", 8, 16, 381, 97);
+  ProblemsBox = Place(new QGroupBox("Problems:", ReviewPage), "ProblemsBox", 8, 160, 553, 121, true);
+  ListProblems = Place(NewTable(ProblemsBox, {"Moveable", "Animation", "Cue", "Problem"}), "ListProblems", 8, 16, 537, 97);
   ListProblems->setAccessibleName("Problems:");
 
   connect(FindSound->lineEdit(), &QLineEdit::textEdited, this, [this] { RunGuarded([&] { FindSoundChange(); }); });
