@@ -1470,12 +1470,19 @@ std::optional<int16_t> PrincipalFrm::PickedSound() const {
 QString PrincipalFrm::SoundIdProblem() const {
   const QString text = SoundIdField->text().trimmed();
   if (text.isEmpty() || PickedSound()) return QString();
-  const int game = program_.Doc.GameVersion();
-  const int last = SoundIdCount(game) - 1;
+  const QString past = SoundNumberProblem(text, program_.Doc.GameVersion());
+  if (!past.isEmpty()) return past;
+  return QString("\"%1\" is no sound ID: type a whole number from 0 to %2").arg(text).arg(SoundIdCount(program_.Doc.GameVersion()) - 1);
+}
+
+QString SoundNumberProblem(const QString& typed, int gameVersion) {
+  QString text = typed.trimmed();
+  if (text.startsWith("Sound", Qt::CaseInsensitive)) text = text.mid(5).trimmed();
+  if (text.startsWith('#')) text = text.mid(1).trimmed();
   bool ok = false;
-  const qlonglong id = text.toLongLong(&ok);
-  if (!ok) return QString("\"%1\" is no sound ID: type a whole number from 0 to %2").arg(text).arg(last);
-  return QString("Sound #%1 lies past TR%2's sound map (0 to %3)").arg(id).arg(game).arg(last);
+  const qlonglong id = text.section(':', 0, 0).trimmed().toLongLong(&ok);
+  if (!ok || SoundIdInRange(gameVersion, id)) return QString();
+  return QString("Sound #%1 lies past TR%2's sound map (0 to %3)").arg(id).arg(gameVersion).arg(SoundIdCount(gameVersion) - 1);
 }
 
 // A typed ID picks its row when the level defines the sound, and no row

@@ -278,6 +278,10 @@ private:
 
 // The row that is selected in list, or -1.
 int SelectedRow(const QListWidget* list);
+// Why typed text ("300", "Sound #300", "abc") is no sound ID of the game
+// (0 to the last of its sound map); empty when it is one, or holds no
+// number at all and may name a sound by its name.
+QString SoundNumberProblem(const QString& typed, int gameVersion);
 
 template <class W>
 W* PrincipalFrm::Place(W* widget, const char* name, int x, int y, int w, int h, bool inTabPage) {

@@ -228,7 +228,15 @@ void PrincipalFrm::Retarget1Click() {
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
   }
-  if (usesSound_) from->setCurrentIndex(from->findText(SoundRow(*usesSound_)));
+  // From starts at the sound of the cue in hand: the picked cue's on the
+  // first tab, the sound whose uses are listed on this tab.
+  std::optional<int16_t> start = usesSound_;
+  const int pickedCue = SelectedRow(ListSoundAnim);
+  const EditorState& e = program_.Editor;
+  if (TabControl1->currentWidget() != ReviewPage && pickedCue >= 0 && pickedCue < e.NumSoundCommands &&
+      !e.SoundCommands[static_cast<size_t>(pickedCue)].Damaged)
+    start = e.SoundCommands[static_cast<size_t>(pickedCue)].SoundID;
+  if (start) from->setCurrentIndex(from->findText(SoundRow(*start)));
   form->addRow("&From sound:", from);
   form->addRow("&To sound:", to);
   auto* whole = new QRadioButton("The whole &level", &dialog);
@@ -261,8 +269,18 @@ void PrincipalFrm::Retarget1Click() {
   };
   auto update = [&] {
     const Choice c = choice();
-    if (!c.From || !c.To) {
-      count->setText("Choose or type both sounds.");
+    // What is wrong with a sound typed is said, that sound first.
+    auto why = [&](const QComboBox* box, const char* which) {
+      const QString text = box->currentText().trimmed();
+      if (text.isEmpty()) return QString("Choose or type the sound %1.").arg(which);
+      const QString past = SoundNumberProblem(text, version);
+      if (!past.isEmpty()) return past + ".";
+      return QString("No sound of the %1 list matches \"%2\".").arg(box == from ? "From" : "To").arg(text);
+    };
+    if (!c.From) {
+      count->setText(why(from, "the cues play now"));
+    } else if (!c.To) {
+      count->setText(why(to, "they are to play"));
     } else if (c.To && !SoundDefined(level, version, *c.To)) {
       count->setText(QString("%1 cue%2 will change; the level does not define Sound #%3, so they would be silent.")
                          .arg(c.Count).arg(c.Count == 1 ? "" : "s").arg(*c.To));

@@ -1880,8 +1880,23 @@ TEST_F(EditorExtras, UsesAndProblemsLeadToTheirCuesAndRetargetMendsThem) {
 
   // Retarget: cancelled changes nothing; accepted, it says first how many
   // cues change, mends the silent cue in one step, and undoes to the bytes.
-  prompts.Forms.push_back([](QDialog&) { return false; });
+  // From starts at the picked cue's sound (sound 9, picked above); a To
+  // past the game's sound map is told as such, an empty one asked for.
+  std::vector<std::string> said;
+  prompts.Forms.push_back([&](QDialog& d) {
+    auto* from = d.findChild<QComboBox*>("From");
+    auto* to = d.findChild<QComboBox*>("To");
+    said.push_back(from->currentText().toStdString());
+    for (const char* typed : {"400", "", "zz"}) {
+      to->setCurrentText(typed);
+      said.push_back(d.findChild<QLabel*>("Count")->text().toStdString());
+    }
+    return false;
+  });
   w->Retarget1->trigger();
+  EXPECT_EQ(said, (std::vector<std::string>{"Sound #9: Lara: reloading", "Sound #400 lies past TR2's sound map (0 to 369).",
+                                            "Choose or type the sound they are to play.",
+                                            "No sound of the To list matches \"zz\"."}));
   EXPECT_EQ(LevelNow(Game::TR2), opened);
   std::string told;
   prompts.Forms.push_back([&](QDialog& d) {
