@@ -25,7 +25,8 @@ constexpr int kFirstLane = 40;     // the first lane's centre, below the ruler's
 constexpr int kLaneStep = 15;      // lanes one above the other
 constexpr int kBelowLanes = 44;    // from the last lane's centre to the ruler's bottom
 constexpr int kScrollAbove = 32;   // the scroll bar's top, above the ruler's bottom
-constexpr int kKeyHeight = 16;     // the key to the shapes and the zoom buttons, at the bottom
+constexpr int kKeyHeight = 16;
+constexpr int kLaneBar = 12;       // the lanes' scroll bar, right of the ruler when they overflow     // the key to the shapes and the zoom buttons, at the bottom
 constexpr double kMaxSpacing = 64; // the most a zoom widens a frame
 constexpr double kZoomStep = 1.25;
 
@@ -68,6 +69,11 @@ TimelineView::TimelineView(QWidget* parent) : QWidget(parent) {
   scroll_->setAccessibleName("Timeline frames");
   scroll_->hide();
   connect(scroll_, &QScrollBar::valueChanged, this, [this] { update(); });
+  laneScroll_ = new QScrollBar(Qt::Vertical, this);
+  laneScroll_->setObjectName("TimelineLaneScroll");
+  laneScroll_->setAccessibleName("Timeline lanes");
+  laneScroll_->hide();
+  connect(laneScroll_, &QScrollBar::valueChanged, this, [this] { update(); });
   auto button = [this](const char* text, const char* name, const char* tip) {
     auto* b = new QToolButton(this);
     b->setText(text);
@@ -109,13 +115,16 @@ void TimelineView::SetAnimation(int frames, std::vector<TimelineMarker> markers,
 
 void TimelineView::SetSelectedRow(int row) {
   selected_ = row;
-  // The picked cue is scrolled into sight.
-  for (const TimelineMarker& m : markers_)
-    if (m.Row == row) {
+  // The picked cue is scrolled into sight, its frame and its lane.
+  for (size_t i = 0; i < markers_.size(); ++i)
+    if (markers_[i].Row == row) {
       const QRect r = RulerRect();
-      const int x = XOfFrame(m.Frame), margin = kMarkerSize * 2;
+      const int x = XOfFrame(markers_[i].Frame), margin = kMarkerSize * 2;
       if (x < r.left()) scroll_->setValue(scroll_->value() - (r.left() - x) - margin);
       if (x > r.right()) scroll_->setValue(scroll_->value() + (x - r.right()) + margin);
+      const int y = LaneCentre(i < lanes_.size() ? lanes_[i] : 0), reach = kMarkerSize / 2 + 3;
+      if (y - reach < LanesTop()) laneScroll_->setValue(laneScroll_->value() - (LanesTop() - (y - reach)));
+      if (y + reach > LanesBottom()) laneScroll_->setValue(laneScroll_->value() + (y + reach - LanesBottom()));
     }
   UpdateAccessibleText();
   update();
@@ -134,7 +143,8 @@ size_t TimelineView::WaveValueCount() const {
 }
 
 QRect TimelineView::RulerRect() const {
-  return {kMargin, kRulerTop, std::max(width() - 2 * kMargin, 10), kRulerHeight + std::max(0, height() - kFirstHeight) / 2};
+  return {kMargin, kRulerTop, std::max(width() - 2 * kMargin - (lanesOverflow_ ? kLaneBar : 0), 10),
+          kRulerHeight + std::max(0, height() - kFirstHeight) / 2};
 }
 
 QRect TimelineView::WaveRect() const {
@@ -176,12 +186,31 @@ void TimelineView::Fit() {
   update();
 }
 
+// Lanes keep their step whatever the view's size, so that each marker and
+// its number stay apart and clickable; lanes past the room scroll.
+int TimelineView::LaneStep() const { return std::max(kLaneStep, QFontMetrics(SmallFont()).height() + 1); }
+
 int TimelineView::LaneCentre(int lane) const {
-  const QRect r = RulerRect();
-  const int room = r.height() - kBelowLanes - kFirstLane;
-  // More lanes than the room holds draw closer together: every cue shows.
-  const double step = laneCount_ > 1 ? std::min<double>(kLaneStep, double(room) / (laneCount_ - 1)) : kLaneStep;
-  return r.top() + kFirstLane + static_cast<int>(std::lround(lane * step));
+  return RulerRect().top() + kFirstLane + lane * LaneStep() - (lanesOverflow_ ? laneScroll_->value() : 0);
+}
+
+int TimelineView::LanesTop() const { return RulerRect().top() + kFirstLane - kMarkerSize / 2 - 10; }
+
+int TimelineView::LanesBottom() const { return RulerRect().bottom() + 1 - kScrollAbove; }
+
+bool TimelineView::MarkerShown(int row) const {
+  const QPoint c = MarkerPoint(row);
+  return c.y() >= LanesTop() && c.y() <= LanesBottom() && c.x() >= 0 && c.x() < width();
+}
+
+// A marker's sound number stands on its right, or on its left where the
+// right would run past the ruler's end (the animation's last frames): it is
+// never cut at the view's edge, nor hidden under the lanes' scroll bar.
+bool TimelineView::NumberLeft(const TimelineMarker& m) const {
+  if (m.Sound < 0) return false;
+  const int at = static_cast<int>(std::lround((ClampedFrame(m.Frame) - 1) * FrameSpacing()));
+  const int reach = kMarkerSize / 2 + 3 + QFontMetrics(SmallFont()).horizontalAdvance(QString::number(m.Sound));
+  return at + reach > ContentWidth();
 }
 
 QFont TimelineView::SmallFont() const {
@@ -190,10 +219,31 @@ QFont TimelineView::SmallFont() const {
   return small;
 }
 
-// Lays the ruler out again for the view's size and zoom: the scroll bar, the
-// zoom buttons, and each marker's lane. A marker with its sound number takes
-// the first lane where it covers no marker before it.
+// Lays the ruler out again for the view's size and zoom; when the lanes
+// overflow, the ruler makes room for their scroll bar and is laid out once
+// more (narrower, it needs no fewer lanes).
 void TimelineView::Relayout() {
+  for (int pass = 0; pass < 2; ++pass) {
+    LayOutRuler();
+    const int needed = laneCount_ > 0 ? (laneCount_ - 1) * LaneStep() + kMarkerSize + 8 : 0;
+    const bool overflow = needed > LanesBottom() - LanesTop();
+    if (overflow == lanesOverflow_) break;
+    lanesOverflow_ = overflow;
+  }
+  // The lanes' bar, right of the ruler and as tall as the lanes' band.
+  const int band = LanesBottom() - LanesTop();
+  const int needed = laneCount_ > 0 ? (laneCount_ - 1) * LaneStep() + kMarkerSize + 8 : 0;
+  laneScroll_->setGeometry(width() - kLaneBar - 1, LanesTop(), kLaneBar, std::max(band, 10));
+  laneScroll_->setRange(0, std::max(needed - band, 0));
+  laneScroll_->setPageStep(std::max(band, 1));
+  laneScroll_->setSingleStep(LaneStep());
+  laneScroll_->setVisible(lanesOverflow_);
+}
+
+// The scroll bar, the zoom buttons, and each marker's lane for the view's
+// size and zoom. A marker with its sound number takes the first lane where
+// it covers no marker before it.
+void TimelineView::LayOutRuler() {
   const QRect r = RulerRect();
   const int hidden = frames_ > 1 ? ContentWidth() - r.width() : 0;
   scroll_->setGeometry(r.left(), r.bottom() + 1 - kScrollAbove, r.width(), 12);
@@ -224,8 +274,10 @@ void TimelineView::Relayout() {
   for (size_t i : order) {
     const TimelineMarker& m = markers_[i];
     const int at = static_cast<int>(std::lround((ClampedFrame(m.Frame) - 1) * FrameSpacing()));
-    const int left = at - kMarkerSize / 2 - 4;
-    const int right = at + kMarkerSize / 2 + 4 + (m.Sound >= 0 ? small.horizontalAdvance(QString::number(m.Sound)) + 2 : 0);
+    const int number = m.Sound >= 0 ? small.horizontalAdvance(QString::number(m.Sound)) + 2 : 0;
+    const bool numberLeft = NumberLeft(m);
+    const int left = at - kMarkerSize / 2 - 4 - (numberLeft ? number : 0);
+    const int right = at + kMarkerSize / 2 + 4 + (numberLeft ? 0 : number);
     size_t lane = 0;
     while (lane < laneEnds.size() && laneEnds[lane] > left) ++lane;
     if (lane == laneEnds.size()) laneEnds.push_back(right);
@@ -260,6 +312,7 @@ QPoint TimelineView::MarkerPoint(int row) const {
 
 int TimelineView::MarkerAt(QPoint p) const {
   for (auto it = markers_.rbegin(); it != markers_.rend(); ++it) {
+    if (!MarkerShown(it->Row)) continue;  // scrolled out of the lanes' band
     const QPoint c = MarkerPoint(it->Row);
     if (std::abs(p.x() - c.x()) <= kMarkerSize / 2 + 2 && std::abs(p.y() - c.y()) <= kMarkerSize / 2 + 2) return it->Row;
   }
@@ -334,10 +387,11 @@ void TimelineView::paintEvent(QPaintEvent*) {
       p.setPen(QPen(palette().highlight().color(), 2));
       p.drawLine(x, r.top() + 10, x, r.bottom() - kKeyHeight);
     }
-    // The cues, each with its sound number while the lanes have room for it.
+    // The cues, each with its sound number, inside the lanes' band (lanes
+    // scrolled away are not drawn over the ruler's numbers).
     const QFont small = SmallFont();
     const QFontMetrics smallMetrics(small);
-    const bool numbers = laneCount_ <= 1 || LaneCentre(1) - LaneCentre(0) >= std::min(kLaneStep, smallMetrics.height());
+    p.setClipRect(QRect(0, LanesTop(), lanesOverflow_ ? laneScroll_->x() - 1 : width(), LanesBottom() - LanesTop()));
     for (const TimelineMarker& m : markers_) {
       const QPoint c = MarkerPoint(m.Row);
       const bool outside = m.Frame < 1 || m.Frame > frames_;
@@ -352,11 +406,14 @@ void TimelineView::paintEvent(QPaintEvent*) {
         p.drawEllipse(QPointF(c), kMarkerSize / 2.0 + 3, kMarkerSize / 2.0 + 3);
         if (outside) p.drawText(c.x() + (m.Frame < 1 ? 8 : -20), c.y() - 14, 12, 12, Qt::AlignCenter, m.Frame < 1 ? "<" : ">");
       }
-      if (numbers && m.Sound >= 0) {
+      if (m.Sound >= 0) {
         p.setFont(small);
         p.setPen(m.Silent ? QColor(Qt::red) : text);
-        p.drawText(QRect(c.x() + kMarkerSize / 2 + 3, c.y() - smallMetrics.height() / 2, 200, smallMetrics.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, QString::number(m.Sound));
+        const QString number = QString::number(m.Sound);
+        const int w = smallMetrics.horizontalAdvance(number) + 2;
+        const int x = NumberLeft(m) ? c.x() - kMarkerSize / 2 - 3 - w : c.x() + kMarkerSize / 2 + 3;
+        p.drawText(QRect(x, c.y() - smallMetrics.height() / 2, w, smallMetrics.height()),
+                   NumberLeft(m) ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter, number);
         p.setFont(font());
       }
     }
@@ -536,8 +593,15 @@ void TimelineView::wheelEvent(QWheelEvent* e) {
     e->accept();
     return;
   }
-  if (!scroll_->isVisible()) return QWidget::wheelEvent(e);
   const QPoint d = e->angleDelta();
+  // The wheel scrolls the lanes when they overflow; sideways (or with
+  // Shift) it scrolls the frames.
+  if (lanesOverflow_ && d.y() != 0 && d.x() == 0 && !(e->modifiers() & Qt::ShiftModifier)) {
+    laneScroll_->setValue(laneScroll_->value() - d.y() * LaneStep() * 2 / 120);
+    e->accept();
+    return;
+  }
+  if (!scroll_->isVisible()) return QWidget::wheelEvent(e);
   scroll_->setValue(scroll_->value() - (d.x() ? d.x() : d.y()) / 2);
   e->accept();
 }

@@ -5,7 +5,8 @@
 // animation; Ctrl+wheel, Ctrl++ and Ctrl+- or the zoom buttons widen it (it
 // then scrolls), Ctrl+0 or "Fit" fits it again. Markers that would cover
 // each other (cues at one frame, or at frames close together at this zoom)
-// stand in lanes one above the other, so that every cue shows.
+// stand in lanes one above the other, so that every cue shows; lanes more
+// than the view holds scroll (the wheel, or the bar beside them).
 //
 // It draws what it is given and reports what the user does through its
 // callbacks; it keeps no level data and calls no core procedure.
@@ -64,6 +65,10 @@ public:
   int XOfFrame(int frame) const;
   int FrameAtX(int x) const;
   QPoint MarkerPoint(int row) const;
+  // Lanes the markers take, and whether each marker can be seen and clicked
+  // where MarkerPoint puts it (its lane scrolled into the view).
+  int LaneCount() const { return laneCount_; }
+  bool MarkerShown(int row) const;
 
   // The zoom: pixels from one frame to the next; Fitted() while the whole
   // animation fits the view. Zoom multiplies the spacing, keeping the frame
@@ -107,7 +112,14 @@ private:
   int ContentWidth() const;
   double FitSpacing() const;
   void Relayout();
+  void LayOutRuler();
   int LaneCentre(int lane) const;
+  int LaneStep() const;
+  // The band the lanes are drawn in, between the ruler's ticks and its
+  // scroll bar.
+  int LanesTop() const;
+  int LanesBottom() const;
+  bool NumberLeft(const TimelineMarker& m) const;
   QFont SmallFont() const;
   void UpdateScroll();
   QRect RulerRect() const;
@@ -126,9 +138,11 @@ private:
   bool scrubbing_ = false;
   int playhead_ = 0;
   QScrollBar* scroll_ = nullptr;  // scrolls the ruler of an animation wider than the view
+  QScrollBar* laneScroll_ = nullptr;  // scrolls lanes more than the view holds
   double spacing_ = 0;            // pixels a frame; 0 fits the animation
   std::vector<int> lanes_;        // each marker's lane, in the order of markers_
   int laneCount_ = 0;
+  bool lanesOverflow_ = false;    // more lanes than the view holds: they scroll
   QToolButton* zoomIn_ = nullptr;
   QToolButton* zoomOut_ = nullptr;
   QToolButton* fit_ = nullptr;

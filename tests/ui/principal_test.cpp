@@ -1719,32 +1719,46 @@ TEST_F(EditorExtras, LongAnimationsScrollToThePickedCue) {
 
 // Cues at one frame, and at frames too close for their markers at this
 // zoom, stand in lanes: each is drawn where no other covers it, with its
-// sound number.
+// sound number. At the window's smallest size the lanes scroll: each cue
+// picked in the command list is brought into the lanes' view, and a press
+// on it there picks it back.
 TEST_F(EditorExtras, CrowdedFramesShowEveryCue) {
   const std::string path = EditedLevel("crowded.tr2", Game::TR2, [](TR2_Nivel& level, EditorState& s) {
     level.Animations[kBusyAnimation].FrameEnd = static_cast<uint16_t>(10 * kBusyAnimation + 208);  // 209 frames
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(AddSoundCommand(level, s, static_cast<int16_t>(5 + i), 10 * kBusyAnimation + 99));
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(AddSoundCommand(level, s, static_cast<int16_t>(5 + i % 4), 10 * kBusyAnimation + 99));
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(AddSoundCommand(level, s, 5, static_cast<int16_t>(10 * kBusyAnimation + 120 + i)));
   });
   Open(path);
   ChooseBusyAnimation();
   w->TabControl1->setCurrentIndex(1);
-  w->resize(w->size() + QSize(0, 200));
   TimelineView* t = w->Timeline;
-  ASSERT_EQ(t->Frames(), 209);
-  ASSERT_EQ(t->Markers().size(), 13u);
-  EXPECT_TRUE(t->Fitted());
-  std::vector<QPoint> points;
-  for (const TimelineMarker& m : t->Markers()) {
-    const QPoint c = t->MarkerPoint(m.Row);
-    EXPECT_TRUE(t->rect().contains(c)) << m.Row;
-    for (const QPoint& other : points)
-      EXPECT_TRUE(std::abs(c.x() - other.x()) >= 12 || std::abs(c.y() - other.y()) >= 12) << "row " << m.Row << " is covered";
-    points.push_back(c);
-    EXPECT_EQ(m.Sound, program->Editor.SoundCommands[static_cast<size_t>(m.Row)].SoundID);
-    // A press on the marker picks its cue.
-    QTest::mouseClick(t, Qt::LeftButton, {}, c);
-    EXPECT_EQ(w->ListSoundAnim->currentRow(), m.Row);
+  const QSize smallest = w->size();
+  for (const int taller : {800, 0}) {
+    SCOPED_TRACE(taller);
+    w->resize(smallest + QSize(0, taller));
+    ASSERT_EQ(t->Frames(), 209);
+    ASSERT_EQ(t->Markers().size(), 27u);
+    EXPECT_TRUE(t->Fitted());
+    EXPECT_GE(t->LaneCount(), 20);
+    EXPECT_EQ(t->findChild<QScrollBar*>("TimelineLaneScroll")->isVisible(), taller == 0);
+    std::vector<QPoint> points;
+    for (const TimelineMarker& m : t->Markers()) {
+      w->ListSoundAnim->setCurrentRow(m.Row == 0 ? 1 : 0);
+      w->ListSoundAnim->setCurrentRow(m.Row);
+      const QPoint c = t->MarkerPoint(m.Row);
+      EXPECT_TRUE(t->MarkerShown(m.Row)) << m.Row;
+      EXPECT_TRUE(t->rect().contains(c)) << m.Row;
+      if (taller > 0) {
+        for (const QPoint& other : points)
+          EXPECT_TRUE(std::abs(c.x() - other.x()) >= 12 || std::abs(c.y() - other.y()) >= 12) << "row " << m.Row << " is covered";
+        points.push_back(c);
+      }
+      EXPECT_EQ(m.Sound, program->Editor.SoundCommands[static_cast<size_t>(m.Row)].SoundID);
+      // A press on the marker picks its cue, not one that covers it.
+      w->ListSoundAnim->clearSelection();
+      QTest::mouseClick(t, Qt::LeftButton, {}, c);
+      EXPECT_EQ(SelectedRow(w->ListSoundAnim), m.Row);
+    }
   }
 }
 
