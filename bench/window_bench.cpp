@@ -36,7 +36,7 @@ class SilentPrompts : public Prompts {
 public:
   std::optional<std::string> ChooseFile(QFileDialog&) override { return std::nullopt; }
   void Message(const std::string&, const std::string&, MsgIcon, bool) override {}
-  Answer Ask(const std::string&, const std::string&) override { return Answer::No; }
+  Answer Ask(const std::string&, const std::string&, Choices) override { return Answer::Cancel; }
   bool Run(QDialog&) override { return false; }
 };
 

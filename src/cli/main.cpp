@@ -441,6 +441,9 @@ int Check(const std::vector<std::string>& paths, bool asJson) {
           r["at"] = at;
         }
       }
+    } catch (const ECutShort& e) {
+      r["result"] = "REFUSED";
+      r["message"] = raw.empty() ? std::string(kEmptyFileText) : e.Text();
     } catch (const EInOutError& e) {
       // The line names the file once, at its end.
       r["result"] = "REFUSED";

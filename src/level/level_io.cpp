@@ -26,6 +26,8 @@ template <class F>
 auto NamingTheFile(const std::string& path, F&& read) {
   try {
     return read();
+  } catch (const ECutShort& e) {
+    throw EInOutError(kReadBeyondEnd, e.Text() + " (" + path + ")");
   } catch (const EInOutError& e) {
     throw WithPath(e, path);
   } catch (const ELayoutMismatch&) {
@@ -85,6 +87,7 @@ LevelFile ReadLevelFile(const std::string& path) {
   return NamingTheFile(path, [&] {
     LevelFile file;
     FileImage whole = ReadWholeFile(path);
+    if (whole.Data.empty() && !whole.Compressed) throw EInOutError(kReadBeyondEnd, std::string(kEmptyFileText) + " (" + path + ")");
     file.Compressed = whole.Compressed;
     const std::shared_ptr<const Bytes> shared = std::make_shared<const Bytes>(std::move(whole.Data));
     const std::span<const uint8_t> image(*shared);

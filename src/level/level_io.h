@@ -39,7 +39,9 @@ std::string RefusalText(Refusal why, const std::string& path);
 // tool's reads): a ZLIB container inflated, what followed its stream kept
 // in ContainerTail. Refused files come back without a Layout, with the
 // message the editor shows. A file that ends before its layout does raises
-// EInOutError code 100 "Read beyond end of file"; one whose counts ask for
+// EInOutError code 100, saying which part it ends before ("The file ends
+// before its sound details, as if cut short (PATH)"), or that it is empty;
+// one whose counts ask for
 // more than the whole file holds is of another layout, ELayoutMismatch.
 // Errors name the file.
 struct LevelFile {

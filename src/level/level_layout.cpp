@@ -26,8 +26,9 @@ public:
   size_t Position() const { return pos_; }
 
   void Require(uint64_t n) const {
-    if (n > size_ - pos_) throw MakeIoError(kReadBeyondEnd);
+    if (n > size_ - pos_) throw ECutShort(part_);
   }
+  void Part(const char* name) { part_ = name; }
 
   template <class T>
   void Value(T& v) {
@@ -100,6 +101,7 @@ private:
   const uint8_t* p_;
   size_t size_;
   bool firstCount_ = true;
+  const char* part_ = "version word";
   std::shared_ptr<const void> owner_;
   size_t pos_ = 0;
 };
@@ -110,6 +112,7 @@ public:
   static constexpr bool kReading = false;
   size_t Position() const { return n_; }
   void Require(uint64_t) const {}
+  void Part(const char*) {}
   template <class T>
   void Value(T&) { n_ += sizeof(T); }
   template <class T>
@@ -145,6 +148,7 @@ public:
   explicit Emitter(Out out) : out_(out) {}
   size_t Position() const { return pos_; }
   void Require(uint64_t) const {}
+  void Part(const char*) {}
   const Out& Output() const { return out_; }
 
   template <class T>
@@ -366,69 +370,101 @@ void CountedBlock(Ar& ar, C& count, Block& block, uint64_t recordBytes) {
   ar.Opaque(block, recordBytes * count);
 }
 
-// The level file, row by row in file order.
+// The level file, row by row in file order; each part named for the
+// message of a file that ends inside it.
 template <class Ar>
 void TransferLevel(Ar& ar, TR2_Nivel& l, Game game) {
   ar.Value(l.Version);
+  ar.Part("palette");
   if (game != TR1) {
     ar.Fixed(l.Palette);
     ar.Fixed(l.Palette16);
   }
+  ar.Part("textiles");
   ar.Count(l.NumTextiles, game == TR1 ? kTextile8Bytes : kTextile8Bytes + kTextile16Bytes);
   ar.Opaque(l.Textile8, static_cast<uint64_t>(kTextile8Bytes) * l.NumTextiles);
   if (game != TR1) ar.Opaque(l.Textile16, static_cast<uint64_t>(kTextile16Bytes) * l.NumTextiles);
   ar.Fixed(l.Reserved);
 
+  ar.Part("rooms");
   ar.Count(l.NumRooms, kMinRoomBytes);
   ar.Records(l.Rooms, l.NumRooms, [&](TR2_Room& r) { TransferRoom(ar, r, game); });
 
+  ar.Part("floor data");
   CountedBlock(ar, l.NumFloorData, l.FloorData, 2);
+  ar.Part("meshes");
   CountedBlock(ar, l.NumMeshData, l.MeshData, 2);
+  ar.Part("mesh pointers");
   CountedBlock(ar, l.NumMeshPointers, l.MeshPointers, 4);
 
+  ar.Part("animations");
   ar.Count(l.NumAnimations, 32);
   ar.Records(l.Animations, l.NumAnimations, [&](TR2_Animation& a) { TransferAnimation(ar, a); });
+  ar.Part("state changes");
   CountedBlock(ar, l.NumStateChanges, l.StateChanges, 6);
+  ar.Part("animation dispatches");
   CountedBlock(ar, l.NumAnimDispatches, l.AnimDispatches, 8);
+  ar.Part("animation commands");
   ar.Count(l.NumAnimCommandWords, 2);
   ar.Words(l.AnimCommands, l.NumAnimCommandWords);
+  ar.Part("mesh trees");
   CountedBlock(ar, l.NumMeshTrees, l.MeshTrees, 4);
+  ar.Part("animation frames");
   CountedBlock(ar, l.NumFrames, l.Frames, 2);
 
+  ar.Part("moveables");
   ar.Count(l.NumMoveables, 18);
   ar.Records(l.Moveables, l.NumMoveables, [&](TR2_Moveable& m) { TransferMoveable(ar, m); });
+  ar.Part("static meshes");
   CountedBlock(ar, l.NumStaticMeshes, l.StaticMeshes, 32);
 
+  ar.Part("object textures");
   if (game != TR3) CountedBlock(ar, l.NumObjectTextures, l.ObjectTextures, 20);
+  ar.Part("sprite textures");
   CountedBlock(ar, l.NumSpriteTextures, l.SpriteTextures, 16);
+  ar.Part("sprite sequences");
   CountedBlock(ar, l.NumSpriteSequences, l.SpriteSequences, 8);
+  ar.Part("cameras");
   CountedBlock(ar, l.NumCameras, l.Cameras, 16);
+  ar.Part("sound sources");
   CountedBlock(ar, l.NumSoundSources, l.SoundSources, 16);
 
   // Boxes, then overlaps, then the zones, which have no count of their own.
   const uint64_t boxBytes = game == TR1 ? 20 : 8;
   const uint64_t zoneBytes = game == TR1 ? 12 : 20;
+  ar.Part("boxes");
   CountedBlock(ar, l.NumBoxes, game == TR1 ? l.BoxesTR1 : l.BoxesTR2, boxBytes);
+  ar.Part("overlaps");
   CountedBlock(ar, l.NumOverlaps, l.Overlaps, 2);
+  ar.Part("zones");
   ar.Opaque(l.Zones, zoneBytes * l.NumBoxes);
+  ar.Part("animated textures");
   CountedBlock(ar, l.NumAnimatedTextures, l.AnimatedTextures, 2);
+  ar.Part("object textures");
   if (game == TR3) CountedBlock(ar, l.NumObjectTextures, l.ObjectTextures, 20);
 
+  ar.Part("items");
   ar.Count(l.NumItems, game == TR1 ? 22 : 24);
   ar.Records(l.Items, l.NumItems, [&](TR2_Item& it) { TransferItem(ar, it, game); });
+  ar.Part("light map");
   ar.Fixed(l.LightMap);
   if (game == TR1) ar.Fixed(l.Palette);
+  ar.Part("cinematic frames");
   CountedBlock(ar, l.NumCinematicFrames, l.CinematicFrames, 16);
+  ar.Part("demo data");
   CountedBlock(ar, l.NumDemoData, l.DemoData, 1);
 
+  ar.Part("sound map");
   if (game == TR1) {
     ar.Words(l.SoundMapTR1);
   } else {
     ar.Words(l.SoundMapTR2);
   }
+  ar.Part("sound details");
   ar.Count(l.NumSoundDetails, 8);
   ar.Records(l.SoundDetails, l.NumSoundDetails, [&](TR2_SoundDetails& s) { TransferSoundDetails(ar, s); });
 
+  ar.Part("samples");
   if (game == TR1) {
     ar.Count(l.NumSamples, 1);
     if constexpr (Ar::kReading) {
@@ -436,12 +472,15 @@ void TransferLevel(Ar& ar, TR2_Nivel& l, Game game) {
     }
     ar.Opaque(l.Samples, l.NumSamples);
   }
+  ar.Part("sample indices");
   ar.Count(l.NumSampleIndices, 4);
   ar.Words(l.SampleIndices, l.NumSampleIndices);
   ar.Rest(l.Trailing);
 }
 
 }  // namespace
+
+ECutShort::ECutShort(std::string part) : EInOutError(kReadBeyondEnd, IoErrorText(kReadBeyondEnd)), Part(std::move(part)) {}
 
 VersionVerdict ClassifyVersion(uint32_t word) {
   switch (word) {

@@ -42,6 +42,18 @@ public:
   using Exception::Exception;
 };
 
+// A level whose bytes end inside one of its parts (a file cut short):
+// EInOutError code 100, with the part it ends before ("sound details").
+class ECutShort : public EInOutError {
+public:
+  explicit ECutShort(std::string part);
+  std::string Part;
+  // What the user is told, before the file's name.
+  std::string Text() const { return "The file ends before its " + Part + ", as if cut short"; }
+};
+// What the user is told of a level file of no bytes at all.
+inline constexpr const char* kEmptyFileText = "The file is empty";
+
 // Reads the little-endian word at the start of bytes; raises code 100 when
 // there are fewer than four bytes.
 uint32_t VersionWordOf(std::span<const uint8_t> bytes);

@@ -610,8 +610,10 @@ void PrincipalFrm::OpenLevel(const std::string& path) {
   // refused file leave the record, the lists, LevelPath, the history and
   // the saved mark as they were.
   if (const std::optional<LevelDocument::Refused> refused = program_.Doc.Open(path)) {
+    // A file of no PC level (a PlayStation level, any other file) is told
+    // under the program's name, as every other error is.
     const RefusalMessage message = MessageFor(refused->Why);
-    prompts_.Message(refused->Text, message.Caption, message.Icon);
+    prompts_.Message(refused->Text, refused->Why == Refusal::TexturesOnly ? message.Caption : kApplicationTitle, message.Icon);
     return;
   }
   // The views have filled themselves from the document's report; the next
@@ -1045,7 +1047,7 @@ std::optional<int16_t> PrincipalFrm::FrameFromField() {
   if (typed > frames &&
       prompts_.Ask(Format("Frame %d lies past the animation's last frame (", typed) +
                        Format("%d): the game never plays it, so the sound would not be heard. Use it anyway?", frames),
-                   kApplicationTitle) != Answer::Yes)
+                   kApplicationTitle, Choices::YesCancel) != Answer::Yes)
     return std::nullopt;
   return StoredFrame(program_.Doc.Level(), animation, typed);
 }

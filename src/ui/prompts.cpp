@@ -77,13 +77,14 @@ void QtPrompts::Message(const std::string& text, const std::string& caption, Msg
   box.exec();
 }
 
-Answer QtPrompts::Ask(const std::string& text, const std::string& caption) {
+Answer QtPrompts::Ask(const std::string& text, const std::string& caption, Choices choices) {
   if (ending_) return Answer::Cancel;
   QMessageBox box;
   box.setWindowTitle(QString::fromStdString(caption));
   box.setText(QString::fromStdString(text));
   box.setIcon(QMessageBox::Question);
-  box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  box.setStandardButtons(choices == Choices::YesCancel ? QMessageBox::Yes | QMessageBox::Cancel
+                                                       : QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::Cancel);
   switch (box.exec()) {

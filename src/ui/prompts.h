@@ -15,6 +15,9 @@ class QFileDialog;
 namespace halvesk {
 
 enum class Answer { Yes, No, Cancel };
+// The buttons of a question: Yes, No and Cancel where No does something of
+// its own; Yes and Cancel where declining is all there is to it.
+enum class Choices { YesNoCancel, YesCancel };
 
 class Prompts {
 public:
@@ -29,8 +32,8 @@ public:
   // it is open (the About box).
   virtual void Message(const std::string& text, const std::string& caption, MsgIcon icon, bool blocksWindows = true) = 0;
 
-  // A question with Yes, No and Cancel; closing the box answers Cancel.
-  virtual Answer Ask(const std::string& text, const std::string& caption) = 0;
+  // A question with the given buttons; closing the box answers Cancel.
+  virtual Answer Ask(const std::string& text, const std::string& caption, Choices choices = Choices::YesNoCancel) = 0;
 
   // Runs a dialog of the window's own (its fields as the caller set them)
   // until the user accepts or cancels it; true when accepted.
@@ -51,7 +54,7 @@ class QtPrompts : public Prompts {
 public:
   std::optional<std::string> ChooseFile(QFileDialog& dialog) override;
   void Message(const std::string& text, const std::string& caption, MsgIcon icon, bool blocksWindows = true) override;
-  Answer Ask(const std::string& text, const std::string& caption) override;
+  Answer Ask(const std::string& text, const std::string& caption, Choices choices = Choices::YesNoCancel) override;
   bool Run(QDialog& dialog) override;
 };
 

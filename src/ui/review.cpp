@@ -349,7 +349,8 @@ void PrincipalFrm::PasteCues1Click() {
   const std::string count = std::to_string(n) + " cue" + (n == 1 ? "" : "s");
 
   // Cues of another game: the same IDs may be other sounds here.
-  if (!otherGame.empty() && prompts_.Ask(otherGame + "\n\nPaste them anyway?", kApplicationTitle) != Answer::Yes) return;
+  if (!otherGame.empty() && prompts_.Ask(otherGame + "\n\nPaste them anyway?", kApplicationTitle, Choices::YesCancel) != Answer::Yes)
+    return;
   // What the user should know first: silent sounds, frames never reached.
   std::set<int16_t> undefined;
   std::vector<int> late;
@@ -362,7 +363,7 @@ void PrincipalFrm::PasteCues1Click() {
     for (const int16_t id : undefined) list += (list.empty() ? "" : ", ") + std::string("Sound #") + std::to_string(id);
     if (prompts_.Ask("This level does not define " + list + ": the pasted cues that play " +
                          (undefined.size() == 1 ? "it" : "them") + " would be silent in the game. Paste them anyway?",
-                     kApplicationTitle) != Answer::Yes)
+                     kApplicationTitle, Choices::YesCancel) != Answer::Yes)
       return;
   }
   std::string lateText;
@@ -381,7 +382,8 @@ void PrincipalFrm::PasteCues1Click() {
                                   kApplicationTitle);
     if (a == Answer::Cancel) return;
     replace = a == Answer::No;
-  } else if (!lateText.empty() && prompts_.Ask(lateText + "Paste the " + count + " into " + where + "?", kApplicationTitle) != Answer::Yes) {
+  } else if (!lateText.empty() && prompts_.Ask(lateText + "Paste the " + count + " into " + where + "?", kApplicationTitle, Choices::YesCancel) !=
+                                          Answer::Yes) {
     return;
   }
 

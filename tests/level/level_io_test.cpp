@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <tuple>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -303,17 +305,23 @@ TEST(LevelLoad, TruncatedFilesAreRefusedAndChangeNothing) {
 
   for (int game : {1, 2, 3}) {
     LaidOutLevel file = LayOutLevel(game, LevelParts{.Samples = WaveImage({1, 2, 3})});
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> damaged;
-    for (const char* at : {"Sector0", "Light1", "NumAnimations", "Zones", "LightMap", "SoundMap", "NumSampleIndices"}) {
+    // Each cut says the part the file ends before.
+    std::vector<std::tuple<std::string, std::vector<uint8_t>, std::string>> damaged;
+    for (auto [at, part] : {std::pair{"Sector0", "rooms"}, {"Light1", "rooms"}, {"NumAnimations", "animations"},
+                            {"Zones", "zones"}, {"LightMap", "light map"}, {"SoundMap", "sound map"},
+                            {"NumSampleIndices", "sample indices"}}) {
       size_t cut = file.At.at(at) + 1;
-      damaged.emplace_back(std::string("cut in ") + at, std::vector<uint8_t>(file.Bytes.begin(), file.Bytes.begin() + cut));
+      damaged.emplace_back(std::string("cut in ") + at, std::vector<uint8_t>(file.Bytes.begin(), file.Bytes.begin() + cut),
+                           std::string("The file ends before its ") + part + ", as if cut short");
     }
-    damaged.emplace_back("cut inside the version word", std::vector<uint8_t>(file.Bytes.begin(), file.Bytes.begin() + 2));
+    damaged.emplace_back("cut inside the version word", std::vector<uint8_t>(file.Bytes.begin(), file.Bytes.begin() + 2),
+                         "The file ends before its version word, as if cut short");
+    damaged.emplace_back("empty", std::vector<uint8_t>{}, "The file is empty");
     std::vector<uint8_t> huge = file.Bytes;
     size_t at = file.At.at("NumFloorData");
     huge[at] = huge[at + 1] = huge[at + 2] = huge[at + 3] = 0xFF;
 
-    for (const auto& [what, bytes] : damaged) {
+    for (const auto& [what, bytes, told] : damaged) {
       SCOPED_TRACE("TR" + std::to_string(game) + " " + what);
       std::string path = dir.File("bad");
       WriteBytes(path, bytes);
@@ -322,7 +330,7 @@ TEST(LevelLoad, TruncatedFilesAreRefusedAndChangeNothing) {
         ADD_FAILURE() << "loaded";
       } catch (const EInOutError& e) {
         EXPECT_EQ(e.ErrorCode, 100);
-        EXPECT_EQ(std::string(e.what()), "Read beyond end of file (" + path + ")");
+        EXPECT_EQ(std::string(e.what()), told + " (" + path + ")");
       }
       EXPECT_EQ(ReadBytes(path), bytes);
       EXPECT_EQ(WriteLevelBytes(level, Game::TR2), before);

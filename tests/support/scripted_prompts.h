@@ -36,6 +36,7 @@ public:
 
   std::vector<Box> Boxes;
   std::vector<std::string> Questions;
+  std::vector<Choices> QuestionChoices;
   struct DialogSeen {
     std::string Title, Filter, FileName, Directory;
   };
@@ -71,14 +72,16 @@ public:
     return form(dialog);
   }
 
-  Answer Ask(const std::string& text, const std::string&) override {
+  Answer Ask(const std::string& text, const std::string&, Choices choices = Choices::YesNoCancel) override {
     Questions.push_back(text);
+    QuestionChoices.push_back(choices);
     if (Answers.empty()) {
       ADD_FAILURE() << "question asked with no answer scripted: " << text;
       return Answer::Cancel;
     }
     Answer a = Answers.front();
     Answers.pop_front();
+    if (a == Answer::No && choices == Choices::YesCancel) ADD_FAILURE() << "No answered where the question has no No: " << text;
     return a;
   }
 };

@@ -305,7 +305,8 @@ TEST_F(EditorWindow, RefusedFileAndLoadErrorKeepTheEarlierLevel) {
   WriteBytes(damaged, cut);
   Open(damaged);
   ASSERT_EQ(prompts.Boxes.size(), 1u);
-  EXPECT_EQ(prompts.Boxes[0].Text, "Read beyond end of file (" + damaged + ").");
+  EXPECT_EQ(prompts.Boxes[0].Text.substr(0, 25), "The file ends before its ");
+  EXPECT_NE(prompts.Boxes[0].Text.find(", as if cut short (" + damaged + ")."), std::string::npos);
   EXPECT_EQ(prompts.Boxes[0].Caption, "Halvesk");
   EXPECT_EQ(prompts.Boxes[0].Icon, MsgIcon::Error);
   EXPECT_EQ(program->Doc.Path(), good);
@@ -330,6 +331,7 @@ TEST_F(EditorWindow, RefusedFileAndLoadErrorKeepTheEarlierLevel) {
   ASSERT_EQ(prompts.Boxes.size(), 2u);
   EXPECT_EQ(prompts.Boxes[1].Text,
             "Error Reading File: odd.tr2 is not a level of TR1, TR2 or TR3: its first four bytes name none of the games");
+  EXPECT_EQ(prompts.Boxes[1].Caption, "Halvesk");  // as the other errors, not "Error"
   EXPECT_EQ(program->Doc.GameVersion(), 2);
   EXPECT_EQ(program->Doc.Path(), good);
   EXPECT_TRUE(program->Doc.Unsaved());
@@ -467,14 +469,14 @@ TEST_F(EditorWindow, FrameFieldErrors) {
   prompts.Boxes.resize(1);
   EXPECT_TRUE(prompts.Questions.empty());
 
-  // A frame past the end is taken only when the user says yes to it.
+  // A frame past the end is taken only when the user says yes to it: the
+  // question offers Yes and Cancel, declining being all there is to No.
   w->Edit1->setText("11");
-  for (Answer answer : {Answer::No, Answer::Cancel}) {
-    prompts.Answers.push_back(answer);
-    w->Button6->click();
-    EXPECT_FALSE(program->Doc.Unsaved());
-  }
-  ASSERT_EQ(prompts.Questions.size(), 2u);
+  prompts.Answers.push_back(Answer::Cancel);
+  w->Button6->click();
+  EXPECT_FALSE(program->Doc.Unsaved());
+  ASSERT_EQ(prompts.Questions.size(), 1u);
+  EXPECT_EQ(prompts.QuestionChoices[0], Choices::YesCancel);
   EXPECT_EQ(prompts.Questions[0],
             "Frame 11 lies past the animation's last frame (10): the game never plays it, so the sound would not be heard. "
             "Use it anyway?");
@@ -2018,7 +2020,7 @@ TEST_F(EditorExtras, CuesCopiedFromOneLevelPasteIntoAnother) {
   // A sound this level lacks, or a frame past the end, is told first.
   QApplication::clipboard()->setText(
       R"([{"moveable": 0, "animation": 1, "frame": 12, "sound": 9, "condition": "land"}])");
-  prompts.Answers.push_back(Answer::No);
+  prompts.Answers.push_back(Answer::Cancel);
   w->PasteCues1->trigger();
   EXPECT_EQ(LevelNow(Game::TR2), opened);
   EXPECT_NE(prompts.Questions.back().find("does not define Sound #9"), std::string::npos);
@@ -2033,7 +2035,7 @@ TEST_F(EditorExtras, CuesCopiedFromOneLevelPasteIntoAnother) {
   w->Undo1->trigger();
   QApplication::clipboard()->setText(
       R"([{"moveable": 0, "animation": 1, "frame": 2, "sound": 44, "condition": "land", "game": "TR1"}])");
-  prompts.Answers.push_back(Answer::No);
+  prompts.Answers.push_back(Answer::Cancel);
   w->PasteCues1->trigger();
   EXPECT_EQ(LevelNow(Game::TR2), opened);
   EXPECT_NE(prompts.Questions.back().find("These cues were listed from a TR1 level; this level is TR2"), std::string::npos);
