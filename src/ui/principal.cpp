@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -196,8 +197,19 @@ void PrincipalFrm::CreateMenu() {
 }
 
 void PrincipalFrm::CreateControls() {
-  auto* client = new QWidget(this);
-  setCentralWidget(client);
+  // The form lies in a scroll area: a window cut to a screen smaller than
+  // the layout scrolls the form rather than pushing controls out of sight.
+  auto* client = new QWidget;
+  client->setObjectName("Form");
+  client_ = client;
+  FormScroll = new QScrollArea(this);
+  FormScroll->setObjectName("FormScroll");
+  FormScroll->setFrameShape(QFrame::NoFrame);
+  FormScroll->setFocusPolicy(Qt::NoFocus);
+  FormScroll->setWidgetResizable(true);
+  FormScroll->setWidget(client);
+  setCentralWidget(FormScroll);
+  client->installEventFilter(this);
 
   TabControl1 = Place(new QTabWidget(client), "TabControl1", 0, 16, 569, 289);
   tabPage_ = new QWidget;
@@ -376,6 +388,7 @@ void PrincipalFrm::ListMoveablesTyped(const QString& typed) {
 }
 
 bool PrincipalFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_ && event->type() == QEvent::Resize) GrowForm();
   if (watched == Preview && event->type() == QEvent::Hide) {
     const QSignalBlocker quiet(PreviewAction);
     PreviewAction->setChecked(false);
@@ -414,11 +427,32 @@ void PrincipalFrm::ScaleLayout() {
   layout_.Apply(layout_.FitFactor(font, *style(), logicalDpiY()), QPoint(frame, TabControl1->tabBar()->sizeHint().height() + frame));
   GroupBox2->raise();
   GroupBox5->raise();
-  // The first size is the layout's; the window may grow from there.
-  baseSize_ = QSize(layout_.Px(kClientWidth),
-                    layout_.Px(kClientHeight) + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+  // The first size is the layout's; the window may grow from there, and the
+  // form grows with it. The form is never smaller than the layout.
+  formSize_ = QSize(layout_.Px(kClientWidth), layout_.Px(kClientHeight));
+  client_->setMinimumSize(formSize_);
+  baseSize_ = QSize(formSize_.width(), formSize_.height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
   setMinimumSize(baseSize_);
   resize(baseSize_);
+}
+
+// The window lies inside the room it is given (the screen's available
+// area): a size restored from a larger screen, or a layout scaled past the
+// screen, is cut to fit, the form then scrolling, and the window is moved
+// so that its title bar and menus can be reached.
+void PrincipalFrm::FitToScreen(const QRect& room) {
+  if (room.isEmpty()) return;
+  // The frame the window manager adds, once the window has one.
+  const QRect inner = geometry(), outer = frameGeometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                       outer.bottom() - inner.bottom());
+  const QSize most = room.size().shrunkBy(frame).expandedTo(QSize(1, 1));
+  setMinimumSize(baseSize_.boundedTo(most));
+  if (isMaximized() || isFullScreen()) return;
+  QRect g(inner.topLeft(), inner.size().boundedTo(most));
+  g.moveLeft(std::clamp(g.left(), room.left() + frame.left(), room.right() + 1 - frame.right() - g.width()));
+  g.moveTop(std::clamp(g.top(), room.top() + frame.top(), room.bottom() + 1 - frame.bottom() - g.height()));
+  setGeometry(g);
 }
 
 // What a control takes of the room the window gains over its first size,
@@ -463,9 +497,19 @@ void PrincipalFrm::SetGrowth() {
   for (const auto& [widget, growth] : table) layout_.SetGrowth(widget, growth);
 }
 
-void PrincipalFrm::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  layout_.Grow(std::max(0, width() - baseSize_.width()), std::max(0, height() - baseSize_.height()));
+// Once shown, the window manager's frame is known: the window is fitted
+// again with it, so that the title bar too lies on the screen.
+void PrincipalFrm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (fittedShown_) return;
+  fittedShown_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (QScreen* screen = this->screen()) FitToScreen(screen->availableGeometry());
+  });
+}
+
+void PrincipalFrm::GrowForm() {
+  layout_.Grow(std::max(0, client_->width() - formSize_.width()), std::max(0, client_->height() - formSize_.height()));
 }
 
 // ---------------------------------------------------------------------------
@@ -476,11 +520,13 @@ void PrincipalFrm::FormCreate() {
   EditMenuView({});
   RefreshStatus();
   UpdateButtons();
-  if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (screen) move(screen->availableGeometry().center() - rect().center());
   // What the last run left: the window's size and place, the tab, the
-  // recent levels and the folders last used.
+  // recent levels and the folders last used; all of it on this screen.
   const std::unique_ptr<QSettings> settings = Settings();
   if (settings->contains("window/geometry")) restoreGeometry(settings->value("window/geometry").toByteArray());
+  if (screen) FitToScreen(screen->availableGeometry());
   TabControl1->setCurrentIndex(std::clamp(settings->value("window/tab", 0).toInt(), 0, TabControl1->count() - 1));
   recent_ = settings->value("recent/levels").toStringList();
   levelFolder_ = settings->value("folders/levels").toString();

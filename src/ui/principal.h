@@ -22,6 +22,7 @@
 #include "ui/program.h"
 #include "ui/prompts.h"
 
+class QScrollArea;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -66,6 +67,8 @@ public:
   void KeepRecoveryNow();
   bool Ending() const { return ending_; }
   void OpenSfx(const std::string& path);
+  // Fits the window inside room (the screen's available area at start-up).
+  void FitToScreen(const QRect& room);
 
   // The handlers, named after their controls and events.
   void FormCreate();
@@ -124,6 +127,7 @@ public:
   QAction* ReadMe1 = nullptr;
   QAction* About1 = nullptr;
   QFileDialog* OpenDialog1 = nullptr;
+  QScrollArea* FormScroll = nullptr;
   QTabWidget* TabControl1 = nullptr;
   QGroupBox* GroupBox1 = nullptr;
   QComboBox* ListMoveables = nullptr;
@@ -173,7 +177,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -262,6 +266,10 @@ private:
   QStringListModel* moveableRows_ = nullptr;
   FormLayout layout_;
   QSize baseSize_;  // the window's first size, from the layout
+  QSize formSize_;  // the form's first (and smallest) size
+  bool fittedShown_ = false;  // fitted again once shown, its frame then known
+  QWidget* client_ = nullptr;  // the form, in FormScroll
+  void GrowForm();
   QStringList recent_;  // the recent levels, newest first
   QString levelFolder_, bankFolder_;  // the folders the open dialogs last used
   bool lastKeyDeletes_ = false;

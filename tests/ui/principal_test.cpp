@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QMimeData>
 #include <QDropEvent>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -1192,7 +1194,7 @@ TEST_F(EditorWindow, RemembersBetweenRuns) {
   Open(a);
   Open(b);
   w->TabControl1->setCurrentIndex(1);
-  const QSize bigger = w->size() + QSize(120, 80);
+  const QSize bigger = w->size() + QSize(50, 50);  // still inside the test screen
   w->resize(bigger);
   w->Close1->trigger();
 
@@ -1213,6 +1215,34 @@ TEST_F(EditorWindow, RemembersBetweenRuns) {
   EXPECT_NE(prompts.Boxes.back().Text.find("is no longer there"), std::string::npos);
   EXPECT_EQ(w->RecentMenu->actions().size(), 1);
   EXPECT_EQ(program->Doc.Path(), a);
+}
+
+// The window fits the screen it opens on: a size and place restored from a
+// larger screen are cut and moved inside it, and on a screen smaller than
+// the layout the form scrolls, its controls where the layout puts them.
+TEST_F(EditorWindow, WindowFitsTheScreen) {
+  const QRect screen = w->screen()->availableGeometry();
+  const QSize first = w->size();
+  w->setGeometry(screen.left() - 500, screen.top() - 300, screen.width() + 900, screen.height() + 700);
+  w->Close1->trigger();
+  Start({"halvesk"});
+  QApplication::processEvents();
+  EXPECT_TRUE(screen.contains(w->frameGeometry())) << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x" << w->frameGeometry().height() << " in " << screen.width() << "x" << screen.height();
+  EXPECT_EQ(w->minimumSize(), first);
+
+  // A screen smaller than the layout: the window fits it and the form scrolls.
+  w->resize(first);
+  QApplication::processEvents();
+  std::map<QWidget*, QRect> placed;
+  for (QWidget* c : {static_cast<QWidget*>(w->TabControl1), static_cast<QWidget*>(w->GroupBox5), static_cast<QWidget*>(w->Button4)})
+    placed[c] = c->geometry();
+  const QRect small(screen.topLeft() + QPoint(40, 30), first - QSize(200, 150));
+  w->FitToScreen(small);
+  QApplication::processEvents();
+  EXPECT_TRUE(small.contains(w->frameGeometry()));
+  EXPECT_TRUE(w->FormScroll->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(w->FormScroll->verticalScrollBar()->isVisible());
+  for (const auto& [control, where] : placed) EXPECT_EQ(control->geometry(), where) << control->objectName().toStdString();
 }
 
 // Save As writes the level to another file, which the window then names;
