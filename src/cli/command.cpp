@@ -1,0 +1,226 @@
+#include "cli/command.h"
+
+#include <cstdio>
+
+#include "anim/cue_review.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace halvesk::cli {
+
+// A save that was killed while it wrote the level in place left the
+// level's previous content beside it: say so, whatever happens next.
+void WarnOfInterruptedSaves(const std::string& path) {
+  for (const std::string& backup : InterruptedSaveBackups(path))
+    std::fprintf(stderr, "halvesk-cli: warning: a save of %s did not finish; its content from before that save is kept in %s\n",
+                 path.c_str(), backup.c_str());
+}
+
+// A level read for a listing.
+LevelFile ReadOrFail(const std::string& path) {
+  WarnOfInterruptedSaves(path);
+  LevelFile file = ReadLevelFile(path);
+  if (!file.Layout) throw Failure(path + ": " + file.Refusal);
+  return file;
+}
+
+// A level opened for an edit, as the window opens one.
+LevelDocument OpenOrFail(const std::string& path) {
+  WarnOfInterruptedSaves(path);
+  LevelDocument doc;
+  if (const auto refused = doc.Open(path)) throw Failure(path + ": " + refused->Text);
+  return doc;
+}
+
+int GameNumber(const LevelFile& f) { return static_cast<int>(*f.Layout); }
+
+Mov_Descrip NamesFor(const LevelFile& f, const std::string& catalogue) {
+  Mov_Descrip names;
+  const std::string path = catalogue.empty() ? CataloguePath() : catalogue;
+  if (!FileExists(path)) {
+    if (!catalogue.empty()) throw Failure(catalogue + ": no such catalogue");
+    return names;  // the listings do not depend on the names
+  }
+  try {
+    LoadCatalogue(names, path, GameNumber(f));
+  } catch (const EConvertError&) {
+    // Names read before a damaged line stay.
+  }
+  return names;
+}
+
+// A SoundID of the game: within its sound map.
+int16_t RequireSoundId(int game, int64_t sound) {
+  if (!SoundIdInRange(game, sound))
+    throw Failure("sound " + std::to_string(sound) + " lies past the sound map (0 to " + std::to_string(SoundIdCount(game) - 1) + ")");
+  return static_cast<int16_t>(sound);
+}
+
+// A sound the level defines, for a new cue.
+int16_t RequireSound(const TR2_Nivel& level, int game, int64_t sound) {
+  const int16_t id = RequireSoundId(game, sound);
+  if (!SoundDefined(level, game, id)) throw Failure("sound " + std::to_string(sound) + " is not defined by the level");
+  return id;
+}
+
+// The sound of an added or replaced cue: one the level defines, or any of
+// the game's when undefined ones are allowed (the cue is then silent).
+int16_t RequireCueSound(const TR2_Nivel& level, int game, int64_t sound, bool allowUndefined) {
+  // A number past the game's map is no sound at all: --allow-undefined
+  // would not take it either.
+  RequireSoundId(game, sound);
+  if (allowUndefined) return static_cast<int16_t>(sound);
+  try {
+    return RequireSound(level, game, sound);
+  } catch (const Failure& f) {
+    throw Failure(std::string(f.what()) + " (--allow-undefined takes it, as a silent cue)");
+  }
+}
+
+void Select(const TR2_Nivel& level, EditorState& state, uint32_t moveable, int32_t animation) {
+  if (moveable >= level.NumMoveables) throw Failure("no moveable " + std::to_string(moveable) + " (the level has " +
+                                                    std::to_string(level.NumMoveables) + ")");
+  if (!SelectAnimation(level, state, moveable, animation))
+    throw Failure("moveable " + std::to_string(moveable) + " has no animation " + std::to_string(animation) + " (it has " +
+                  std::to_string(std::max(0, AnimationCountOf(level, static_cast<int32_t>(moveable)))) +
+                  (AnimationRunDamaged(level, static_cast<int32_t>(moveable)) ? "; its animations are damaged" : "") + ")");
+}
+
+int32_t RowOf(const EditorState& state, int32_t cue) {
+  int32_t cues = 0;
+  for (int32_t i = 0; i < state.NumSoundCommands && static_cast<size_t>(i) < state.SoundCommands.size(); ++i)
+    if (!state.SoundCommands[static_cast<size_t>(i)].Damaged) ++cues;
+  if (cue < 1 || cue > cues)
+    throw Failure("no cue " + std::to_string(cue) + " (the animation has " + std::to_string(cues) + ")");
+  return cue - 1;
+}
+
+// The condition the command line asks for, if any: --land, --water, or
+// --anywhere (no flag: the cue plays on land and in water).
+std::optional<Condition> ConditionAsked(const Target& t) {
+  if (t.Land) return Condition::Land;
+  if (t.Water) return Condition::Water;
+  if (t.Anywhere) return Condition::Both;
+  return std::nullopt;
+}
+
+namespace {
+int FrameNumber(const std::string& text) {
+  int frame = 0;
+  try {
+    frame = StrToInt(text);
+  } catch (const EConvertError& e) {
+    throw Failure(std::string("--frame: ") + e.what());
+  }
+  if (!CueFrameInRange(frame))
+    throw Failure("--frame: " + text + " lies outside " + std::to_string(kFirstCueFrame) + " to " + std::to_string(kLastCueFrame));
+  return frame;
+}
+}  // namespace
+
+// The frame to store for --frame in level animation `animation`: refused
+// when its word would wrap past 32767 (the animation starts late in the
+// level's numbering), told on standard error when it lies past the
+// animation's end (the game never plays it).
+int16_t StoredFrameOrFail(const TR2_Nivel& level, const EditorState& state, const std::string& text) {
+  const int typed = FrameNumber(text);
+  if (!FrameStorable(level, state.CurrentAnimation, typed)) {
+    const int last = LastStorableFrame(level, state.CurrentAnimation);
+    if (last < kFirstCueFrame) throw Failure("--frame: the animation's frames lie past what a cue can name");
+    throw Failure("--frame: " + text + " lies past the last frame a cue of this animation can name (" + std::to_string(last) + ")");
+  }
+  if (typed > state.FramesInAnimation)
+    std::fprintf(stderr, "halvesk-cli: warning: frame %d lies past the animation's last frame (%d): the game never plays it\n", typed,
+                 state.FramesInAnimation);
+  return StoredFrame(level, state.CurrentAnimation, typed);
+}
+
+// The sound names beside the tool; a damaged file is told on standard
+// error and leaves the listings without names.
+SoundNames SoundNamesOrNone() {
+  try {
+    return LoadSoundNames(SoundNamesPath());
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "halvesk-cli: warning: %s\n", e.what());
+    return {};
+  }
+}
+
+void PrintCueRows(const std::vector<CueRow>& rows, const Mov_Descrip& names, const TR2_Nivel& level, const SoundNames& sounds,
+                  int game) {
+  std::printf("moveable\tname\tanimation\tlevel_animation\tposition\tframe\tsound\tcondition\tsound_name\n");
+  for (const CueRow& r : rows)
+    std::printf("%u\t%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\n", r.Moveable, MoveableCaption(names, level.Moveables[r.Moveable].ObjectID).c_str(),
+                r.Animation, r.LevelAnimation, r.Position, r.Frame, r.Sound, ConditionName(r.Where),
+                SoundName(sounds, game, r.Sound).c_str());
+}
+
+// Saves the edited level to --out (always, changed or not, so that a
+// script's next step finds it) or over the level (only when something
+// changed), or with --dry-run only says what would be written. The level
+// is written plain, as the window writes it, or with --container as a ZLIB
+// container; either way what followed a container's stream is kept.
+void Write(LevelDocument& doc, const WriteArgs& w, bool changed) {
+  if (w.DryRun) {
+    std::printf("dry run: nothing written\n");
+    return;
+  }
+  if (w.Out.empty() && !changed) {
+    std::printf("nothing changed: nothing written\n");
+    return;
+  }
+  const bool cameInContainer = doc.Form() == LevelForm::Container;
+  const std::string out = w.Out.empty() ? doc.Path() : w.Out;
+  if (w.Out.empty()) {
+    doc.Save(w.Container);
+  } else {
+    doc.SaveCopy(w.Out, w.Container);
+  }
+  if (cameInContainer && !w.Container) {
+    std::printf("written: %s (plain; the level came in a ZLIB container, which --container keeps)\n", out.c_str());
+  } else {
+    std::printf("written: %s\n", out.c_str());
+  }
+}
+
+// The animation's cues as they stand after an edit.
+void ShowAnimation(const TR2_Nivel& level, uint32_t moveable, int32_t animation) {
+  int cue = 0;
+  for (const CueRow& r : ListCues(level, moveable, animation))
+    std::printf("  cue %d: frame %d, sound %d, %s\n", ++cue, r.Frame, r.Sound, ConditionName(r.Where));
+}
+
+// ---------------------------------------------------------------------------
+// The command line.
+
+void AddLevel(CLI::App* sub, LevelArgs& a, bool json) {
+  sub->add_option("LEVEL", a.Path, "The level file (.phd, .tub, .tr2)")->required();
+  sub->add_option("--catalogue", a.Catalogue, "The catalogue of moveable names (default: trresources.lst beside the tool)");
+  if (json) sub->add_flag("--json", a.Json, "Print JSON for scripts");
+}
+
+void AddWrite(CLI::App* sub, WriteArgs& w) {
+  sub->add_flag("--dry-run", w.DryRun, "Show what would change; write nothing");
+  sub->add_option("--out", w.Out, "Write the result to FILE (always, changed or not) and leave the level alone");
+  sub->add_flag("--container", w.Container,
+                "Write the level as a ZLIB container (by default it is written plain, as the window writes it)");
+}
+
+void AddTarget(CLI::App* sub, Target& t, bool cue, bool frame, bool sound, bool flags) {
+  sub->add_option("--moveable", t.Moveable, "The moveable, from 0")->required();
+  sub->add_option("--animation", t.Animation, "The animation within the moveable, from 1")->required();
+  if (cue) sub->add_option("--cue", t.Cue, "The cue within the animation, from 1")->required();
+  if (frame) sub->add_option("--frame", t.Frame, "The frame within the animation, from 1")->required();
+  if (sound) {
+    sub->add_option("--sound", t.Sound, "The SoundID")->required();
+    sub->add_flag("--allow-undefined", t.AllowUndefined, "Take a sound the level does not define (the cue is silent in game)");
+  }
+  if (flags) {
+    const char* keep = cue ? " (without --land, --water or --anywhere the cue keeps its condition)" : "";
+    CLI::Option* land = sub->add_flag("--land", t.Land, std::string("Play only on land") + keep);
+    CLI::Option* water = sub->add_flag("--water", t.Water, "Play only in water")->excludes(land);
+    sub->add_flag("--anywhere", t.Anywhere, "Play on land and in water (no flag)")->excludes(land)->excludes(water);
+  }
+}
+
+}  // namespace halvesk::cli

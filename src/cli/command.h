@@ -1,0 +1,94 @@
+// The command-line tool's shared parts: the options every group of
+// subcommands takes (a level, where to write, which cue), the failures it
+// reports, and the steps each subcommand shares (reading a level, checking a
+// sound or a frame, writing the result). Each group of subcommands lives in
+// a file of its own and adds itself to the app with its Add...Commands.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "anim/cue_list.h"
+#include "anim/sound_commands.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/sound_names.h"
+#include "level/level_io.h"
+#include "model/level_document.h"
+
+namespace halvesk::cli {
+
+// What the chosen subcommand runs once the command line is parsed.
+using Runner = std::function<int()>;
+
+// A failure to report on one line of standard error.
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct LevelArgs {
+  std::string Path;
+  std::string Catalogue;
+  bool Json = false;
+};
+
+struct WriteArgs {
+  bool DryRun = false;
+  bool Container = false;
+  std::string Out;
+};
+
+// Which animation an edit works on, and the cue within it.
+struct Target {
+  uint32_t Moveable = 0;
+  int32_t Animation = 0;
+  int32_t Cue = 0;
+  std::string Frame;
+  int64_t Sound = -1;
+  bool Land = false, Water = false, Anywhere = false;
+  bool AllowUndefined = false;  // a sound the level does not define may be given (the cue is silent)
+};
+
+// Reading levels: a listing's (refused files fail), an edit's (opened as
+// the window opens one). Either warns first of a save that did not finish.
+void WarnOfInterruptedSaves(const std::string& path);
+LevelFile ReadOrFail(const std::string& path);
+LevelDocument OpenOrFail(const std::string& path);
+int GameNumber(const LevelFile& f);
+// The moveable names of the catalogue (--catalogue, or the one beside the tool).
+Mov_Descrip NamesFor(const LevelFile& f, const std::string& catalogue);
+SoundNames SoundNamesOrNone();
+
+// Checks of what the command line names, each failing with its reason.
+int16_t RequireSoundId(int game, int64_t sound);
+int16_t RequireSound(const TR2_Nivel& level, int game, int64_t sound);
+int16_t RequireCueSound(const TR2_Nivel& level, int game, int64_t sound, bool allowUndefined);
+void Select(const TR2_Nivel& level, EditorState& state, uint32_t moveable, int32_t animation);
+int32_t RowOf(const EditorState& state, int32_t cue);
+std::optional<Condition> ConditionAsked(const Target& t);
+int16_t StoredFrameOrFail(const TR2_Nivel& level, const EditorState& state, const std::string& text);
+
+// Output.
+void PrintCueRows(const std::vector<CueRow>& rows, const Mov_Descrip& names, const TR2_Nivel& level, const SoundNames& sounds,
+                  int game);
+void Write(LevelDocument& doc, const WriteArgs& w, bool changed = true);
+void ShowAnimation(const TR2_Nivel& level, uint32_t moveable, int32_t animation);
+
+// The options shared by several subcommands.
+void AddLevel(CLI::App* sub, LevelArgs& a, bool json = false);
+void AddWrite(CLI::App* sub, WriteArgs& w);
+void AddTarget(CLI::App* sub, Target& t, bool cue, bool frame, bool sound, bool flags);
+
+// The groups of subcommands, each adding its own to the app.
+void AddListingCommands(CLI::App& app, Runner& run);  // info, moveables, cues, sounds, lint
+void AddEditCommands(CLI::App& app, Runner& run);     // add, replace, update, delete, retarget, apply
+void AddAudioCommands(CLI::App& app, Runner& run);    // play, export
+void AddCheckCommand(CLI::App& app, Runner& run);     // check
+void AddPoseCommand(CLI::App& app, Runner& run);      // pose
+
+}  // namespace halvesk::cli

@@ -1,0 +1,182 @@
+// The subcommands that write: add, replace, update and delete a cue,
+// retarget a sound, apply a cue listing. Each edit goes through the level
+// document, as the window's do, and is written with --out, --dry-run and
+// --container as the shared write options say.
+#include "cli/command.h"
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "anim/cue_apply.h"
+#include "anim/cue_review.h"
+#include "platform/files.h"
+
+namespace halvesk::cli {
+namespace {
+
+// Each edit of one cue goes through the level document, as the window's
+// do: the level opened, the animation chosen, the edit made (or refused
+// with why), the animation's cues shown as they stand, the level written.
+struct CueEdit {
+  LevelDocument Doc;
+  EditorState State;
+};
+
+CueEdit OpenTarget(const LevelArgs& a, const Target& t) {
+  CueEdit e{OpenOrFail(a.Path), {}};
+  Select(e.Doc.Level(), e.State, t.Moveable, t.Animation);
+  return e;
+}
+
+template <class Change>
+int Finish(CueEdit& e, const WriteArgs& w, const Target& t, const char* name, const std::string& refused, Change&& change,
+           const std::function<int32_t()>& cueNumber, const char* done) {
+  if (!e.Doc.Edit(name, e.State.CurrentAnimation, change)) throw Failure(refused);
+  std::printf("moveable %u animation %d: cue %d %s\n", t.Moveable, t.Animation, cueNumber(), done);
+  ShowAnimation(e.Doc.Level(), t.Moveable, t.Animation);
+  Write(e.Doc, w);
+  return 0;
+}
+
+int Add(const LevelArgs& a, const WriteArgs& w, const Target& t) {
+  CueEdit e = OpenTarget(a, t);
+  const int16_t sound = RequireCueSound(e.Doc.Level(), e.Doc.GameVersion(), t.Sound, t.AllowUndefined);
+  const int16_t frame = StoredFrameOrFail(e.Doc.Level(), e.State, t.Frame);
+  const auto word = static_cast<int16_t>(sound | FlagOf(ConditionAsked(t).value_or(Condition::Both)));
+  return Finish(
+      e, w, t, "Add",
+      "the level cannot take another command in this animation: a later block's index would pass 65535, or the blocks are out "
+      "of order",
+      [&](TR2_Nivel& l) { return AddSoundCommand(l, e.State, word, frame); },
+      [&] { return static_cast<int32_t>(ListCues(e.Doc.Level(), t.Moveable, t.Animation).size()); }, "added");
+}
+
+int Replace(const LevelArgs& a, const WriteArgs& w, const Target& t) {
+  CueEdit e = OpenTarget(a, t);
+  const int32_t row = RowOf(e.State, t.Cue);
+  const int16_t sound = RequireCueSound(e.Doc.Level(), e.Doc.GameVersion(), t.Sound, t.AllowUndefined);
+  // The cue keeps its condition unless one is asked for.
+  const SoundCommandEntry& cue = e.State.SoundCommands[static_cast<size_t>(row)];
+  const auto word = static_cast<int16_t>(FlagOf(ConditionAsked(t).value_or(ConditionOf(cue))) | sound);
+  return Finish(
+      e, w, t, "Replace", "the cue cannot be replaced", [&](TR2_Nivel& l) { return ReplaceSoundCommand(l, e.State, row, word); },
+      [&] { return t.Cue; }, "replaced");
+}
+
+int Update(const LevelArgs& a, const WriteArgs& w, const Target& t) {
+  CueEdit e = OpenTarget(a, t);
+  const int32_t row = RowOf(e.State, t.Cue);
+  const int16_t frame = StoredFrameOrFail(e.Doc.Level(), e.State, t.Frame);
+  const SoundCommandEntry& cue = e.State.SoundCommands[static_cast<size_t>(row)];
+  const auto word = static_cast<int16_t>(FlagOf(ConditionAsked(t).value_or(ConditionOf(cue))) | cue.SoundID);
+  return Finish(
+      e, w, t, "Update", "the cue cannot be updated",
+      [&](TR2_Nivel& l) { return UpdateSoundCommand(l, e.State, row, word, frame); }, [&] { return t.Cue; }, "updated");
+}
+
+int Delete(const LevelArgs& a, const WriteArgs& w, const Target& t) {
+  CueEdit e = OpenTarget(a, t);
+  const int32_t row = RowOf(e.State, t.Cue);
+  return Finish(
+      e, w, t, "Delete", "the cue cannot be deleted: a later block starts before its end (blocks out of order)",
+      [&](TR2_Nivel& l) { return DeleteSoundCommand(l, e.State, row); }, [&] { return t.Cue; }, "deleted");
+}
+
+int Retarget(const LevelArgs& a, const WriteArgs& w, int64_t from, int64_t to, std::optional<uint32_t> moveable) {
+  LevelDocument doc = OpenOrFail(a.Path);
+  try {
+    RequireSoundId(doc.GameVersion(), from);
+  } catch (const Failure& f) {
+    throw Failure(std::string("--from: ") + f.what());
+  }
+  RequireSound(doc.Level(), doc.GameVersion(), to);
+  if (moveable && *moveable >= doc.Level().NumMoveables) throw Failure("no moveable " + std::to_string(*moveable));
+  int changed = 0;
+  doc.Edit("Retarget", -1, [&](TR2_Nivel& l) {
+    changed = RetargetSound(l, static_cast<int16_t>(from), static_cast<int16_t>(to), moveable);
+    return changed > 0;
+  });
+  std::printf("%d cue%s changed from sound %lld to sound %lld\n", changed, changed == 1 ? "" : "s", static_cast<long long>(from),
+              static_cast<long long>(to));
+  Write(doc, w, changed > 0);
+  return 0;
+}
+
+// Makes the cues of every animation named in the listing exactly those
+// listed, in order; animations whose cues already match are not touched.
+// The whole listing is checked before anything changes.
+int Apply(const LevelArgs& a, const WriteArgs& w, const std::string& cuesPath, bool anyGame) {
+  LevelDocument doc = OpenOrFail(a.Path);
+  const std::vector<uint8_t> text = ReadFileBytes(cuesPath);
+  int touched = 0;
+  try {
+    // A listing of another game: its IDs may be other sounds in this one.
+    const std::string_view listing(reinterpret_cast<const char*>(text.data()), text.size());
+    const std::string otherGame = GameDifference(listing, doc.GameVersion(), SoundNamesOrNone());
+    if (!otherGame.empty()) {
+      std::fprintf(stderr, "halvesk-cli: %s\n", otherGame.c_str());
+      if (!anyGame)
+        throw Failure(cuesPath + ": the listing is of TR" + std::to_string(ListedGame(listing)) + ", the level of TR" +
+                      std::to_string(doc.GameVersion()) + " (--any-game applies it as it is)");
+    }
+    const std::vector<WantedCue> wanted =
+        ParseCueListing(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), doc.Level(), doc.GameVersion());
+    doc.Edit("Apply", -1, [&](TR2_Nivel& l) {
+      touched = ApplyCueListing(l, wanted);
+      return touched > 0;
+    });
+  } catch (const ECueListing& e) {
+    throw Failure(cuesPath + ": " + e.what());
+  }
+  std::printf("%d animation%s changed\n", touched, touched == 1 ? "" : "s");
+  Write(doc, w, touched > 0);
+  return 0;
+}
+
+}  // namespace
+
+void AddEditCommands(CLI::App& app, Runner& run) {
+  struct Options {
+    LevelArgs Level;
+    WriteArgs Write;
+    cli::Target Cue;
+    int64_t From = -1, To = -1;
+    std::optional<uint32_t> Moveable;
+    std::string CuesFile;
+    bool AnyGame = false;
+  };
+  auto o = std::make_shared<Options>();
+
+  // The four cue edits: a level, a target, the write options, and what each
+  // asks of the target (an existing cue, a frame, a sound, a condition).
+  auto edit = [&](const char* name, const char* what, bool cue, bool frame, bool sound, bool flags,
+                  int (*apply)(const LevelArgs&, const WriteArgs&, const Target&)) {
+    CLI::App* sub = app.add_subcommand(name, what);
+    AddLevel(sub, o->Level);
+    AddTarget(sub, o->Cue, cue, frame, sound, flags);
+    AddWrite(sub, o->Write);
+    sub->callback([o, &run, apply] { run = [o, apply] { return apply(o->Level, o->Write, o->Cue); }; });
+  };
+  edit("add", "Add a cue at the end of an animation's commands", false, true, true, true, Add);
+  edit("replace", "Give a cue another sound and condition, keeping its frame", true, false, true, true, Replace);
+  edit("update", "Give a cue another frame and condition, keeping its sound", true, true, false, true, Update);
+  edit("delete", "Delete a cue", true, false, false, false, Delete);
+
+  CLI::App* retarget = app.add_subcommand("retarget", "Make every cue that plays one sound play another, flags and frames kept");
+  AddLevel(retarget, o->Level);
+  retarget->add_option("--from", o->From, "The sound the cues play now")->required();
+  retarget->add_option("--to", o->To, "The sound they play instead")->required();
+  retarget->add_option("--moveable", o->Moveable, "Only the cues of this moveable, from 0");
+  AddWrite(retarget, o->Write);
+  retarget->callback([o, &run] { run = [o] { return Retarget(o->Level, o->Write, o->From, o->To, o->Moveable); }; });
+
+  CLI::App* apply = app.add_subcommand("apply", "Make the cues of each animation in a `cues --json` listing exactly those listed");
+  AddLevel(apply, o->Level);
+  apply->add_option("CUES", o->CuesFile, "A cue listing in the form `cues --json` prints")->required();
+  apply->add_flag("--any-game", o->AnyGame, "Apply a listing of another game's level as it is (its sound IDs may be other sounds here)");
+  AddWrite(apply, o->Write);
+  apply->callback([o, &run] { run = [o] { return Apply(o->Level, o->Write, o->CuesFile, o->AnyGame); }; });
+}
+
+}  // namespace halvesk::cli

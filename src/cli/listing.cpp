@@ -1,0 +1,172 @@
+// The read-only listings: info, moveables, cues, sounds and lint, each as
+// text for people or, with --json, for scripts.
+#include "cli/command.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "anim/cue_apply.h"
+#include "anim/cue_review.h"
+#include "sound/playback.h"
+
+using json = nlohmann::ordered_json;
+
+namespace halvesk::cli {
+namespace {
+
+int Info(const LevelArgs& a) {
+  const LevelFile f = ReadOrFail(a.Path);
+  const TR2_Nivel& l = f.Level;
+  const size_t defined = DefinedSounds(l, GameNumber(f)).size();
+  char version[16];
+  std::snprintf(version, sizeof version, "0x%08X", f.Version);
+  json info = {{"game", "TR" + std::to_string(GameNumber(f))},
+               {"version", version},
+               {"container", f.Compressed},
+               {"moveables", l.NumMoveables},
+               {"animations", l.NumAnimations},
+               {"anim_command_words", l.NumAnimCommandWords},
+               {"play_sound_commands", ListCues(l).size()},
+               {"sounds_defined", defined},
+               {"sound_details", l.NumSoundDetails},
+               {"sample_indices", l.NumSampleIndices}};
+  if (*f.Layout == Game::TR1) info["sample_bytes"] = l.NumSamples;
+  if (a.Json) {
+    std::printf("%s\n", info.dump(2).c_str());
+  } else {
+    for (const auto& [key, value] : info.items())
+      std::printf("%-20s %s\n", key.c_str(), value.is_string() ? value.get<std::string>().c_str() : value.dump().c_str());
+  }
+  return 0;
+}
+
+int Moveables(const LevelArgs& a) {
+  const LevelFile f = ReadOrFail(a.Path);
+  const Mov_Descrip names = NamesFor(f, a.Catalogue);
+  json rows = json::array();
+  for (uint32_t m = 0; m < f.Level.NumMoveables; ++m) {
+    const TR2_Moveable& mv = f.Level.Moveables[m];
+    rows.push_back({{"moveable", m},
+                    {"object_id", mv.ObjectID},
+                    {"name", MoveableCaption(names, mv.ObjectID)},
+                    {"first_animation", mv.Animation == 0xFFFF ? json(nullptr) : json(mv.Animation)},
+                    {"animations", std::max(0, AnimationCountOf(f.Level, static_cast<int32_t>(m)))}});
+  }
+  for (uint32_t m = 0; m < f.Level.NumMoveables; ++m)
+    if (AnimationRunDamaged(f.Level, static_cast<int32_t>(m)))
+      std::fprintf(stderr, "halvesk-cli: warning: moveable %u: its animations are damaged (the moveables' order gives it more "
+                           "than the level's %u animations hold); %d are listed\n",
+                   m, f.Level.NumAnimations, std::max(0, AnimationCountOf(f.Level, static_cast<int32_t>(m))));
+  if (a.Json) {
+    std::printf("%s\n", rows.dump(2).c_str());
+    return 0;
+  }
+  std::printf("moveable\tobject_id\tname\tfirst_animation\tanimations\n");
+  for (const json& r : rows)
+    std::printf("%u\t%u\t%s\t%s\t%d\n", r["moveable"].get<uint32_t>(), r["object_id"].get<uint32_t>(),
+                r["name"].get<std::string>().c_str(), r["first_animation"].is_null() ? "-" : r["first_animation"].dump().c_str(),
+                r["animations"].get<int>());
+  return 0;
+}
+
+int Cues(const LevelArgs& a, std::optional<uint32_t> moveable, std::optional<int32_t> animation) {
+  const LevelFile f = ReadOrFail(a.Path);
+  if (moveable && *moveable >= f.Level.NumMoveables) throw Failure("no moveable " + std::to_string(*moveable));
+  // An animation that does not exist fails as a moveable that does not.
+  if (animation) {
+    int32_t most = 0;
+    for (uint32_t m = 0; m < f.Level.NumMoveables; ++m)
+      if (!moveable || m == *moveable) most = std::max(most, AnimationCountOf(f.Level, static_cast<int32_t>(m)));
+    if (*animation < 1 || *animation > most)
+      throw Failure((moveable ? "moveable " + std::to_string(*moveable) + " has no animation " : "no moveable has an animation ") +
+                    std::to_string(*animation) + " (" + (moveable ? "it has " : "the most any has is ") + std::to_string(most) + ")");
+  }
+  const std::vector<CueRow> rows = ListCues(f.Level, moveable, animation);
+  if (a.Json) {
+    const SoundNames sounds = SoundNamesOrNone();
+    std::printf("%s\n", CueListingText(rows, &sounds, GameNumber(f)).c_str());
+    return 0;
+  }
+  PrintCueRows(rows, NamesFor(f, a.Catalogue), f.Level, SoundNamesOrNone(), GameNumber(f));
+  return 0;
+}
+
+int Sounds(const LevelArgs& a) {
+  const LevelFile f = ReadOrFail(a.Path);
+  std::map<int, int> plays;
+  for (const CueRow& r : ListCues(f.Level)) ++plays[r.Sound];
+  const SoundNames sounds = SoundNamesOrNone();
+  json rows = json::array();
+  for (const int16_t id : DefinedSounds(f.Level, GameNumber(f))) {
+    const int32_t d = SoundDetailsIndex(f.Level, GameNumber(f), id);
+    const int samples = (f.Level.SoundDetails[static_cast<size_t>(d)].Characteristics & 0xFC) >> 2;
+    rows.push_back({{"sound", id}, {"samples", samples}, {"cues", plays[id]}, {"sound_name", SoundName(sounds, GameNumber(f), id)}});
+  }
+  if (a.Json) {
+    std::printf("%s\n", rows.dump(2).c_str());
+    return 0;
+  }
+  std::printf("sound\tsamples\tcues\tsound_name\n");
+  for (const json& r : rows)
+    std::printf("%d\t%d\t%d\t%s\n", r["sound"].get<int>(), r["samples"].get<int>(), r["cues"].get<int>(),
+                r["sound_name"].get<std::string>().c_str());
+  return 0;
+}
+
+// The cues a modder should look at.
+int Lint(const LevelArgs& a) {
+  const LevelFile f = ReadOrFail(a.Path);
+  const TR2_Nivel& l = f.Level;
+  json problems = json::array();
+  for (const CueProblem& p : FindProblems(l, GameNumber(f)))
+    problems.push_back({{"moveable", p.Moveable}, {"animation", p.Animation}, {"cue", p.Cue ? json(*p.Cue) : json(nullptr)}, {"problem", p.What}});
+  if (a.Json) {
+    std::printf("%s\n", problems.dump(2).c_str());
+  } else {
+    for (const json& p : problems)
+      std::printf("moveable %u%s%s: %s\n", p["moveable"].get<uint32_t>(),
+                  p["animation"].get<int>() > 0 ? (" animation " + p["animation"].dump()).c_str() : "",
+                  p["cue"].is_null() ? "" : (" cue " + p["cue"].dump()).c_str(), p["problem"].get<std::string>().c_str());
+    std::printf("%zu problem%s\n", problems.size(), problems.size() == 1 ? "" : "s");
+  }
+  return problems.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+void AddListingCommands(CLI::App& app, Runner& run) {
+  struct Options {
+    LevelArgs Level;
+    std::optional<uint32_t> Moveable;
+    std::optional<int32_t> Animation;
+  };
+  auto o = std::make_shared<Options>();
+
+  CLI::App* info = app.add_subcommand("info", "The game, the container and the counts the editor works with");
+  AddLevel(info, o->Level, true);
+  info->callback([o, &run] { run = [o] { return Info(o->Level); }; });
+
+  CLI::App* moveables = app.add_subcommand("moveables", "Index, object ID, name, first animation and animation count");
+  AddLevel(moveables, o->Level, true);
+  moveables->callback([o, &run] { run = [o] { return Moveables(o->Level); }; });
+
+  CLI::App* cues = app.add_subcommand("cues", "The play-sound commands, moveable by moveable and animation by animation");
+  AddLevel(cues, o->Level, true);
+  cues->add_option("--moveable", o->Moveable, "Only this moveable, from 0");
+  cues->add_option("--animation", o->Animation, "Only this animation of each moveable, from 1");
+  cues->callback([o, &run] { run = [o] { return Cues(o->Level, o->Moveable, o->Animation); }; });
+
+  CLI::App* sounds = app.add_subcommand("sounds", "The sounds the level defines, their sample counts and how many cues play them");
+  AddLevel(sounds, o->Level, true);
+  sounds->callback([o, &run] { run = [o] { return Sounds(o->Level); }; });
+
+  CLI::App* lint = app.add_subcommand("lint", "The cues to look at: undefined sounds, frames outside their animation, damaged blocks. "
+                                              "Exit status 1 when there are any");
+  AddLevel(lint, o->Level, true);
+  lint->callback([o, &run] { run = [o] { return Lint(o->Level); }; });
+}
+
+}  // namespace halvesk::cli
