@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "anim/cue_edit.h"
 #include "anim/sound_commands.h"
 #include "catalogue/sound_names.h"
 
@@ -233,12 +234,12 @@ int ApplyGrouped(TR2_Nivel& level, std::map<std::pair<uint32_t, int32_t>, std::v
     if (!SelectAnimation(level, state, m, an)) throw ECueListing(what + ": no such animation");
     const size_t common = std::min(have.size(), want.size());
     for (size_t k = 0; k < common; ++k) {
-      const auto word = static_cast<int16_t>(want[k].Sound | FlagOf(want[k].Where));
+      const int16_t word = CueWord(want[k].Sound, want[k].Where);
       if (!UpdateSoundCommand(level, state, static_cast<int32_t>(k), word, StoredFrame(level, state.CurrentAnimation, want[k].Frame)))
         throw ECueListing(what + ": a cue cannot be changed");
     }
     for (size_t k = common; k < want.size(); ++k) {
-      const auto word = static_cast<int16_t>(want[k].Sound | FlagOf(want[k].Where));
+      const int16_t word = CueWord(want[k].Sound, want[k].Where);
       if (!AddSoundCommand(level, state, word, StoredFrame(level, state.CurrentAnimation, want[k].Frame)))
         throw ECueListing(what + ": the level cannot take another command");
     }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "anim/cue_edit.h"
 #include "anim/cue_review.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -118,21 +119,25 @@ int FrameNumber(const std::string& text) {
 }
 }  // namespace
 
-// The frame to store for --frame in level animation `animation`: refused
-// when its word would wrap past 32767 (the animation starts late in the
-// level's numbering), told on standard error when it lies past the
-// animation's end (the game never plays it).
-int16_t StoredFrameOrFail(const TR2_Nivel& level, const EditorState& state, const std::string& text) {
+// The frame --frame names in the chosen animation, as shown: refused when
+// its word would wrap past 32767 (the animation starts late in the level's
+// numbering), told on standard error when it lies past the animation's end
+// (the game never plays it).
+int CueFrameOrFail(const TR2_Nivel& level, const EditorState& state, const std::string& text) {
   const int typed = FrameNumber(text);
-  if (!FrameStorable(level, state.CurrentAnimation, typed)) {
-    const int last = LastStorableFrame(level, state.CurrentAnimation);
-    if (last < kFirstCueFrame) throw Failure("--frame: the animation's frames lie past what a cue can name");
-    throw Failure("--frame: " + text + " lies past the last frame a cue of this animation can name (" + std::to_string(last) + ")");
+  switch (CheckCueFrame(level, state, typed)) {
+    case FrameFit::Unstorable: {
+      const int last = LastStorableFrame(level, state.CurrentAnimation);
+      if (last < kFirstCueFrame) throw Failure("--frame: the animation's frames lie past what a cue can name");
+      throw Failure("--frame: " + text + " lies past the last frame a cue of this animation can name (" + std::to_string(last) + ")");
+    }
+    case FrameFit::PastEnd:
+      std::fprintf(stderr, "halvesk-cli: warning: frame %d lies past the animation's last frame (%d): the game never plays it\n", typed,
+                   state.FramesInAnimation);
+      break;
+    case FrameFit::Inside: break;
   }
-  if (typed > state.FramesInAnimation)
-    std::fprintf(stderr, "halvesk-cli: warning: frame %d lies past the animation's last frame (%d): the game never plays it\n", typed,
-                 state.FramesInAnimation);
-  return StoredFrame(level, state.CurrentAnimation, typed);
+  return typed;
 }
 
 // The sound names beside the tool; a damaged file is told on standard

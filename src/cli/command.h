@@ -71,7 +71,7 @@ int16_t RequireCueSound(const TR2_Nivel& level, int game, int64_t sound, bool al
 void Select(const TR2_Nivel& level, EditorState& state, uint32_t moveable, int32_t animation);
 int32_t RowOf(const EditorState& state, int32_t cue);
 std::optional<Condition> ConditionAsked(const Target& t);
-int16_t StoredFrameOrFail(const TR2_Nivel& level, const EditorState& state, const std::string& text);
+int CueFrameOrFail(const TR2_Nivel& level, const EditorState& state, const std::string& text);
 
 // Output.
 void PrintCueRows(const std::vector<CueRow>& rows, const Mov_Descrip& names, const TR2_Nivel& level, const SoundNames& sounds,

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "anim/cue_apply.h"
+#include "anim/cue_edit.h"
 #include "anim/cue_review.h"
 #include "platform/files.h"
 
@@ -41,38 +42,35 @@ int Finish(CueEdit& e, const WriteArgs& w, const Target& t, const char* name, co
 
 int Add(const LevelArgs& a, const WriteArgs& w, const Target& t) {
   CueEdit e = OpenTarget(a, t);
-  const int16_t sound = RequireCueSound(e.Doc.Level(), e.Doc.GameVersion(), t.Sound, t.AllowUndefined);
-  const int16_t frame = StoredFrameOrFail(e.Doc.Level(), e.State, t.Frame);
-  const auto word = static_cast<int16_t>(sound | FlagOf(ConditionAsked(t).value_or(Condition::Both)));
+  const int game = e.Doc.GameVersion();
+  const int16_t sound = RequireCueSound(e.Doc.Level(), game, t.Sound, t.AllowUndefined);
+  const int frame = CueFrameOrFail(e.Doc.Level(), e.State, t.Frame);
   return Finish(
       e, w, t, "Add",
       "the level cannot take another command in this animation: a later block's index would pass 65535, or the blocks are out "
       "of order",
-      [&](TR2_Nivel& l) { return AddSoundCommand(l, e.State, word, frame); },
+      [&](TR2_Nivel& l) { return AddCue(l, e.State, game, frame, sound, ConditionAsked(t).value_or(Condition::Both)); },
       [&] { return static_cast<int32_t>(ListCues(e.Doc.Level(), t.Moveable, t.Animation).size()); }, "added");
 }
 
+// Replace and Update: the cue keeps its condition unless one is asked for.
 int Replace(const LevelArgs& a, const WriteArgs& w, const Target& t) {
   CueEdit e = OpenTarget(a, t);
   const int32_t row = RowOf(e.State, t.Cue);
-  const int16_t sound = RequireCueSound(e.Doc.Level(), e.Doc.GameVersion(), t.Sound, t.AllowUndefined);
-  // The cue keeps its condition unless one is asked for.
-  const SoundCommandEntry& cue = e.State.SoundCommands[static_cast<size_t>(row)];
-  const auto word = static_cast<int16_t>(FlagOf(ConditionAsked(t).value_or(ConditionOf(cue))) | sound);
+  const int game = e.Doc.GameVersion();
+  const int16_t sound = RequireCueSound(e.Doc.Level(), game, t.Sound, t.AllowUndefined);
   return Finish(
-      e, w, t, "Replace", "the cue cannot be replaced", [&](TR2_Nivel& l) { return ReplaceSoundCommand(l, e.State, row, word); },
-      [&] { return t.Cue; }, "replaced");
+      e, w, t, "Replace", "the cue cannot be replaced",
+      [&](TR2_Nivel& l) { return ReplaceCue(l, e.State, game, row, sound, ConditionAsked(t)); }, [&] { return t.Cue; }, "replaced");
 }
 
 int Update(const LevelArgs& a, const WriteArgs& w, const Target& t) {
   CueEdit e = OpenTarget(a, t);
   const int32_t row = RowOf(e.State, t.Cue);
-  const int16_t frame = StoredFrameOrFail(e.Doc.Level(), e.State, t.Frame);
-  const SoundCommandEntry& cue = e.State.SoundCommands[static_cast<size_t>(row)];
-  const auto word = static_cast<int16_t>(FlagOf(ConditionAsked(t).value_or(ConditionOf(cue))) | cue.SoundID);
+  const int frame = CueFrameOrFail(e.Doc.Level(), e.State, t.Frame);
   return Finish(
       e, w, t, "Update", "the cue cannot be updated",
-      [&](TR2_Nivel& l) { return UpdateSoundCommand(l, e.State, row, word, frame); }, [&] { return t.Cue; }, "updated");
+      [&](TR2_Nivel& l) { return UpdateCue(l, e.State, row, frame, ConditionAsked(t)); }, [&] { return t.Cue; }, "updated");
 }
 
 int Delete(const LevelArgs& a, const WriteArgs& w, const Target& t) {

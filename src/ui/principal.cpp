@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "anim/cue_edit.h"
 #include "anim/cue_list.h"
 #include "level/level_io.h"
 #include "platform/errors.h"
@@ -1069,33 +1070,35 @@ void PrincipalFrm::SetRows(QListWidget* list, const QStringList& rows) {
 // The edits. Each needs the current animation's row selected, so that it
 // never acts on command rows left from another moveable.
 
-uint16_t PrincipalFrm::FlagFromBoxes() const {
-  if (CheckBox1->isChecked()) return kLandFlag;
-  if (CheckBox2->isChecked()) return kWaterFlag;
-  return 0;
+Condition PrincipalFrm::ConditionFromBoxes() const {
+  if (CheckBox1->isChecked()) return Condition::Land;
+  if (CheckBox2->isChecked()) return Condition::Water;
+  return Condition::Both;
 }
 
-// The frame typed in "Frame:", as stored. Text that is no integer raises
-// (EConvertError); a frame outside the animation is refused with a message
-// and gives nothing. Either way nothing has changed yet.
-std::optional<int16_t> PrincipalFrm::FrameFromField() {
+// The frame typed in "Frame:", as shown (from 1). Text that is no integer
+// raises (EConvertError); a frame outside the animation is refused with a
+// message and gives nothing. Either way nothing has changed yet.
+std::optional<int> PrincipalFrm::FrameFromField() {
   const int typed = StrToInt(Edit1->text().toStdString());
   const int32_t frames = program_.Editor.FramesInAnimation;
-  const int32_t animation = program_.Editor.CurrentAnimation;
-  // A frame past the end is one the stored word can still hold (a
-  // placeholder for an animation to be lengthened); the game never reaches
-  // it, so the user says so first.
-  if (!FrameStorable(program_.Doc.Level(), animation, typed)) {
-    prompts_.Message(Format("Frame %d lies outside the animation's frames (", typed) + Format("1 to %d).", frames),
-                     kApplicationTitle, MsgIcon::Warning);
-    return std::nullopt;
+  switch (CheckCueFrame(program_.Doc.Level(), program_.Editor, typed)) {
+    case FrameFit::Unstorable:
+      prompts_.Message(Format("Frame %d lies outside the animation's frames (", typed) + Format("1 to %d).", frames),
+                       kApplicationTitle, MsgIcon::Warning);
+      return std::nullopt;
+    case FrameFit::PastEnd:
+      // A frame past the end is one the stored word can still hold (a
+      // placeholder for an animation to be lengthened); the game never
+      // reaches it, so the user says so first.
+      if (prompts_.Ask(Format("Frame %d lies past the animation's last frame (", typed) +
+                           Format("%d): the game never plays it, so the sound would not be heard. Use it anyway?", frames),
+                       kApplicationTitle, Choices::YesCancel) != Answer::Yes)
+        return std::nullopt;
+      break;
+    case FrameFit::Inside: break;
   }
-  if (typed > frames &&
-      prompts_.Ask(Format("Frame %d lies past the animation's last frame (", typed) +
-                       Format("%d): the game never plays it, so the sound would not be heard. Use it anyway?", frames),
-                   kApplicationTitle, Choices::YesCancel) != Answer::Yes)
-    return std::nullopt;
-  return StoredFrame(program_.Doc.Level(), animation, typed);
+  return typed;
 }
 
 // The picked command row was read from past its animation's declared
@@ -1126,15 +1129,11 @@ void PrincipalFrm::Button1Click() {
     prompts_.Message("Not a valid Frame Number", "Ooops\u00A1", MsgIcon::None);
     return;
   }
-  uint16_t word = static_cast<uint16_t>(*sound);
-  const std::optional<int16_t> checked = FrameFromField();
-  if (!checked) return;
-  const int16_t frame = *checked;
-  if (CheckBox1->isChecked()) word |= kLandFlag;
-  if (CheckBox2->isChecked()) word |= kWaterFlag;
-  const std::string label = Format("Add Sound # %d Frame: %d", word & kSoundIdMask,
-                                   ShownFrame(program_.Doc.Level(), program_.Editor.CurrentAnimation, frame));
-  if (EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return AddSoundCommand(l, program_.Editor, static_cast<int16_t>(word), frame); })))
+  const std::optional<int> frame = FrameFromField();
+  if (!frame) return;
+  const std::string label = Format("Add Sound # %d Frame: %d", *sound, *frame);
+  const int game = program_.Doc.GameVersion();
+  if (EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return AddCue(l, program_.Editor, game, *frame, *sound, ConditionFromBoxes()); })))
     return;
   // The new cue is the picked one, in view: it follows the animation's
   // other cues (before any damaged rows), and its fields show what was
@@ -1154,12 +1153,11 @@ void PrincipalFrm::Button2Click() {
   const std::optional<int16_t> sound = PickedSound();
   if (commandRow < 0 || !sound || SelectedRow(ListAnim) < 0 || DamagedRowPicked()) return;
   const EditorState& e = program_.Editor;
-  const uint16_t word = FlagFromBoxes() | static_cast<uint16_t>(*sound);
-  std::string label = Format("Replace Sound # %d", word & kSoundIdMask);
+  std::string label = Format("Replace Sound # %d", *sound);
   if (commandRow < e.NumSoundCommands)
     label += Format(" Frame: %d", ShownFrame(program_.Doc.Level(), e.CurrentAnimation, e.SoundCommands[static_cast<size_t>(commandRow)].Frame));
-  if (EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return ReplaceSoundCommand(l, e, commandRow, static_cast<int16_t>(word)); })))
-    return;
+  const int game = program_.Doc.GameVersion();
+  EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return ReplaceCue(l, e, game, commandRow, *sound, ConditionFromBoxes()); }));
 }
 
 void PrincipalFrm::Button3Click() {
@@ -1178,13 +1176,13 @@ void PrincipalFrm::Button6Click() {
   const int commandRow = SelectedRow(ListSoundAnim);
   const EditorState& e = program_.Editor;
   if (commandRow < 0 || SelectedRow(ListAnim) < 0 || commandRow >= e.NumSoundCommands || DamagedRowPicked()) return;
-  const uint16_t word = FlagFromBoxes() | static_cast<uint16_t>(e.SoundCommands[static_cast<size_t>(commandRow)].SoundID);
   // The frame is checked before anything changes: Update Changes stores
   // the word and the frame together, or neither.
-  const std::optional<int16_t> frame = FrameFromField();
+  const std::optional<int> frame = FrameFromField();
   if (!frame) return;
-  const std::string label = Format("Update Sound # %d Frame: ", word & kSoundIdMask) + Edit1->text().toStdString();
-  EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return UpdateSoundCommand(l, e, commandRow, static_cast<int16_t>(word), *frame); }));
+  const std::string label =
+      Format("Update Sound # %d Frame: ", e.SoundCommands[static_cast<size_t>(commandRow)].SoundID) + Edit1->text().toStdString();
+  EditRefused(RecordEdit(label, [&](TR2_Nivel& l) { return UpdateCue(l, e, commandRow, *frame, ConditionFromBoxes()); }));
 }
 
 void PrincipalFrm::CheckBox1Click() {
@@ -1608,14 +1606,10 @@ void PrincipalFrm::TimelineMarkerMoved(int row, int frame, bool byKey) {
   const EditorState& e = program_.Editor;
   // Nothing moves where the timeline draws no frame.
   if (SelectedRow(ListAnim) < 0 || row < 0 || row >= e.NumSoundCommands || e.FramesInAnimation <= 0) return;
-  const SoundCommandEntry entry = e.SoundCommands[static_cast<size_t>(row)];
-  const auto word = static_cast<int16_t>(static_cast<uint16_t>(entry.SoundID) | static_cast<uint16_t>(entry.Land) |
-                                         static_cast<uint16_t>(entry.Water));
-  const int16_t stored = StoredFrame(program_.Doc.Level(), e.CurrentAnimation, frame);
-  const std::string label = Format("Update Sound # %d Frame: %d", entry.SoundID, frame);
+  const std::string label = Format("Update Sound # %d Frame: %d", e.SoundCommands[static_cast<size_t>(row)].SoundID, frame);
   // A run of Shift+arrow moves of one cue is one step to undo.
   const std::string mergeKey = byKey ? Format("move %d:", e.CurrentAnimation) + std::to_string(row) : std::string();
-  if (EditRefused(program_.Doc.Edit(InContext(label), e.CurrentAnimation, [&](TR2_Nivel& l) { return UpdateSoundCommand(l, e, row, word, stored); },
+  if (EditRefused(program_.Doc.Edit(InContext(label), e.CurrentAnimation, [&](TR2_Nivel& l) { return UpdateCue(l, e, row, frame, std::nullopt); },
                                     mergeKey)))
     return;
   ListSoundAnim->setCurrentRow(row);

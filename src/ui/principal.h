@@ -239,7 +239,7 @@ private:
   bool EditRefused(bool applied);
   bool DamagedRowPicked();
   static void SetRows(QListWidget* list, const QStringList& rows);
-  std::optional<int16_t> FrameFromField();
+  std::optional<int> FrameFromField();
   void ShowAnimationsOf(int moveableRow);
   void UpdateButtons();
   void BringIntoView(int32_t animation);
@@ -248,7 +248,7 @@ private:
   void RememberLevel(const std::string& path);
   void RefreshRecentMenu();
   void OpenRecent(const QString& path);
-  uint16_t FlagFromBoxes() const;
+  Condition ConditionFromBoxes() const;
   // Shows that TR2 and TR3 need a sound bank, when none is open.
   bool BankMissing();
   void Play(int16_t soundId);

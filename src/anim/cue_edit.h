@@ -1,0 +1,40 @@
+// The cue edits as both front ends name them: the animation chosen in an
+// EditorState, a cue by its row, a frame as shown (from 1 within the
+// animation), a sound ID and a condition. The core builds the sound word
+// and the stored frame; the window and the tool build neither.
+//
+// One rule each: a frame is storable when FrameStorable takes it (its word
+// does not wrap), and lies past the end when the animation never reaches it
+// (stored all the same: a placeholder for an animation to be lengthened);
+// a sound is one of the game's when SoundIdInRange takes it; the block end
+// is the sound commands' own (AddSoundCommand).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "anim/cue_list.h"
+
+namespace halvesk {
+
+// How a typed frame fits the chosen animation.
+enum class FrameFit {
+  Inside,      // a frame the animation plays
+  PastEnd,     // storable, but the game never reaches it: ask or warn first
+  Unstorable,  // below 1, or its stored word would wrap: refused
+};
+FrameFit CheckCueFrame(const TR2_Nivel& level, const EditorState& state, int64_t shown);
+
+// The sound word of a cue: its sound and its condition's flag.
+int16_t CueWord(int16_t sound, Condition where);
+
+// The edits. Each returns false, changing nothing, for a frame CheckCueFrame
+// finds Unstorable, a sound outside the game's map, a row that is no cue
+// (missing, damaged, stale), or a block that cannot take the change. A
+// condition left out keeps the cue's flags as they are.
+bool AddCue(TR2_Nivel& level, EditorState& state, int gameVersion, int shownFrame, int16_t sound, Condition where);
+bool ReplaceCue(TR2_Nivel& level, const EditorState& state, int gameVersion, int32_t row, int16_t sound,
+                std::optional<Condition> where);
+bool UpdateCue(TR2_Nivel& level, const EditorState& state, int32_t row, int shownFrame, std::optional<Condition> where);
+
+}  // namespace halvesk
