@@ -95,8 +95,14 @@ bool EditHistory::Do(TR2_Nivel& level, std::string label, int32_t animation, con
     before.PutBack(level);
     throw;
   }
+  if (!applied) {
+    // So is one that reports it could not finish, whatever it changed
+    // before it stopped: an edit applies whole or not at all.
+    before.PutBack(level);
+    return false;
+  }
   record();
-  return applied;
+  return true;
 }
 
 std::string EditHistory::UndoLabel() const { return CanUndo() ? changes_[done_ - 1].Label : std::string(); }

@@ -40,8 +40,9 @@ class EditHistory {
 public:
   // Runs edit on level and records what it changed under label. Returns what
   // edit returned. An edit that changes nothing is not recorded; one that
-  // raises is taken back whole (the level, the history and what can be
-  // redone stay as they were) and the error goes on to the caller.
+  // raises, or returns false, is taken back whole (the level, the history
+  // and what can be redone stay as they were; an error goes on to the
+  // caller): a set of edits applies whole or not at all.
   //
   // With a merge key, an edit that follows one of the same key (nothing
   // undone, nothing saved in between) and rewrites the same words in place

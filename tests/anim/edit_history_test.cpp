@@ -155,6 +155,15 @@ TEST(EditHistory, RefusedAndFailedEditsLeaveLevelAndHistoryAsTheyWere) {
   EXPECT_FALSE(h.CanUndo());
   ASSERT_TRUE(h.CanRedo());
   EXPECT_EQ(h.RedoLabel(), "Add");
+  // The same set reporting that it could not finish, instead of raising.
+  EXPECT_FALSE(h.Do(o.Level, "Paste", kBusyAnimation, [&](TR2_Nivel& l) {
+    EditorState s = At(l, kBusyAnimation);
+    return AddSoundCommand(l, s, 5, 1) && AddSoundCommand(l, s, 7, 2) && ReplaceSoundCommand(l, At(l, kBusyAnimation), 99, 1);
+  }));
+  EXPECT_EQ(WriteLevelBytes(o.Level, Game::TR2), o.Bytes);
+  EXPECT_FALSE(h.CanUndo());
+  ASSERT_TRUE(h.CanRedo());
+  EXPECT_EQ(h.RedoLabel(), "Add");
   h.Redo(o.Level);
   h.Undo(o.Level);
   EXPECT_EQ(WriteLevelBytes(o.Level, Game::TR2), o.Bytes);
