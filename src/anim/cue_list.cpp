@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 
 namespace halvesk {
 
@@ -125,6 +126,19 @@ std::vector<int16_t> DefinedSounds(const TR2_Nivel& level, int gameVersion) {
   for (int id = 0; id < SoundIdCount(gameVersion); ++id)
     if (SoundDefined(level, gameVersion, id)) ids.push_back(static_cast<int16_t>(id));
   return ids;
+}
+
+int SampleCountOf(const TR2_SoundDetails& details) { return (details.Characteristics & 0xFC) >> 2; }
+
+std::vector<LevelSound> LevelSounds(const TR2_Nivel& level, int gameVersion) {
+  std::map<int16_t, int> plays;
+  for (const CueRow& r : ListCues(level)) ++plays[r.Sound];
+  std::vector<LevelSound> sounds;
+  for (const int16_t id : DefinedSounds(level, gameVersion)) {
+    const int32_t d = SoundDetailsIndex(level, gameVersion, id);
+    sounds.push_back({id, SampleCountOf(level.SoundDetails[static_cast<size_t>(d)]), plays[id]});
+  }
+  return sounds;
 }
 
 std::vector<int16_t> SoundsAtFrame(const TR2_Nivel& level, const EditorState& state, int frame, Condition where) {

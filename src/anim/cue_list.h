@@ -58,6 +58,17 @@ bool SoundIdInRange(int gameVersion, int64_t id);
 bool SoundDefined(const TR2_Nivel& level, int gameVersion, int64_t id);
 // The SoundIDs the level defines, in order.
 std::vector<int16_t> DefinedSounds(const TR2_Nivel& level, int gameVersion);
+// How many samples a sound details entry plays from (bits 2-7 of its
+// characteristics: one of them is chosen each time it plays).
+int SampleCountOf(const TR2_SoundDetails& details);
+// Each sound the level defines, in order, with its sample count and how
+// many cues play it.
+struct LevelSound {
+  int16_t Sound = 0;
+  int Samples = 0;
+  int Cues = 0;
+};
+std::vector<LevelSound> LevelSounds(const TR2_Nivel& level, int gameVersion);
 
 // The frames a cue can be given, counted from 1 within its animation: what
 // a 16-bit frame word holds without wrapping.

@@ -96,15 +96,10 @@ int Cues(const LevelArgs& a, std::optional<uint32_t> moveable, std::optional<int
 
 int Sounds(const LevelArgs& a) {
   const LevelFile f = ReadOrFail(a.Path);
-  std::map<int, int> plays;
-  for (const CueRow& r : ListCues(f.Level)) ++plays[r.Sound];
   const SoundNames sounds = SoundNamesOrNone();
   json rows = json::array();
-  for (const int16_t id : DefinedSounds(f.Level, GameNumber(f))) {
-    const int32_t d = SoundDetailsIndex(f.Level, GameNumber(f), id);
-    const int samples = (f.Level.SoundDetails[static_cast<size_t>(d)].Characteristics & 0xFC) >> 2;
-    rows.push_back({{"sound", id}, {"samples", samples}, {"cues", plays[id]}, {"sound_name", SoundName(sounds, GameNumber(f), id)}});
-  }
+  for (const LevelSound& s : LevelSounds(f.Level, GameNumber(f)))
+    rows.push_back({{"sound", s.Sound}, {"samples", s.Samples}, {"cues", s.Cues}, {"sound_name", SoundName(sounds, GameNumber(f), s.Sound)}});
   if (a.Json) {
     std::printf("%s\n", rows.dump(2).c_str());
     return 0;

@@ -74,7 +74,7 @@ bool ForEachSample(const PlaybackSources& s, int16_t soundId, const SampleFn& ea
   const int32_t d = SoundDetailsIndex(level, s.GameVersion, soundId);
   if (d < 0) return false;
   const TR2_SoundDetails& details = level.SoundDetails[static_cast<size_t>(d)];
-  const int samples = (details.Characteristics & 0xFC) >> 2;
+  const int samples = SampleCountOf(details);
   for (int k = 0; k < samples; ++k) {
     const uint32_t i = static_cast<uint32_t>(details.Sample) + static_cast<uint32_t>(k);
     if (i >= level.NumSampleIndices || i >= level.SampleIndices.size()) {

@@ -1,0 +1,45 @@
+#include "level/level_check.h"
+
+#include <span>
+
+#include "level/level_io.h"
+#include "level/level_layout.h"
+#include "level/zfile.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace halvesk {
+
+LevelCheck CheckLevelFile(const std::string& path, std::vector<uint8_t>& buffer, TR2_Nivel& scratch) {
+  LevelCheck c;
+  try {
+    ReadFileBytesInto(path, buffer);
+    std::vector<uint8_t> unpacked;
+    if (IsZlibContainer(buffer)) unpacked = UnpackZlibContainer(buffer);
+    const std::span<const uint8_t> bytes = unpacked.empty() ? std::span<const uint8_t>(buffer) : std::span<const uint8_t>(unpacked);
+    const VersionVerdict verdict = ClassifyVersion(VersionWordOf(bytes));
+    if (!verdict.Layout) {
+      c.Message = verdict.Why == Refusal::NotALevel ? "not a level of TR1, TR2 or TR3: its first four bytes name none of the games"
+                                                    : MessageFor(verdict.Why).Text;
+      return c;
+    }
+    // The record only lives until the comparison: its blocks may refer to
+    // the buffer it was read from.
+    ReadLevelBytes(bytes, *verdict.Layout, scratch, BorrowedImage(bytes));
+    c.GameVersion = verdict.GameVersion;
+    c.At = FirstDifference(scratch, *verdict.Layout, bytes);
+    c.What = c.At == kNoDifference ? LevelCheck::Result::Ok : LevelCheck::Result::Differs;
+  } catch (const ECutShort& e) {
+    c.Message = buffer.empty() ? std::string(kEmptyFileText) : e.Text();
+  } catch (const EInOutError& e) {
+    // The caller names the file.
+    c.Message = IoErrorText(e.ErrorCode);
+  } catch (const ELayoutMismatch&) {
+    c.Message = "not a PC level of TR1, TR2 or TR3: its layout does not match (a demo or console version?)";
+  } catch (const std::exception& e) {
+    c.Message = e.what();
+  }
+  return c;
+}
+
+}  // namespace halvesk
