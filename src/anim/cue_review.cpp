@@ -38,9 +38,7 @@ std::vector<CueProblem> FindProblems(const TR2_Nivel& l, int gameVersion) {
                "its command index " + std::to_string(an.AnimCommand) + " lies outside the stream of " + std::to_string(words) + " words");
         continue;
       }
-      const int64_t end = static_cast<uint32_t>(li) + 1 == l.NumAnimations
-                              ? words - 1
-                              : static_cast<int64_t>(l.Animations[static_cast<size_t>(li) + 1].AnimCommand) - 1;
+      const int64_t end = BlockEnd(l, li);
       int64_t i = an.AnimCommand;
       while (i <= end && i < words) i += CommandWords(l.AnimCommands[static_cast<size_t>(i)]);
       if (i > end + 1) report(m, a1, std::nullopt, "its last command runs past the end of its block");

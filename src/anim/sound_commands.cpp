@@ -105,6 +105,12 @@ int32_t FrameCountOf(const TR2_Nivel& level, const EditorState& state) {
   return static_cast<int32_t>(a.FrameEnd) - static_cast<int32_t>(a.FrameStart) + 1;
 }
 
+int64_t BlockEnd(const TR2_Nivel& level, int32_t c) {
+  return static_cast<uint32_t>(c) + 1 == level.NumAnimations
+             ? static_cast<int64_t>(level.NumAnimCommandWords) - 1
+             : static_cast<int64_t>(level.Animations[static_cast<size_t>(c) + 1].AnimCommand) - 1;
+}
+
 // The walk over animation c's block: each command as the walk meets it,
 // handed to each().
 template <class Each>
@@ -112,9 +118,7 @@ void ForEachBlockCommand(const TR2_Nivel& level, int32_t c, Each&& each) {
   if (!ValidAnimation(level, c) || level.Animations[static_cast<size_t>(c)].NumAnimCommands == 0) return;
   const int64_t words = level.NumAnimCommandWords;
   const int64_t start = level.Animations[static_cast<size_t>(c)].AnimCommand;
-  const int64_t end = static_cast<uint32_t>(c) + 1 == level.NumAnimations
-                          ? words - 1
-                          : static_cast<int64_t>(level.Animations[static_cast<size_t>(c) + 1].AnimCommand) - 1;
+  const int64_t end = BlockEnd(level, c);
   const std::vector<int16_t>& s = level.AnimCommands;
   const uint32_t declared = level.Animations[static_cast<size_t>(c)].NumAnimCommands;
   uint32_t met = 0;
@@ -169,8 +173,8 @@ bool AddSoundCommand(TR2_Nivel& level, EditorState& state, int16_t soundWord, in
   const uint32_t n = level.NumAnimations;
   const uint32_t words = level.NumAnimCommandWords;
   TR2_Animation& anim = level.Animations[static_cast<size_t>(c)];
-  const bool last = static_cast<uint32_t>(c) + 1 == n;
-  const uint32_t blockEnd = last ? words : level.Animations[static_cast<size_t>(c) + 1].AnimCommand;
+  // One past the block's last word (BlockEnd + 1).
+  const uint32_t blockEnd = static_cast<uint32_t>(BlockEnd(level, c) + 1);
   // The new command goes right after the declared ones, where the game
   // reads it: in a block that runs on past them, that is before the
   // damaged words, which then lie after it unchanged.

@@ -82,6 +82,11 @@ int32_t FrameCountOf(const TR2_Nivel& level, const EditorState& state);
 // opcode 1, 3 for 2 and 6, 1 for 3, 4 and 14-32, and 3 for every other
 // opcode, which the walk lists as a play-sound command.
 int CommandWords(int16_t opcode);
+// The last word of animation c's block: the word before the next
+// animation's AnimCommand, or the stream's last word for the last animation
+// (below its AnimCommand when the blocks are out of order). c must be an
+// animation of the level.
+int64_t BlockEnd(const TR2_Nivel& level, int32_t c);
 
 // One command of an animation's block as the walk meets it.
 struct BlockCommand {
