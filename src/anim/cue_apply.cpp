@@ -147,6 +147,7 @@ std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& l
     const int64_t moveables = std::min<int64_t>(level.NumMoveables, static_cast<int64_t>(level.Moveables.size()));
     if (moveables == 0) throw ECueListing(where + ": the level has no moveable");
     w.Moveable = static_cast<uint32_t>(Integer(c, "moveable", 0, moveables - 1, where));
+    w.ObjectID = level.Moveables[w.Moveable].ObjectID;
     const int32_t animations = AnimationCountOf(level, static_cast<int32_t>(w.Moveable));
     if (animations < 1) throw ECueListing(where + ": moveable " + std::to_string(w.Moveable) + " has no animation");
     w.Animation = static_cast<int32_t>(Integer(c, "animation", 1, animations, where));
@@ -328,9 +329,10 @@ std::vector<CueToPaste> ParseCuesToPaste(std::string_view text, int gameVersion)
 
 std::vector<WantedCue> PastedInto(const TR2_Nivel& level, uint32_t m, int32_t a, const std::vector<CueToPaste>& cues, bool replace) {
   std::vector<WantedCue> wanted;
+  const uint32_t id = m < level.Moveables.size() ? level.Moveables[m].ObjectID : 0;
   if (!replace)
-    for (const CueRow& r : ListCues(level, m, a)) wanted.push_back({m, a, r.Frame, r.Sound, r.Where});
-  for (const CueToPaste& p : cues) wanted.push_back({m, a, p.Frame, p.Sound, p.Where});
+    for (const CueRow& r : ListCues(level, m, a)) wanted.push_back({m, a, r.Frame, r.Sound, r.Where, id});
+  for (const CueToPaste& p : cues) wanted.push_back({m, a, p.Frame, p.Sound, p.Where, id});
   return wanted;
 }
 

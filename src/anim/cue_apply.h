@@ -26,6 +26,7 @@ struct WantedCue {
   int16_t Frame = 0;      // shown, from 1
   int16_t Sound = 0;
   Condition Where = Condition::Both;
+  uint32_t ObjectID = 0;  // the moveable's, in the level the cue is wanted in
 };
 
 // Reads a listing (an array of objects with moveable, animation, frame,

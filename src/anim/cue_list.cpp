@@ -85,7 +85,7 @@ std::vector<CueRow> ListCues(const TR2_Nivel& level, std::optional<uint32_t> mov
         const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(i)];
         if (e.Damaged) continue;  // not a cue the game reads
         rows.push_back({m, a, state.CurrentAnimation, e.Position, ShownFrame(level, state.CurrentAnimation, e.Frame),
-                        e.SoundID, ConditionOf(e)});
+                        e.SoundID, ConditionOf(e), level.Moveables[m].ObjectID});
       }
     }
   }

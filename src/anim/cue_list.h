@@ -84,6 +84,9 @@ struct CueRow {
   int16_t Frame = 0;           // shown, from 1
   int16_t Sound = 0;
   Condition Where = Condition::Both;
+  // The moveable's object ID, as the games key moveables: the same object
+  // in another level of the game may stand at another index.
+  uint32_t ObjectID = 0;
   friend bool operator==(const CueRow&, const CueRow&) = default;
 };
 

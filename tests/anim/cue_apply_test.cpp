@@ -115,6 +115,20 @@ TEST(CueListing, FramesThatWouldWrapAreRefusedWhole) {
   EXPECT_EQ(WriteLevelBytes(level, Game::TR2), WriteLevelBytes(before, Game::TR2));
 }
 
+// Cues carry their moveable's object ID beside its index, as the games key
+// moveables: listed, parsed from a listing, and pasted.
+TEST(CuePaste, CuesCarryTheirMoveablesObjectID) {
+  TR2_Nivel level;
+  ReadLevelBytes(CueLevelBytes(2), Game::TR2, level);
+  level.Moveables[1].ObjectID = 77;
+  for (const CueRow& r : ListCues(level)) EXPECT_EQ(r.ObjectID, level.Moveables[r.Moveable].ObjectID);
+  EXPECT_EQ(ListCues(level, 1).front().ObjectID, 77u);
+  const std::vector<WantedCue> wanted =
+      ParseCueListing(R"([{"moveable": 1, "animation": 3, "frame": 2, "sound": 1, "condition": "land"}])", level, 2);
+  EXPECT_EQ(wanted.at(0).ObjectID, 77u);
+  for (const WantedCue& w : PastedInto(level, 1, 3, {{4, 1, Condition::Land}}, false)) EXPECT_EQ(w.ObjectID, 77u);
+}
+
 TEST(CuePaste, PastedAfterTheAnimationsOwnOrInTheirPlace) {
   TR2_Nivel level;
   ReadLevelBytes(CueLevelBytes(2), Game::TR2, level);
