@@ -44,6 +44,7 @@
 #include "sound/waveform.h"
 #include "ui/about.h"
 #include "ui/document_signal.h"
+#include "ui/selection_signal.h"
 #include "ui/application.h"
 #include "ui/paths.h"
 #include "ui/elided_label.h"
@@ -903,7 +904,7 @@ void PrincipalFrm::ShowAnimationsOf(int r) {
   CheckBox1->setChecked(false);
   CheckBox2->setChecked(false);
   RefreshTimeline();
-  UpdateButtons();
+  program_.Picked.ChooseMoveable(r);
 }
 
 // Each edit and play button is enabled only when it can act, and says
@@ -938,14 +939,16 @@ void PrincipalFrm::UpdateButtons() {
 
 void PrincipalFrm::ListAnimClick() {
   const int row = SelectedRow(ListAnim);
-  if (row < 0) return;
   EditorState& e = program_.Editor;
   const TR2_Nivel& level = program_.Doc.Level();
-  if (e.CurrentMoveable < 0 || static_cast<size_t>(e.CurrentMoveable) >= level.Moveables.size()) return;
+  if (row < 0 || e.CurrentMoveable < 0 || static_cast<size_t>(e.CurrentMoveable) >= level.Moveables.size()) {
+    program_.Picked.ChooseAnimation(-1);
+    return;
+  }
   e.CurrentAnimation = row + static_cast<int32_t>(level.Moveables[static_cast<size_t>(e.CurrentMoveable)].Animation);
   ShowCommands();
   RefreshTimeline();
-  UpdateButtons();
+  program_.Picked.ChooseAnimation(e.CurrentAnimation);
 }
 
 // The current animation's frame count and play-sound commands, collected
@@ -1006,9 +1009,9 @@ void PrincipalFrm::ShowCommands() {
 }
 
 void PrincipalFrm::ListSoundAnimClick() {
-  UpdateButtons();
-  if (SelectedRow(ListAnim) < 0) return;
   const int row = SelectedRow(ListSoundAnim);
+  program_.Picked.ChooseCue(row);
+  if (SelectedRow(ListAnim) < 0) return;
   const EditorState& e = program_.Editor;
   if (row < 0 || row >= e.NumSoundCommands || static_cast<size_t>(row) >= e.SoundCommands.size()) return;
   ShowCueFields(row);
@@ -1282,6 +1285,10 @@ void PrincipalFrm::ConnectViews() {
   view(&PrincipalFrm::StatusView);
   view(&PrincipalFrm::TitleView);
   view(&PrincipalFrm::RecoveryView);
+
+  // The edit and play buttons follow what is chosen.
+  selectionSignal_ = new SelectionSignal(program_.Picked, this);
+  connect(selectionSignal_, &SelectionSignal::Changed, this, [this] { RunGuarded([&] { UpdateButtons(); }); });
 }
 
 // "FILE[*] — Halvesk v1.0 by Quorvane": the file's name, and the desktop's
@@ -1343,6 +1350,7 @@ void PrincipalFrm::MoveablesView(const DocumentChange& change) {
 void PrincipalFrm::LevelSoundsView(const DocumentChange& change) {
   if (change.What != DocumentChange::Kind::Opened) return;
   SoundIdField->clear();
+  program_.Picked.ChooseSound(std::nullopt);
   SoundInfo->clear();
   SoundInfo->setToolTip(QString());
   FillLevelSoundList();
@@ -1490,13 +1498,13 @@ void PrincipalFrm::RefreshStatus() {
 }
 
 void PrincipalFrm::ListBox1Click() {
-  UpdateButtons();
   const int row = SelectedRow(ListBox1);
   if (row < 0) return;
   const int16_t id = program_.Editor.RowSoundIDs[static_cast<size_t>(row)];
   SoundIdField->setText(QString::number(id));
   SoundIdField->setToolTip(QString());
-  UpdateButtons();
+  program_.Picked.ChooseSound(id);
+  UpdateButtons();  // the field's own problem, if it had one, is gone
   ShowWaveform(id);
   ShowUsesOf(id);
 }
@@ -1545,7 +1553,8 @@ void PrincipalFrm::SoundIdFieldChange() {
     SoundInfo->setText(problem);
     SoundInfo->setToolTip(problem);
     Timeline->SetWaveform({}, QString());
-    UpdateButtons();
+    program_.Picked.ChooseSound(std::nullopt);
+    UpdateButtons();  // the buttons say what is wrong with the text typed
     return;
   }
   int row = -1;
@@ -1565,7 +1574,8 @@ void PrincipalFrm::SoundIdFieldChange() {
     ShowWaveform(*id);
     ShowUsesOf(*id);
   }
-  UpdateButtons();
+  program_.Picked.ChooseSound(id);
+  UpdateButtons();  // the buttons say what is wrong with the text typed
 }
 
 // The timeline's waveform of sound id, from the level (TR1) or the bank.

@@ -258,6 +258,7 @@ private:
 
   Program& program_;
   class DocumentSignal* docSignal_ = nullptr;
+  class SelectionSignal* selectionSignal_ = nullptr;
   std::exception_ptr catalogueError_;  // from the last open, shown once its lists are filled
   Prompts& prompts_;
   int levelSerial_ = 0;  // counts the levels opened, so the preview knows a new one

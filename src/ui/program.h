@@ -13,6 +13,7 @@
 #include "level/level.h"
 #include "model/level_document.h"
 #include "model/recovery.h"
+#include "model/selection.h"
 #include "platform/files.h"
 #include "sound/sfx_index.h"
 
@@ -31,6 +32,8 @@ struct Program {
   // The open level with its path, game, file identity, edit history and
   // saved mark; every view follows its change reports.
   LevelDocument Doc;
+  // What the user has chosen in it; picks go through here.
+  Selection Picked;
   EditorState Editor;
   Mov_Descrip Names;
   SoundNames SoundNameBook;  // the sounds' names, read again with each level

@@ -1053,6 +1053,33 @@ TEST_F(EditorWindow, DesktopHabits) {
   EXPECT_TRUE(prompts.Boxes.empty());
 }
 
+// Every pick goes through the selection beside the document, and the edit
+// buttons follow it: a moveable drops the animation and cue chosen before.
+TEST_F(EditorWindow, PicksGoThroughTheSelection) {
+  Open(Level("picks.tr2", 2));
+  const Selection& picked = program->Picked;
+  ChooseBusyAnimation();
+  EXPECT_EQ(picked.Moveable(), 1);
+  EXPECT_EQ(picked.Animation(), kBusyAnimation);
+  EXPECT_EQ(picked.Cue(), -1);
+  EXPECT_FALSE(w->Button3->isEnabled());
+  w->ListSoundAnim->setCurrentRow(1);
+  EXPECT_EQ(picked.Cue(), 1);
+  EXPECT_TRUE(w->Button3->isEnabled());
+  w->ListBox1->setCurrentRow(2);
+  EXPECT_EQ(picked.Sound(), std::optional<int16_t>(5));
+  EXPECT_TRUE(w->Button2->isEnabled());
+  w->SoundIdField->setText("9999");
+  emit w->SoundIdField->textEdited("9999");
+  EXPECT_EQ(picked.Sound(), std::nullopt);
+  EXPECT_FALSE(w->Button2->isEnabled());
+  ChooseMoveable(3);
+  EXPECT_EQ(picked.Moveable(), 3);
+  EXPECT_EQ(picked.Animation(), -1);
+  EXPECT_EQ(picked.Cue(), -1);
+  EXPECT_FALSE(w->Button3->isEnabled());
+}
+
 // From the keyboard alone: Tab into a list with nothing picked picks its
 // first row, as a click would, so Down then goes to the second and Delete
 // works on what is shown; a list that has a pick keeps it.

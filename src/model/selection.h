@@ -1,0 +1,48 @@
+// What the user has chosen in the open level, beside the document: a
+// moveable (from 0), one of its animations (by its index in the level's
+// Animations), a cue (a row of that animation's play-sound commands) and a
+// level sound. A choice below another belongs to it: choosing a moveable
+// drops the animation and the cue, choosing an animation drops the cue.
+// Each change is reported, one report per part that changed, so that the
+// views that show a part follow it without refreshing one another.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace halvesk {
+
+class Selection {
+public:
+  enum class Part { Moveable, Animation, Cue, Sound };
+  using Listener = std::function<void(Part)>;
+
+  // Listeners are called after each change, in the order they subscribed.
+  int Subscribe(Listener listener);
+  void Unsubscribe(int token);
+
+  // -1 (or nothing) where nothing is chosen.
+  int32_t Moveable() const { return moveable_; }
+  int32_t Animation() const { return animation_; }
+  int32_t Cue() const { return cue_; }
+  std::optional<int16_t> Sound() const { return sound_; }
+
+  void ChooseMoveable(int32_t moveable);
+  void ChooseAnimation(int32_t animation);
+  void ChooseCue(int32_t cue);
+  void ChooseSound(std::optional<int16_t> sound);
+  // Nothing chosen: another level was opened.
+  void Clear();
+
+private:
+  void Report(Part part);
+
+  int32_t moveable_ = -1, animation_ = -1, cue_ = -1;
+  std::optional<int16_t> sound_;
+  std::map<int, Listener> listeners_;
+  int nextToken_ = 0;
+};
+
+}  // namespace halvesk

@@ -1,0 +1,69 @@
+// The selection beside the document: what each choice keeps, drops and
+// reports.
+#include "model/selection.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using namespace halvesk;
+
+namespace {
+
+using Part = Selection::Part;
+
+TEST(Selection, EachChoiceReportsWhatChangedAndDropsWhatBelongedToTheOld) {
+  struct Case {
+    const char* Name;
+    std::function<void(Selection&)> Choose;
+    std::vector<Part> Reported;
+    int32_t Moveable, Animation, Cue;
+  };
+  // Each case starts from moveable 1, animation 122, cue 2, sound 5.
+  const Case cases[] = {
+      {"another moveable", [](Selection& s) { s.ChooseMoveable(3); }, {Part::Moveable, Part::Animation, Part::Cue}, 3, -1, -1},
+      {"the same moveable again", [](Selection& s) { s.ChooseMoveable(1); }, {Part::Animation, Part::Cue}, 1, -1, -1},
+      {"another animation", [](Selection& s) { s.ChooseAnimation(123); }, {Part::Animation, Part::Cue}, 1, 123, -1},
+      {"the same animation", [](Selection& s) { s.ChooseAnimation(122); }, {}, 1, 122, 2},
+      {"another cue", [](Selection& s) { s.ChooseCue(0); }, {Part::Cue}, 1, 122, 0},
+      {"no cue", [](Selection& s) { s.ChooseCue(-1); }, {Part::Cue}, 1, 122, -1},
+      {"another sound", [](Selection& s) { s.ChooseSound(7); }, {Part::Sound}, 1, 122, 2},
+      {"the same sound", [](Selection& s) { s.ChooseSound(5); }, {}, 1, 122, 2},
+      {"cleared", [](Selection& s) { s.Clear(); }, {Part::Moveable, Part::Animation, Part::Cue, Part::Sound}, -1, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Selection s;
+    s.ChooseMoveable(1);
+    s.ChooseAnimation(122);
+    s.ChooseCue(2);
+    s.ChooseSound(5);
+    std::vector<Part> reported;
+    s.Subscribe([&](Part p) { reported.push_back(p); });
+    c.Choose(s);
+    EXPECT_EQ(reported, c.Reported);
+    EXPECT_EQ(s.Moveable(), c.Moveable);
+    EXPECT_EQ(s.Animation(), c.Animation);
+    EXPECT_EQ(s.Cue(), c.Cue);
+  }
+}
+
+// A listener that leaves while a report runs gets no more reports; the
+// others still get theirs.
+TEST(Selection, ListenersCanLeaveDuringAReport) {
+  Selection s;
+  int first = 0, second = 0;
+  int token = -1;
+  token = s.Subscribe([&](Part) {
+    ++first;
+    s.Unsubscribe(token);
+  });
+  s.Subscribe([&](Part) { ++second; });
+  s.ChooseMoveable(0);
+  s.ChooseMoveable(2);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 2);
+}
+
+}  // namespace
