@@ -66,6 +66,16 @@ std::vector<CueProblem> FindProblems(const TR2_Nivel& l, int gameVersion) {
   return problems;
 }
 
+CueSummary SummarizeCues(const TR2_Nivel& level, int gameVersion) {
+  CueSummary summary;
+  for (const CueRow& c : ListCues(level)) {
+    ++summary.Cues;
+    if (!SoundDefined(level, gameVersion, c.Sound)) ++summary.Silent;
+  }
+  summary.Problems = FindProblems(level, gameVersion).size();
+  return summary;
+}
+
 std::vector<CueRow> CuesPlaying(const TR2_Nivel& level, int16_t sound, std::optional<uint32_t> moveable) {
   std::vector<CueRow> rows = ListCues(level, moveable);
   std::erase_if(rows, [&](const CueRow& r) { return r.Sound != sound; });

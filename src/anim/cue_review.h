@@ -28,6 +28,15 @@ struct CueProblem {
 // define or whose frame lies outside its animation.
 std::vector<CueProblem> FindProblems(const TR2_Nivel& level, int gameVersion);
 
+// The level at a glance, as the window's status line shows it: its cues,
+// those whose sound the level does not define, and its problems.
+struct CueSummary {
+  int Cues = 0;
+  int Silent = 0;
+  size_t Problems = 0;
+};
+CueSummary SummarizeCues(const TR2_Nivel& level, int gameVersion);
+
 // The cues that play sound, in the order ListCues gives.
 std::vector<CueRow> CuesPlaying(const TR2_Nivel& level, int16_t sound, std::optional<uint32_t> moveable = {});
 

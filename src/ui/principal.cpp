@@ -45,6 +45,7 @@
 #include "ui/about.h"
 #include "ui/document_signal.h"
 #include "ui/selection_signal.h"
+#include "ui/status_view.h"
 #include "ui/application.h"
 #include "ui/paths.h"
 #include "ui/elided_label.h"
@@ -97,6 +98,8 @@ int SelectedRow(const QListWidget* list) {
 
 PrincipalFrm::PrincipalFrm(Program& program, Prompts& prompts, QWidget* parent)
     : QMainWindow(parent), program_(program), prompts_(prompts) {
+  // The document's reports, which the views listen to from their start.
+  docSignal_ = new DocumentSignal(program_.Doc, this);
   CreateMenu();
   CreateControls();
   SetGrowth();
@@ -286,9 +289,7 @@ void PrincipalFrm::CreateControls() {
   Timeline->MarkerMoved = [this](int row, int frame, bool byKey) { RunGuarded([&] { TimelineMarkerMoved(row, frame, byKey); }); };
   Timeline->RowPlayed = [this](int row) { RunGuarded([&] { TimelineRowPlayed(row); }); };
   CreatePreview();
-  StatusLine = new QLabel(this);
-  StatusLine->setObjectName("StatusLine");
-  StatusLine->setAccessibleName("Status");
+  StatusLine = new StatusView(program_.Doc, *docSignal_, this);
   statusBar()->addWidget(StatusLine, 1);
   statusBar()->setSizeGripEnabled(true);
   Button5->setAccessibleName("Play Sound (command)");
@@ -520,7 +521,6 @@ void PrincipalFrm::GrowForm() {
 void PrincipalFrm::FormCreate() {
   setWindowTitle(kWindowCaption);
   EditMenuView({});
-  RefreshStatus();
   UpdateButtons();
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   if (screen) move(screen->availableGeometry().center() - rect().center());
@@ -1270,7 +1270,6 @@ void PrincipalFrm::BringIntoView(int32_t animation) {
 // The views, each refreshed from the document's change reports.
 
 void PrincipalFrm::ConnectViews() {
-  docSignal_ = new DocumentSignal(program_.Doc, this);
   auto view = [this](void (PrincipalFrm::*refresh)(const DocumentChange&)) {
     connect(docSignal_, &DocumentSignal::Changed, this,
             [this, refresh](const DocumentChange& change) { RunGuarded([&] { (this->*refresh)(change); }); });
@@ -1282,7 +1281,6 @@ void PrincipalFrm::ConnectViews() {
   view(&PrincipalFrm::MarkersView);
   view(&PrincipalFrm::ReviewView);
   view(&PrincipalFrm::EditMenuView);
-  view(&PrincipalFrm::StatusView);
   view(&PrincipalFrm::TitleView);
   view(&PrincipalFrm::RecoveryView);
 
@@ -1397,12 +1395,6 @@ void PrincipalFrm::EditMenuView(const DocumentChange&) {
   Retarget1->setEnabled(program_.Doc.IsOpen());
 }
 
-void PrincipalFrm::StatusView(const DocumentChange& change) {
-  RefreshStatus();
-  // A save is told for a few seconds.
-  if (change.What == DocumentChange::Kind::Saved && !program_.Doc.Unsaved()) statusBar()->showMessage("Saved", 4000);
-}
-
 // ---------------------------------------------------------------------------
 // The Timeline tab, the waveform and the status line.
 
@@ -1471,30 +1463,6 @@ void PrincipalFrm::PreviewFrameReached(int frame) {
   if (!doc.IsOpen() || (doc.GameVersion() > 1 && program_.Window.SfxPath.empty())) return;
   for (const int16_t sound : SoundsAtFrame(doc.Level(), program_.Editor, frame, Preview->Where()))
     PlaySoundId({doc.Level(), doc.GameVersion(), doc.Path(), program_.Window.SfxPath, program_.Sfx}, sound, PlayMode::Mix);
-}
-
-void PrincipalFrm::RefreshStatus() {
-  const LevelDocument& doc = program_.Doc;
-  if (!doc.IsOpen()) {
-    StatusLine->setText("No level open");
-    return;
-  }
-  int cues = 0, silent = 0;
-  for (const CueRow& c : ListCues(program_.Doc.Level())) {
-    ++cues;
-    if (Silent(c.Sound)) ++silent;
-  }
-  const QString file = FileNameText(doc.Path());
-  const size_t problems = problems_.size();
-  StatusLine->setText(QString("TR%1  \u00B7  %2  \u00B7  %3  \u00B7  %4 without a sound  \u00B7  %5 problem%6%7")
-                          .arg(doc.GameVersion())
-                          .arg(file)
-                          .arg(cues == 1 ? QString("1 cue") : QString("%1 cues").arg(cues))
-                          .arg(silent)
-                          .arg(problems)
-                          .arg(problems == 1 ? "" : "s")
-                          .arg(doc.Unsaved() ? "  \u00B7  unsaved changes" : ""));
-  StatusLine->setToolTip(Q(doc.Path()));
 }
 
 void PrincipalFrm::ListBox1Click() {

@@ -215,7 +215,6 @@ private:
   void CommandsView(const DocumentChange& change);
   void MarkersView(const DocumentChange& change);
   void EditMenuView(const DocumentChange& change);
-  void StatusView(const DocumentChange& change);
   void TitleView(const DocumentChange& change);
   void ReviewView(const DocumentChange& change);
   void RecoveryView(const DocumentChange& change);
@@ -234,7 +233,6 @@ private:
   void RefreshPreview();
   void CreatePreview();
   void PreviewFrameReached(int frame);
-  void RefreshStatus();
   bool Silent(int16_t soundId) const;
   bool EditRefused(bool applied);
   bool DamagedRowPicked();
