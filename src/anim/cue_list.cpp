@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <string>
 
 namespace halvesk {
 
@@ -126,6 +127,11 @@ std::vector<int16_t> DefinedSounds(const TR2_Nivel& level, int gameVersion) {
   for (int id = 0; id < SoundIdCount(gameVersion); ++id)
     if (SoundDefined(level, gameVersion, id)) ids.push_back(static_cast<int16_t>(id));
   return ids;
+}
+
+std::string CommandRowCaption(const TR2_Nivel& level, int32_t animation, const SoundCommandEntry& entry) {
+  return "Sound # " + std::to_string(entry.SoundID) + " Frame: " + std::to_string(ShownFrame(level, animation, entry.Frame)) +
+         (entry.Damaged ? " (damaged)" : "");
 }
 
 int SampleCountOf(const TR2_SoundDetails& details) { return (details.Characteristics & 0xFC) >> 2; }

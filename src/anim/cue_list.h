@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,10 @@ bool FrameStorable(const TR2_Nivel& level, int32_t animation, int64_t typed);
 // The last frame FrameStorable takes in the animation (kLastCueFrame, less
 // what its FrameStart takes up); below kFirstCueFrame when it takes none.
 int LastStorableFrame(const TR2_Nivel& level, int32_t animation);
+
+// A command row as the window lists it: "Sound # 12 Frame: 3", and
+// " (damaged)" after a row read from past the block's declared commands.
+std::string CommandRowCaption(const TR2_Nivel& level, int32_t animation, const SoundCommandEntry& entry);
 
 // The sounds the collected animation's cues play as its frame `frame` (from
 // 1) is reached where Lara is (Land or Water): the cues of that condition

@@ -964,8 +964,7 @@ void PrincipalFrm::ShowCommands() {
   rows.reserve(e.NumSoundCommands);
   for (int32_t i = 0; i < e.NumSoundCommands; ++i) {
     const SoundCommandEntry& entry = e.SoundCommands[static_cast<size_t>(i)];
-    rows.append(Q(Format("Sound # %d Frame: %d", entry.SoundID, ShownFrame(level, e.CurrentAnimation, entry.Frame)) +
-                  (entry.Damaged ? " (damaged)" : "")));
+    rows.append(Q(CommandRowCaption(level, e.CurrentAnimation, entry)));
   }
   const QSignalBlocker quiet(ListSoundAnim);
   ListSoundAnim->clear();
@@ -1239,7 +1238,7 @@ bool PrincipalFrm::RecordEdit(const std::string& label, const std::function<bool
 std::string PrincipalFrm::InContext(const std::string& label) const {
   const int row = SelectedRow(ListAnim);
   if (row < 0) return label;
-  return label + " (" + ListMoveables->itemText(program_.Editor.CurrentMoveable).toStdString() + ", " + Format("Animation #%d", row + 1) + ")";
+  return label + " (" + MoveableText(program_.Editor.CurrentMoveable).toStdString() + ", " + Format("Animation #%d", row + 1) + ")";
 }
 
 // Undo and redo bring the animation they changed into view.
@@ -1333,7 +1332,7 @@ void PrincipalFrm::MoveablesView(const DocumentChange& change) {
   const TR2_Nivel& level = program_.Doc.Level();
   rows.reserve(static_cast<int>(level.Moveables.size()));
   for (uint32_t m = 0; m < level.NumMoveables && m < level.Moveables.size(); ++m)
-    rows.append(QString::fromLatin1(MoveableCaption(program_.Names, level.Moveables[m].ObjectID).c_str()));
+    rows.append(MoveableText(static_cast<int32_t>(m)));
   {
     const QSignalBlocker quiet(ListMoveables);
     moveableRows_->setStringList(rows);
@@ -1398,6 +1397,14 @@ void PrincipalFrm::EditMenuView(const DocumentChange&) {
 // ---------------------------------------------------------------------------
 // The Timeline tab, the waveform and the status line.
 
+// Moveable m as the lists show it: its catalogue name, or "Object N"; read
+// from the level and the catalogue, never from another list's rows.
+QString PrincipalFrm::MoveableText(int32_t m) const {
+  const TR2_Nivel& level = program_.Doc.Level();
+  if (m < 0 || static_cast<size_t>(m) >= level.Moveables.size()) return QString();
+  return QString::fromLatin1(MoveableCaption(program_.Names, level.Moveables[static_cast<size_t>(m)].ObjectID).c_str());
+}
+
 bool PrincipalFrm::Silent(int16_t soundId) const { return !SoundDefined(program_.Doc.Level(), program_.Doc.GameVersion(), soundId); }
 
 void PrincipalFrm::RefreshTimeline() {
@@ -1407,14 +1414,14 @@ void PrincipalFrm::RefreshTimeline() {
     Timeline->SetAnimation(0, {}, {});
     return;
   }
-  // The markers are the command list's rows, as ListAnimClick collected and
-  // wrote them; the walk adds the commands it steps over, as ticks.
+  // The markers are the animation's cues as collected, each keyed by its
+  // command row; the walk adds the commands it steps over, as ticks.
   std::vector<TimelineMarker> markers;
-  for (int32_t i = 0; i < e.NumSoundCommands && i < ListSoundAnim->count(); ++i) {
+  for (int32_t i = 0; i < e.NumSoundCommands && static_cast<size_t>(i) < e.SoundCommands.size(); ++i) {
     const SoundCommandEntry& entry = e.SoundCommands[static_cast<size_t>(i)];
     if (entry.Damaged) continue;  // no cue the game plays
     markers.push_back({i, ShownFrame(level, e.CurrentAnimation, entry.Frame), ConditionOf(entry), Silent(entry.SoundID),
-                       ListSoundAnim->item(i)->text(), entry.SoundID,
+                       Q(CommandRowCaption(level, e.CurrentAnimation, entry)), entry.SoundID,
                        Q(SoundName(program_.SoundNameBook, program_.Doc.GameVersion(), entry.SoundID))});
   }
   std::vector<TimelineTick> ticks;

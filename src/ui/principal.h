@@ -234,6 +234,7 @@ private:
   void CreatePreview();
   void PreviewFrameReached(int frame);
   bool Silent(int16_t soundId) const;
+  QString MoveableText(int32_t m) const;
   bool EditRefused(bool applied);
   bool DamagedRowPicked();
   static void SetRows(QListWidget* list, const QStringList& rows);

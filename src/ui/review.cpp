@@ -111,7 +111,7 @@ void PrincipalFrm::RefreshUses() {
     // The cue's number within its animation, as the command list shows it.
     const std::vector<CueRow> own = ListCues(doc.Level(), c.Moveable, c.Animation);
     const auto at = std::find(own.begin(), own.end(), c);
-    rows.append(new QTreeWidgetItem(QStringList{ListMoveables->itemText(static_cast<int>(c.Moveable)),
+    rows.append(new QTreeWidgetItem(QStringList{MoveableText(static_cast<int32_t>(c.Moveable)),
                                                 QString("Animation #%1").arg(c.Animation),
                                                 QString::number(at - own.begin() + 1), QString::number(c.Frame),
                                                 ConditionName(c.Where)}));
@@ -127,7 +127,7 @@ void PrincipalFrm::RefreshProblems() {
   ListProblems->clear();
   QList<QTreeWidgetItem*> rows;
   for (const CueProblem& p : problems_)
-    rows.append(new QTreeWidgetItem(QStringList{ListMoveables->itemText(static_cast<int>(p.Moveable)),
+    rows.append(new QTreeWidgetItem(QStringList{MoveableText(static_cast<int32_t>(p.Moveable)),
                                                 p.Animation > 0 ? QString("Animation #%1").arg(p.Animation) : QString(),
                                                 p.Cue ? QString::number(*p.Cue) : QString(), QString::fromStdString(p.What)}));
   ListProblems->addTopLevelItems(rows);
@@ -241,7 +241,7 @@ void PrincipalFrm::Retarget1Click() {
   form->addRow("&To sound:", to);
   auto* whole = new QRadioButton("The whole &level", &dialog);
   const int m = program_.Editor.CurrentMoveable;
-  auto* one = new QRadioButton(m >= 0 ? "Only " + ListMoveables->itemText(m) : QString("Only the chosen moveable"), &dialog);
+  auto* one = new QRadioButton(m >= 0 ? "Only " + MoveableText(m) : QString("Only the chosen moveable"), &dialog);
   whole->setObjectName("WholeLevel");
   one->setObjectName("ChosenMoveable");
   one->setEnabled(m >= 0);
@@ -295,7 +295,7 @@ void PrincipalFrm::Retarget1Click() {
   if (!prompts_.Run(dialog)) return;
   const Choice c = choice();
   if (c.Count <= 0) return;
-  const std::string where = c.Moveable ? " (" + ListMoveables->itemText(m).toStdString() + ")" : std::string();
+  const std::string where = c.Moveable ? " (" + MoveableText(m).toStdString() + ")" : std::string();
   const std::string label = "Retarget Sound # " + std::to_string(*c.From) + " to Sound # " + std::to_string(*c.To) + where;
   const bool changed = program_.Doc.Edit(label, -1, [&](TR2_Nivel& l) { return RetargetSound(l, *c.From, *c.To, c.Moveable) > 0; });
   if (changed) statusBar()->showMessage(QString("%1 cue%2 retargeted").arg(c.Count).arg(c.Count == 1 ? "" : "s"), 4000);
@@ -344,7 +344,7 @@ void PrincipalFrm::PasteCues1Click() {
   }
   const auto m = static_cast<uint32_t>(e.CurrentMoveable);
   const int32_t animation = SelectedRow(ListAnim) + 1;
-  const std::string where = ListMoveables->itemText(e.CurrentMoveable).toStdString() + ", Animation #" + std::to_string(animation);
+  const std::string where = MoveableText(e.CurrentMoveable).toStdString() + ", Animation #" + std::to_string(animation);
   const size_t n = cues.size();
   const std::string count = std::to_string(n) + " cue" + (n == 1 ? "" : "s");
 
