@@ -71,4 +71,12 @@ void LoadCatalogue(Mov_Descrip& names, const std::string& path, int gameVersion)
   names.LoadedFrom = std::move(source);
 }
 
+void MoveableNameBook::Load(const std::string& path, int gameVersion) {
+  if (gameVersion >= 1 && gameVersion <= 3) LoadCatalogue(games_[static_cast<size_t>(gameVersion - 1)], path, gameVersion);
+}
+
+const Mov_Descrip& MoveableNameBook::For(int gameVersion) const {
+  return gameVersion >= 1 && gameVersion <= 3 ? games_[static_cast<size_t>(gameVersion - 1)] : none_;
+}
+
 }  // namespace halvesk

@@ -54,4 +54,20 @@ std::string CataloguePath();
 // end marker) raises EConvertError; the names stored before it stay.
 void LoadCatalogue(Mov_Descrip& names, const std::string& path, int gameVersion);
 
+// The names of each game's moveables, each game's table read from its own
+// section of the catalogue (again only when the file changed): a TR2 and a
+// TR3 level, open at once or one after the other, each name their moveables
+// from their own game.
+class MoveableNameBook {
+public:
+  // LoadCatalogue into gameVersion's table (1, 2 or 3; others are ignored).
+  void Load(const std::string& path, int gameVersion);
+  // gameVersion's names; no names for a game that is none of the three.
+  const Mov_Descrip& For(int gameVersion) const;
+
+private:
+  std::array<Mov_Descrip, 3> games_;
+  Mov_Descrip none_;
+};
+
 }  // namespace halvesk

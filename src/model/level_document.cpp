@@ -35,6 +35,7 @@ std::optional<LevelDocument::Refused> LevelDocument::Open(const std::string& pat
   form_ = file.Compressed ? LevelForm::Container : LevelForm::Plain;
   stamp_ = stamp;
   history_.Clear();
+  if (preparer_) preparer_(GameVersion());
   Report({DocumentChange::Kind::Opened, -1});
   return std::nullopt;
 }
@@ -62,6 +63,7 @@ void LevelDocument::OpenRecovered(const RecoveryInfo& info) {
   stamp_ = info.Stamp;
   history_.Clear();
   history_.MarkUnsaved();
+  if (preparer_) preparer_(GameVersion());
   Report({DocumentChange::Kind::Opened, -1});
 }
 

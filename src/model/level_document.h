@@ -41,6 +41,13 @@ public:
   int Subscribe(Listener listener);
   void Unsubscribe(int token);
 
+  // Runs once a level has been read and before its Opened report (Open and
+  // OpenRecovered), with its game: what the views read besides the level
+  // (the game's moveable names, the sound names) is made ready there, so
+  // that no view reads a file. It should not raise.
+  using Preparer = std::function<void(int gameVersion)>;
+  void SetPreparer(Preparer preparer) { preparer_ = std::move(preparer); }
+
   // Why a file was refused: the message's kind and its whole text.
   struct Refused {
     Refusal Why = Refusal::NotALevel;
@@ -109,6 +116,7 @@ private:
   std::optional<FileStamp> stamp_;
   std::map<int, Listener> listeners_;
   int nextToken_ = 0;
+  Preparer preparer_;
 };
 
 }  // namespace halvesk

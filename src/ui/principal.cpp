@@ -100,6 +100,7 @@ PrincipalFrm::PrincipalFrm(Program& program, Prompts& prompts, QWidget* parent)
     : QMainWindow(parent), program_(program), prompts_(prompts) {
   // The document's reports, which the views listen to from their start.
   docSignal_ = new DocumentSignal(program_.Doc, this);
+  program_.Doc.SetPreparer([this](int version) { PrepareNames(version); });
   CreateMenu();
   CreateControls();
   SetGrowth();
@@ -109,7 +110,8 @@ PrincipalFrm::PrincipalFrm(Program& program, Prompts& prompts, QWidget* parent)
   FormCreate();
 }
 
-PrincipalFrm::~PrincipalFrm() = default;
+// The document may outlive the window: it no longer prepares for it.
+PrincipalFrm::~PrincipalFrm() { program_.Doc.SetPreparer({}); }
 
 // ---------------------------------------------------------------------------
 // Construction: the menu, then the controls in the order of their table.
@@ -670,7 +672,7 @@ void PrincipalFrm::OpenLevel(const std::string& path) {
   RememberLevel(path);
   // A damaged catalogue still leaves the moveables listed, with the names
   // it gave before the damage; its error is shown once the lists are filled.
-  if (catalogueError_) std::rethrow_exception(std::exchange(catalogueError_, nullptr));
+  if (namesError_) std::rethrow_exception(std::exchange(namesError_, nullptr));
 }
 
 void PrincipalFrm::OpenSFX1Click() {
@@ -1306,14 +1308,15 @@ void PrincipalFrm::TitleView(const DocumentChange&) {
 
 // Another level: its moveables by name (from the catalogue of its game),
 // nothing chosen below them yet, and the bank menu as its game needs.
-void PrincipalFrm::MoveablesView(const DocumentChange& change) {
-  if (change.What != DocumentChange::Kind::Opened) return;
-  const int version = program_.Doc.GameVersion();
-  OpenSFX1->setEnabled(version != 1);
+// What the views read besides the level, made ready once a level is read
+// and before they are told: its game's moveable names and the sound names.
+// A damaged file still leaves the names read before the damage; its error
+// is shown once the lists are filled.
+void PrincipalFrm::PrepareNames(int version) {
   try {
-    LoadCatalogue(program_.Names, program_.DataFolder + "trresources.lst", version);
+    program_.Names.Load(program_.DataFolder + "trresources.lst", version);
   } catch (...) {
-    catalogueError_ = std::current_exception();
+    namesError_ = std::current_exception();
   }
   // The sound names are read again only when their file changed: opening
   // level after level stays quick.
@@ -1325,9 +1328,14 @@ void PrincipalFrm::MoveablesView(const DocumentChange& change) {
     } catch (...) {
       program_.SoundNameBook = {};
       program_.Window.SoundNamesStamp.reset();
-      if (!catalogueError_) catalogueError_ = std::current_exception();
+      if (!namesError_) namesError_ = std::current_exception();
     }
   }
+}
+
+void PrincipalFrm::MoveablesView(const DocumentChange& change) {
+  if (change.What != DocumentChange::Kind::Opened) return;
+  OpenSFX1->setEnabled(program_.Doc.GameVersion() != 1);
   QStringList rows;
   const TR2_Nivel& level = program_.Doc.Level();
   rows.reserve(static_cast<int>(level.Moveables.size()));
@@ -1402,7 +1410,8 @@ void PrincipalFrm::EditMenuView(const DocumentChange&) {
 QString PrincipalFrm::MoveableText(int32_t m) const {
   const TR2_Nivel& level = program_.Doc.Level();
   if (m < 0 || static_cast<size_t>(m) >= level.Moveables.size()) return QString();
-  return QString::fromLatin1(MoveableCaption(program_.Names, level.Moveables[static_cast<size_t>(m)].ObjectID).c_str());
+  return QString::fromLatin1(
+      MoveableCaption(program_.Names.For(program_.Doc.GameVersion()), level.Moveables[static_cast<size_t>(m)].ObjectID).c_str());
 }
 
 bool PrincipalFrm::Silent(int16_t soundId) const { return !SoundDefined(program_.Doc.Level(), program_.Doc.GameVersion(), soundId); }

@@ -210,6 +210,7 @@ private:
   // The views, each refreshed from the document's one change signal and
   // from nothing else when the level changes.
   void ConnectViews();
+  void PrepareNames(int version);
   void MoveablesView(const DocumentChange& change);
   void LevelSoundsView(const DocumentChange& change);
   void CommandsView(const DocumentChange& change);
@@ -258,7 +259,7 @@ private:
   Program& program_;
   class DocumentSignal* docSignal_ = nullptr;
   class SelectionSignal* selectionSignal_ = nullptr;
-  std::exception_ptr catalogueError_;  // from the last open, shown once its lists are filled
+  std::exception_ptr namesError_;  // from the last open, shown once its lists are filled
   Prompts& prompts_;
   int levelSerial_ = 0;  // counts the levels opened, so the preview knows a new one
   About* readme_ = nullptr;

@@ -35,8 +35,8 @@ struct Program {
   // What the user has chosen in it; picks go through here.
   Selection Picked;
   EditorState Editor;
-  Mov_Descrip Names;
-  SoundNames SoundNameBook;  // the sounds' names, read again with each level
+  MoveableNameBook Names;  // each game's moveable names, made ready as a level opens
+  SoundNames SoundNameBook;  // the sounds' names, read again with each level when their file changed
   SfxIndex Sfx;
   WindowState Window;
   // Writes the open level's recovery file off the window's thread.

@@ -19,6 +19,7 @@
 #include "model/recovery.h"
 #include "platform/audio_output.h"
 #include "ui/about.h"
+#include "ui/application.h"
 #include "ui/preview.h"
 #include "ui/principal.h"
 
@@ -153,6 +154,8 @@ bool PrincipalFrm::OfferRecoveries(const std::string& levelPath) {
       }
       RememberLevel(info.LevelPath);
       statusBar()->showMessage("Kept edits opened: save to write them to the level", 8000);
+      // A damaged catalogue is told as an open tells it, once the lists are filled.
+      if (namesError_) prompts_.Message(ErrorBoxText(std::exchange(namesError_, nullptr)), kApplicationTitle, MsgIcon::Error);
       return true;
     }
   }

@@ -51,6 +51,22 @@ TEST(Catalogue, ReadsTheSectionOfTheGame) {
   EXPECT_EQ(names.Names[12], "");
 }
 
+// Each game keeps its own names: a TR1 and a TR2 level read one after the
+// other (or open at once) name their moveables from their own sections.
+TEST(Catalogue, EachGameKeepsItsNames) {
+  TempDir dir;
+  WriteText(dir.File("trresources.lst"), kTwoGames);
+  MoveableNameBook book;
+  book.Load(dir.File("trresources.lst"), 2);
+  book.Load(dir.File("trresources.lst"), 1);
+  EXPECT_EQ(NameOf(book.For(1), 0), "Lara one");
+  EXPECT_EQ(NameOf(book.For(2), 0), "Object zero");
+  EXPECT_EQ(NameOf(book.For(2), 12), "Twelve again");
+  EXPECT_EQ(NameOf(book.For(1), 12), "");
+  EXPECT_EQ(NameOf(book.For(3), 0), "") << "a game not read yet has no names";
+  EXPECT_EQ(NameOf(book.For(0), 0), "");
+}
+
 TEST(Catalogue, FaultyFiles) {
   struct Case {
     const char* what;
