@@ -905,7 +905,6 @@ void PrincipalFrm::ShowAnimationsOf(int r) {
   Edit1->clear();
   CheckBox1->setChecked(false);
   CheckBox2->setChecked(false);
-  RefreshTimeline();
   program_.Picked.ChooseMoveable(r);
 }
 
@@ -949,7 +948,6 @@ void PrincipalFrm::ListAnimClick() {
   }
   e.CurrentAnimation = row + static_cast<int32_t>(level.Moveables[static_cast<size_t>(e.CurrentMoveable)].Animation);
   ShowCommands();
-  RefreshTimeline();
   program_.Picked.ChooseAnimation(e.CurrentAnimation);
 }
 
@@ -1016,7 +1014,6 @@ void PrincipalFrm::ListSoundAnimClick() {
   const EditorState& e = program_.Editor;
   if (row < 0 || row >= e.NumSoundCommands || static_cast<size_t>(row) >= e.SoundCommands.size()) return;
   ShowCueFields(row);
-  Timeline->SetSelectedRow(row);
   ShowWaveform(e.SoundCommands[static_cast<size_t>(row)].SoundID);
   if (!e.SoundCommands[static_cast<size_t>(row)].Damaged)
     Preview->SetFrame(ShownFrame(program_.Doc.Level(), e.CurrentAnimation, e.SoundCommands[static_cast<size_t>(row)].Frame));
@@ -1285,9 +1282,16 @@ void PrincipalFrm::ConnectViews() {
   view(&PrincipalFrm::TitleView);
   view(&PrincipalFrm::RecoveryView);
 
-  // The edit and play buttons follow what is chosen.
+  // The edit and play buttons follow what is chosen, and so does the
+  // timeline: the chosen animation's cues, the chosen cue picked.
   selectionSignal_ = new SelectionSignal(program_.Picked, this);
   connect(selectionSignal_, &SelectionSignal::Changed, this, [this] { RunGuarded([&] { UpdateButtons(); }); });
+  connect(selectionSignal_, &SelectionSignal::Changed, this, [this](Selection::Part part) {
+    RunGuarded([&] {
+      if (part == Selection::Part::Cue) Timeline->SetSelectedRow(program_.Picked.Cue());
+      if (part == Selection::Part::Moveable || part == Selection::Part::Animation) RefreshTimeline();
+    });
+  });
 }
 
 // "FILE[*] — Halvesk v1.0 by Quorvane": the file's name, and the desktop's
@@ -1383,6 +1387,7 @@ void PrincipalFrm::CommandsView(const DocumentChange& change) {
     ListSoundAnim->setCurrentRow(picked);
   }
   if (picked >= 0) ShowCueFields(SelectedRow(ListSoundAnim));
+  program_.Picked.ChooseCue(SelectedRow(ListSoundAnim));
   UpdateButtons();
 }
 
@@ -1419,8 +1424,9 @@ bool PrincipalFrm::Silent(int16_t soundId) const { return !SoundDefined(program_
 void PrincipalFrm::RefreshTimeline() {
   const EditorState& e = program_.Editor;
   const TR2_Nivel& level = program_.Doc.Level();
-  if (SelectedRow(ListAnim) < 0 || !program_.Doc.IsOpen()) {
+  if (program_.Picked.Animation() < 0 || !program_.Doc.IsOpen()) {
     Timeline->SetAnimation(0, {}, {});
+    RefreshPreview();
     return;
   }
   // The markers are the animation's cues as collected, each keyed by its
@@ -1437,7 +1443,7 @@ void PrincipalFrm::RefreshTimeline() {
   for (const BlockCommand& b : WalkAnimationBlock(level, e.CurrentAnimation))
     if (!b.Listed) ticks.push_back({b.HasFrame ? ShownFrame(level, e.CurrentAnimation, b.Frame) : 0, b.Opcode});
   Timeline->SetAnimation(e.FramesInAnimation, std::move(markers), std::move(ticks));
-  Timeline->SetSelectedRow(SelectedRow(ListSoundAnim));
+  Timeline->SetSelectedRow(program_.Picked.Cue());
   RefreshPreview();
 }
 
@@ -1463,7 +1469,7 @@ void PrincipalFrm::CreatePreview() {
 
 void PrincipalFrm::RefreshPreview() {
   const EditorState& e = program_.Editor;
-  if (!program_.Doc.IsOpen() || SelectedRow(ListAnim) < 0) {
+  if (!program_.Doc.IsOpen() || program_.Picked.Animation() < 0) {
     Preview->SetSubject(nullptr, Game::TR1, -1, -1, levelSerial_);
     return;
   }
