@@ -911,13 +911,14 @@ void PrincipalFrm::ShowAnimationsOf(int r) {
 // Each edit and play button is enabled only when it can act, and says
 // what it needs when it cannot.
 void PrincipalFrm::UpdateButtons() {
-  const bool animation = program_.Doc.IsOpen() && SelectedRow(ListAnim) >= 0;
-  const int cueRow = SelectedRow(ListSoundAnim);
+  const Selection& picked = program_.Picked;
+  const bool animation = program_.Doc.IsOpen() && picked.Animation() >= 0;
+  const int cueRow = picked.Cue();
   const bool damaged = animation && cueRow >= 0 && cueRow < program_.Editor.NumSoundCommands &&
                        static_cast<size_t>(cueRow) < program_.Editor.SoundCommands.size() &&
                        program_.Editor.SoundCommands[static_cast<size_t>(cueRow)].Damaged;
   const bool cue = animation && cueRow >= 0 && !damaged;
-  const bool sound = program_.Doc.IsOpen() && PickedSound().has_value();
+  const bool sound = program_.Doc.IsOpen() && picked.Sound().has_value();
   auto set = [](QPushButton* b, bool can, const char* need) {
     b->setEnabled(can);
     b->setToolTip(can ? QString() : QString(need));
@@ -933,7 +934,7 @@ void PrincipalFrm::UpdateButtons() {
   set(Button3, cue, pickCue);
   set(Button6, cue, pickCue);
   set(Button5, cue, "Pick a command first");
-  set(Button4, program_.Doc.IsOpen() && SelectedRow(ListBox1) >= 0, "Pick a sound first");
+  set(Button4, program_.Doc.IsOpen() && picked.Sound() && !Silent(*picked.Sound()), "Pick a sound first");
   CopyCues1->setEnabled(animation);
   PasteCues1->setEnabled(animation);
 }
@@ -1124,7 +1125,7 @@ bool PrincipalFrm::EditRefused(bool applied) {
 }
 
 void PrincipalFrm::Button1Click() {
-  const std::optional<int16_t> sound = PickedSound();
+  const std::optional<int16_t> sound = program_.Picked.Sound();
   if (!sound || SelectedRow(ListAnim) < 0) return;
   if (Edit1->text().isEmpty()) {
     prompts_.Message("Not a valid Frame Number", "Ooops\u00A1", MsgIcon::None);
@@ -1151,7 +1152,7 @@ void PrincipalFrm::Button1Click() {
 
 void PrincipalFrm::Button2Click() {
   const int commandRow = SelectedRow(ListSoundAnim);
-  const std::optional<int16_t> sound = PickedSound();
+  const std::optional<int16_t> sound = program_.Picked.Sound();
   if (commandRow < 0 || !sound || SelectedRow(ListAnim) < 0 || DamagedRowPicked()) return;
   const EditorState& e = program_.Editor;
   std::string label = Format("Replace Sound # %d", *sound);
