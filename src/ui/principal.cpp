@@ -46,7 +46,9 @@
 #include "ui/document_signal.h"
 #include "ui/selection_signal.h"
 #include "ui/status_view.h"
+#include "ui/uses_problems_view.h"
 #include "ui/application.h"
+#include "ui/captions.h"
 #include "ui/paths.h"
 #include "ui/elided_label.h"
 #include "ui/preview.h"
@@ -100,6 +102,7 @@ PrincipalFrm::PrincipalFrm(Program& program, Prompts& prompts, QWidget* parent)
     : QMainWindow(parent), program_(program), prompts_(prompts) {
   // The document's reports, which the views listen to from their start.
   docSignal_ = new DocumentSignal(program_.Doc, this);
+  selectionSignal_ = new SelectionSignal(program_.Picked, this);
   program_.Doc.SetPreparer([this](int version) { PrepareNames(version); });
   CreateMenu();
   CreateControls();
@@ -306,7 +309,7 @@ void PrincipalFrm::CreateControls() {
   // The keyboard walks the chain a modder follows: moveable, animation,
   // command, its fields, the edits, then the level's sounds. On the
   // Timeline tab the ruler follows the animation list.
-  QWidget* order[] = {ListMoveables, TimelineMoveables, ListAnim, Timeline, FindSound, ListUses, ListProblems, ListSoundAnim, Edit1, CheckBox1, CheckBox2, Button6,
+  QWidget* order[] = {ListMoveables, TimelineMoveables, ListAnim, Timeline, Review->FindSound, Review->ListUses, Review->ListProblems, ListSoundAnim, Edit1, CheckBox1, CheckBox2, Button6,
                       Button5, Button1, Button2, Button3, ListBox1, SoundIdField, Button4};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   ListMoveables->setFocus();
@@ -354,7 +357,7 @@ void PrincipalFrm::CreateControls() {
     // Uses and Problems are the whole level's: no animation list beside them.
     GroupBox2->setVisible(TabControl1->widget(index) != ReviewPage);
     QWidget* focus = QApplication::focusWidget();
-    QWidget* first = TabControl1->widget(index) == ReviewPage ? static_cast<QWidget*>(FindSound)
+    QWidget* first = TabControl1->widget(index) == ReviewPage ? static_cast<QWidget*>(Review->FindSound)
                      : TabControl1->widget(index) == TimelinePage ? static_cast<QWidget*>(Timeline)
                                                                   : ListSoundAnim;
     if (focus && !focus->isVisible()) first->setFocus();
@@ -493,11 +496,11 @@ void PrincipalFrm::SetGrowth() {
       // uses and the problems, level-wide, take the whole page, one above
       // the other.
       {Timeline, {third, 0, 2 * third, 1}},
-      {UsesBox, {0, 0, 1, 0.5}},
-      {FindSound, {0, 0, third, 0}},
-      {ListUses, {0, 0, 1, 0.5}},
-      {ProblemsBox, {0, 0.5, 1, 0.5}},
-      {ListProblems, {0, 0, 1, 0.5}},
+      {Review->UsesBox, {0, 0, 1, 0.5}},
+      {Review->FindSound, {0, 0, third, 0}},
+      {Review->ListUses, {0, 0, 1, 0.5}},
+      {Review->ProblemsBox, {0, 0.5, 1, 0.5}},
+      {Review->ListProblems, {0, 0, 1, 0.5}},
   };
   for (const auto& [widget, growth] : table) layout_.SetGrowth(widget, growth);
 }
@@ -1278,14 +1281,12 @@ void PrincipalFrm::ConnectViews() {
   view(&PrincipalFrm::LevelSoundsView);
   view(&PrincipalFrm::CommandsView);
   view(&PrincipalFrm::MarkersView);
-  view(&PrincipalFrm::ReviewView);
   view(&PrincipalFrm::EditMenuView);
   view(&PrincipalFrm::TitleView);
   view(&PrincipalFrm::RecoveryView);
 
   // The edit and play buttons follow what is chosen, and so does the
   // timeline: the chosen animation's cues, the chosen cue picked.
-  selectionSignal_ = new SelectionSignal(program_.Picked, this);
   connect(selectionSignal_, &SelectionSignal::Changed, this, [this] { RunGuarded([&] { UpdateButtons(); }); });
   connect(selectionSignal_, &SelectionSignal::Changed, this, [this](Selection::Part part) {
     RunGuarded([&] {
@@ -1413,12 +1414,7 @@ void PrincipalFrm::EditMenuView(const DocumentChange&) {
 
 // Moveable m as the lists show it: its catalogue name, or "Object N"; read
 // from the level and the catalogue, never from another list's rows.
-QString PrincipalFrm::MoveableText(int32_t m) const {
-  const TR2_Nivel& level = program_.Doc.Level();
-  if (m < 0 || static_cast<size_t>(m) >= level.Moveables.size()) return QString();
-  return QString::fromLatin1(
-      MoveableCaption(program_.Names.For(program_.Doc.GameVersion()), level.Moveables[static_cast<size_t>(m)].ObjectID).c_str());
-}
+QString PrincipalFrm::MoveableText(int32_t m) const { return halvesk::MoveableText(program_, m); }
 
 bool PrincipalFrm::Silent(int16_t soundId) const { return !SoundDefined(program_.Doc.Level(), program_.Doc.GameVersion(), soundId); }
 
@@ -1497,7 +1493,6 @@ void PrincipalFrm::ListBox1Click() {
   program_.Picked.ChooseSound(id);
   UpdateButtons();  // the field's own problem, if it had one, is gone
   ShowWaveform(id);
-  ShowUsesOf(id);
 }
 
 // The sound Add and Replace use: the ID typed under the level sound list,
@@ -1561,10 +1556,7 @@ void PrincipalFrm::SoundIdFieldChange() {
     }
   }
   SoundIdField->setToolTip(id && row < 0 ? Q(Format("The level does not define Sound #%d: a cue of it is silent", *id)) : QString());
-  if (id) {
-    ShowWaveform(*id);
-    ShowUsesOf(*id);
-  }
+  if (id) ShowWaveform(*id);
   program_.Picked.ChooseSound(id);
   UpdateButtons();  // the buttons say what is wrong with the text typed
 }

@@ -100,9 +100,6 @@ public:
   void ListBox1Click();
   void SoundIdFieldChange();
   void TimelineMoveablesChange();
-  void FindSoundChange();
-  void ListUsesDoubleClick();
-  void ListProblemsDoubleClick();
   void Retarget1Click();
   void CopyCues1Click();
   void PasteCues1Click();
@@ -160,13 +157,9 @@ public:
   QGroupBox* TimelineMoveablesBox = nullptr;
   QComboBox* TimelineMoveables = nullptr;
   // The "Uses and Problems" tab, and Edit, Retarget sound.
+  // The Uses and Problems tab: its view, and the page it is.
+  class UsesAndProblemsView* Review = nullptr;
   QWidget* ReviewPage = nullptr;
-  QGroupBox* UsesBox = nullptr;
-  QLabel* FindLabel = nullptr;
-  QComboBox* FindSound = nullptr;
-  QTreeWidget* ListUses = nullptr;
-  QGroupBox* ProblemsBox = nullptr;
-  QTreeWidget* ListProblems = nullptr;
   QAction* Retarget1 = nullptr;
   QAction* CopyCues1 = nullptr;
   QAction* PasteCues1 = nullptr;
@@ -217,16 +210,11 @@ private:
   void MarkersView(const DocumentChange& change);
   void EditMenuView(const DocumentChange& change);
   void TitleView(const DocumentChange& change);
-  void ReviewView(const DocumentChange& change);
   void RecoveryView(const DocumentChange& change);
   void CreateRecovery();
   void KeepRecovery();
   void DropRecovery();
   std::vector<uint8_t> RecoveryContent() const;
-  void RefreshUses();
-  void RefreshProblems();
-  void ShowUsesOf(int16_t sound);
-  QString SoundRow(int id) const;  // "Sound #0: Lara: footstep", or "Sound #0" without a name
   void ShowCue(uint32_t moveable, int32_t animation, int32_t cue);
   void ShowCommands();
   void ShowCueFields(int row);
@@ -274,9 +262,6 @@ private:
   QStringList recent_;  // the recent levels, newest first
   QString levelFolder_, bankFolder_;  // the folders the open dialogs last used
   bool lastKeyDeletes_ = false;
-  std::optional<int16_t> usesSound_;      // the sound whose uses are listed
-  std::vector<CueRow> uses_;              // its cues, as listed
-  std::vector<CueProblem> problems_;      // the level's problems, as listed
   class QTimer* recoveryTimer_ = nullptr;  // keeps the recovery file current a few seconds after an edit
   std::string recoveryFile_;   // this run's recovery file of the open level; empty when none is kept
   std::string recoveredFrom_;  // the recovery file being opened

@@ -1,17 +1,13 @@
-// The window's view of the whole level: the "Uses and Problems" tab (every
-// cue that plays one sound, found by picking it or typing it; every cue and
-// block lint would report) and Edit, Retarget sound. Each list refreshes
-// itself from the document's change reports; a double-click brings its cue
-// up in the main lists.
+// The window's commands over cue sets: the "Uses and Problems" tab placed
+// (its view is uses_problems_view), Edit, Retarget sound, and Copy and
+// Paste Cues.
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,158 +24,32 @@
 #include "anim/cue_review.h"
 #include "catalogue/sound_names.h"
 #include "ui/application.h"
+#include "ui/captions.h"
 #include "ui/principal.h"
+#include "ui/uses_problems_view.h"
 
 namespace halvesk {
-namespace {
-
-// "Sound #17", "#17", "17" or "Sound #17: its name": the sound ID; text
-// without a number names the first sound of choices whose row holds it
-// ("footstep"); nothing else is a sound.
-std::optional<int16_t> SoundOfText(QString text, int gameVersion, const QComboBox* choices = nullptr) {
-  text = text.trimmed();
-  if (text.startsWith("Sound", Qt::CaseInsensitive)) text = text.mid(5).trimmed();
-  if (text.startsWith('#')) text = text.mid(1).trimmed();
-  const QString number = text.section(':', 0, 0).trimmed();
-  bool ok = false;
-  const int id = number.toInt(&ok);
-  if (ok) return SoundIdInRange(gameVersion, id) ? std::optional<int16_t>(static_cast<int16_t>(id)) : std::nullopt;
-  for (int i = 0; choices && !text.isEmpty() && i < choices->count(); ++i)
-    if (choices->itemText(i).contains(text, Qt::CaseInsensitive)) return SoundOfText(choices->itemText(i), gameVersion);
-  return std::nullopt;
-}
-
-QTreeWidget* NewTable(QWidget* parent, const QStringList& columns) {
-  auto* table = new QTreeWidget(parent);
-  table->setColumnCount(static_cast<int>(columns.size()));
-  table->setHeaderLabels(columns);
-  table->setRootIsDecorated(false);
-  table->setUniformRowHeights(true);
-  table->setSelectionMode(QAbstractItemView::SingleSelection);
-  table->header()->setStretchLastSection(true);
-  return table;
-}
-
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-}  // namespace
 
 void PrincipalFrm::CreateReviewPage() {
-  ReviewPage = new QWidget;
-  ReviewPage->setObjectName("ReviewPage");
+  Review = new UsesAndProblemsView(program_, *docSignal_, *selectionSignal_);
+  ReviewPage = Review;
   TabControl1->addTab(ReviewPage, "Uses and Problems");
-  UsesBox = Place(new QGroupBox("Uses of the sound:", ReviewPage), "UsesBox", 8, 32, 553, 121, true);
-  FindLabel = Place(new QLabel("&Find sound:", UsesBox), "FindLabel", 8, 20, 57, 13);
-  FindSound = Place(new QComboBox(UsesBox), "FindSound", 68, 16, 217, 21);
-  FindSound->setEditable(true);
-  FindSound->setInsertPolicy(QComboBox::NoInsert);
-  // Matching rows are offered in a list under the field: a match inside a
-  // row ("footstep") cannot be completed in place.
-  FindSound->completer()->setCompletionMode(QCompleter::PopupCompletion);
-  FindSound->completer()->setFilterMode(Qt::MatchContains);
-  FindSound->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-  FindSound->setAccessibleName("Find sound:");
-  FindLabel->setBuddy(FindSound);
-  ListUses = Place(NewTable(UsesBox, {"Moveable", "Animation", "Cue", "Frame", "Condition"}), "ListUses", 8, 42, 537, 71);
-  ListUses->setAccessibleName("Uses of the sound:");
-  ProblemsBox = Place(new QGroupBox("Problems:", ReviewPage), "ProblemsBox", 8, 160, 553, 121, true);
-  ListProblems = Place(NewTable(ProblemsBox, {"Moveable", "Animation", "Cue", "Problem"}), "ListProblems", 8, 16, 537, 97);
-  ListProblems->setAccessibleName("Problems:");
-
-  connect(FindSound->lineEdit(), &QLineEdit::textEdited, this, [this] { RunGuarded([&] { FindSoundChange(); }); });
-  Bind(FindSound, &QComboBox::activated, &PrincipalFrm::FindSoundChange);
-  connect(ListUses, &QTreeWidget::itemActivated, this, [this] { RunGuarded([&] { ListUsesDoubleClick(); }); });
-  connect(ListProblems, &QTreeWidget::itemActivated, this, [this] { RunGuarded([&] { ListProblemsDoubleClick(); }); });
+  Place(Review->UsesBox, "UsesBox", 8, 32, 553, 121, true);
+  Place(Review->FindLabel, "FindLabel", 8, 20, 57, 13);
+  Place(Review->FindSound, "FindSound", 68, 16, 217, 21);
+  Place(Review->ListUses, "ListUses", 8, 42, 537, 71);
+  Place(Review->ProblemsBox, "ProblemsBox", 8, 160, 553, 121, true);
+  Place(Review->ListProblems, "ListProblems", 8, 16, 537, 97);
+  Review->CueWanted = [this](uint32_t moveable, int32_t animation, int32_t cue) { ShowCue(moveable, animation, cue); };
 }
 
-// The sound typed or chosen under "Find sound:" is the one whose uses are
-// listed; text that names no sound lists none.
-void PrincipalFrm::FindSoundChange() {
-  usesSound_ = SoundOfText(FindSound->currentText(), program_.Doc.GameVersion(), FindSound);
-  RefreshUses();
-}
 
-void PrincipalFrm::RefreshUses() {
-  const LevelDocument& doc = program_.Doc;
-  uses_ = doc.IsOpen() && usesSound_ ? CuesPlaying(doc.Level(), *usesSound_) : std::vector<CueRow>{};
-  UsesBox->setTitle(usesSound_ ? QString("Uses of %1 \u00B7 %2 cue%3").arg(SoundRow(*usesSound_)).arg(uses_.size()).arg(uses_.size() == 1 ? "" : "s")
-                               : QString("Uses of the sound:"));
-  const QSignalBlocker quiet(ListUses);
-  ListUses->clear();
-  QList<QTreeWidgetItem*> rows;
-  for (const CueRow& c : uses_) {
-    // The cue's number within its animation, as the command list shows it.
-    const std::vector<CueRow> own = ListCues(doc.Level(), c.Moveable, c.Animation);
-    const auto at = std::find(own.begin(), own.end(), c);
-    rows.append(new QTreeWidgetItem(QStringList{MoveableText(static_cast<int32_t>(c.Moveable)),
-                                                QString("Animation #%1").arg(c.Animation),
-                                                QString::number(at - own.begin() + 1), QString::number(c.Frame),
-                                                ConditionName(c.Where)}));
-  }
-  ListUses->addTopLevelItems(rows);
-}
 
-void PrincipalFrm::RefreshProblems() {
-  const LevelDocument& doc = program_.Doc;
-  problems_ = doc.IsOpen() ? FindProblems(doc.Level(), doc.GameVersion()) : std::vector<CueProblem>{};
-  ProblemsBox->setTitle(problems_.empty() ? QString("Problems:") : QString("Problems: %1").arg(problems_.size()));
-  const QSignalBlocker quiet(ListProblems);
-  ListProblems->clear();
-  QList<QTreeWidgetItem*> rows;
-  for (const CueProblem& p : problems_)
-    rows.append(new QTreeWidgetItem(QStringList{MoveableText(static_cast<int32_t>(p.Moveable)),
-                                                p.Animation > 0 ? QString("Animation #%1").arg(p.Animation) : QString(),
-                                                p.Cue ? QString::number(*p.Cue) : QString(), QString::fromStdString(p.What)}));
-  ListProblems->addTopLevelItems(rows);
-}
 
-QString PrincipalFrm::SoundRow(int id) const { return Q(SoundCaption(program_.SoundNameBook, program_.Doc.GameVersion(), id)); }
 
-// The Uses and Problems lists follow every change of the level; a new
-// level lists its defined sounds under "Find sound:".
-void PrincipalFrm::ReviewView(const DocumentChange& change) {
-  if (change.What == DocumentChange::Kind::Saved) return;
-  if (change.What == DocumentChange::Kind::Opened) {
-    QStringList sounds;
-    for (const int16_t id : DefinedSounds(program_.Doc.Level(), program_.Doc.GameVersion())) sounds.append(SoundRow(id));
-    // Sounds the level plays without defining them can be found too.
-    std::set<int16_t> played;
-    for (const CueRow& c : ListCues(program_.Doc.Level())) played.insert(c.Sound);
-    for (const int16_t id : played)
-      if (!SoundDefined(program_.Doc.Level(), program_.Doc.GameVersion(), id)) sounds.append(SoundRow(id));
-    const QSignalBlocker quiet(FindSound);
-    FindSound->clear();
-    FindSound->addItems(sounds);
-    FindSound->setCurrentIndex(-1);
-    usesSound_.reset();
-  }
-  RefreshUses();
-  RefreshProblems();
-}
 
-// The sound picked in the level sound list is the one whose uses are listed.
-void PrincipalFrm::ShowUsesOf(int16_t sound) {
-  usesSound_ = sound;
-  const QSignalBlocker quiet(FindSound);
-  FindSound->setCurrentIndex(FindSound->findText(SoundRow(sound)));
-  FindSound->setEditText(SoundRow(sound));
-  RefreshUses();
-}
 
-void PrincipalFrm::ListUsesDoubleClick() {
-  const int row = ListUses->indexOfTopLevelItem(ListUses->currentItem());
-  if (row < 0 || static_cast<size_t>(row) >= uses_.size()) return;
-  const CueRow& c = uses_[static_cast<size_t>(row)];
-  const std::vector<CueRow> own = ListCues(program_.Doc.Level(), c.Moveable, c.Animation);
-  ShowCue(c.Moveable, c.Animation, static_cast<int32_t>(std::find(own.begin(), own.end(), c) - own.begin()) + 1);
-}
 
-void PrincipalFrm::ListProblemsDoubleClick() {
-  const int row = ListProblems->indexOfTopLevelItem(ListProblems->currentItem());
-  if (row < 0 || static_cast<size_t>(row) >= problems_.size()) return;
-  const CueProblem& p = problems_[static_cast<size_t>(row)];
-  ShowCue(p.Moveable, p.Animation, p.Cue.value_or(0));
-}
 
 // Brings moveable m's animation (from 1) up on the first tab, with its cue
 // (from 1; 0 for none) picked.
@@ -222,21 +92,21 @@ void PrincipalFrm::Retarget1Click() {
   // defines. Either may be typed.
   std::set<int16_t> played;
   for (const CueRow& c : ListCues(level)) played.insert(c.Sound);
-  for (const int16_t id : played) from->addItem(SoundRow(id));
-  for (const int16_t id : DefinedSounds(level, version)) to->addItem(SoundRow(id));
+  for (const int16_t id : played) from->addItem(SoundRowText(program_, id));
+  for (const int16_t id : DefinedSounds(level, version)) to->addItem(SoundRowText(program_, id));
   for (QComboBox* box : {from, to}) {
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
   }
   // From starts at the sound of the cue in hand: the picked cue's on the
   // first tab, the sound whose uses are listed on this tab.
-  std::optional<int16_t> start = usesSound_;
+  std::optional<int16_t> start = Review->UsesSound();
   const int pickedCue = SelectedRow(ListSoundAnim);
   const EditorState& e = program_.Editor;
   if (TabControl1->currentWidget() != ReviewPage && pickedCue >= 0 && pickedCue < e.NumSoundCommands &&
       !e.SoundCommands[static_cast<size_t>(pickedCue)].Damaged)
     start = e.SoundCommands[static_cast<size_t>(pickedCue)].SoundID;
-  if (start) from->setCurrentIndex(from->findText(SoundRow(*start)));
+  if (start) from->setCurrentIndex(from->findText(SoundRowText(program_, *start)));
   form->addRow("&From sound:", from);
   form->addRow("&To sound:", to);
   auto* whole = new QRadioButton("The whole &level", &dialog);

@@ -43,6 +43,7 @@
 #include "support/cue_level.h"
 #include "ui/document_signal.h"
 #include "ui/status_view.h"
+#include "ui/uses_problems_view.h"
 #include "support/level_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
@@ -1186,7 +1187,7 @@ TEST_F(EditorWindow, TimelineTabTakesTheWidthAndChoosesTheMoveable) {
   w->TabControl1->setCurrentWidget(w->ReviewPage);
   EXPECT_FALSE(w->GroupBox2->isVisible());
   EXPECT_FALSE(w->GroupBox5->isVisible());
-  for (QWidget* box : {static_cast<QWidget*>(w->UsesBox), static_cast<QWidget*>(w->ProblemsBox)}) {
+  for (QWidget* box : {static_cast<QWidget*>(w->Review->UsesBox), static_cast<QWidget*>(w->Review->ProblemsBox)}) {
     EXPECT_LE(left(box), left(w->TabControl1) + 16);
     EXPECT_GE(right(box), right(w->TabControl1) - 16);
   }
@@ -1937,27 +1938,27 @@ TEST_F(EditorExtras, UsesAndProblemsLeadToTheirCuesAndRetargetMendsThem) {
 
   // The level sound picked lists its uses; so does a sound typed.
   w->ListBox1->setCurrentRow(2);  // Sound #5
-  EXPECT_EQ(Rows(w->ListUses), (std::vector<std::vector<std::string>>{
+  EXPECT_EQ(Rows(w->Review->ListUses), (std::vector<std::vector<std::string>>{
                                    {"Lara pistol animations", "Animation #3", "1", "1", "land"},
                                    {"Lara pistol animations", "Animation #3", "3", "0", "water"}}));
-  EXPECT_EQ(w->UsesBox->title().toStdString(), "Uses of Sound #5: Lara: climbing up \u00B7 2 cues");
+  EXPECT_EQ(w->Review->UsesBox->title().toStdString(), "Uses of Sound #5: Lara: climbing up \u00B7 2 cues");
   // A sound is found by its name too.
-  w->FindSound->lineEdit()->clear();
-  QTest::keyClicks(w->FindSound->lineEdit(), "Holstering");
-  EXPECT_EQ(w->UsesBox->title().toStdString(), "Uses of Sound #7: Lara: holstering guns \u00B7 2 cues");
-  w->FindSound->lineEdit()->clear();
-  QTest::keyClicks(w->FindSound->lineEdit(), "9");
-  EXPECT_EQ(Rows(w->ListUses), (std::vector<std::vector<std::string>>{
+  w->Review->FindSound->lineEdit()->clear();
+  QTest::keyClicks(w->Review->FindSound->lineEdit(), "Holstering");
+  EXPECT_EQ(w->Review->UsesBox->title().toStdString(), "Uses of Sound #7: Lara: holstering guns \u00B7 2 cues");
+  w->Review->FindSound->lineEdit()->clear();
+  QTest::keyClicks(w->Review->FindSound->lineEdit(), "9");
+  EXPECT_EQ(Rows(w->Review->ListUses), (std::vector<std::vector<std::string>>{
                                    {"Lara pistol animations", "Animation #3", "5", "6", "both"}}));
-  w->FindSound->lineEdit()->clear();
-  QTest::keyClicks(w->FindSound->lineEdit(), "zz");
-  EXPECT_EQ(w->ListUses->topLevelItemCount(), 0);
+  w->Review->FindSound->lineEdit()->clear();
+  QTest::keyClicks(w->Review->FindSound->lineEdit(), "zz");
+  EXPECT_EQ(w->Review->ListUses->topLevelItemCount(), 0);
 
   // A row double-clicked brings its animation and cue up on the first tab.
-  QTest::keyClicks(w->FindSound->lineEdit(), "\b\bSound #7");
-  ASSERT_EQ(w->ListUses->topLevelItemCount(), 2);
+  QTest::keyClicks(w->Review->FindSound->lineEdit(), "\b\bSound #7");
+  ASSERT_EQ(w->Review->ListUses->topLevelItemCount(), 2);
   w->TabControl1->setCurrentIndex(2);
-  Activate(w->ListUses, 1);
+  Activate(w->Review->ListUses, 1);
   EXPECT_EQ(w->TabControl1->currentIndex(), 0);
   EXPECT_EQ(w->ListMoveables->currentIndex(), 1);
   EXPECT_EQ(w->ListAnim->currentRow(), 2);
@@ -1965,13 +1966,13 @@ TEST_F(EditorExtras, UsesAndProblemsLeadToTheirCuesAndRetargetMendsThem) {
   EXPECT_EQ(w->Edit1->text().toStdString(), "2");
 
   // The problems, as lint reports them; the status line counts them.
-  EXPECT_EQ(Rows(w->ListProblems),
+  EXPECT_EQ(Rows(w->Review->ListProblems),
             (std::vector<std::vector<std::string>>{
                 {"Lara pistol animations", "Animation #3", "3", "frame 0 lies outside the animation's 10 frames"},
                 {"Lara pistol animations", "Animation #3", "5", "sound 9 is not defined by the level (silent in game)"}}));
   EXPECT_NE(w->StatusLine->text().toStdString().find("2 problems"), std::string::npos);
   ChooseMoveable(0);
-  Activate(w->ListProblems, 1);
+  Activate(w->Review->ListProblems, 1);
   EXPECT_EQ(w->ListMoveables->currentIndex(), 1);
   EXPECT_EQ(w->ListSoundAnim->currentRow(), 4);
 
@@ -2006,14 +2007,14 @@ TEST_F(EditorExtras, UsesAndProblemsLeadToTheirCuesAndRetargetMendsThem) {
   EXPECT_EQ(prompts.FormsShown.back(), "Retarget sound");
   EXPECT_EQ(told, "1 cue will change.");
   EXPECT_EQ(Rows(w->ListSoundAnim).back(), "Sound # 7 Frame: 6");
-  EXPECT_EQ(w->ListProblems->topLevelItemCount(), 1);
+  EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), 1);
   EXPECT_NE(w->StatusLine->text().toStdString().find("1 problem"), std::string::npos);
   EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Retarget Sound # 9 to Sound # 7");
   w->Undo1->trigger();
   EXPECT_EQ(LevelNow(Game::TR2), opened);
-  EXPECT_EQ(w->ListProblems->topLevelItemCount(), 2);
+  EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), 2);
   w->Redo1->trigger();
-  EXPECT_EQ(w->ListProblems->topLevelItemCount(), 1);
+  EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#include "ui/captions.h"
+
+#include <QComboBox>
+
+#include "anim/cue_list.h"
+#include "catalogue/sound_names.h"
+#include "ui/program.h"
+
+namespace halvesk {
+
+QString MoveableText(const Program& program, int32_t m) {
+  const TR2_Nivel& level = program.Doc.Level();
+  if (m < 0 || static_cast<size_t>(m) >= level.Moveables.size()) return QString();
+  return QString::fromLatin1(
+      MoveableCaption(program.Names.For(program.Doc.GameVersion()), level.Moveables[static_cast<size_t>(m)].ObjectID).c_str());
+}
+
+QString SoundRowText(const Program& program, int id) {
+  return QString::fromStdString(SoundCaption(program.SoundNameBook, program.Doc.GameVersion(), static_cast<int16_t>(id)));
+}
+
+std::optional<int16_t> SoundOfText(QString text, int gameVersion, const QComboBox* choices) {
+  text = text.trimmed();
+  if (text.startsWith("Sound", Qt::CaseInsensitive)) text = text.mid(5).trimmed();
+  if (text.startsWith('#')) text = text.mid(1).trimmed();
+  const QString number = text.section(':', 0, 0).trimmed();
+  bool ok = false;
+  const int id = number.toInt(&ok);
+  if (ok) return SoundIdInRange(gameVersion, id) ? std::optional<int16_t>(static_cast<int16_t>(id)) : std::nullopt;
+  for (int i = 0; choices && !text.isEmpty() && i < choices->count(); ++i)
+    if (choices->itemText(i).contains(text, Qt::CaseInsensitive)) return SoundOfText(choices->itemText(i), gameVersion);
+  return std::nullopt;
+}
+
+}  // namespace halvesk

@@ -1,0 +1,157 @@
+#include "ui/uses_problems_view.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <algorithm>
+#include <set>
+
+#include "ui/application.h"
+#include "ui/captions.h"
+#include "ui/document_signal.h"
+#include "ui/program.h"
+#include "ui/selection_signal.h"
+
+namespace halvesk {
+namespace {
+
+QTreeWidget* NewTable(QWidget* parent, const QStringList& columns) {
+  auto* table = new QTreeWidget(parent);
+  table->setColumnCount(static_cast<int>(columns.size()));
+  table->setHeaderLabels(columns);
+  table->setRootIsDecorated(false);
+  table->setUniformRowHeights(true);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->header()->setStretchLastSection(true);
+  return table;
+}
+
+}  // namespace
+
+UsesAndProblemsView::UsesAndProblemsView(const Program& program, DocumentSignal& doc, SelectionSignal& selection, QWidget* parent)
+    : QWidget(parent), program_(program) {
+  setObjectName("ReviewPage");
+  UsesBox = new QGroupBox("Uses of the sound:", this);
+  FindLabel = new QLabel("&Find sound:", UsesBox);
+  FindSound = new QComboBox(UsesBox);
+  FindSound->setEditable(true);
+  FindSound->setInsertPolicy(QComboBox::NoInsert);
+  // Matching rows are offered in a list under the field: a match inside a
+  // row ("footstep") cannot be completed in place.
+  FindSound->completer()->setCompletionMode(QCompleter::PopupCompletion);
+  FindSound->completer()->setFilterMode(Qt::MatchContains);
+  FindSound->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+  FindSound->setAccessibleName("Find sound:");
+  FindLabel->setBuddy(FindSound);
+  ListUses = NewTable(UsesBox, {"Moveable", "Animation", "Cue", "Frame", "Condition"});
+  ListUses->setAccessibleName("Uses of the sound:");
+  ProblemsBox = new QGroupBox("Problems:", this);
+  ListProblems = NewTable(ProblemsBox, {"Moveable", "Animation", "Cue", "Problem"});
+  ListProblems->setAccessibleName("Problems:");
+
+  auto guarded = [this](void (UsesAndProblemsView::*handler)()) { return [this, handler] { RunGuarded([&] { (this->*handler)(); }); }; };
+  connect(FindSound->lineEdit(), &QLineEdit::textEdited, this, guarded(&UsesAndProblemsView::FindSoundChange));
+  connect(FindSound, &QComboBox::activated, this, guarded(&UsesAndProblemsView::FindSoundChange));
+  connect(ListUses, &QTreeWidget::itemActivated, this, guarded(&UsesAndProblemsView::UsesActivated));
+  connect(ListProblems, &QTreeWidget::itemActivated, this, guarded(&UsesAndProblemsView::ProblemsActivated));
+  connect(&doc, &DocumentSignal::Changed, this,
+          [this](const DocumentChange& change) { RunGuarded([&] { DocumentChanged(change); }); });
+  // The level sound chosen is the one whose uses are listed.
+  connect(&selection, &SelectionSignal::Changed, this, [this](Selection::Part part) {
+    if (part == Selection::Part::Sound && program_.Picked.Sound()) RunGuarded([&] { ShowUsesOf(*program_.Picked.Sound()); });
+  });
+  RefreshUses();
+}
+
+// The sound typed or chosen under "Find sound:" is the one whose uses are
+// listed; text that names no sound lists none.
+void UsesAndProblemsView::FindSoundChange() {
+  usesSound_ = SoundOfText(FindSound->currentText(), program_.Doc.GameVersion(), FindSound);
+  RefreshUses();
+}
+
+void UsesAndProblemsView::RefreshUses() {
+  const LevelDocument& doc = program_.Doc;
+  uses_ = doc.IsOpen() && usesSound_ ? CuesPlaying(doc.Level(), *usesSound_) : std::vector<CueRow>{};
+  UsesBox->setTitle(usesSound_ ? QString("Uses of %1 \u00B7 %2 cue%3").arg(SoundRowText(program_, *usesSound_)).arg(uses_.size()).arg(uses_.size() == 1 ? "" : "s")
+                               : QString("Uses of the sound:"));
+  const QSignalBlocker quiet(ListUses);
+  ListUses->clear();
+  QList<QTreeWidgetItem*> rows;
+  for (const CueRow& c : uses_) {
+    // The cue's number within its animation, as the command list shows it.
+    const std::vector<CueRow> own = ListCues(doc.Level(), c.Moveable, c.Animation);
+    const auto at = std::find(own.begin(), own.end(), c);
+    rows.append(new QTreeWidgetItem(QStringList{MoveableText(program_, static_cast<int32_t>(c.Moveable)),
+                                                QString("Animation #%1").arg(c.Animation),
+                                                QString::number(at - own.begin() + 1), QString::number(c.Frame),
+                                                ConditionName(c.Where)}));
+  }
+  ListUses->addTopLevelItems(rows);
+}
+
+void UsesAndProblemsView::RefreshProblems() {
+  const LevelDocument& doc = program_.Doc;
+  problems_ = doc.IsOpen() ? FindProblems(doc.Level(), doc.GameVersion()) : std::vector<CueProblem>{};
+  ProblemsBox->setTitle(problems_.empty() ? QString("Problems:") : QString("Problems: %1").arg(problems_.size()));
+  const QSignalBlocker quiet(ListProblems);
+  ListProblems->clear();
+  QList<QTreeWidgetItem*> rows;
+  for (const CueProblem& p : problems_)
+    rows.append(new QTreeWidgetItem(QStringList{MoveableText(program_, static_cast<int32_t>(p.Moveable)),
+                                                p.Animation > 0 ? QString("Animation #%1").arg(p.Animation) : QString(),
+                                                p.Cue ? QString::number(*p.Cue) : QString(), QString::fromStdString(p.What)}));
+  ListProblems->addTopLevelItems(rows);
+}
+
+// The Uses and Problems lists follow every change of the level; a new
+// level lists its defined sounds under "Find sound:".
+void UsesAndProblemsView::DocumentChanged(const DocumentChange& change) {
+  if (change.What == DocumentChange::Kind::Saved) return;
+  if (change.What == DocumentChange::Kind::Opened) {
+    QStringList sounds;
+    for (const int16_t id : DefinedSounds(program_.Doc.Level(), program_.Doc.GameVersion())) sounds.append(SoundRowText(program_, id));
+    // Sounds the level plays without defining them can be found too.
+    std::set<int16_t> played;
+    for (const CueRow& c : ListCues(program_.Doc.Level())) played.insert(c.Sound);
+    for (const int16_t id : played)
+      if (!SoundDefined(program_.Doc.Level(), program_.Doc.GameVersion(), id)) sounds.append(SoundRowText(program_, id));
+    const QSignalBlocker quiet(FindSound);
+    FindSound->clear();
+    FindSound->addItems(sounds);
+    FindSound->setCurrentIndex(-1);
+    usesSound_.reset();
+  }
+  RefreshUses();
+  RefreshProblems();
+}
+
+void UsesAndProblemsView::ShowUsesOf(int16_t sound) {
+  usesSound_ = sound;
+  const QSignalBlocker quiet(FindSound);
+  FindSound->setCurrentIndex(FindSound->findText(SoundRowText(program_, sound)));
+  FindSound->setEditText(SoundRowText(program_, sound));
+  RefreshUses();
+}
+
+void UsesAndProblemsView::UsesActivated() {
+  const int row = ListUses->indexOfTopLevelItem(ListUses->currentItem());
+  if (row < 0 || static_cast<size_t>(row) >= uses_.size()) return;
+  const CueRow& c = uses_[static_cast<size_t>(row)];
+  const std::vector<CueRow> own = ListCues(program_.Doc.Level(), c.Moveable, c.Animation);
+  if (CueWanted) CueWanted(c.Moveable, c.Animation, static_cast<int32_t>(std::find(own.begin(), own.end(), c) - own.begin()) + 1);
+}
+
+void UsesAndProblemsView::ProblemsActivated() {
+  const int row = ListProblems->indexOfTopLevelItem(ListProblems->currentItem());
+  if (row < 0 || static_cast<size_t>(row) >= problems_.size()) return;
+  const CueProblem& p = problems_[static_cast<size_t>(row)];
+  if (CueWanted) CueWanted(p.Moveable, p.Animation, p.Cue.value_or(0));
+}
+
+}  // namespace halvesk
