@@ -22,7 +22,6 @@
 #include "ui/program.h"
 #include "ui/prompts.h"
 
-class QScrollArea;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -33,10 +32,10 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QSettings;
 class QStringListModel;
 class QTabWidget;
-class QTreeWidget;
 
 namespace halvesk {
 
@@ -156,8 +155,8 @@ public:
   TimelineView* Timeline = nullptr;
   QGroupBox* TimelineMoveablesBox = nullptr;
   QComboBox* TimelineMoveables = nullptr;
-  // The "Uses and Problems" tab, and Edit, Retarget sound.
-  // The Uses and Problems tab: its view, and the page it is.
+  // The "Uses and Problems" tab (its view, and the page it is), and Edit,
+  // Retarget sound.
   class UsesAndProblemsView* Review = nullptr;
   QWidget* ReviewPage = nullptr;
   QAction* Retarget1 = nullptr;
@@ -194,6 +193,8 @@ private:
   // save or the user chose not to overwrite what another program wrote.
   bool SaveCurrentLevel();
   void TellHowSaved(WriteWay way, bool cameInContainer);
+  // The form's controls take their share of the room it has over its first size.
+  void GrowForm();
   // The open dialog, empty, in folder (when it exists).
   std::optional<std::string> ChooseFile(const char* filter, const char* title, const std::string& folder);
   // Runs a cue edit through the history, so that it can be undone, and
@@ -258,7 +259,6 @@ private:
   QSize formSize_;  // the form's first (and smallest) size
   bool fittedShown_ = false;  // fitted again once shown, its frame then known
   QWidget* client_ = nullptr;  // the form, in FormScroll
-  void GrowForm();
   QStringList recent_;  // the recent levels, newest first
   QString levelFolder_, bankFolder_;  // the folders the open dialogs last used
   bool lastKeyDeletes_ = false;
