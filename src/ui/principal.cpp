@@ -1089,7 +1089,11 @@ std::optional<int> PrincipalFrm::FrameFromField() {
   const int32_t frames = program_.Editor.FramesInAnimation;
   switch (CheckCueFrame(program_.Doc.Level(), program_.Editor, typed)) {
     case FrameFit::Unstorable:
-      prompts_.Message(Format("Frame %d lies outside the animation's frames (", typed) + Format("1 to %d).", frames),
+      // The range told is what a cue can name here: frames past the end
+      // up to it are taken after a question.
+      prompts_.Message(Format("Frame %d lies outside what a cue of this animation can name (", typed) +
+                           Format("1 to %d", LastStorableFrame(program_.Doc.Level(), program_.Editor.CurrentAnimation)) +
+                           Format("); the animation has %d frames.", frames),
                        kApplicationTitle, MsgIcon::Warning);
       return std::nullopt;
     case FrameFit::PastEnd:

@@ -468,7 +468,8 @@ TEST_F(EditorWindow, FrameFieldErrors) {
     SCOPED_TRACE(frame);
     w->Edit1->setText(frame);
     w->Button6->click();
-    EXPECT_EQ(prompts.Boxes.back().Text, std::string("Frame ") + frame + " lies outside the animation's frames (1 to 10).");
+    EXPECT_EQ(prompts.Boxes.back().Text,
+              std::string("Frame ") + frame + " lies outside what a cue of this animation can name (1 to 31548); the animation has 10 frames.");
     EXPECT_FALSE(program->Doc.Unsaved());
   }
   prompts.Boxes.resize(1);
