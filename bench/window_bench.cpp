@@ -64,8 +64,7 @@ void ListAnimClickBusiest(benchmark::State& state) {
   program.SettingsFile = TempSettings();
   PrincipalFrm window(program, g_prompts);
   window.OpenLevel(g_level);
-  window.ListMoveables->setCurrentIndex(0);
-  window.ListMoveablesChange();
+  program.Picked.ChooseMoveable(0);
   // Lara's animation with the most play-sound commands.
   int best = 0, most = -1;
   for (int row = 0; row < window.ListAnim->count(); ++row) {
@@ -73,11 +72,13 @@ void ListAnimClickBusiest(benchmark::State& state) {
     const int n = CollectSoundCommands(program.Doc.Level(), program.Editor);
     if (n > most) most = n, best = row;
   }
-  {
-    const QSignalBlocker quiet(window.ListAnim);
-    window.ListAnim->setCurrentRow(best);
+  // The animation chosen again, as a click on its row after another's: every
+  // view that follows the chosen animation (rows, markers, preview) redone.
+  const int32_t animation = best + static_cast<int32_t>(program.Doc.Level().Moveables[0].Animation);
+  for (auto _ : state) {
+    program.Picked.ChooseAnimation(-1);
+    program.Picked.ChooseAnimation(animation);
   }
-  for (auto _ : state) window.ListAnimClick();
   state.counters["rows"] = window.ListSoundAnim->count();
   state.counters["animation"] = best + 1;
 }
@@ -98,7 +99,7 @@ int ChooseBusiestAnimation(Program& program, PrincipalFrm& window) {
     const int first = level.Moveables[m].Animation;
     if (count <= 0 || best < first || best >= first + count) continue;
     window.ListMoveables->setCurrentIndex(static_cast<int>(m));
-    window.ListMoveablesChange();
+    program.Picked.ChooseMoveable(static_cast<int32_t>(m));
     window.ListAnim->setCurrentRow(best - first);
     return most;
   }
@@ -116,8 +117,10 @@ void TimelineBusiest(benchmark::State& state) {
   const int cues = ChooseBusiestAnimation(program, window);
   window.TabControl1->setCurrentIndex(1);
   QPixmap canvas(window.Timeline->size());
+  const int32_t animation = program.Picked.Animation();
   for (auto _ : state) {
-    window.ListAnimClick();
+    program.Picked.ChooseAnimation(-1);
+    program.Picked.ChooseAnimation(animation);
     window.Timeline->render(&canvas);
   }
   state.counters["cues"] = cues;

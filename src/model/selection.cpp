@@ -48,8 +48,16 @@ void Selection::ChooseCue(int32_t cue) {
 }
 
 void Selection::ChooseSound(std::optional<int16_t> sound) {
-  if (sound == sound_) return;
+  if (sound == sound_ && soundProblem_.empty()) return;
   sound_ = sound;
+  soundProblem_.clear();
+  Report(Part::Sound);
+}
+
+void Selection::RefuseSound(const std::string& why) {
+  if (!sound_ && why == soundProblem_) return;
+  sound_.reset();
+  soundProblem_ = why;
   Report(Part::Sound);
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 
 namespace halvesk {
 
@@ -28,11 +29,16 @@ public:
   int32_t Animation() const { return animation_; }
   int32_t Cue() const { return cue_; }
   std::optional<int16_t> Sound() const { return sound_; }
+  // Why no sound is chosen, when the user asked for one that cannot be
+  // (typed text that names no sound of the game); empty otherwise.
+  const std::string& SoundProblem() const { return soundProblem_; }
 
   void ChooseMoveable(int32_t moveable);
   void ChooseAnimation(int32_t animation);
   void ChooseCue(int32_t cue);
   void ChooseSound(std::optional<int16_t> sound);
+  // No sound, for the reason why (reported as a change of the sound).
+  void RefuseSound(const std::string& why);
   // Nothing chosen: another level was opened.
   void Clear();
 
@@ -41,6 +47,7 @@ private:
 
   int32_t moveable_ = -1, animation_ = -1, cue_ = -1;
   std::optional<int16_t> sound_;
+  std::string soundProblem_;
   std::map<int, Listener> listeners_;
   int nextToken_ = 0;
 };

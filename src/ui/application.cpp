@@ -33,6 +33,12 @@ bool RunGuarded(const std::function<void()>& handler) {
   }
 }
 
+QList<QKeySequence> StandardKeyOr(QKeySequence::StandardKey key, QKeySequence usual) {
+  QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+  if (keys.isEmpty()) keys.append(usual);
+  return keys;
+}
+
 HalveskApplication::HalveskApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(kApplicationTitle);
   setApplicationVersion(HALVESK_VERSION);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QKeySequence>
 
 namespace halvesk {
 
@@ -25,6 +26,11 @@ void ReportError(std::exception_ptr error);
 // Every window binding goes through here, so an error never unwinds through
 // the toolkit's own frames.
 bool RunGuarded(const std::function<void()>& handler);
+
+// The platform's standard key for an action, or the usual one where the
+// platform has none (a desktop without a key theme leaves Save As, and
+// sometimes Quit, empty).
+QList<QKeySequence> StandardKeyOr(QKeySequence::StandardKey key, QKeySequence usual);
 
 // QApplication whose event delivery reports escaped errors as well, for
 // anything that reaches the windows without a binding of ours.

@@ -19,10 +19,18 @@ QString SoundRowText(const Program& program, int id) {
   return QString::fromStdString(SoundCaption(program.SoundNameBook, program.Doc.GameVersion(), static_cast<int16_t>(id)));
 }
 
-std::optional<int16_t> SoundOfText(QString text, int gameVersion, const QComboBox* choices) {
+namespace {
+// "Sound #17: name", "#17", "17": the text without "Sound" and "#".
+QString WithoutSoundPrefix(QString text) {
   text = text.trimmed();
   if (text.startsWith("Sound", Qt::CaseInsensitive)) text = text.mid(5).trimmed();
   if (text.startsWith('#')) text = text.mid(1).trimmed();
+  return text;
+}
+}  // namespace
+
+std::optional<int16_t> SoundOfText(QString text, int gameVersion, const QComboBox* choices) {
+  text = WithoutSoundPrefix(text);
   const QString number = text.section(':', 0, 0).trimmed();
   bool ok = false;
   const int id = number.toInt(&ok);
@@ -30,6 +38,13 @@ std::optional<int16_t> SoundOfText(QString text, int gameVersion, const QComboBo
   for (int i = 0; choices && !text.isEmpty() && i < choices->count(); ++i)
     if (choices->itemText(i).contains(text, Qt::CaseInsensitive)) return SoundOfText(choices->itemText(i), gameVersion);
   return std::nullopt;
+}
+
+QString SoundNumberProblem(const QString& typed, int gameVersion) {
+  bool ok = false;
+  const qlonglong id = WithoutSoundPrefix(typed).section(':', 0, 0).trimmed().toLongLong(&ok);
+  if (!ok || SoundIdInRange(gameVersion, id)) return QString();
+  return QString("Sound #%1 lies past TR%2's sound map (0 to %3)").arg(id).arg(gameVersion).arg(SoundIdCount(gameVersion) - 1);
 }
 
 }  // namespace halvesk

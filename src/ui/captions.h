@@ -4,14 +4,28 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <string>
 
 class QComboBox;
 
 namespace halvesk {
 
 struct Program;
+
+// printf-style text of any length.
+template <class... Args>
+std::string Format(const char* format, Args... args) {
+  const int n = std::snprintf(nullptr, 0, format, args...);
+  std::string text(static_cast<size_t>(std::max(n, 0)), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, args...);
+  return text;
+}
+
+inline QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // Moveable m: its catalogue name for the open level's game, or "Object N".
 QString MoveableText(const Program& program, int32_t m);
@@ -21,5 +35,9 @@ QString SoundRowText(const Program& program, int id);
 // without a number names the first sound of choices whose row holds it
 // ("footstep"); nothing else is a sound.
 std::optional<int16_t> SoundOfText(QString text, int gameVersion, const QComboBox* choices = nullptr);
+// Why typed text ("300", "Sound #300", "abc") is no sound ID of the game
+// (0 to the last of its sound map); empty when it is one, or holds no
+// number at all and may name a sound by its name.
+QString SoundNumberProblem(const QString& typed, int gameVersion);
 
 }  // namespace halvesk

@@ -1,26 +1,20 @@
-// The main window: the menu, the moveable, animation, command and level sound
-// lists, the fields that edit a command and the buttons that edit and play.
-// Each handler reads its controls and calls the core on the Program it was
-// given; a change of the level goes through the level document, and every
-// view refreshes itself from the document's one change signal. The window
-// keeps no level data of its own.
+// The main window: the menus, the tabs, and the views placed on them at
+// their 96-DPI coordinates (the form grows from there); the title, closing,
+// and the wiring between the views and the preview window. Each view lives
+// in a file of its own and follows the document and the selection; the
+// window keeps no level data and refreshes no view by hand. The controls
+// stay reachable here by their given names.
 #pragma once
 
 #include <QMainWindow>
-#include <QStringList>
-#include <exception>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <set>
 #include <string>
-#include <vector>
 
-#include "anim/cue_review.h"
-#include "ui/application.h"
 #include "ui/form_layout.h"
+#include "ui/list_rows.h"
 #include "ui/program.h"
 #include "ui/prompts.h"
+#include "ui/view_context.h"
 
 class QAction;
 class QCheckBox;
@@ -33,14 +27,24 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QScrollArea;
-class QSettings;
-class QStringListModel;
 class QTabWidget;
 
 namespace halvesk {
 
 class About;
+class AnimationList;
+class CueCommands;
+class CuePanel;
+class DocumentSignal;
+class FileCommands;
+class LevelSoundsView;
+class MoveablePicker;
+class PreviewWindow;
+class SelectionSignal;
+class TimelinePage;
 class TimelineView;
+class UsesAndProblemsView;
+struct DocumentChange;
 
 class PrincipalFrm : public QMainWindow {
   Q_OBJECT
@@ -51,9 +55,10 @@ public:
   // The readme window that Help, "ReadMe" shows; set once at start-up.
   void SetReadmeWindow(About* about) { readme_ = about; }
 
-  // The steps of the two Open commands after their dialogs, also used to
-  // open the files named on the command line.
+  // Opens a level file as File, Open does after its dialog (also the files
+  // named on the command line).
   void OpenLevel(const std::string& path);
+  void OpenSfx(const std::string& path);
   // Offers the recoveries kept by earlier runs (of the level at levelPath
   // only, when given), each once a run: open, keep for later, or discard.
   // True when one was opened.
@@ -64,67 +69,41 @@ public:
   // Writes the recovery file of unsaved edits now, asking nothing (the
   // desktop session is about to end).
   void KeepRecoveryNow();
-  bool Ending() const { return ending_; }
-  void OpenSfx(const std::string& path);
+  bool Ending() const;
   // Fits the window inside room (the screen's available area at start-up).
   void FitToScreen(const QRect& room);
-
-  // The handlers, named after their controls and events.
-  void FormCreate();
-  void OpenTR1Click();
-  void Guardar_TRClick();
-  void SaveAs1Click();
-  void OpenSFX1Click();
-  void Close1Click();
-  void ListMoveablesChange();
-  void ListMoveablesTyped(const QString& typed);
-  void ListAnimClick();
-  void ListSoundAnimClick();
-  void FillLevelSoundList();
-  void Button1Click();
-  void Button2Click();
-  void Button3Click();
-  void Button6Click();
-  void CheckBox1Click();
-  void CheckBox2Click();
-  void Button5Click();
-  void Button4Click();
-  void ReadMe1Click();
-  void About1Click();
-
-  // Added around the original window: the Edit menu, the Timeline tab, the
-  // waveform of the picked level sound and the status line.
-  void Undo1Click();
-  void Redo1Click();
-  void ListBox1Click();
-  void SoundIdFieldChange();
-  void TimelineMoveablesChange();
-  void Retarget1Click();
-  void CopyCues1Click();
-  void PasteCues1Click();
-  void TimelineRowPicked(int row);
-  void TimelineMarkerMoved(int row, int frame, bool byKey = false);
-  void TimelineRowPlayed(int row);
-
   // The factor by which the window's 96-DPI layout was scaled so that every
   // caption fits the platform's font.
   double LayoutScale() const { return layout_.Factor(); }
 
-  // The controls, by their given names.
+  void FormCreate();
+  void ReadMe1Click();
+  void About1Click();
+
+  // The controls, by their given names: the File menu's (file_commands).
   QMenu* File1 = nullptr;
   QAction* OpenTR1 = nullptr;
   QAction* Guardar_TR = nullptr;
+  QAction* SaveAs1 = nullptr;
+  QMenu* RecentMenu = nullptr;
   QAction* OpenSFX1 = nullptr;
   QAction* Close1 = nullptr;
-  QMenu* RecentMenu = nullptr;
-  QAction* SaveAs1 = nullptr;
-  QFileDialog* SaveDialog1 = nullptr;
+  // The Edit menu's (cue_commands).
+  QMenu* EditMenu = nullptr;
+  QAction* Undo1 = nullptr;
+  QAction* Redo1 = nullptr;
+  QAction* CopyCues1 = nullptr;
+  QAction* PasteCues1 = nullptr;
+  QAction* Retarget1 = nullptr;
+  QMenu* ViewMenu = nullptr;
+  QAction* PreviewAction = nullptr;
   QMenu* Help1 = nullptr;
   QAction* ReadMe1 = nullptr;
   QAction* About1 = nullptr;
-  QFileDialog* OpenDialog1 = nullptr;
   QScrollArea* FormScroll = nullptr;
   QTabWidget* TabControl1 = nullptr;
+  // The first tab: the moveable picker in its box, the cue panel
+  // (cue_panel) and the three edit buttons beside it.
   QGroupBox* GroupBox1 = nullptr;
   QComboBox* ListMoveables = nullptr;
   QGroupBox* GroupBox3 = nullptr;
@@ -139,6 +118,8 @@ public:
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
   QPushButton* Button3 = nullptr;
+  // Beside the tabs: the animation list (animation_list) and the level
+  // sounds (level_sounds_view).
   QGroupBox* GroupBox2 = nullptr;
   QLabel* Label2 = nullptr;
   QListWidget* ListAnim = nullptr;
@@ -148,23 +129,15 @@ public:
   QLabel* SoundIdLabel = nullptr;
   QLineEdit* SoundIdField = nullptr;
   QLabel* SoundInfo = nullptr;
-  QMenu* EditMenu = nullptr;
-  QAction* Undo1 = nullptr;
-  QAction* Redo1 = nullptr;
+  // The Timeline tab (timeline_page), the Uses and Problems tab
+  // (uses_problems_view), the preview window and the status line.
   QWidget* TimelinePage = nullptr;
   TimelineView* Timeline = nullptr;
   QGroupBox* TimelineMoveablesBox = nullptr;
   QComboBox* TimelineMoveables = nullptr;
-  // The "Uses and Problems" tab (its view, and the page it is), and Edit,
-  // Retarget sound.
-  class UsesAndProblemsView* Review = nullptr;
+  UsesAndProblemsView* Review = nullptr;
   QWidget* ReviewPage = nullptr;
-  QAction* Retarget1 = nullptr;
-  QAction* CopyCues1 = nullptr;
-  QAction* PasteCues1 = nullptr;
-  QMenu* ViewMenu = nullptr;
-  QAction* PreviewAction = nullptr;
-  class PreviewWindow* Preview = nullptr;
+  PreviewWindow* Preview = nullptr;
   QLabel* StatusLine = nullptr;
 
 protected:
@@ -176,118 +149,34 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void CreateMenu();
+  void CreateMenus();
   void CreateControls();
   void CreateReviewPage();
+  void CreatePreview();
+  void WireKeyboard();
   void ScaleLayout();
   void SetGrowth();
-  template <class W>
-  W* Place(W* widget, const char* name, int x, int y, int w, int h, bool inTabPage = false);
-  template <class Signal>
-  void Bind(const typename QtPrivate::FunctionPointer<Signal>::Object* sender, Signal signal, void (PrincipalFrm::*handler)());
-
-  // True when the level may be replaced: nothing unsaved, or the user said
-  // to save (and the save went through) or to discard.
-  bool ConfirmDiscard();
-  // Saves the open level over its file; false when there was nothing to
-  // save or the user chose not to overwrite what another program wrote.
-  bool SaveCurrentLevel();
-  void TellHowSaved(WriteWay way, bool cameInContainer);
-  // The form's controls take their share of the room it has over its first size.
   void GrowForm();
-  // The open dialog, empty, in folder (when it exists).
-  std::optional<std::string> ChooseFile(const char* filter, const char* title, const std::string& folder);
-  // Runs a cue edit through the history, so that it can be undone, and
-  // brings the unsaved mark, the Edit menu and the status line up to date.
-  bool RecordEdit(const std::string& label, const std::function<bool(TR2_Nivel&)>& edit);
-  std::string InContext(const std::string& label) const;
-  // The views, each refreshed from the document's one change signal and
-  // from nothing else when the level changes.
-  void ConnectViews();
-  void PrepareNames(int version);
-  void MoveablesView(const DocumentChange& change);
-  void LevelSoundsView(const DocumentChange& change);
-  void CommandsView(const DocumentChange& change);
-  void MarkersView(const DocumentChange& change);
-  void EditMenuView(const DocumentChange& change);
-  void TitleView(const DocumentChange& change);
-  void RecoveryView(const DocumentChange& change);
-  void CreateRecovery();
-  void KeepRecovery();
-  void DropRecovery();
-  std::vector<uint8_t> RecoveryContent() const;
-  void ShowCue(uint32_t moveable, int32_t animation, int32_t cue);
-  void ShowCommands();
-  void ShowCueFields(int row);
-  void RefreshTimeline();
+  void TitleView();
   void RefreshPreview();
-  void CreatePreview();
   void PreviewFrameReached(int frame);
-  bool Silent(int16_t soundId) const;
-  QString MoveableText(int32_t m) const;
-  bool EditRefused(bool applied);
-  bool DamagedRowPicked();
-  static void SetRows(QListWidget* list, const QStringList& rows);
-  std::optional<int> FrameFromField();
-  void ShowAnimationsOf(int moveableRow);
-  void UpdateButtons();
-  void BringIntoView(int32_t animation);
-  std::unique_ptr<QSettings> Settings() const;
-  void RememberSettings();
-  void RememberLevel(const std::string& path);
-  void RefreshRecentMenu();
-  void OpenRecent(const QString& path);
-  Condition ConditionFromBoxes() const;
-  // Shows that TR2 and TR3 need a sound bank, when none is open.
-  bool BankMissing();
-  void Play(int16_t soundId);
-  void ShowWaveform(int16_t soundId);
-  std::optional<int16_t> PickedSound() const;
-  QString SoundIdProblem() const;
+  void ShowCue(uint32_t moveable, int32_t animation, int32_t cue);
 
   Program& program_;
-  class DocumentSignal* docSignal_ = nullptr;
-  class SelectionSignal* selectionSignal_ = nullptr;
-  std::exception_ptr namesError_;  // from the last open, shown once its lists are filled
   Prompts& prompts_;
+  DocumentSignal* docSignal_ = nullptr;
+  SelectionSignal* selectionSignal_ = nullptr;
+  FormLayout layout_;
+  std::unique_ptr<ViewContext> context_;
+  FileCommands* files_ = nullptr;
+  CueCommands* cues_ = nullptr;
   int levelSerial_ = 0;  // counts the levels opened, so the preview knows a new one
   About* readme_ = nullptr;
   QWidget* tabPage_ = nullptr;
-  QStringListModel* moveableRows_ = nullptr;
-  FormLayout layout_;
+  QWidget* client_ = nullptr;  // the form, in FormScroll
   QSize baseSize_;  // the window's first size, from the layout
   QSize formSize_;  // the form's first (and smallest) size
   bool fittedShown_ = false;  // fitted again once shown, its frame then known
-  QWidget* client_ = nullptr;  // the form, in FormScroll
-  QStringList recent_;  // the recent levels, newest first
-  QString levelFolder_, bankFolder_;  // the folders the open dialogs last used
-  bool lastKeyDeletes_ = false;
-  class QTimer* recoveryTimer_ = nullptr;  // keeps the recovery file current a few seconds after an edit
-  std::string recoveryFile_;   // this run's recovery file of the open level; empty when none is kept
-  std::string recoveredFrom_;  // the recovery file being opened
-  std::set<std::string> offered_;  // recoveries the user has answered this run
-  bool ending_ = false;        // a request to end the program is being answered
-  class QTimer* settingsTimer_ = nullptr;  // writes the settings shortly after a level opens  // the moveable field's last key was Backspace or Delete
 };
-
-// The row that is selected in list, or -1.
-int SelectedRow(const QListWidget* list);
-// Why typed text ("300", "Sound #300", "abc") is no sound ID of the game
-// (0 to the last of its sound map); empty when it is one, or holds no
-// number at all and may name a sound by its name.
-QString SoundNumberProblem(const QString& typed, int gameVersion);
-
-template <class W>
-W* PrincipalFrm::Place(W* widget, const char* name, int x, int y, int w, int h, bool inTabPage) {
-  widget->setObjectName(name);
-  layout_.Place(widget, x, y, w, h, inTabPage);
-  return widget;
-}
-
-template <class Signal>
-void PrincipalFrm::Bind(const typename QtPrivate::FunctionPointer<Signal>::Object* sender, Signal signal,
-                        void (PrincipalFrm::*handler)()) {
-  connect(sender, signal, this, [this, handler] { RunGuarded([&] { (this->*handler)(); }); });
-}
 
 }  // namespace halvesk

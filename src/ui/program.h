@@ -11,6 +11,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/sound_names.h"
 #include "level/level.h"
+#include "model/editor_sync.h"
 #include "model/level_document.h"
 #include "model/recovery.h"
 #include "model/selection.h"
@@ -34,7 +35,11 @@ struct Program {
   LevelDocument Doc;
   // What the user has chosen in it; picks go through here.
   Selection Picked;
+  // The chosen animation's collected commands and the level's sounds by
+  // row, kept equal to the document and the selection before any view is
+  // told of a change.
   EditorState Editor;
+  EditorSync Sync{Doc, Picked, Editor};
   MoveableNameBook Names;  // each game's moveable names, made ready as a level opens
   SoundNames SoundNameBook;  // the sounds' names, read again with each level when their file changed
   SfxIndex Sfx;

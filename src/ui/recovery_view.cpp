@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QStatusBar>
 #include <QPushButton>
 #include <QTimer>
@@ -18,10 +19,10 @@
 
 #include "model/recovery.h"
 #include "platform/audio_output.h"
-#include "ui/about.h"
 #include "ui/application.h"
-#include "ui/preview.h"
-#include "ui/principal.h"
+#include "ui/file_commands.h"
+#include "ui/program.h"
+#include "ui/prompts.h"
 
 namespace halvesk {
 
@@ -33,14 +34,14 @@ int64_t NowSeconds() {
 }
 }  // namespace
 
-void PrincipalFrm::CreateRecovery() {
+void FileCommands::CreateRecovery() {
   recoveryTimer_ = new QTimer(this);
   recoveryTimer_->setSingleShot(true);
   recoveryTimer_->setInterval(kRecoveryDelayMs);
   connect(recoveryTimer_, &QTimer::timeout, this, [this] { RunGuarded([&] { KeepRecovery(); }); });
 }
 
-void PrincipalFrm::RecoveryView(const DocumentChange& change) {
+void FileCommands::RecoveryView(const DocumentChange& change) {
   const LevelDocument& doc = program_.Doc;
   if (change.What == DocumentChange::Kind::Opened) {
     recoveryTimer_->stop();
@@ -57,23 +58,23 @@ void PrincipalFrm::RecoveryView(const DocumentChange& change) {
   }
 }
 
-std::vector<uint8_t> PrincipalFrm::RecoveryContent() const {
+std::vector<uint8_t> FileCommands::RecoveryContent() const {
   const LevelDocument& doc = program_.Doc;
   return RecoveryBytes(doc.Level(), *doc.Layout(), doc.Path(), doc.Stamp(), NowSeconds());
 }
 
-void PrincipalFrm::KeepRecovery() {
+void FileCommands::KeepRecovery() {
   if (!program_.Doc.Unsaved() || ending_) return;
   if (recoveryFile_.empty()) recoveryFile_ = NewRecoveryPath(program_.Doc.Path());
   program_.Recovery.Keep(recoveryFile_, RecoveryContent());
 }
 
-void PrincipalFrm::DropRecovery() {
+void FileCommands::DropRecovery() {
   if (recoveryFile_.empty()) return;
   program_.Recovery.Drop(std::exchange(recoveryFile_, std::string()));
 }
 
-void PrincipalFrm::KeepRecoveryNow() {
+void FileCommands::KeepRecoveryNow() {
   if (!program_.Doc.Unsaved()) return;
   recoveryTimer_->stop();
   if (recoveryFile_.empty()) recoveryFile_ = NewRecoveryPath(program_.Doc.Path());
@@ -84,7 +85,7 @@ void PrincipalFrm::KeepRecoveryNow() {
 // A request to end the program (SIGTERM, SIGHUP, the desktop session
 // ending) never waits on a question: unsaved edits go to the recovery file
 // at once, the sound stops, and the windows close.
-void PrincipalFrm::EndAtOnce() {
+void FileCommands::EndAtOnce() {
   if (ending_) return;
   ending_ = true;
   recoveryTimer_->stop();
@@ -102,12 +103,17 @@ void PrincipalFrm::EndAtOnce() {
     std::fflush(stderr);
   }
   StopAudio();
-  if (readme_) readme_->close();
-  Preview->close();
-  close();
+  // The window closes without asking, and closes the others with it.
+  window_->close();
 }
 
-bool PrincipalFrm::OfferRecoveries(const std::string& levelPath) {
+void FileCommands::Closing() {
+  if (ending_) return;
+  recoveryTimer_->stop();
+  DropRecovery();
+}
+
+bool FileCommands::OfferRecoveries(const std::string& levelPath) {
   for (const RecoveryInfo& info : ListRecoveries(levelPath)) {
     if (info.File == recoveryFile_ || !offered_.insert(info.File).second) continue;
     const QString when = QDateTime::fromSecsSinceEpoch(info.SavedAt).toString("yyyy-MM-dd HH:mm:ss");
@@ -116,7 +122,7 @@ bool PrincipalFrm::OfferRecoveries(const std::string& levelPath) {
     if (LevelChangedSince(info))
       text += "\n\nThe level file has changed on disk since then (or is gone): saving the kept edits would replace what is there now.";
     text += "\n\nOpen the kept edits, keep them for later, or discard them?";
-    QDialog dialog(this);
+    QDialog dialog(window_);
     dialog.setWindowTitle("Recover unsaved edits");
     dialog.setObjectName("RecoveryDialog");
     auto* layout = new QVBoxLayout(&dialog);
@@ -153,7 +159,7 @@ bool PrincipalFrm::OfferRecoveries(const std::string& levelPath) {
         throw;
       }
       RememberLevel(info.LevelPath);
-      statusBar()->showMessage("Kept edits opened: save to write them to the level", 8000);
+      window_->statusBar()->showMessage("Kept edits opened: save to write them to the level", 8000);
       // A damaged catalogue is told as an open tells it, once the lists are filled.
       if (namesError_) prompts_.Message(ErrorBoxText(std::exchange(namesError_, nullptr)), kApplicationTitle, MsgIcon::Error);
       return true;

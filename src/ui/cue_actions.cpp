@@ -1,0 +1,74 @@
+#include "ui/cue_actions.h"
+
+#include "anim/cue_list.h"
+#include "catalogue/sound_names.h"
+#include "ui/application.h"
+#include "ui/captions.h"
+#include "ui/program.h"
+#include "ui/prompts.h"
+
+namespace halvesk {
+
+const char* const kNoBankHint = "Open the game's MAIN.SFX with File, Open SFX... to hear its sounds.";
+const char* const kNoBankNote = "Playing without sound: open the game's MAIN.SFX with File, Open SFX... to hear the cues.";
+
+namespace {
+const char* const kRefusedEdit =
+    "The level cannot take this change: the anim command blocks would pass their 16-bit limit, "
+    "or they are out of order. Nothing was changed.";
+}  // namespace
+
+std::string InContext(const Program& program, const std::string& label) {
+  const TR2_Nivel& level = program.Doc.Level();
+  const int32_t m = program.Picked.Moveable(), a = program.Picked.Animation();
+  if (m < 0 || a < 0 || static_cast<size_t>(m) >= level.Moveables.size()) return label;
+  const int32_t row = a - static_cast<int32_t>(level.Moveables[static_cast<size_t>(m)].Animation);
+  return label + " (" + MoveableText(program, m).toStdString() + ", " + Format("Animation #%d", row + 1) + ")";
+}
+
+bool RecordCueEdit(Program& program, Prompts& prompts, const std::string& label, const std::function<bool(TR2_Nivel&)>& edit,
+                   const std::string& mergeKey) {
+  if (program.Doc.Edit(InContext(program, label), program.Picked.Animation(), edit, mergeKey)) return true;
+  prompts.Message(kRefusedEdit, kApplicationTitle, MsgIcon::Warning);
+  return false;
+}
+
+bool BankMissing(const Program& program, Prompts& prompts) {
+  if (program.Doc.GameVersion() <= 1 || !program.Window.SfxPath.empty()) return false;
+  prompts.Message(std::string("For Tr2 and Tr3 you need Open a SFX File\n\n") + kNoBankHint, "Oops\u00A1", MsgIcon::None);
+  return true;
+}
+
+PlaybackSources SourcesOf(const Program& program) {
+  const LevelDocument& doc = program.Doc;
+  return {doc.Level(), doc.GameVersion(), doc.Path(), program.Window.SfxPath, program.Sfx};
+}
+
+void PlaySound(const Program& program, int16_t id, PlayMode mode) { PlaySoundId(SourcesOf(program), id, mode); }
+
+bool Silent(const Program& program, int16_t id) { return !SoundDefined(program.Doc.Level(), program.Doc.GameVersion(), id); }
+
+SoundLook LookAtSound(const Program& program, int16_t id) {
+  const LevelDocument& doc = program.Doc;
+  const std::string name = SoundCaption(program.SoundNameBook, doc.GameVersion(), id);
+  if (doc.GameVersion() > 1 && program.Window.SfxPath.empty()) return {Q(name), {}};
+  SoundLook look{{}, ReadSoundWaveform(SourcesOf(program), id)};
+  const size_t n = look.Wave.Samples.size();
+  int unreadable = 0;
+  for (const std::string& why : look.Wave.Why) unreadable += why.empty() ? 0 : 1;
+  look.Line = Q(name + Format(" \u00B7 %zu sample%s \u00B7 %.2f s%s", n, n == 1 ? "" : "s", look.Wave.Seconds(),
+                              unreadable ? " \u00B7 some samples cannot be read" : ""));
+  return look;
+}
+
+std::optional<int16_t> SoundInHand(const Program& program, Selection::Part part) {
+  if (!program.Doc.IsOpen()) return std::nullopt;
+  if (part == Selection::Part::Sound) return program.Picked.Sound();
+  if (part != Selection::Part::Cue) return std::nullopt;
+  const EditorState& e = program.Editor;
+  const int32_t row = program.Picked.Cue();
+  if (row < 0 || row >= e.NumSoundCommands || static_cast<size_t>(row) >= e.SoundCommands.size()) return std::nullopt;
+  return e.SoundCommands[static_cast<size_t>(row)].SoundID;
+}
+
+}  // namespace halvesk

@@ -1,0 +1,121 @@
+// The File menu and what opens and writes files: Open (also a level dropped
+// on the window, and a recent level), Save with its question when another
+// program changed the file, Save As, Open SFX, and Close; the settings the
+// window keeps between runs (recent levels, the folders last used); the
+// names a level's views need, read as it opens; and the recovery of
+// unsaved edits (recovery_view.cpp): kept current a few seconds after an
+// edit, written at once on a request to end the program, and offered back
+// by the next start and the next open of that level.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "level/level_io.h"
+
+class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QFileDialog;
+class QMainWindow;
+class QMenu;
+class QSettings;
+class QTimer;
+
+namespace halvesk {
+
+class Prompts;
+struct DocumentChange;
+struct Program;
+struct ViewContext;
+
+class FileCommands : public QObject {
+  Q_OBJECT
+public:
+  // Adds the File menu to window's menu bar.
+  FileCommands(ViewContext& context, QMainWindow* window);
+  // The document may outlive the window: it no longer prepares for it.
+  ~FileCommands() override;
+
+  QMenu* File1 = nullptr;
+  QAction* OpenTR1 = nullptr;
+  QAction* Guardar_TR = nullptr;
+  QAction* SaveAs1 = nullptr;
+  QMenu* RecentMenu = nullptr;
+  QAction* OpenSFX1 = nullptr;
+  QAction* Close1 = nullptr;
+  QFileDialog* OpenDialog1 = nullptr;
+  QFileDialog* SaveDialog1 = nullptr;
+
+  // Writes what the window itself keeps (its size and place, its tab).
+  std::function<void(QSettings&)> RememberWindow;
+  // Called once a level has opened from a file: the keyboard goes to the
+  // first choice.
+  std::function<void()> LevelOpened;
+
+  void OpenTR1Click();
+  void Guardar_TRClick();
+  void SaveAs1Click();
+  void OpenSFX1Click();
+  // The steps of the two Open commands after their dialogs, also used to
+  // open the files named on the command line.
+  void OpenLevel(const std::string& path);
+  void OpenSfx(const std::string& path);
+  // True when the level may be replaced: nothing unsaved, or the user said
+  // to save (and the save went through) or to discard.
+  bool ConfirmDiscard();
+
+  // A level dragged onto the window, and dropped.
+  void DragEnter(QDragEnterEvent* event);
+  void DragMove(QDragMoveEvent* event);
+  void Drop(QDropEvent* event);
+
+  std::unique_ptr<QSettings> Settings() const;
+  void RememberSettings();
+
+  // The recovery of unsaved edits.
+  bool OfferRecoveries(const std::string& levelPath = {});
+  void EndAtOnce();
+  void KeepRecoveryNow();
+  bool Ending() const { return ending_; }
+  // The window closes, having asked: nothing is left to recover.
+  void Closing();
+
+private:
+  void PrepareNames(int version);
+  bool SaveCurrentLevel();
+  void TellHowSaved(WriteWay way, bool cameInContainer);
+  std::optional<std::string> ChooseFile(const char* filter, const char* title, const std::string& folder);
+  void RememberLevel(const std::string& path);
+  void RefreshRecentMenu();
+  void OpenRecent(const QString& path);
+  void DocumentChanged(const DocumentChange& change);
+  void CreateRecovery();
+  void RecoveryView(const DocumentChange& change);
+  void KeepRecovery();
+  void DropRecovery();
+  std::vector<uint8_t> RecoveryContent() const;
+
+  Program& program_;
+  Prompts& prompts_;
+  QMainWindow* window_;
+  std::exception_ptr namesError_;  // from the last open, shown once its lists are filled
+  QStringList recent_;  // the recent levels, newest first
+  QString levelFolder_, bankFolder_;  // the folders the open dialogs last used
+  QTimer* settingsTimer_ = nullptr;  // writes the settings shortly after a level opens
+  QTimer* recoveryTimer_ = nullptr;  // keeps the recovery file current a few seconds after an edit
+  std::string recoveryFile_;   // this run's recovery file of the open level; empty when none is kept
+  std::string recoveredFrom_;  // the recovery file being opened
+  std::set<std::string> offered_;  // recoveries the user has answered this run
+  bool ending_ = false;        // a request to end the program is being answered
+};
+
+}  // namespace halvesk

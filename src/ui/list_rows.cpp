@@ -1,0 +1,42 @@
+#include "ui/list_rows.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QListWidget>
+
+namespace halvesk {
+
+int SelectedRow(const QListWidget* list) {
+  const QList<QListWidgetItem*> selected = list->selectedItems();
+  return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
+void SetRows(QListWidget* list, const QStringList& rows) {
+  list->clearSelection();
+  while (list->count() > rows.size()) delete list->takeItem(list->count() - 1);
+  const int common = list->count();
+  for (int i = 0; i < common; ++i)
+    if (list->item(i)->text() != rows[i]) list->item(i)->setText(rows[i]);
+  if (rows.size() > common) list->addItems(rows.mid(common));
+  list->setCurrentRow(-1, QItemSelectionModel::Clear);
+}
+
+namespace {
+class PickOnFocus : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::FocusIn) return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    auto* list = qobject_cast<QListWidget*>(watched);
+    if (list && list->count() > 0 && SelectedRow(list) < 0 &&
+        (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason))
+      list->setCurrentRow(list->currentRow() >= 0 ? list->currentRow() : 0);
+    return false;
+  }
+};
+}  // namespace
+
+void PickRowOnKeyboardFocus(QListWidget* list) { list->installEventFilter(new PickOnFocus(list)); }
+
+}  // namespace halvesk

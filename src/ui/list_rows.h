@@ -1,0 +1,22 @@
+// Small habits the window's lists share: the picked row, rows replaced in
+// place, and a list reached from the keyboard picking a row as a click
+// would.
+#pragma once
+
+#include <QStringList>
+
+class QListWidget;
+
+namespace halvesk {
+
+// The row that is selected in list, or -1.
+int SelectedRow(const QListWidget* list);
+// Replaces a list's rows, reusing the rows it has (a level's few hundred
+// sounds are listed again on every open); nothing is left selected.
+void SetRows(QListWidget* list, const QStringList& rows);
+// A list reached with Tab, Shift+Tab or its shortcut while nothing in it
+// is picked picks its current row, or its first: the first Down then goes
+// to row 2 with row 1 already worked on.
+void PickRowOnKeyboardFocus(QListWidget* list);
+
+}  // namespace halvesk

@@ -1,0 +1,107 @@
+#include "ui/timeline_page.h"
+
+#include <QGroupBox>
+
+#include "anim/cue_edit.h"
+#include "catalogue/sound_names.h"
+#include "ui/application.h"
+#include "ui/captions.h"
+#include "ui/cue_actions.h"
+#include "ui/document_signal.h"
+#include "ui/program.h"
+#include "ui/selection_signal.h"
+#include "ui/timeline.h"
+#include "ui/view_context.h"
+
+namespace halvesk {
+
+TimelinePage::TimelinePage(ViewContext& context) : program_(context.program), prompts_(context.prompts) {
+  setObjectName("TimelinePage");
+  TimelineMoveablesBox = Place(context.layout, new QGroupBox("Moveable:", this), "TimelineMoveablesBox", 8, 32, 153, 49, true);
+  // As tall as the command group on the first page, so that it ends inside
+  // the page, and as wide as the page beside the animation list: the level
+  // sound list stands over the first page only.
+  Timeline = Place(context.layout, new TimelineView(this), "Timeline", 164, 32, 397, 249, true);
+  Timeline->RowPicked = [this](int row) { RunGuarded([&] { TimelineRowPicked(row); }); };
+  Timeline->MarkerMoved = [this](int row, int frame, bool byKey) { RunGuarded([&] { TimelineMarkerMoved(row, frame, byKey); }); };
+  Timeline->RowPlayed = [this](int row) { RunGuarded([&] { TimelineRowPlayed(row); }); };
+  connect(&context.doc, &DocumentSignal::Changed, this,
+          [this](const DocumentChange& change) { RunGuarded([&] { DocumentChanged(change); }); });
+  connect(&context.picked, &SelectionSignal::Changed, this,
+          [this](Selection::Part part) { RunGuarded([&] { SelectionChanged(part); }); });
+}
+
+void TimelinePage::DocumentChanged(const DocumentChange& change) {
+  if (change.What == DocumentChange::Kind::Saved) return;
+  ShowMarkers();
+  if (change.What == DocumentChange::Kind::Opened) Timeline->SetWaveform({}, QString());
+}
+
+void TimelinePage::SelectionChanged(Selection::Part part) {
+  if (part == Selection::Part::Moveable || part == Selection::Part::Animation) ShowMarkers();
+  if (part == Selection::Part::Cue) Timeline->SetSelectedRow(program_.Picked.Cue());
+  if (part == Selection::Part::Sound && !program_.Picked.SoundProblem().empty()) Timeline->SetWaveform({}, QString());
+  if (const std::optional<int16_t> id = SoundInHand(program_, part)) ShowWaveform(*id);
+}
+
+// The markers are the chosen animation's cues as collected, each keyed by
+// its command row; the walk adds the commands it steps over, as ticks.
+void TimelinePage::ShowMarkers() {
+  const EditorState& e = program_.Editor;
+  const TR2_Nivel& level = program_.Doc.Level();
+  if (program_.Picked.Animation() < 0 || !program_.Doc.IsOpen()) {
+    Timeline->SetAnimation(0, {}, {});
+    return;
+  }
+  std::vector<TimelineMarker> markers;
+  for (int32_t i = 0; i < e.NumSoundCommands && static_cast<size_t>(i) < e.SoundCommands.size(); ++i) {
+    const SoundCommandEntry& entry = e.SoundCommands[static_cast<size_t>(i)];
+    if (entry.Damaged) continue;  // no cue the game plays
+    markers.push_back({i, ShownFrame(level, e.CurrentAnimation, entry.Frame), ConditionOf(entry), Silent(program_, entry.SoundID),
+                       Q(CommandRowCaption(level, e.CurrentAnimation, entry)), entry.SoundID,
+                       Q(SoundName(program_.SoundNameBook, program_.Doc.GameVersion(), entry.SoundID))});
+  }
+  std::vector<TimelineTick> ticks;
+  for (const BlockCommand& b : WalkAnimationBlock(level, e.CurrentAnimation))
+    if (!b.Listed) ticks.push_back({b.HasFrame ? ShownFrame(level, e.CurrentAnimation, b.Frame) : 0, b.Opcode});
+  Timeline->SetAnimation(e.FramesInAnimation, std::move(markers), std::move(ticks));
+  Timeline->SetSelectedRow(program_.Picked.Cue());
+}
+
+// The waveform of sound id, from the level (TR1) or the bank.
+void TimelinePage::ShowWaveform(int16_t id) {
+  const SoundLook look = LookAtSound(program_, id);
+  if (program_.Doc.GameVersion() > 1 && program_.Window.SfxPath.empty()) {
+    Timeline->SetWaveform({}, look.Line + " \u00B7 open a SFX file to see it");
+    return;
+  }
+  std::vector<TimelineView::WaveSample> samples;
+  for (const Waveform& w : look.Wave.Samples) samples.push_back({w.Values, w.Seconds()});
+  Timeline->SetWaveform(std::move(samples), look.Line);
+}
+
+void TimelinePage::TimelineRowPicked(int row) {
+  if (row >= 0 && row < program_.Editor.NumSoundCommands) program_.Picked.ChooseCue(row);
+}
+
+// Dragging a cue to another frame is an Update Changes of that cue with its
+// word as it is and the new frame.
+void TimelinePage::TimelineMarkerMoved(int row, int frame, bool byKey) {
+  const EditorState& e = program_.Editor;
+  // Nothing moves where the timeline draws no frame.
+  if (program_.Picked.Animation() < 0 || row < 0 || row >= e.NumSoundCommands || e.FramesInAnimation <= 0) return;
+  const std::string label = Format("Update Sound # %d Frame: %d", e.SoundCommands[static_cast<size_t>(row)].SoundID, frame);
+  // A run of Shift+arrow moves of one cue is one step to undo.
+  const std::string mergeKey = byKey ? Format("move %d:", e.CurrentAnimation) + std::to_string(row) : std::string();
+  if (RecordCueEdit(program_, prompts_, label, [&](TR2_Nivel& l) { return UpdateCue(l, e, row, frame, std::nullopt); }, mergeKey))
+    program_.Picked.ChooseCue(row);
+}
+
+void TimelinePage::TimelineRowPlayed(int row) {
+  if (BankMissing(program_, prompts_)) return;
+  const EditorState& e = program_.Editor;
+  if (row < 0 || row >= e.NumSoundCommands) return;
+  PlaySound(program_, e.SoundCommands[static_cast<size_t>(row)].SoundID);
+}
+
+}  // namespace halvesk
