@@ -8,7 +8,9 @@
 #include "anim/sound_commands.h"
 #include "level/level_io.h"
 #include "level/zfile.h"
+#include "model/editor_sync.h"
 #include "model/recovery.h"
+#include "model/selection.h"
 #include "support/cue_level.h"
 #include "support/temp_dir.h"
 #include "support/read_level.h"
@@ -218,3 +220,60 @@ TEST(Recovery, KeptEditsComeBackExactly) {
 }
 
 }  // namespace
+
+// The editor state follows the document and the selection before anyone
+// else hears of a change: what is collected is always the chosen
+// animation's, as the level stands.
+TEST_F(Document, EditorStateFollowsTheDocumentAndTheSelection) {
+  Selection picked;
+  EditorState editor;
+  EditorSync sync(doc, picked, editor);
+  // A listener subscribed after the sync reads it current.
+  int32_t seenCommands = -1;
+  picked.Subscribe([&](Selection::Part part) {
+    if (part == Selection::Part::Animation) seenCommands = editor.NumSoundCommands;
+  });
+  auto collected = [&](int32_t animation) {
+    EditorState fresh;
+    fresh.CurrentAnimation = animation;
+    return CollectSoundCommands(doc.Level(), fresh);
+  };
+
+  ASSERT_FALSE(doc.Open(path));
+  EXPECT_EQ(picked.Moveable(), 0);  // the drop-down shows the first moveable
+  EXPECT_EQ(editor.RowSoundIDs[2], 5);  // sounds 0, 1, 5 and 7 by row
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    int32_t animation, cue, commands, frames;
+  };
+  const Step steps[] = {
+      {"moveable 1", [&] { picked.ChooseMoveable(1); }, -1, -1, 0, 0},
+      {"its third animation", [&] { picked.ChooseAnimation(122); }, 122, -1, 4, 10},
+      {"its last cue", [&] { picked.ChooseCue(3); }, 122, 3, 4, 10},
+      {"a cue added", [&] { ASSERT_TRUE(AddCue()); }, 122, 3, 5, 10},
+      {"undone: the picked row still exists", [&] { doc.Undo(); }, 122, 3, 4, 10},
+      {"the picked cue deleted: none picked",
+       [&] { doc.Edit("Delete", 122, [&](TR2_Nivel& l) { return DeleteSoundCommand(l, editor, 3); }); }, 122, -1, 3, 10},
+      {"another animation", [&] { picked.ChooseAnimation(124); }, 124, -1, collected(124), 10},
+      {"another moveable", [&] { picked.ChooseMoveable(3); }, -1, -1, 0, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.run();
+    EXPECT_EQ(picked.Animation(), s.animation);
+    EXPECT_EQ(picked.Cue(), s.cue);
+    EXPECT_EQ(editor.NumSoundCommands, s.commands);
+    EXPECT_EQ(editor.FramesInAnimation, s.frames);
+    if (s.animation >= 0) {
+      EXPECT_EQ(editor.NumSoundCommands, collected(s.animation));
+    }
+  }
+  EXPECT_EQ(seenCommands, collected(124));
+  // Another level: nothing below its first moveable chosen.
+  picked.ChooseAnimation(124);
+  ASSERT_FALSE(doc.Open(path));
+  EXPECT_EQ(picked.Moveable(), 0);
+  EXPECT_EQ(picked.Animation(), -1);
+  EXPECT_FALSE(editor.CommandsCurrent);
+}
