@@ -2,16 +2,15 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QPushButton>
-#include <QTreeWidget>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -21,9 +20,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 
-#include "anim/cue_list.h"
 #include "platform/audio_output.h"
 #include "ui/about.h"
 #include "ui/animation_list.h"
@@ -37,6 +36,7 @@
 #include "ui/moveable_picker.h"
 #include "ui/paths.h"
 #include "ui/preview.h"
+#include "ui/preview_follower.h"
 #include "ui/selection_signal.h"
 #include "ui/status_view.h"
 #include "ui/timeline.h"
@@ -400,61 +400,17 @@ void PrincipalFrm::closeEvent(QCloseEvent* event) {
 }
 
 // ---------------------------------------------------------------------------
-// The preview: the chosen moveable posed, its animation played with its
-// cues, in step with the timeline's playhead.
+// The preview window, on what is chosen and in step with the timeline's
+// playhead.
 
 void PrincipalFrm::CreatePreview() {
   Preview = new PreviewWindow(this);
+  new PreviewFollower(*context_, Preview);
   connect(PreviewAction, &QAction::toggled, this, [this](bool on) { Preview->setVisible(on); });
   // Closing the preview's window unticks View, Preview.
   Preview->installEventFilter(this);
   Preview->FrameShown = [this](int frame) { Timeline->SetPlayhead(frame); };
-  Preview->FrameReached = [this](int frame) { RunGuarded([&] { PreviewFrameReached(frame); }); };
-  Preview->PlayingChanged = [this](bool playing) {
-    // TR2 and TR3 play their cues from the bank. Without one the animation
-    // plays on in silence, and the preview's own line says why: a box here
-    // would hold the playback until answered.
-    const bool silent = playing && program_.Doc.GameVersion() > 1 && program_.Window.SfxPath.empty();
-    Preview->SetNote(silent ? QString(kNoBankNote) : QString());
-  };
   Timeline->FramePicked = [this](int frame) { Preview->SetFrame(frame); };
-  connect(docSignal_, &DocumentSignal::Changed, this, [this](const DocumentChange& change) {
-    RunGuarded([&] {
-      if (change.What == DocumentChange::Kind::Saved) return;
-      if (change.What == DocumentChange::Kind::Opened) ++levelSerial_;
-      RefreshPreview();
-    });
-  });
-  // It follows the chosen animation, and shows the frame of the cue picked.
-  connect(selectionSignal_, &SelectionSignal::Changed, this, [this](Selection::Part part) {
-    RunGuarded([&] {
-      if (part == Selection::Part::Moveable || part == Selection::Part::Animation) RefreshPreview();
-      const EditorState& e = program_.Editor;
-      const int32_t cue = program_.Picked.Cue();
-      if (part != Selection::Part::Cue || cue < 0 || cue >= e.NumSoundCommands || static_cast<size_t>(cue) >= e.SoundCommands.size()) return;
-      const SoundCommandEntry& entry = e.SoundCommands[static_cast<size_t>(cue)];
-      if (!entry.Damaged) Preview->SetFrame(ShownFrame(program_.Doc.Level(), e.CurrentAnimation, entry.Frame));
-    });
-  });
-}
-
-void PrincipalFrm::RefreshPreview() {
-  if (!program_.Doc.IsOpen() || program_.Picked.Animation() < 0) {
-    Preview->SetSubject(nullptr, Game::TR1, -1, -1, levelSerial_);
-    return;
-  }
-  Preview->SetSubject(&program_.Doc.Level(), *GameOf(program_.Doc.GameVersion()), program_.Picked.Moveable(),
-                      program_.Picked.Animation(), levelSerial_);
-  Timeline->SetPlayhead(Preview->FrameCount() > 0 ? Preview->Frame() : 0);
-}
-
-// Each cue of the frame reached whose condition fits Land or Water, heard
-// over the others still playing.
-void PrincipalFrm::PreviewFrameReached(int frame) {
-  const LevelDocument& doc = program_.Doc;
-  if (!doc.IsOpen() || (doc.GameVersion() > 1 && program_.Window.SfxPath.empty())) return;
-  for (const int16_t sound : SoundsAtFrame(doc.Level(), program_.Editor, frame, Preview->Where()))
-    PlaySound(program_, sound, PlayMode::Mix);
 }
 
 // Brings moveable m's animation (from 1) up on the first tab, with its cue

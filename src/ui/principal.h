@@ -158,8 +158,6 @@ private:
   void SetGrowth();
   void GrowForm();
   void TitleView();
-  void RefreshPreview();
-  void PreviewFrameReached(int frame);
   void ShowCue(uint32_t moveable, int32_t animation, int32_t cue);
 
   Program& program_;
@@ -170,7 +168,6 @@ private:
   std::unique_ptr<ViewContext> context_;
   FileCommands* files_ = nullptr;
   CueCommands* cues_ = nullptr;
-  int levelSerial_ = 0;  // counts the levels opened, so the preview knows a new one
   About* readme_ = nullptr;
   QWidget* tabPage_ = nullptr;
   QWidget* client_ = nullptr;  // the form, in FormScroll

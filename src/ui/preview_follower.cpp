@@ -1,0 +1,66 @@
+#include "ui/preview_follower.h"
+
+#include "anim/cue_list.h"
+#include "ui/application.h"
+#include "ui/cue_actions.h"
+#include "ui/document_signal.h"
+#include "ui/preview.h"
+#include "ui/program.h"
+#include "ui/selection_signal.h"
+#include "ui/view_context.h"
+
+namespace halvesk {
+
+PreviewFollower::PreviewFollower(ViewContext& context, PreviewWindow* preview)
+    : QObject(preview), program_(context.program), preview_(preview) {
+  preview_->FrameReached = [this](int frame) { RunGuarded([&] { FrameReached(frame); }); };
+  preview_->PlayingChanged = [this](bool playing) {
+    // TR2 and TR3 play their cues from the bank. Without one the animation
+    // plays on in silence, and the preview's own line says why: a box here
+    // would hold the playback until answered.
+    const bool silent = playing && program_.Doc.GameVersion() > 1 && program_.Window.SfxPath.empty();
+    preview_->SetNote(silent ? QString(kNoBankNote) : QString());
+  };
+  connect(&context.doc, &DocumentSignal::Changed, this,
+          [this](const DocumentChange& change) { RunGuarded([&] { DocumentChanged(change); }); });
+  connect(&context.picked, &SelectionSignal::Changed, this,
+          [this](Selection::Part part) { RunGuarded([&] { SelectionChanged(part); }); });
+}
+
+void PreviewFollower::DocumentChanged(const DocumentChange& change) {
+  if (change.What == DocumentChange::Kind::Saved) return;
+  if (change.What == DocumentChange::Kind::Opened) ++levelSerial_;
+  ShowSubject();
+}
+
+void PreviewFollower::SelectionChanged(Selection::Part part) {
+  if (part == Selection::Part::Moveable || part == Selection::Part::Animation) ShowSubject();
+  if (part != Selection::Part::Cue) return;
+  const EditorState& e = program_.Editor;
+  const int32_t cue = program_.Picked.Cue();
+  if (cue < 0 || cue >= e.NumSoundCommands || static_cast<size_t>(cue) >= e.SoundCommands.size()) return;
+  const SoundCommandEntry& entry = e.SoundCommands[static_cast<size_t>(cue)];
+  if (!entry.Damaged) preview_->SetFrame(ShownFrame(program_.Doc.Level(), e.CurrentAnimation, entry.Frame));
+}
+
+void PreviewFollower::ShowSubject() {
+  if (!program_.Doc.IsOpen() || program_.Picked.Animation() < 0) {
+    preview_->SetSubject(nullptr, Game::TR1, -1, -1, levelSerial_);
+  } else {
+    preview_->SetSubject(&program_.Doc.Level(), *GameOf(program_.Doc.GameVersion()), program_.Picked.Moveable(),
+                         program_.Picked.Animation(), levelSerial_);
+  }
+  // The frame shown now, for whatever follows the playhead.
+  if (preview_->FrameShown) preview_->FrameShown(preview_->FrameCount() > 0 ? preview_->Frame() : 0);
+}
+
+// Each cue of the frame reached whose condition fits Land or Water, heard
+// over the others still playing.
+void PreviewFollower::FrameReached(int frame) {
+  const LevelDocument& doc = program_.Doc;
+  if (!doc.IsOpen() || (doc.GameVersion() > 1 && program_.Window.SfxPath.empty())) return;
+  for (const int16_t sound : SoundsAtFrame(doc.Level(), program_.Editor, frame, preview_->Where()))
+    PlaySound(program_, sound, PlayMode::Mix);
+}
+
+}  // namespace halvesk

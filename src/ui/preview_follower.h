@@ -1,0 +1,34 @@
+// Keeps the preview window on what is chosen: the chosen moveable posed in
+// its chosen animation, a new subject for each level, the picked cue's
+// frame shown, and while it plays, each cue of the frame reached heard
+// (TR2 and TR3 only with a bank open; without one its line says why).
+#pragma once
+
+#include <QObject>
+
+#include "model/selection.h"
+
+namespace halvesk {
+
+class PreviewWindow;
+struct DocumentChange;
+struct Program;
+struct ViewContext;
+
+class PreviewFollower : public QObject {
+  Q_OBJECT
+public:
+  PreviewFollower(ViewContext& context, PreviewWindow* preview);
+
+private:
+  void DocumentChanged(const DocumentChange& change);
+  void SelectionChanged(Selection::Part part);
+  void ShowSubject();
+  void FrameReached(int frame);
+
+  Program& program_;
+  PreviewWindow* preview_;
+  int levelSerial_ = 0;  // counts the levels opened, so the preview knows a new one
+};
+
+}  // namespace halvesk
