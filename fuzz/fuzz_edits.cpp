@@ -82,19 +82,18 @@ std::string ListingFrom(const std::vector<uint8_t>& plan, const TR2_Nivel& level
 }
 
 void CheckListings(TR2_Nivel& level, Game game, const std::vector<uint8_t>& plan) {
-  const int gameVersion = static_cast<int>(game);
   const std::vector<uint8_t> before = WriteLevelBytes(level, game);
   json own = json::array();
   for (const CueRow& r : ListCues(level))
     own.push_back({{"moveable", r.Moveable}, {"animation", r.Animation}, {"frame", r.Frame}, {"sound", r.Sound},
                    {"condition", ConditionName(r.Where)}});
   // A level's own listing is never refused and changes nothing.
-  if (ApplyCueListing(level, ParseCueListing(own.dump(), level, gameVersion)) != 0) std::abort();
+  if (ApplyCueListing(level, ParseCueListing(own.dump(), level, game)) != 0) std::abort();
   if (WriteLevelBytes(level, game) != before) std::abort();
 
   std::vector<WantedCue> wanted;
   try {
-    wanted = ParseCueListing(ListingFrom(plan, level), level, gameVersion);
+    wanted = ParseCueListing(ListingFrom(plan, level), level, game);
   } catch (const ECueListing&) {
     if (WriteLevelBytes(level, game) != before) std::abort();
     return;

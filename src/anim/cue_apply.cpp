@@ -135,9 +135,9 @@ Condition ConditionAt(const json& c, const std::string& where) {
 
 }  // namespace
 
-std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& level, int gameVersion) {
+std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& level, Game game) {
   const json listing = ListingOf(text);
-  const int64_t lastSound = SoundIdCount(gameVersion) - 1;
+  const int64_t lastSound = SoundIdCount(game) - 1;
   std::vector<WantedCue> wanted;
   wanted.reserve(listing.size());
   for (size_t i = 0; i < listing.size(); ++i) {
@@ -154,11 +154,10 @@ std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& l
     // Any frame and sound a stored cue can hold, at first: one outside the
     // ranges is refused below unless the level already has that very cue.
     w.Frame = static_cast<int16_t>(Integer(c, "frame", INT16_MIN, INT16_MAX, where, Said{kFirstCueFrame, kLastCueFrame}));
-    if (lastSound < 0) throw ECueListing(where + ": the level's game has no sound map");
     w.Sound = static_cast<int16_t>(Integer(c, "sound", 0, kSoundIdMask, where, Said{0, lastSound}));
     w.Where = ConditionAt(c, where);
     const int32_t li = LevelAnimationOf(level, w.Moveable, w.Animation);
-    const bool frameOk = FrameStorable(level, li, w.Frame), soundOk = SoundDefined(level, gameVersion, w.Sound);
+    const bool frameOk = FrameStorable(level, li, w.Frame), soundOk = SoundDefined(level, game, w.Sound);
     if (!frameOk || !soundOk) {
       const std::vector<CueRow> have = ListCues(level, w.Moveable, w.Animation);
       if (std::none_of(have.begin(), have.end(), [&](const CueRow& r) { return Same(r, w); })) {
@@ -169,7 +168,7 @@ std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& l
                             std::to_string(last) + (last < kLastCueFrame ? " in this animation" : "") + " (it is " +
                             std::to_string(w.Frame) + ")");
         }
-        if (!SoundIdInRange(gameVersion, w.Sound))
+        if (!SoundIdInRange(game, w.Sound))
           throw ECueListing(where + ": \"sound\" must be a whole number from 0 to " + std::to_string(lastSound) + " (it is " +
                             std::to_string(w.Sound) + ")");
         throw ECueListing(where + ": sound " + std::to_string(w.Sound) + " is not defined by the level");
@@ -257,7 +256,7 @@ int ApplyGrouped(TR2_Nivel& level, std::map<std::pair<uint32_t, int32_t>, std::v
 
 namespace halvesk {
 
-std::string CueListingText(const std::vector<CueRow>& rows, const SoundNames* names, int game) {
+std::string CueListingText(const std::vector<CueRow>& rows, const SoundNames* names, std::optional<Game> game) {
   // Keys in the order a reader expects them, not sorted.
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
   for (const CueRow& r : rows) {
@@ -266,8 +265,8 @@ std::string CueListingText(const std::vector<CueRow>& rows, const SoundNames* na
                                     {"condition", ConditionName(r.Where)}};
     // The game says which sounds the IDs are: the same ID is another sound
     // in another game.
-    if (game >= 1 && game <= 3) entry["game"] = "TR" + std::to_string(game);
-    if (names) entry["sound_name"] = SoundName(*names, game, r.Sound);
+    if (game) entry["game"] = "TR" + std::to_string(VersionOf(*game));
+    if (names) entry["sound_name"] = game ? SoundName(*names, *game, r.Sound) : std::string();
     out.push_back(std::move(entry));
   }
   return out.dump(2);
@@ -289,7 +288,8 @@ int ListedGame(std::string_view text) {
   return game;
 }
 
-std::string GameDifference(std::string_view text, int gameVersion, const SoundNames& names) {
+std::string GameDifference(std::string_view text, Game game, const SoundNames& names) {
+  const int gameVersion = VersionOf(game);
   const int listed = ListedGame(text);
   if (listed == 0 || listed == gameVersion) return {};
   std::set<int> ids;
@@ -300,18 +300,17 @@ std::string GameDifference(std::string_view text, int gameVersion, const SoundNa
   std::string text2 = "These cues were listed from a TR" + std::to_string(listed) + " level; this level is TR" +
                       std::to_string(gameVersion) + ", where the same IDs may be other sounds:";
   for (const int id : ids) {
-    const std::string& was = SoundName(names, listed, id);
-    const std::string& is = SoundName(names, gameVersion, id);
+    const std::string& was = SoundName(names, *GameOf(listed), id);
+    const std::string& is = SoundName(names, game, id);
     text2 += "\n  Sound #" + std::to_string(id) + ": in TR" + std::to_string(listed) + " " + (was.empty() ? "(unnamed)" : was) +
              ", in TR" + std::to_string(gameVersion) + " " + (is.empty() ? "(unnamed)" : is);
   }
   return text2;
 }
 
-std::vector<CueToPaste> ParseCuesToPaste(std::string_view text, int gameVersion) {
+std::vector<CueToPaste> ParseCuesToPaste(std::string_view text, Game game) {
   const json listing = ListingOf(text);
-  const int64_t lastSound = SoundIdCount(gameVersion) - 1;
-  if (lastSound < 0 && !listing.empty()) throw ECueListing("cue 1: the level's game has no sound map");
+  const int64_t lastSound = SoundIdCount(game) - 1;
   std::vector<CueToPaste> cues;
   for (size_t i = 0; i < listing.size(); ++i) {
     const json& c = listing[i];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,7 @@ struct WantedCue {
 
 // Reads a listing (an array of objects with moveable, animation, frame,
 // sound and condition; level_animation, position and sound_name are
-// ignored) and checks every entry against the level of gameVersion before
+// ignored) and checks every entry against the level of game before
 // anything is changed: each number an integer in range (frames
 // kFirstCueFrame to kLastCueFrame, sounds within the game's sound map,
 // moveables and animations that exist), conditions "both", "land" or
@@ -40,7 +41,7 @@ struct WantedCue {
 // cue (same frame, sound and condition): what is in the level is never
 // refused. Messages start with
 // "cue N:" for the N-th entry, from 1.
-std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& level, int gameVersion);
+std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& level, Game game);
 
 // Makes the cues of every animation named in wanted exactly those listed
 // for it, in order; animations whose cues already match are not touched.
@@ -58,7 +59,7 @@ int ApplyCueListing(TR2_Nivel& level, const std::vector<WantedCue>& wanted);
 // "sound_name" (empty for a sound without one); readers of listings ignore
 // it.
 struct SoundNames;
-std::string CueListingText(const std::vector<CueRow>& rows, const SoundNames* names = nullptr, int game = 0);
+std::string CueListingText(const std::vector<CueRow>& rows, const SoundNames* names = nullptr, std::optional<Game> game = std::nullopt);
 
 // A cue set to paste into an animation: the frame, sound and condition of
 // each entry of a listing, in order, whichever moveable and animation it
@@ -71,17 +72,17 @@ struct CueToPaste {
   int16_t Sound = 0;
   Condition Where = Condition::Both;
 };
-std::vector<CueToPaste> ParseCuesToPaste(std::string_view text, int gameVersion);
+std::vector<CueToPaste> ParseCuesToPaste(std::string_view text, Game game);
 
 // The game a listing names (1 to 3), or 0 when it names none. Raises
 // ECueListing for a listing that is no listing, or whose entries name
 // different games.
 int ListedGame(std::string_view text);
 
-// When the listing names a game other than gameVersion: what to tell before
+// When the listing names a game other than game: what to tell before
 // anything changes, each of its sound IDs with the sound it is in either
 // game. Empty when the games agree or the listing names none.
-std::string GameDifference(std::string_view text, int gameVersion, const SoundNames& names);
+std::string GameDifference(std::string_view text, Game game, const SoundNames& names);
 
 // What moveable m's animation a (from 1) should hold after a paste: its own
 // cues followed by the pasted ones, or (replace) the pasted ones alone; for

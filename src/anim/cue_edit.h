@@ -32,8 +32,8 @@ int16_t CueWord(int16_t sound, Condition where);
 // finds Unstorable, a sound outside the game's map, a row that is no cue
 // (missing, damaged, stale), or a block that cannot take the change. A
 // condition left out keeps the cue's flags as they are.
-bool AddCue(TR2_Nivel& level, EditorState& state, int gameVersion, int shownFrame, int16_t sound, Condition where);
-bool ReplaceCue(TR2_Nivel& level, const EditorState& state, int gameVersion, int32_t row, int16_t sound,
+bool AddCue(TR2_Nivel& level, EditorState& state, Game game, int shownFrame, int16_t sound, Condition where);
+bool ReplaceCue(TR2_Nivel& level, const EditorState& state, Game game, int32_t row, int16_t sound,
                 std::optional<Condition> where);
 bool UpdateCue(TR2_Nivel& level, const EditorState& state, int32_t row, int shownFrame, std::optional<Condition> where);
 

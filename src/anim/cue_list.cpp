@@ -93,39 +93,35 @@ std::vector<CueRow> ListCues(const TR2_Nivel& level, std::optional<uint32_t> mov
   return rows;
 }
 
-int32_t SoundDetailsIndex(const TR2_Nivel& level, int gameVersion, int16_t soundId) {
+int32_t SoundDetailsIndex(const TR2_Nivel& level, Game game, int16_t soundId) {
   const int16_t* map;
   int size;
-  if (gameVersion == 1) {
+  if (game == Game::TR1) {
     map = level.SoundMapTR1.data();
     size = kSoundMapTR1Size;
-  } else if (gameVersion == 2 || gameVersion == 3) {
+  } else {
     map = level.SoundMapTR2.data();
     size = kSoundMapTR2Size;
-  } else {
-    return -1;
   }
   const int d = soundId >= 0 && soundId < size ? map[soundId] : -1;
   if (d < 0 || static_cast<uint32_t>(d) >= level.NumSoundDetails || static_cast<size_t>(d) >= level.SoundDetails.size()) return -1;
   return d;
 }
 
-int SoundIdCount(int gameVersion) {
-  if (gameVersion == 1) return kSoundMapTR1Size;
-  if (gameVersion == 2 || gameVersion == 3) return kSoundMapTR2Size;
-  return 0;
+int SoundIdCount(Game game) {
+  return game == Game::TR1 ? kSoundMapTR1Size : kSoundMapTR2Size;
 }
 
-bool SoundIdInRange(int gameVersion, int64_t id) { return id >= 0 && id < SoundIdCount(gameVersion); }
+bool SoundIdInRange(Game game, int64_t id) { return id >= 0 && id < SoundIdCount(game); }
 
-bool SoundDefined(const TR2_Nivel& level, int gameVersion, int64_t id) {
-  return SoundIdInRange(gameVersion, id) && SoundDetailsIndex(level, gameVersion, static_cast<int16_t>(id)) >= 0;
+bool SoundDefined(const TR2_Nivel& level, Game game, int64_t id) {
+  return SoundIdInRange(game, id) && SoundDetailsIndex(level, game, static_cast<int16_t>(id)) >= 0;
 }
 
-std::vector<int16_t> DefinedSounds(const TR2_Nivel& level, int gameVersion) {
+std::vector<int16_t> DefinedSounds(const TR2_Nivel& level, Game game) {
   std::vector<int16_t> ids;
-  for (int id = 0; id < SoundIdCount(gameVersion); ++id)
-    if (SoundDefined(level, gameVersion, id)) ids.push_back(static_cast<int16_t>(id));
+  for (int id = 0; id < SoundIdCount(game); ++id)
+    if (SoundDefined(level, game, id)) ids.push_back(static_cast<int16_t>(id));
   return ids;
 }
 
@@ -136,12 +132,12 @@ std::string CommandRowCaption(const TR2_Nivel& level, int32_t animation, const S
 
 int SampleCountOf(const TR2_SoundDetails& details) { return (details.Characteristics & 0xFC) >> 2; }
 
-std::vector<LevelSound> LevelSounds(const TR2_Nivel& level, int gameVersion) {
+std::vector<LevelSound> LevelSounds(const TR2_Nivel& level, Game game) {
   std::map<int16_t, int> plays;
   for (const CueRow& r : ListCues(level)) ++plays[r.Sound];
   std::vector<LevelSound> sounds;
-  for (const int16_t id : DefinedSounds(level, gameVersion)) {
-    const int32_t d = SoundDetailsIndex(level, gameVersion, id);
+  for (const int16_t id : DefinedSounds(level, game)) {
+    const int32_t d = SoundDetailsIndex(level, game, id);
     sounds.push_back({id, SampleCountOf(level.SoundDetails[static_cast<size_t>(d)]), plays[id]});
   }
   return sounds;

@@ -50,19 +50,19 @@ bool SelectAnimation(const TR2_Nivel& level, EditorState& state, uint32_t moveab
 // -1 when the level has no such moveable or animation.
 int32_t LevelAnimationOf(const TR2_Nivel& level, uint32_t moveable, int32_t animation);
 
-// The sound details entry soundId plays through in a level of gameVersion,
+// The sound details entry soundId plays through in a level of game,
 // or -1 when the level does not define the sound (no sound would play).
-int32_t SoundDetailsIndex(const TR2_Nivel& level, int gameVersion, int16_t soundId);
+int32_t SoundDetailsIndex(const TR2_Nivel& level, Game game, int16_t soundId);
 
 // How many SoundIDs a game's sound map has (256 for TR1, 370 for TR2 and
-// TR3; 0 for anything else), and whether id is one of them.
-int SoundIdCount(int gameVersion);
-bool SoundIdInRange(int gameVersion, int64_t id);
+// TR3), and whether id is one of them.
+int SoundIdCount(Game game);
+bool SoundIdInRange(Game game, int64_t id);
 // The one rule for a sound the level defines, for every listing, count and
 // check: its map entry leads to a sound details entry (SoundDetailsIndex).
-bool SoundDefined(const TR2_Nivel& level, int gameVersion, int64_t id);
+bool SoundDefined(const TR2_Nivel& level, Game game, int64_t id);
 // The SoundIDs the level defines, in order.
-std::vector<int16_t> DefinedSounds(const TR2_Nivel& level, int gameVersion);
+std::vector<int16_t> DefinedSounds(const TR2_Nivel& level, Game game);
 // How many samples a sound details entry plays from (bits 2-7 of its
 // characteristics: one of them is chosen each time it plays).
 int SampleCountOf(const TR2_SoundDetails& details);
@@ -73,7 +73,7 @@ struct LevelSound {
   int Samples = 0;
   int Cues = 0;
 };
-std::vector<LevelSound> LevelSounds(const TR2_Nivel& level, int gameVersion);
+std::vector<LevelSound> LevelSounds(const TR2_Nivel& level, Game game);
 
 // The frames a cue can be given, counted from 1 within its animation: what
 // a 16-bit frame word holds without wrapping.

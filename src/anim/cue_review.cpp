@@ -6,7 +6,7 @@
 
 namespace halvesk {
 
-std::vector<CueProblem> FindProblems(const TR2_Nivel& l, int gameVersion) {
+std::vector<CueProblem> FindProblems(const TR2_Nivel& l, Game game) {
   std::vector<CueProblem> problems;
   auto report = [&](uint32_t m, int32_t anim, std::optional<int32_t> cue, std::string what) {
     problems.push_back({m, anim, cue, std::move(what)});
@@ -54,7 +54,7 @@ std::vector<CueProblem> FindProblems(const TR2_Nivel& l, int gameVersion) {
       for (int32_t k = 0; k < state.NumSoundCommands; ++k) {
         const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(k)];
         if (e.Damaged) continue;
-        if (!SoundDefined(l, gameVersion, e.SoundID))
+        if (!SoundDefined(l, game, e.SoundID))
           report(m, a1, k + 1, "sound " + std::to_string(e.SoundID) + " is not defined by the level (silent in game)");
         const int16_t shown = ShownFrame(l, li, e.Frame);
         if (shown < 1 || shown > frames)
@@ -66,13 +66,13 @@ std::vector<CueProblem> FindProblems(const TR2_Nivel& l, int gameVersion) {
   return problems;
 }
 
-CueSummary SummarizeCues(const TR2_Nivel& level, int gameVersion) {
+CueSummary SummarizeCues(const TR2_Nivel& level, Game game) {
   CueSummary summary;
   for (const CueRow& c : ListCues(level)) {
     ++summary.Cues;
-    if (!SoundDefined(level, gameVersion, c.Sound)) ++summary.Silent;
+    if (!SoundDefined(level, game, c.Sound)) ++summary.Silent;
   }
-  summary.Problems = FindProblems(level, gameVersion).size();
+  summary.Problems = FindProblems(level, game).size();
   return summary;
 }
 

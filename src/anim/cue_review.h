@@ -24,9 +24,9 @@ struct CueProblem {
 
 // Moveable by moveable and animation by animation: an animation past the
 // level's, a command index outside the stream, a last command running past
-// its block, then each cue whose sound the level of gameVersion does not
+// its block, then each cue whose sound the level of game does not
 // define or whose frame lies outside its animation.
-std::vector<CueProblem> FindProblems(const TR2_Nivel& level, int gameVersion);
+std::vector<CueProblem> FindProblems(const TR2_Nivel& level, Game game);
 
 // The level at a glance, as the window's status line shows it: its cues,
 // those whose sound the level does not define, and its problems.
@@ -35,7 +35,7 @@ struct CueSummary {
   int Silent = 0;
   size_t Problems = 0;
 };
-CueSummary SummarizeCues(const TR2_Nivel& level, int gameVersion);
+CueSummary SummarizeCues(const TR2_Nivel& level, Game game);
 
 // The cues that play sound, in the order ListCues gives.
 std::vector<CueRow> CuesPlaying(const TR2_Nivel& level, int16_t sound, std::optional<uint32_t> moveable = {});

@@ -71,12 +71,10 @@ void LoadCatalogue(Mov_Descrip& names, const std::string& path, int gameVersion)
   names.LoadedFrom = std::move(source);
 }
 
-void MoveableNameBook::Load(const std::string& path, int gameVersion) {
-  if (gameVersion >= 1 && gameVersion <= 3) LoadCatalogue(games_[static_cast<size_t>(gameVersion - 1)], path, gameVersion);
+void MoveableNameBook::Load(const std::string& path, Game game) {
+  LoadCatalogue(games_[static_cast<size_t>(VersionOf(game) - 1)], path, VersionOf(game));
 }
 
-const Mov_Descrip& MoveableNameBook::For(int gameVersion) const {
-  return gameVersion >= 1 && gameVersion <= 3 ? games_[static_cast<size_t>(gameVersion - 1)] : none_;
-}
+const Mov_Descrip& MoveableNameBook::For(Game game) const { return games_[static_cast<size_t>(VersionOf(game) - 1)]; }
 
 }  // namespace halvesk

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "level/level.h"
 #include "platform/files.h"
 
 namespace halvesk {
@@ -60,14 +61,13 @@ void LoadCatalogue(Mov_Descrip& names, const std::string& path, int gameVersion)
 // from their own game.
 class MoveableNameBook {
 public:
-  // LoadCatalogue into gameVersion's table (1, 2 or 3; others are ignored).
-  void Load(const std::string& path, int gameVersion);
-  // gameVersion's names; no names for a game that is none of the three.
-  const Mov_Descrip& For(int gameVersion) const;
+  // LoadCatalogue into game's table.
+  void Load(const std::string& path, Game game);
+  // game's names.
+  const Mov_Descrip& For(Game game) const;
 
 private:
   std::array<Mov_Descrip, 3> games_;
-  Mov_Descrip none_;
 };
 
 }  // namespace halvesk

@@ -37,9 +37,9 @@ SoundNames ParseSoundNames(const std::string& text, const std::string& path) {
     const auto [at, error] = std::from_chars(line.data(), line.data() + (tab == std::string::npos ? 0 : tab), id);
     if (tab == std::string::npos || tab == 0 || error != std::errc() || at != line.data() + tab || tab + 1 >= line.size())
       refuse("expected a sound ID, a tab and a name");
-    if (!SoundIdInRange(game, id))
+    if (!SoundIdInRange(*GameOf(game), id))
       refuse("sound " + std::to_string(id) + " lies outside TR" + std::to_string(game) + "'s sound map (0 to " +
-             std::to_string(SoundIdCount(game) - 1) + ")");
+             std::to_string(SoundIdCount(*GameOf(game)) - 1) + ")");
     std::string name = line.substr(tab + 1);
     // A tab or another control character inside a name would break the
     // tool's tab-separated columns and the window's one-line captions.
@@ -67,15 +67,15 @@ SoundNames LoadSoundNames(const std::string& path) {
   return ParseSoundNames(std::string(bytes.begin(), bytes.end()), path);
 }
 
-const std::string& SoundName(const SoundNames& names, int game, int id) {
+const std::string& SoundName(const SoundNames& names, Game game, int id) {
   static const std::string none;
-  const auto g = names.ByGame.find(game);
+  const auto g = names.ByGame.find(VersionOf(game));
   if (g == names.ByGame.end()) return none;
   const auto n = g->second.find(id);
   return n == g->second.end() ? none : n->second;
 }
 
-std::string SoundCaption(const SoundNames& names, int game, int id) {
+std::string SoundCaption(const SoundNames& names, Game game, int id) {
   const std::string& name = SoundName(names, game, id);
   return "Sound #" + std::to_string(id) + (name.empty() ? "" : ": " + name);
 }

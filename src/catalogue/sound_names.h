@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "level/level.h"
 #include "platform/errors.h"
 
 namespace halvesk {
@@ -34,9 +35,9 @@ SoundNames LoadSoundNames(const std::string& path);
 SoundNames ParseSoundNames(const std::string& text, const std::string& path);
 
 // The name of sound id in game, or "" when it has none.
-const std::string& SoundName(const SoundNames& names, int game, int id);
+const std::string& SoundName(const SoundNames& names, Game game, int id);
 
 // "Sound #0: Lara: footstep", or "Sound #0" for a sound without a name.
-std::string SoundCaption(const SoundNames& names, int game, int id);
+std::string SoundCaption(const SoundNames& names, Game game, int id);
 
 }  // namespace halvesk

@@ -26,7 +26,7 @@ int Export(const std::string& path, int64_t sound, const std::string& bank, cons
   if (outDir.empty()) throw Failure("--out: no folder named (the folder to write the .wav files to)");
   if (StampOf(outDir)) throw Failure("--out: " + outDir + " is a file, not a folder (the folder to write the .wav files to)");
   const LevelFile f = ReadOrFail(path);
-  const int16_t id = RequireSoundId(GameNumber(f), sound);
+  const int16_t id = RequireSoundId(GameOfFile(f), sound);
   const SfxIndex index = IndexBank(f, bank);
   const auto samples = ReadSoundSamples({f.Level, GameNumber(f), path, bank, index}, id);
   if (!samples) throw Failure("sound " + std::to_string(sound) + " is not defined by the level");
@@ -51,7 +51,7 @@ int Export(const std::string& path, int64_t sound, const std::string& bank, cons
 
 int Play(const std::string& path, int64_t sound, const std::string& bank) {
   const LevelFile f = ReadOrFail(path);
-  const int16_t id = RequireSoundId(GameNumber(f), sound);
+  const int16_t id = RequireSoundId(GameOfFile(f), sound);
   const SfxIndex index = IndexBank(f, bank);
   const bool resolved = PlaySoundId({f.Level, GameNumber(f), path, bank, index}, id);
   CloseAudioOutput();

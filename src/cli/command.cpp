@@ -33,7 +33,8 @@ LevelDocument OpenOrFail(const std::string& path) {
   return doc;
 }
 
-int GameNumber(const LevelFile& f) { return static_cast<int>(*f.Layout); }
+int GameNumber(const LevelFile& f) { return VersionOf(*f.Layout); }
+Game GameOfFile(const LevelFile& f) { return *f.Layout; }
 
 Mov_Descrip NamesFor(const LevelFile& f, const std::string& catalogue) {
   Mov_Descrip names;
@@ -51,14 +52,14 @@ Mov_Descrip NamesFor(const LevelFile& f, const std::string& catalogue) {
 }
 
 // A SoundID of the game: within its sound map.
-int16_t RequireSoundId(int game, int64_t sound) {
+int16_t RequireSoundId(Game game, int64_t sound) {
   if (!SoundIdInRange(game, sound))
     throw Failure("sound " + std::to_string(sound) + " lies past the sound map (0 to " + std::to_string(SoundIdCount(game) - 1) + ")");
   return static_cast<int16_t>(sound);
 }
 
 // A sound the level defines, for a new cue.
-int16_t RequireSound(const TR2_Nivel& level, int game, int64_t sound) {
+int16_t RequireSound(const TR2_Nivel& level, Game game, int64_t sound) {
   const int16_t id = RequireSoundId(game, sound);
   if (!SoundDefined(level, game, id)) throw Failure("sound " + std::to_string(sound) + " is not defined by the level");
   return id;
@@ -66,7 +67,7 @@ int16_t RequireSound(const TR2_Nivel& level, int game, int64_t sound) {
 
 // The sound of an added or replaced cue: one the level defines, or any of
 // the game's when undefined ones are allowed (the cue is then silent).
-int16_t RequireCueSound(const TR2_Nivel& level, int game, int64_t sound, bool allowUndefined) {
+int16_t RequireCueSound(const TR2_Nivel& level, Game game, int64_t sound, bool allowUndefined) {
   // A number past the game's map is no sound at all: --allow-undefined
   // would not take it either.
   RequireSoundId(game, sound);
@@ -152,7 +153,7 @@ SoundNames SoundNamesOrNone() {
 }
 
 void PrintCueRows(const std::vector<CueRow>& rows, const Mov_Descrip& names, const TR2_Nivel& level, const SoundNames& sounds,
-                  int game) {
+                  Game game) {
   std::printf("moveable\tname\tanimation\tlevel_animation\tposition\tframe\tsound\tcondition\tsound_name\n");
   for (const CueRow& r : rows)
     std::printf("%u\t%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\n", r.Moveable, MoveableCaption(names, level.Moveables[r.Moveable].ObjectID).c_str(),

@@ -60,14 +60,16 @@ void WarnOfInterruptedSaves(const std::string& path);
 LevelFile ReadOrFail(const std::string& path);
 LevelDocument OpenOrFail(const std::string& path);
 int GameNumber(const LevelFile& f);
+// The game of a level read (and not refused).
+Game GameOfFile(const LevelFile& f);
 // The moveable names of the catalogue (--catalogue, or the one beside the tool).
 Mov_Descrip NamesFor(const LevelFile& f, const std::string& catalogue);
 SoundNames SoundNamesOrNone();
 
 // Checks of what the command line names, each failing with its reason.
-int16_t RequireSoundId(int game, int64_t sound);
-int16_t RequireSound(const TR2_Nivel& level, int game, int64_t sound);
-int16_t RequireCueSound(const TR2_Nivel& level, int game, int64_t sound, bool allowUndefined);
+int16_t RequireSoundId(Game game, int64_t sound);
+int16_t RequireSound(const TR2_Nivel& level, Game game, int64_t sound);
+int16_t RequireCueSound(const TR2_Nivel& level, Game game, int64_t sound, bool allowUndefined);
 void Select(const TR2_Nivel& level, EditorState& state, uint32_t moveable, int32_t animation);
 int32_t RowOf(const EditorState& state, int32_t cue);
 std::optional<Condition> ConditionAsked(const Target& t);
@@ -75,7 +77,7 @@ int CueFrameOrFail(const TR2_Nivel& level, const EditorState& state, const std::
 
 // Output.
 void PrintCueRows(const std::vector<CueRow>& rows, const Mov_Descrip& names, const TR2_Nivel& level, const SoundNames& sounds,
-                  int game);
+                  Game game);
 void Write(LevelDocument& doc, const WriteArgs& w, bool changed = true);
 void ShowAnimation(const TR2_Nivel& level, uint32_t moveable, int32_t animation);
 

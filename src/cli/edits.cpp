@@ -42,7 +42,7 @@ int Finish(CueEdit& e, const WriteArgs& w, const Target& t, const char* name, co
 
 int Add(const LevelArgs& a, const WriteArgs& w, const Target& t) {
   CueEdit e = OpenTarget(a, t);
-  const int game = e.Doc.GameVersion();
+  const Game game = e.Doc.LevelGame();
   const int16_t sound = RequireCueSound(e.Doc.Level(), game, t.Sound, t.AllowUndefined);
   const int frame = CueFrameOrFail(e.Doc.Level(), e.State, t.Frame);
   return Finish(
@@ -57,7 +57,7 @@ int Add(const LevelArgs& a, const WriteArgs& w, const Target& t) {
 int Replace(const LevelArgs& a, const WriteArgs& w, const Target& t) {
   CueEdit e = OpenTarget(a, t);
   const int32_t row = RowOf(e.State, t.Cue);
-  const int game = e.Doc.GameVersion();
+  const Game game = e.Doc.LevelGame();
   const int16_t sound = RequireCueSound(e.Doc.Level(), game, t.Sound, t.AllowUndefined);
   return Finish(
       e, w, t, "Replace", "the cue cannot be replaced",
@@ -84,11 +84,11 @@ int Delete(const LevelArgs& a, const WriteArgs& w, const Target& t) {
 int Retarget(const LevelArgs& a, const WriteArgs& w, int64_t from, int64_t to, std::optional<uint32_t> moveable) {
   LevelDocument doc = OpenOrFail(a.Path);
   try {
-    RequireSoundId(doc.GameVersion(), from);
+    RequireSoundId(doc.LevelGame(), from);
   } catch (const Failure& f) {
     throw Failure(std::string("--from: ") + f.what());
   }
-  RequireSound(doc.Level(), doc.GameVersion(), to);
+  RequireSound(doc.Level(), doc.LevelGame(), to);
   if (moveable && *moveable >= doc.Level().NumMoveables) throw Failure("no moveable " + std::to_string(*moveable));
   int changed = 0;
   doc.Edit("Retarget", -1, [&](TR2_Nivel& l) {
@@ -111,7 +111,7 @@ int Apply(const LevelArgs& a, const WriteArgs& w, const std::string& cuesPath, b
   try {
     // A listing of another game: its IDs may be other sounds in this one.
     const std::string_view listing(reinterpret_cast<const char*>(text.data()), text.size());
-    const std::string otherGame = GameDifference(listing, doc.GameVersion(), SoundNamesOrNone());
+    const std::string otherGame = GameDifference(listing, doc.LevelGame(), SoundNamesOrNone());
     if (!otherGame.empty()) {
       std::fprintf(stderr, "halvesk-cli: %s\n", otherGame.c_str());
       if (!anyGame)
@@ -119,7 +119,7 @@ int Apply(const LevelArgs& a, const WriteArgs& w, const std::string& cuesPath, b
                       std::to_string(doc.GameVersion()) + " (--any-game applies it as it is)");
     }
     const std::vector<WantedCue> wanted =
-        ParseCueListing(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), doc.Level(), doc.GameVersion());
+        ParseCueListing(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), doc.Level(), doc.LevelGame());
     doc.Edit("Apply", -1, [&](TR2_Nivel& l) {
       touched = ApplyCueListing(l, wanted);
       return touched > 0;

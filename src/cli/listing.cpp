@@ -20,7 +20,7 @@ namespace {
 int Info(const LevelArgs& a) {
   const LevelFile f = ReadOrFail(a.Path);
   const TR2_Nivel& l = f.Level;
-  const size_t defined = DefinedSounds(l, GameNumber(f)).size();
+  const size_t defined = DefinedSounds(l, GameOfFile(f)).size();
   char version[16];
   std::snprintf(version, sizeof version, "0x%08X", f.Version);
   json info = {{"game", "TR" + std::to_string(GameNumber(f))},
@@ -87,10 +87,10 @@ int Cues(const LevelArgs& a, std::optional<uint32_t> moveable, std::optional<int
   const std::vector<CueRow> rows = ListCues(f.Level, moveable, animation);
   if (a.Json) {
     const SoundNames sounds = SoundNamesOrNone();
-    std::printf("%s\n", CueListingText(rows, &sounds, GameNumber(f)).c_str());
+    std::printf("%s\n", CueListingText(rows, &sounds, GameOfFile(f)).c_str());
     return 0;
   }
-  PrintCueRows(rows, NamesFor(f, a.Catalogue), f.Level, SoundNamesOrNone(), GameNumber(f));
+  PrintCueRows(rows, NamesFor(f, a.Catalogue), f.Level, SoundNamesOrNone(), GameOfFile(f));
   return 0;
 }
 
@@ -98,8 +98,8 @@ int Sounds(const LevelArgs& a) {
   const LevelFile f = ReadOrFail(a.Path);
   const SoundNames sounds = SoundNamesOrNone();
   json rows = json::array();
-  for (const LevelSound& s : LevelSounds(f.Level, GameNumber(f)))
-    rows.push_back({{"sound", s.Sound}, {"samples", s.Samples}, {"cues", s.Cues}, {"sound_name", SoundName(sounds, GameNumber(f), s.Sound)}});
+  for (const LevelSound& s : LevelSounds(f.Level, GameOfFile(f)))
+    rows.push_back({{"sound", s.Sound}, {"samples", s.Samples}, {"cues", s.Cues}, {"sound_name", SoundName(sounds, GameOfFile(f), s.Sound)}});
   if (a.Json) {
     std::printf("%s\n", rows.dump(2).c_str());
     return 0;
@@ -116,7 +116,7 @@ int Lint(const LevelArgs& a) {
   const LevelFile f = ReadOrFail(a.Path);
   const TR2_Nivel& l = f.Level;
   json problems = json::array();
-  for (const CueProblem& p : FindProblems(l, GameNumber(f)))
+  for (const CueProblem& p : FindProblems(l, GameOfFile(f)))
     problems.push_back({{"moveable", p.Moveable}, {"animation", p.Animation}, {"cue", p.Cue ? json(*p.Cue) : json(nullptr)}, {"problem", p.What}});
   if (a.Json) {
     std::printf("%s\n", problems.dump(2).c_str());

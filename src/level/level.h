@@ -26,6 +26,9 @@ namespace halvesk {
 enum class Game : int { TR1 = 1, TR2 = 2, TR3 = 3 };
 
 // The game of a GameVersion of 1, 2 or 3; nothing for any other value.
+// The GameVersion of a game: 1, 2 or 3.
+inline int VersionOf(Game game) { return static_cast<int>(game); }
+
 inline std::optional<Game> GameOf(int gameVersion) {
   if (gameVersion >= 1 && gameVersion <= 3) return static_cast<Game>(gameVersion);
   return std::nullopt;

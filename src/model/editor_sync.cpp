@@ -22,7 +22,7 @@ void EditorSync::DocumentChanged(const DocumentChange& change) {
       // Another level: its defined sounds by row, nothing collected, and
       // its first moveable chosen (the drop-down shows it).
       editor_.RowSoundIDs = {};
-      const std::vector<int16_t> sounds = DefinedSounds(doc_.Level(), doc_.GameVersion());
+      const std::vector<int16_t> sounds = DefinedSounds(doc_.Level(), doc_.LevelGame());
       for (size_t i = 0; i < sounds.size() && i < editor_.RowSoundIDs.size(); ++i) editor_.RowSoundIDs[i] = sounds[i];
       editor_.CommandsCurrent = false;
       editor_.NumSoundCommands = 0;

@@ -35,7 +35,7 @@ std::optional<LevelDocument::Refused> LevelDocument::Open(const std::string& pat
   form_ = file.Compressed ? LevelForm::Container : LevelForm::Plain;
   stamp_ = stamp;
   history_.Clear();
-  if (preparer_) preparer_(GameVersion());
+  if (preparer_) preparer_(*game_);
   Report({DocumentChange::Kind::Opened, -1});
   return std::nullopt;
 }
@@ -63,7 +63,7 @@ void LevelDocument::OpenRecovered(const RecoveryInfo& info) {
   stamp_ = info.Stamp;
   history_.Clear();
   history_.MarkUnsaved();
-  if (preparer_) preparer_(GameVersion());
+  if (preparer_) preparer_(*game_);
   Report({DocumentChange::Kind::Opened, -1});
 }
 

@@ -45,7 +45,7 @@ public:
   // OpenRecovered), with its game: what the views read besides the level
   // (the game's moveable names, the sound names) is made ready there, so
   // that no view reads a file. It should not raise.
-  using Preparer = std::function<void(int gameVersion)>;
+  using Preparer = std::function<void(Game game)>;
   void SetPreparer(Preparer preparer) { preparer_ = std::move(preparer); }
 
   // Why a file was refused: the message's kind and its whole text.
@@ -72,8 +72,11 @@ public:
   const std::optional<FileStamp>& Stamp() const { return stamp_; }
   const TR2_Nivel& Level() const { return level_; }
   // 1, 2 or 3 once a level is open; 0 before.
-  int GameVersion() const { return game_ ? static_cast<int>(*game_) : 0; }
+  int GameVersion() const { return game_ ? VersionOf(*game_) : 0; }
   std::optional<Game> Layout() const { return game_; }
+  // The open level's game, which every procedure that reads its sounds or
+  // names takes with it; TR1 before any level (nothing is read then).
+  Game LevelGame() const { return game_.value_or(Game::TR1); }
   const std::string& Path() const { return path_; }
   LevelForm Form() const { return form_; }
   const EditHistory& History() const { return history_; }

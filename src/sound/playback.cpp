@@ -71,7 +71,9 @@ std::vector<uint8_t> ReadImage(const std::string& path, int64_t offset, int64_t 
 using SampleFn = std::function<void(int k, int samples, std::vector<uint8_t> image, std::string why)>;
 bool ForEachSample(const PlaybackSources& s, int16_t soundId, const SampleFn& each) {
   const TR2_Nivel& level = s.Level;
-  const int32_t d = SoundDetailsIndex(level, s.GameVersion, soundId);
+  const std::optional<Game> game = GameOf(s.GameVersion);
+  if (!game) return false;
+  const int32_t d = SoundDetailsIndex(level, *game, soundId);
   if (d < 0) return false;
   const TR2_SoundDetails& details = level.SoundDetails[static_cast<size_t>(d)];
   const int samples = SampleCountOf(details);

@@ -12,11 +12,11 @@ QString MoveableText(const Program& program, int32_t m) {
   const TR2_Nivel& level = program.Doc.Level();
   if (m < 0 || static_cast<size_t>(m) >= level.Moveables.size()) return QString();
   return QString::fromLatin1(
-      MoveableCaption(program.Names.For(program.Doc.GameVersion()), level.Moveables[static_cast<size_t>(m)].ObjectID).c_str());
+      MoveableCaption(program.Names.For(program.Doc.LevelGame()), level.Moveables[static_cast<size_t>(m)].ObjectID).c_str());
 }
 
 QString SoundRowText(const Program& program, int id) {
-  return QString::fromStdString(SoundCaption(program.SoundNameBook, program.Doc.GameVersion(), static_cast<int16_t>(id)));
+  return QString::fromStdString(SoundCaption(program.SoundNameBook, program.Doc.LevelGame(), static_cast<int16_t>(id)));
 }
 
 namespace {
@@ -29,22 +29,22 @@ QString WithoutSoundPrefix(QString text) {
 }
 }  // namespace
 
-std::optional<int16_t> SoundOfText(QString text, int gameVersion, const QComboBox* choices) {
+std::optional<int16_t> SoundOfText(QString text, Game game, const QComboBox* choices) {
   text = WithoutSoundPrefix(text);
   const QString number = text.section(':', 0, 0).trimmed();
   bool ok = false;
   const int id = number.toInt(&ok);
-  if (ok) return SoundIdInRange(gameVersion, id) ? std::optional<int16_t>(static_cast<int16_t>(id)) : std::nullopt;
+  if (ok) return SoundIdInRange(game, id) ? std::optional<int16_t>(static_cast<int16_t>(id)) : std::nullopt;
   for (int i = 0; choices && !text.isEmpty() && i < choices->count(); ++i)
-    if (choices->itemText(i).contains(text, Qt::CaseInsensitive)) return SoundOfText(choices->itemText(i), gameVersion);
+    if (choices->itemText(i).contains(text, Qt::CaseInsensitive)) return SoundOfText(choices->itemText(i), game);
   return std::nullopt;
 }
 
-QString SoundNumberProblem(const QString& typed, int gameVersion) {
+QString SoundNumberProblem(const QString& typed, Game game) {
   bool ok = false;
   const qlonglong id = WithoutSoundPrefix(typed).section(':', 0, 0).trimmed().toLongLong(&ok);
-  if (!ok || SoundIdInRange(gameVersion, id)) return QString();
-  return QString("Sound #%1 lies past TR%2's sound map (0 to %3)").arg(id).arg(gameVersion).arg(SoundIdCount(gameVersion) - 1);
+  if (!ok || SoundIdInRange(game, id)) return QString();
+  return QString("Sound #%1 lies past TR%2's sound map (0 to %3)").arg(id).arg(VersionOf(game)).arg(SoundIdCount(game) - 1);
 }
 
 }  // namespace halvesk

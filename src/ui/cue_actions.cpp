@@ -34,7 +34,7 @@ bool RecordCueEdit(Program& program, Prompts& prompts, const std::string& label,
 }
 
 bool BankMissing(const Program& program, Prompts& prompts) {
-  if (program.Doc.GameVersion() <= 1 || !program.Window.SfxPath.empty()) return false;
+  if (program.Doc.LevelGame() == Game::TR1 || !program.Window.SfxPath.empty()) return false;
   prompts.Message(std::string("For Tr2 and Tr3 you need Open a SFX File\n\n") + kNoBankHint, "Oops\u00A1", MsgIcon::None);
   return true;
 }
@@ -46,12 +46,12 @@ PlaybackSources SourcesOf(const Program& program) {
 
 void PlaySound(const Program& program, int16_t id, PlayMode mode) { PlaySoundId(SourcesOf(program), id, mode); }
 
-bool Silent(const Program& program, int16_t id) { return !SoundDefined(program.Doc.Level(), program.Doc.GameVersion(), id); }
+bool Silent(const Program& program, int16_t id) { return !SoundDefined(program.Doc.Level(), program.Doc.LevelGame(), id); }
 
 SoundLook LookAtSound(const Program& program, int16_t id) {
   const LevelDocument& doc = program.Doc;
-  const std::string name = SoundCaption(program.SoundNameBook, doc.GameVersion(), id);
-  if (doc.GameVersion() > 1 && program.Window.SfxPath.empty()) return {Q(name), {}};
+  const std::string name = SoundCaption(program.SoundNameBook, doc.LevelGame(), id);
+  if (doc.LevelGame() != Game::TR1 && program.Window.SfxPath.empty()) return {Q(name), {}};
   SoundLook look{{}, ReadSoundWaveform(SourcesOf(program), id)};
   const size_t n = look.Wave.Samples.size();
   int unreadable = 0;

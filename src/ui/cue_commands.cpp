@@ -102,7 +102,7 @@ void CueCommands::CopyCues1Click() {
   const int picked = program_.Picked.Cue();
   if (picked >= 0 && static_cast<size_t>(picked) < rows.size()) rows = {rows[static_cast<size_t>(picked)]};
   QApplication::clipboard()->setText(
-      QString::fromStdString(CueListingText(rows, &program_.SoundNameBook, program_.Doc.GameVersion())));
+      QString::fromStdString(CueListingText(rows, &program_.SoundNameBook, program_.Doc.LevelGame())));
   status_->showMessage(QString("%1 cue%2 copied").arg(rows.size()).arg(rows.size() == 1 ? "" : "s"), 4000);
 }
 
@@ -117,7 +117,7 @@ void CueCommands::PasteCues1Click() {
   if (!ChosenAnimation(program_, m, animation)) return;
   const EditorState& e = program_.Editor;
   const TR2_Nivel& level = program_.Doc.Level();
-  const int version = program_.Doc.GameVersion();
+  const Game version = program_.Doc.LevelGame();
   std::vector<CueToPaste> cues;
   const std::string text = QApplication::clipboard()->text().toStdString();
   std::string otherGame;

@@ -142,7 +142,7 @@ void CuePanel::ShowCommands() {
   const QSignalBlocker quiet(ListSoundAnim);
   ListSoundAnim->clear();
   ListSoundAnim->addItems(rows);
-  const int version = program_.Doc.GameVersion();
+  const Game version = program_.Doc.LevelGame();
   const int declared = level.Animations[static_cast<size_t>(e.CurrentAnimation)].NumAnimCommands;
   for (int32_t i = 0; i < e.NumSoundCommands; ++i) {
     const SoundCommandEntry& entry = e.SoundCommands[static_cast<size_t>(i)];
@@ -309,7 +309,7 @@ void CuePanel::Button1Click() {
   }
   const std::optional<int> frame = FrameFromField();
   if (!frame) return;
-  const int game = program_.Doc.GameVersion();
+  const Game game = program_.Doc.LevelGame();
   const Condition where = ConditionFromBoxes();
   if (!RecordCueEdit(program_, prompts_, Format("Add Sound # %d Frame: %d", *sound, *frame),
                      [&](TR2_Nivel& l) { return AddCue(l, program_.Editor, game, *frame, *sound, where); }))
@@ -332,7 +332,7 @@ void CuePanel::Button2Click() {
   std::string label = Format("Replace Sound # %d", *sound);
   if (row < e.NumSoundCommands)
     label += Format(" Frame: %d", ShownFrame(program_.Doc.Level(), e.CurrentAnimation, e.SoundCommands[static_cast<size_t>(row)].Frame));
-  const int game = program_.Doc.GameVersion();
+  const Game game = program_.Doc.LevelGame();
   const Condition where = ConditionFromBoxes();
   RecordCueEdit(program_, prompts_, label, [&](TR2_Nivel& l) { return ReplaceCue(l, e, game, row, *sound, where); });
 }

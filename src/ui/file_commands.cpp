@@ -43,7 +43,7 @@ std::string FolderOf(const std::string& path) {
 
 // The extension a level of this game is saved with: the one its file has,
 // when it is a level's (.phd, .tr2, .tub, in any case), else its game's.
-std::string LevelExtension(const std::string& path, int game) {
+std::string LevelExtension(const std::string& path, Game game) {
   const std::string name = FileNamePart(path);
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos) {
@@ -51,7 +51,7 @@ std::string LevelExtension(const std::string& path, int game) {
     for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ending == ".phd" || ending == ".tr2" || ending == ".tub") return name.substr(dot);
   }
-  return game == 1 ? ".phd" : ".tr2";
+  return game == Game::TR1 ? ".phd" : ".tr2";
 }
 
 // A dragged level is only read: the drop is taken as a copy (or a link),
@@ -106,7 +106,7 @@ FileCommands::FileCommands(ViewContext& context, QMainWindow* window)
 
   // What is read besides the level (the game's moveable names, the sound
   // names), made ready between reading a level and telling the views.
-  program_.Doc.SetPreparer([this](int version) { PrepareNames(version); });
+  program_.Doc.SetPreparer([this](Game game) { PrepareNames(game); });
   connect(&context.doc, &DocumentSignal::Changed, this,
           [this](const DocumentChange& change) { RunGuarded([&] { DocumentChanged(change); }); });
   CreateRecovery();
@@ -127,7 +127,7 @@ void FileCommands::DocumentChanged(const DocumentChange& change) {
   // bank menu is as its game needs.
   Guardar_TR->setEnabled(doc.IsOpen());
   SaveAs1->setEnabled(doc.IsOpen());
-  if (change.What == DocumentChange::Kind::Opened) OpenSFX1->setEnabled(doc.GameVersion() != 1);
+  if (change.What == DocumentChange::Kind::Opened) OpenSFX1->setEnabled(doc.LevelGame() != Game::TR1);
   RecoveryView(change);
 }
 
@@ -135,9 +135,9 @@ void FileCommands::DocumentChanged(const DocumentChange& change) {
 // and before they are told: its game's moveable names and the sound names.
 // A damaged file still leaves the names read before the damage; its error
 // is shown once the lists are filled.
-void FileCommands::PrepareNames(int version) {
+void FileCommands::PrepareNames(Game game) {
   try {
-    program_.Names.Load(program_.DataFolder + "trresources.lst", version);
+    program_.Names.Load(program_.DataFolder + "trresources.lst", game);
   } catch (...) {
     namesError_ = std::current_exception();
   }
@@ -328,7 +328,7 @@ void FileCommands::SaveAs1Click() {
   if (!path) return;
   // A name typed without an extension gets the level's own, as desktop
   // editors do: the open dialog's filter would otherwise hide the file.
-  if (FileNamePart(*path).find('.') == std::string::npos) *path += LevelExtension(doc.Path(), doc.GameVersion());
+  if (FileNamePart(*path).find('.') == std::string::npos) *path += LevelExtension(doc.Path(), doc.LevelGame());
   const bool cameInContainer = doc.Form() == LevelForm::Container;
   TellHowSaved(doc.SaveAs(*path), cameInContainer);
   RememberLevel(*path);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "level/level.h"
 #include "level/level_io.h"
 
 class QAction;
@@ -90,7 +91,7 @@ public:
   void Closing();
 
 private:
-  void PrepareNames(int version);
+  void PrepareNames(Game game);
   bool SaveCurrentLevel();
   void TellHowSaved(WriteWay way, bool cameInContainer);
   std::optional<std::string> ChooseFile(const char* filter, const char* title, const std::string& folder);

@@ -62,7 +62,7 @@ void LevelSoundsView::DocumentChanged(const DocumentChange& change) {
 // its name when pointed at.
 void LevelSoundsView::FillRows() {
   const EditorState& e = program_.Editor;
-  const int version = program_.Doc.GameVersion();
+  const Game version = program_.Doc.LevelGame();
   const std::vector<int16_t> defined = DefinedSounds(program_.Doc.Level(), version);
   QStringList rows;
   for (size_t i = 0; i < defined.size() && i < e.RowSoundIDs.size(); ++i) rows.append(Q(Format("Sound #%d", e.RowSoundIDs[i])));
@@ -124,7 +124,7 @@ void LevelSoundsView::ListBox1Click() {
 std::optional<int16_t> LevelSoundsView::TypedSound() const {
   bool ok = false;
   const int id = SoundIdField->text().trimmed().toInt(&ok);
-  if (!ok || !SoundIdInRange(program_.Doc.GameVersion(), id)) return std::nullopt;
+  if (!ok || !SoundIdInRange(program_.Doc.LevelGame(), id)) return std::nullopt;
   return static_cast<int16_t>(id);
 }
 
@@ -133,7 +133,7 @@ std::optional<int16_t> LevelSoundsView::TypedSound() const {
 QString LevelSoundsView::TypedProblem() const {
   const QString text = SoundIdField->text().trimmed();
   if (text.isEmpty() || TypedSound()) return QString();
-  const int version = program_.Doc.GameVersion();
+  const Game version = program_.Doc.LevelGame();
   const QString past = SoundNumberProblem(text, version);
   if (!past.isEmpty()) return past;
   return QString("\"%1\" is no sound ID: type a whole number from 0 to %2").arg(text).arg(SoundIdCount(version) - 1);

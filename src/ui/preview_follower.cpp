@@ -18,7 +18,7 @@ PreviewFollower::PreviewFollower(ViewContext& context, PreviewWindow* preview)
     // TR2 and TR3 play their cues from the bank. Without one the animation
     // plays on in silence, and the preview's own line says why: a box here
     // would hold the playback until answered.
-    const bool silent = playing && program_.Doc.GameVersion() > 1 && program_.Window.SfxPath.empty();
+    const bool silent = playing && program_.Doc.LevelGame() != Game::TR1 && program_.Window.SfxPath.empty();
     preview_->SetNote(silent ? QString(kNoBankNote) : QString());
   };
   connect(&context.doc, &DocumentSignal::Changed, this,
@@ -47,7 +47,7 @@ void PreviewFollower::ShowSubject() {
   if (!program_.Doc.IsOpen() || program_.Picked.Animation() < 0) {
     preview_->SetSubject(nullptr, Game::TR1, -1, -1, levelSerial_);
   } else {
-    preview_->SetSubject(&program_.Doc.Level(), *GameOf(program_.Doc.GameVersion()), program_.Picked.Moveable(),
+    preview_->SetSubject(&program_.Doc.Level(), program_.Doc.LevelGame(), program_.Picked.Moveable(),
                          program_.Picked.Animation(), levelSerial_);
   }
   // The frame shown now, for whatever follows the playhead.
@@ -58,7 +58,7 @@ void PreviewFollower::ShowSubject() {
 // over the others still playing.
 void PreviewFollower::FrameReached(int frame) {
   const LevelDocument& doc = program_.Doc;
-  if (!doc.IsOpen() || (doc.GameVersion() > 1 && program_.Window.SfxPath.empty())) return;
+  if (!doc.IsOpen() || (doc.LevelGame() != Game::TR1 && program_.Window.SfxPath.empty())) return;
   for (const int16_t sound : SoundsAtFrame(doc.Level(), program_.Editor, frame, preview_->Where()))
     PlaySound(program_, sound, PlayMode::Mix);
 }

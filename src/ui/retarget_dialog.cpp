@@ -20,7 +20,7 @@ namespace halvesk {
 std::optional<RetargetChoice> AskRetarget(QWidget* parent, const Program& program, Prompts& prompts,
                                           std::optional<int16_t> start) {
   const TR2_Nivel& level = program.Doc.Level();
-  const int version = program.Doc.GameVersion();
+  const Game version = program.Doc.LevelGame();
   QDialog dialog(parent);
   dialog.setWindowTitle("Retarget sound");
   dialog.setObjectName("RetargetDialog");

@@ -26,7 +26,7 @@ void StatusView::Refresh() {
     setToolTip(QString());
     return;
   }
-  const CueSummary s = SummarizeCues(doc_.Level(), doc_.GameVersion());
+  const CueSummary s = SummarizeCues(doc_.Level(), doc_.LevelGame());
   setText(QString("TR%1  \u00B7  %2  \u00B7  %3  \u00B7  %4 without a sound  \u00B7  %5 problem%6%7")
               .arg(doc_.GameVersion())
               .arg(FileNameText(doc_.Path()))

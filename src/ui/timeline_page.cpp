@@ -59,7 +59,7 @@ void TimelinePage::ShowMarkers() {
     if (entry.Damaged) continue;  // no cue the game plays
     markers.push_back({i, ShownFrame(level, e.CurrentAnimation, entry.Frame), ConditionOf(entry), Silent(program_, entry.SoundID),
                        Q(CommandRowCaption(level, e.CurrentAnimation, entry)), entry.SoundID,
-                       Q(SoundName(program_.SoundNameBook, program_.Doc.GameVersion(), entry.SoundID))});
+                       Q(SoundName(program_.SoundNameBook, program_.Doc.LevelGame(), entry.SoundID))});
   }
   std::vector<TimelineTick> ticks;
   for (const BlockCommand& b : WalkAnimationBlock(level, e.CurrentAnimation))
@@ -71,7 +71,7 @@ void TimelinePage::ShowMarkers() {
 // The waveform of sound id, from the level (TR1) or the bank.
 void TimelinePage::ShowWaveform(int16_t id) {
   const SoundLook look = LookAtSound(program_, id);
-  if (program_.Doc.GameVersion() > 1 && program_.Window.SfxPath.empty()) {
+  if (program_.Doc.LevelGame() != Game::TR1 && program_.Window.SfxPath.empty()) {
     Timeline->SetWaveform({}, look.Line + " \u00B7 open a SFX file to see it");
     return;
   }

@@ -71,7 +71,7 @@ UsesAndProblemsView::UsesAndProblemsView(const Program& program, DocumentSignal&
 // The sound typed or chosen under "Find sound:" is the one whose uses are
 // listed; text that names no sound lists none.
 void UsesAndProblemsView::FindSoundChange() {
-  usesSound_ = SoundOfText(FindSound->currentText(), program_.Doc.GameVersion(), FindSound);
+  usesSound_ = SoundOfText(FindSound->currentText(), program_.Doc.LevelGame(), FindSound);
   RefreshUses();
 }
 
@@ -97,7 +97,7 @@ void UsesAndProblemsView::RefreshUses() {
 
 void UsesAndProblemsView::RefreshProblems() {
   const LevelDocument& doc = program_.Doc;
-  problems_ = doc.IsOpen() ? FindProblems(doc.Level(), doc.GameVersion()) : std::vector<CueProblem>{};
+  problems_ = doc.IsOpen() ? FindProblems(doc.Level(), doc.LevelGame()) : std::vector<CueProblem>{};
   ProblemsBox->setTitle(problems_.empty() ? QString("Problems:") : QString("Problems: %1").arg(problems_.size()));
   const QSignalBlocker quiet(ListProblems);
   ListProblems->clear();
@@ -115,12 +115,12 @@ void UsesAndProblemsView::DocumentChanged(const DocumentChange& change) {
   if (change.What == DocumentChange::Kind::Saved) return;
   if (change.What == DocumentChange::Kind::Opened) {
     QStringList sounds;
-    for (const int16_t id : DefinedSounds(program_.Doc.Level(), program_.Doc.GameVersion())) sounds.append(SoundRowText(program_, id));
+    for (const int16_t id : DefinedSounds(program_.Doc.Level(), program_.Doc.LevelGame())) sounds.append(SoundRowText(program_, id));
     // Sounds the level plays without defining them can be found too.
     std::set<int16_t> played;
     for (const CueRow& c : ListCues(program_.Doc.Level())) played.insert(c.Sound);
     for (const int16_t id : played)
-      if (!SoundDefined(program_.Doc.Level(), program_.Doc.GameVersion(), id)) sounds.append(SoundRowText(program_, id));
+      if (!SoundDefined(program_.Doc.Level(), program_.Doc.LevelGame(), id)) sounds.append(SoundRowText(program_, id));
     const QSignalBlocker quiet(FindSound);
     FindSound->clear();
     FindSound->addItems(sounds);

@@ -17,8 +17,7 @@ TEST(CuePaste, ListingsReadAsCueSets) {
   const std::vector<CueToPaste> cues = ParseCuesToPaste(
       R"([{"moveable": 40, "animation": 7, "level_animation": 300, "position": 9, "frame": 3, "sound": 12,
            "condition": "water", "sound_name": "anything"},
-          {"moveable": 0, "animation": 1, "frame": 32767, "sound": 369, "condition": "both"}])",
-      2);
+          {"moveable": 0, "animation": 1, "frame": 32767, "sound": 369, "condition": "both"}])", Game::TR2);
   ASSERT_EQ(cues.size(), 2u);
   EXPECT_EQ(cues[0].Frame, 3);
   EXPECT_EQ(cues[0].Sound, 12);
@@ -43,7 +42,7 @@ TEST(CuePaste, ListingsReadAsCueSets) {
   for (const auto& [text, message] : refused) {
     SCOPED_TRACE(text);
     try {
-      ParseCuesToPaste(text, 2);
+      ParseCuesToPaste(text, Game::TR2);
       ADD_FAILURE() << "taken";
     } catch (const ECueListing& e) {
       EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
@@ -76,9 +75,9 @@ TEST(CueListing, DeepOrHugeValuesAreRefusedBriefly) {
     for (const bool paste : {true, false}) {
       try {
         if (paste) {
-          ParseCuesToPaste(text, 2);
+          ParseCuesToPaste(text, Game::TR2);
         } else {
-          ParseCueListing(text, level, 2);
+          ParseCueListing(text, level, Game::TR2);
         }
         ADD_FAILURE() << "taken";
       } catch (const ECueListing& e) {
@@ -103,13 +102,13 @@ TEST(CueListing, FramesThatWouldWrapAreRefusedWhole) {
   const std::string listing = R"([{"moveable": 1, "animation": 3, "frame": 2, "sound": 1, "condition": "land"},
                                   {"moveable": 1, "animation": 3, "frame": 32000, "sound": 1, "condition": "land"}])";
   try {
-    ParseCueListing(listing, level, 2);
+    ParseCueListing(listing, level, Game::TR2);
     ADD_FAILURE() << "taken";
   } catch (const ECueListing& e) {
     EXPECT_EQ(std::string(e.what()), "cue 2: \"frame\" must be a whole number from 1 to 31548 in this animation (it is 32000)");
   }
   std::vector<WantedCue> wanted = ParseCueListing(R"([{"moveable": 1, "animation": 3, "frame": 2, "sound": 1, "condition": "land"}])",
-                                                  level, 2);
+                                                  level, Game::TR2);
   wanted.push_back({1, 3, 32000, 1, Condition::Land});
   EXPECT_THROW(ApplyCueListing(level, wanted), ECueListing);
   EXPECT_EQ(WriteLevelBytes(level, Game::TR2), WriteLevelBytes(before, Game::TR2));
@@ -124,7 +123,7 @@ TEST(CuePaste, CuesCarryTheirMoveablesObjectID) {
   for (const CueRow& r : ListCues(level)) EXPECT_EQ(r.ObjectID, level.Moveables[r.Moveable].ObjectID);
   EXPECT_EQ(ListCues(level, 1).front().ObjectID, 77u);
   const std::vector<WantedCue> wanted =
-      ParseCueListing(R"([{"moveable": 1, "animation": 3, "frame": 2, "sound": 1, "condition": "land"}])", level, 2);
+      ParseCueListing(R"([{"moveable": 1, "animation": 3, "frame": 2, "sound": 1, "condition": "land"}])", level, Game::TR2);
   EXPECT_EQ(wanted.at(0).ObjectID, 77u);
   for (const WantedCue& w : PastedInto(level, 1, 3, {{4, 1, Condition::Land}}, false)) EXPECT_EQ(w.ObjectID, 77u);
 }

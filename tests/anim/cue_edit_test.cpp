@@ -47,7 +47,7 @@ TEST(CueEdit, FramesFitTheAnimationOrAreRefused) {
   EXPECT_EQ(CheckCueFrame(b.Level, b.State, 1), FrameFit::Inside);
   EXPECT_EQ(CheckCueFrame(b.Level, b.State, 2), FrameFit::Unstorable);
   const std::vector<int16_t> stream = b.Level.AnimCommands;
-  EXPECT_FALSE(AddCue(b.Level, b.State, 2, 2, 5, Condition::Land));
+  EXPECT_FALSE(AddCue(b.Level, b.State, Game::TR2, 2, 5, Condition::Land));
   EXPECT_EQ(b.Level.AnimCommands, stream);
 }
 
@@ -67,7 +67,7 @@ TEST(CueEdit, AddBuildsTheWordAndTheStoredFrame) {
     SCOPED_TRACE(std::to_string(c.Game) + " sound " + std::to_string(c.Sound));
     Busy b(c.Game);
     const std::vector<int16_t> stream = b.Level.AnimCommands;
-    ASSERT_EQ(AddCue(b.Level, b.State, c.Game, 7, c.Sound, c.Where), c.Taken);
+    ASSERT_EQ(AddCue(b.Level, b.State, *GameOf(c.Game), 7, c.Sound, c.Where), c.Taken);
     if (!c.Taken) {
       EXPECT_EQ(b.Level.AnimCommands, stream);
       continue;
@@ -84,7 +84,7 @@ TEST(CueEdit, ReplaceAndUpdateKeepWhatIsNotAsked) {
   Busy b;
   const SoundCommandEntry both = b.Cue(3);  // sound 7 with both flags
   ASSERT_TRUE(both.Land && both.Water);
-  ASSERT_TRUE(ReplaceCue(b.Level, b.State, 2, 3, 9, std::nullopt));
+  ASSERT_TRUE(ReplaceCue(b.Level, b.State, Game::TR2, 3, 9, std::nullopt));
   EXPECT_EQ(b.Cue(3).SoundID, 9);
   EXPECT_TRUE(b.Cue(3).Land && b.Cue(3).Water);
   EXPECT_EQ(b.Cue(3).Frame, both.Frame);
@@ -100,8 +100,8 @@ TEST(CueEdit, ReplaceAndUpdateKeepWhatIsNotAsked) {
   const std::vector<int16_t> stream = b.Level.AnimCommands;
   EXPECT_FALSE(UpdateCue(b.Level, b.State, 3, 0, Condition::Water));
   EXPECT_FALSE(UpdateCue(b.Level, b.State, 3, 40000, Condition::Water));
-  EXPECT_FALSE(ReplaceCue(b.Level, b.State, 2, 3, 370, Condition::Water));
-  EXPECT_FALSE(ReplaceCue(b.Level, b.State, 2, 4, 5, Condition::Water));
+  EXPECT_FALSE(ReplaceCue(b.Level, b.State, Game::TR2, 3, 370, Condition::Water));
+  EXPECT_FALSE(ReplaceCue(b.Level, b.State, Game::TR2, 4, 5, Condition::Water));
   EXPECT_FALSE(UpdateCue(b.Level, b.State, -1, 3, Condition::Water));
   EXPECT_EQ(b.Level.AnimCommands, stream);
 }

@@ -79,7 +79,7 @@ TEST(CueReview, ProblemsOfEachKind) {
     SCOPED_TRACE(c.Name);
     TR2_Nivel level = CueLevel();
     c.Damage(level);
-    EXPECT_EQ(FindProblems(level, 2), c.Expected);
+    EXPECT_EQ(FindProblems(level, Game::TR2), c.Expected);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "platform/errors.h"
 #include "support/temp_dir.h"
 
@@ -57,14 +59,14 @@ TEST(Catalogue, EachGameKeepsItsNames) {
   TempDir dir;
   WriteText(dir.File("trresources.lst"), kTwoGames);
   MoveableNameBook book;
-  book.Load(dir.File("trresources.lst"), 2);
-  book.Load(dir.File("trresources.lst"), 1);
-  EXPECT_EQ(NameOf(book.For(1), 0), "Lara one");
-  EXPECT_EQ(NameOf(book.For(2), 0), "Object zero");
-  EXPECT_EQ(NameOf(book.For(2), 12), "Twelve again");
-  EXPECT_EQ(NameOf(book.For(1), 12), "");
-  EXPECT_EQ(NameOf(book.For(3), 0), "") << "a game not read yet has no names";
-  EXPECT_EQ(NameOf(book.For(0), 0), "");
+  book.Load(dir.File("trresources.lst"), Game::TR2);
+  book.Load(dir.File("trresources.lst"), Game::TR1);
+  EXPECT_EQ(NameOf(book.For(Game::TR1), 0), "Lara one");
+  EXPECT_EQ(NameOf(book.For(Game::TR2), 0), "Object zero");
+  EXPECT_EQ(NameOf(book.For(Game::TR2), 12), "Twelve again");
+  EXPECT_EQ(NameOf(book.For(Game::TR1), 12), "");
+  EXPECT_EQ(NameOf(book.For(Game::TR3), 0), "") << "a game not read yet has no names";
+  static_assert(!std::is_convertible_v<int, Game>, "a game is one of the three, never a bare number");
 }
 
 TEST(Catalogue, FaultyFiles) {

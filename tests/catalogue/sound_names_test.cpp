@@ -14,20 +14,20 @@ TEST(SoundNames, TheShippedFileNamesEachGamesSounds) {
   const SoundNames names = LoadSoundNames(std::string(HALVESK_DATA_DIR) + "/soundnames.lst");
   for (const int game : {1, 2, 3}) {
     SCOPED_TRACE(game);
-    EXPECT_EQ(SoundName(names, game, 0), "Lara: footstep");
-    EXPECT_EQ(SoundCaption(names, game, 0), "Sound #0: Lara: footstep");
+    EXPECT_EQ(SoundName(names, *GameOf(game), 0), "Lara: footstep");
+    EXPECT_EQ(SoundCaption(names, *GameOf(game), 0), "Sound #0: Lara: footstep");
   }
-  EXPECT_EQ(SoundName(names, 1, 69), "T-rex: death");
-  EXPECT_EQ(SoundName(names, 1, 15), "");  // an ID the game has no sound for
-  EXPECT_EQ(SoundCaption(names, 1, 15), "Sound #15");
+  EXPECT_EQ(SoundName(names, Game::TR1, 69), "T-rex: death");
+  EXPECT_EQ(SoundName(names, Game::TR1, 15), "");  // an ID the game has no sound for
+  EXPECT_EQ(SoundCaption(names, Game::TR1, 15), "Sound #15");
   EXPECT_GT(names.ByGame.at(1).size(), 150u);
   // The same ID plays different sounds in different games.
-  EXPECT_EQ(SoundName(names, 2, 44), "Lara: uzi stop");
-  EXPECT_EQ(SoundName(names, 1, 44), "Lara: magnum shot");
-  EXPECT_EQ(SoundName(names, 2, 152), "Skidoo: start");
-  EXPECT_EQ(SoundName(names, 3, 152), "Quad bike: start");
-  EXPECT_EQ(SoundName(names, 3, 369), "Tony: attack");
-  EXPECT_EQ(SoundName(names, 2, 14), "");  // unused in TR2
+  EXPECT_EQ(SoundName(names, Game::TR2, 44), "Lara: uzi stop");
+  EXPECT_EQ(SoundName(names, Game::TR1, 44), "Lara: magnum shot");
+  EXPECT_EQ(SoundName(names, Game::TR2, 152), "Skidoo: start");
+  EXPECT_EQ(SoundName(names, Game::TR3, 152), "Quad bike: start");
+  EXPECT_EQ(SoundName(names, Game::TR3, 369), "Tony: attack");
+  EXPECT_EQ(SoundName(names, Game::TR2, 14), "");  // unused in TR2
   EXPECT_GT(names.ByGame.at(2).size(), 300u);
   EXPECT_GT(names.ByGame.at(3).size(), 350u);
 }
@@ -37,10 +37,10 @@ TEST(SoundNames, MissingFileOrSectionGivesNoNames) {
   EXPECT_TRUE(LoadSoundNames(dir.File("none.lst")).ByGame.empty());
   // A byte-order mark, as some editors write one, is no part of the text.
   const SoundNames names = ParseSoundNames("\xEF\xBB\xBF# only TR2\r\n\n[TR2]\r\n5\tA name\r\n", "x.lst");
-  EXPECT_EQ(SoundName(names, 2, 5), "A name");
+  EXPECT_EQ(SoundName(names, Game::TR2, 5), "A name");
   EXPECT_EQ(ParseSoundNames("\xEF\xBB\xBF[TR1]\n1\tLara\n", "x.lst").ByGame.at(1).at(1), "Lara");
-  EXPECT_EQ(SoundName(names, 1, 5), "");
-  EXPECT_EQ(SoundName(names, 3, 5), "");
+  EXPECT_EQ(SoundName(names, Game::TR1, 5), "");
+  EXPECT_EQ(SoundName(names, Game::TR3, 5), "");
 }
 
 TEST(SoundNames, BadLinesAreRefusedByNumber) {

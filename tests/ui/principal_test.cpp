@@ -2068,9 +2068,9 @@ TEST_F(EditorExtras, CuesCopiedFromOneLevelPasteIntoAnother) {
   w->ListSoundAnim->clearSelection();
   w->CopyCues1->trigger();
   const std::string copied = QApplication::clipboard()->text().toStdString();
-  EXPECT_EQ(copied, CueListingText(ListCues(program->Doc.Level(), 1, 3), &program->SoundNameBook, 2));
+  EXPECT_EQ(copied, CueListingText(ListCues(program->Doc.Level(), 1, 3), &program->SoundNameBook, Game::TR2));
   EXPECT_EQ(ListedGame(copied), 2);
-  EXPECT_EQ(ParseCuesToPaste(copied, 2).size(), 3u);
+  EXPECT_EQ(ParseCuesToPaste(copied, Game::TR2).size(), 3u);
   prompts.Answers.push_back(Answer::No);  // the first level's edit is not saved
 
   const std::string to = Level("to.tr2", 2);

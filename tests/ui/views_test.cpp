@@ -67,7 +67,7 @@ Expected FromCore(const Program& p) {
       if (!c.Damaged) e.MarkerFrames.push_back(ShownFrame(level, fresh.CurrentAnimation, c.Frame));
     }
   }
-  for (const int16_t id : DefinedSounds(level, p.Doc.GameVersion())) e.Sounds.push_back("Sound #" + std::to_string(id));
+  for (const int16_t id : DefinedSounds(level, p.Doc.LevelGame())) e.Sounds.push_back("Sound #" + std::to_string(id));
   return e;
 }
 
@@ -87,7 +87,7 @@ protected:
   // The edit the cue panel makes for << Add, run straight on the document.
   void AddCueAt(int frame, int16_t sound) {
     ASSERT_TRUE(program->Doc.Edit("Add", program->Picked.Animation(), [&](TR2_Nivel& l) {
-      return AddCue(l, program->Editor, program->Doc.GameVersion(), frame, sound, Condition::Land);
+      return AddCue(l, program->Editor, program->Doc.LevelGame(), frame, sound, Condition::Land);
     }));
   }
 
