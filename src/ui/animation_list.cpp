@@ -20,13 +20,9 @@ AnimationList::AnimationList(ViewContext& context, QWidget* parent)
   // three-digit count.
   Label2 = Place(context.layout, new QLabel("Frames in Animation:", this), "Label2", 8, 16, 137, 13);
   ListAnim = Place(context.layout, new QListWidget(this), "ListAnim", 8, 32, 137, 161);
-  ListAnim->setAccessibleName("Animations:");
-  ListAnim->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListAnim->setUniformItemSizes(true);
-  PickRowOnKeyboardFocus(ListAnim);
+  MakePickList(ListAnim, "Animations:");
   connect(ListAnim, &QListWidget::itemSelectionChanged, this, [this] { RunGuarded([&] { Picked(); }); });
-  connect(&context.picked, &SelectionSignal::Changed, this,
-          [this](Selection::Part part) { RunGuarded([&] { SelectionChanged(part); }); });
+  FollowSelection(context, this, &AnimationList::SelectionChanged);
 }
 
 void AnimationList::SelectionChanged(Selection::Part part) {

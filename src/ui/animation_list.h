@@ -6,14 +6,12 @@
 #include <QGroupBox>
 
 #include "model/selection.h"
+#include "ui/view_context.h"
 
 class QLabel;
 class QListWidget;
 
 namespace halvesk {
-
-struct Program;
-struct ViewContext;
 
 class AnimationList : public QGroupBox {
   Q_OBJECT

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "model/selection.h"
+#include "ui/view_context.h"
 
 class QAction;
 class QMenu;
@@ -18,24 +19,19 @@ class QWidget;
 
 namespace halvesk {
 
-class Prompts;
-struct DocumentChange;
-struct Program;
-struct ViewContext;
+// The Edit menu and its commands by their given names, under which the
+// window shows them too.
+struct EditMenuControls {
+  QMenu* EditMenu = nullptr;
+  QAction *Undo1 = nullptr, *Redo1 = nullptr, *CopyCues1 = nullptr, *PasteCues1 = nullptr, *Retarget1 = nullptr;
+};
 
-class CueCommands : public QObject {
+class CueCommands : public QObject, public EditMenuControls {
   Q_OBJECT
 public:
   // Adds the Edit menu to bar; the dialogs open over window, and what was
   // done is told in status.
   CueCommands(ViewContext& context, QMenuBar* bar, QWidget* window, QStatusBar* status);
-
-  QMenu* EditMenu = nullptr;
-  QAction* Undo1 = nullptr;
-  QAction* Redo1 = nullptr;
-  QAction* CopyCues1 = nullptr;
-  QAction* PasteCues1 = nullptr;
-  QAction* Retarget1 = nullptr;
 
   // The sound Retarget starts from (the cue or sound in hand); none by default.
   std::function<std::optional<int16_t>()> SoundToRetarget;

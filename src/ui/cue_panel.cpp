@@ -28,7 +28,6 @@ CuePanel::CuePanel(ViewContext& context, QWidget* page)
     : QGroupBox("AnimCommand Sound List:", page), program_(context.program), prompts_(context.prompts) {
   FormLayout& layout = context.layout;
   ListSoundAnim = Place(layout, new QListWidget(this), "ListSoundAnim", 8, 16, 145, 89);
-  ListSoundAnim->setAccessibleName("AnimCommand Sound List:");
   GroupBox4 = Place(layout, new QGroupBox("AnimCommand Options:", this), "GroupBox4", 8, 112, 147, 97);
   Label1 = Place(layout, new QLabel("Frame:", GroupBox4), "Label1", 8, 16, 32, 13);
   CheckBox1 = Place(layout, new QCheckBox("Land", GroupBox4), "CheckBox1", 8, 40, 49, 17);
@@ -45,9 +44,7 @@ CuePanel::CuePanel(ViewContext& context, QWidget* page)
   Button1 = Place(layout, new QPushButton("<< Add", page), "Button1", 336, 48, 57, 25, true);
   Button2 = Place(layout, new QPushButton("<<Replace", page), "Button2", 336, 80, 57, 25, true);
   Button3 = Place(layout, new QPushButton("<<Delete", page), "Button3", 336, 112, 57, 25, true);
-  ListSoundAnim->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListSoundAnim->setUniformItemSizes(true);
-  PickRowOnKeyboardFocus(ListSoundAnim);
+  MakePickList(ListSoundAnim, "AnimCommand Sound List:");
   ListSoundAnim->installEventFilter(this);
 
   auto bind = [this](auto* sender, auto signal, void (CuePanel::*handler)()) {
@@ -65,10 +62,8 @@ CuePanel::CuePanel(ViewContext& context, QWidget* page)
   // Enter in "Frame:" applies it, as Update Changes does.
   bind(Edit1, &QLineEdit::returnPressed, &CuePanel::Button6Click);
 
-  connect(&context.doc, &DocumentSignal::Changed, this,
-          [this](const DocumentChange& change) { RunGuarded([&] { DocumentChanged(change); }); });
-  connect(&context.picked, &SelectionSignal::Changed, this,
-          [this](Selection::Part part) { RunGuarded([&] { SelectionChanged(part); }); });
+  FollowDocument(context, this, &CuePanel::DocumentChanged);
+  FollowSelection(context, this, &CuePanel::SelectionChanged);
   UpdateButtons();
 }
 

@@ -12,6 +12,7 @@
 
 #include "anim/cue_list.h"
 #include "model/selection.h"
+#include "ui/view_context.h"
 
 class QCheckBox;
 class QLabel;
@@ -21,28 +22,23 @@ class QPushButton;
 
 namespace halvesk {
 
-class Prompts;
-struct DocumentChange;
-struct Program;
-struct ViewContext;
+// The panel's controls by their given names; the window takes them as its
+// own.
+struct CuePanelControls {
+  QListWidget* ListSoundAnim = nullptr;  // the commands
+  QGroupBox* GroupBox4 = nullptr;        // "AnimCommand Options:"
+  QLabel* Label1 = nullptr;              // "Frame:"
+  QLineEdit* Edit1 = nullptr;            // the frame, beside it
+  QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr;                    // Land, Water
+  QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr;  // Add, Replace, Delete
+  QPushButton *Button5 = nullptr, *Button6 = nullptr;                      // Play Sound, Update Changes
+};
 
-class CuePanel : public QGroupBox {
+class CuePanel : public QGroupBox, public CuePanelControls {
   Q_OBJECT
 public:
   // The group lies on page, and so do the three edit buttons beside it.
   CuePanel(ViewContext& context, QWidget* page);
-
-  QListWidget* ListSoundAnim = nullptr;
-  QGroupBox* GroupBox4 = nullptr;
-  QLabel* Label1 = nullptr;
-  QCheckBox* CheckBox1 = nullptr;
-  QCheckBox* CheckBox2 = nullptr;
-  QPushButton* Button6 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  QPushButton* Button5 = nullptr;
-  QPushButton* Button1 = nullptr;
-  QPushButton* Button2 = nullptr;
-  QPushButton* Button3 = nullptr;
 
   // The handlers, named after their controls.
   void ListSoundAnimClick();

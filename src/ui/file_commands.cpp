@@ -107,8 +107,7 @@ FileCommands::FileCommands(ViewContext& context, QMainWindow* window)
   // What is read besides the level (the game's moveable names, the sound
   // names), made ready between reading a level and telling the views.
   program_.Doc.SetPreparer([this](Game game) { PrepareNames(game); });
-  connect(&context.doc, &DocumentSignal::Changed, this,
-          [this](const DocumentChange& change) { RunGuarded([&] { DocumentChanged(change); }); });
+  FollowDocument(context, this, &FileCommands::DocumentChanged);
   CreateRecovery();
 
   // What the last run left: the recent levels and the folders last used.

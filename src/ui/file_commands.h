@@ -20,6 +20,7 @@
 
 #include "level/level.h"
 #include "level/level_io.h"
+#include "ui/view_context.h"
 
 class QAction;
 class QDragEnterEvent;
@@ -33,12 +34,14 @@ class QTimer;
 
 namespace halvesk {
 
-class Prompts;
-struct DocumentChange;
-struct Program;
-struct ViewContext;
+// The File menu, its commands and its dialogs by their given names, under
+// which the window shows them too.
+struct FileMenuControls {
+  QMenu *File1 = nullptr, *RecentMenu = nullptr;
+  QAction *OpenTR1 = nullptr, *Guardar_TR = nullptr, *SaveAs1 = nullptr, *OpenSFX1 = nullptr, *Close1 = nullptr;
+};
 
-class FileCommands : public QObject {
+class FileCommands : public QObject, public FileMenuControls {
   Q_OBJECT
 public:
   // Adds the File menu to window's menu bar.
@@ -46,13 +49,7 @@ public:
   // The document may outlive the window: it no longer prepares for it.
   ~FileCommands() override;
 
-  QMenu* File1 = nullptr;
-  QAction* OpenTR1 = nullptr;
-  QAction* Guardar_TR = nullptr;
-  QAction* SaveAs1 = nullptr;
-  QMenu* RecentMenu = nullptr;
-  QAction* OpenSFX1 = nullptr;
-  QAction* Close1 = nullptr;
+  // Built when first used: one costs more than the rest of the window.
   QFileDialog* OpenDialog1 = nullptr;
   QFileDialog* SaveDialog1 = nullptr;
 

@@ -24,10 +24,7 @@ LevelSoundsView::LevelSoundsView(ViewContext& context, QWidget* parent)
     : QGroupBox("Used Sounds Levels:", parent), program_(context.program), prompts_(context.prompts) {
   FormLayout& layout = context.layout;
   ListBox1 = Place(layout, new QListWidget(this), "ListBox1", 8, 16, 137, 169);
-  ListBox1->setAccessibleName("Used Sounds Levels:");
-  ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListBox1->setUniformItemSizes(true);
-  PickRowOnKeyboardFocus(ListBox1);
+  MakePickList(ListBox1, "Used Sounds Levels:");
   SoundIdLabel = Place(layout, new QLabel("Sound &ID:", this), "SoundIdLabel", 8, 192, 53, 13);
   SoundIdField = Place(layout, new QLineEdit(this), "SoundIdField", 64, 188, 49, 21);
   SoundIdField->setAccessibleName("Sound ID:");
@@ -42,10 +39,8 @@ LevelSoundsView::LevelSoundsView(ViewContext& context, QWidget* parent)
   connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { RunGuarded([&] { ListBox1Click(); }); });
   connect(SoundIdField, &QLineEdit::textEdited, this, [this] { RunGuarded([&] { SoundIdFieldChange(); }); });
   connect(Button4, &QPushButton::clicked, this, [this] { RunGuarded([&] { Button4Click(); }); });
-  connect(&context.doc, &DocumentSignal::Changed, this,
-          [this](const DocumentChange& change) { RunGuarded([&] { DocumentChanged(change); }); });
-  connect(&context.picked, &SelectionSignal::Changed, this,
-          [this](Selection::Part part) { RunGuarded([&] { SelectionChanged(part); }); });
+  FollowDocument(context, this, &LevelSoundsView::DocumentChanged);
+  FollowSelection(context, this, &LevelSoundsView::SelectionChanged);
   Button4->setEnabled(false);
   Button4->setToolTip("Pick a sound first");
 }

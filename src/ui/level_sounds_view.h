@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "model/selection.h"
+#include "ui/view_context.h"
 
 class QLabel;
 class QLineEdit;
@@ -18,22 +19,20 @@ class QPushButton;
 
 namespace halvesk {
 
-class Prompts;
-struct DocumentChange;
-struct Program;
-struct ViewContext;
+// The level sounds' controls by their given names, which the window takes
+// as its own.
+struct LevelSoundsControls {
+  QListWidget* ListBox1 = nullptr;                       // the sounds
+  QLabel *SoundIdLabel = nullptr, *SoundInfo = nullptr;  // "Sound ID:", and the line under the group
+  QLineEdit* SoundIdField = nullptr;                     // any sound of the game, typed
+  QPushButton* Button4 = nullptr;                        // Play Sound
+};
 
-class LevelSoundsView : public QGroupBox {
+class LevelSoundsView : public QGroupBox, public LevelSoundsControls {
   Q_OBJECT
 public:
   // The group lies on parent, and so does the line under it.
   LevelSoundsView(ViewContext& context, QWidget* parent);
-
-  QListWidget* ListBox1 = nullptr;
-  QLabel* SoundIdLabel = nullptr;
-  QLineEdit* SoundIdField = nullptr;
-  QPushButton* Button4 = nullptr;
-  QLabel* SoundInfo = nullptr;
 
   void ListBox1Click();
   void SoundIdFieldChange();

@@ -39,4 +39,11 @@ public:
 
 void PickRowOnKeyboardFocus(QListWidget* list) { list->installEventFilter(new PickOnFocus(list)); }
 
+void MakePickList(QListWidget* list, const char* caption) {
+  list->setAccessibleName(caption);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setUniformItemSizes(true);
+  PickRowOnKeyboardFocus(list);
+}
+
 }  // namespace halvesk

@@ -14,6 +14,9 @@ int SelectedRow(const QListWidget* list);
 // Replaces a list's rows, reusing the rows it has (a level's few hundred
 // sounds are listed again on every open); nothing is left selected.
 void SetRows(QListWidget* list, const QStringList& rows);
+// A list of rows to pick one of, named caption for accessibility tools:
+// one row at a time, rows of one height, and picking on keyboard focus.
+void MakePickList(QListWidget* list, const char* caption);
 // A list reached with Tab, Shift+Tab or its shortcut while nothing in it
 // is picked picks its current row, or its first: the first Down then goes
 // to row 2 with row 1 already worked on.

@@ -27,10 +27,8 @@ MoveablePicker::MoveablePicker(ViewContext& context, bool editable, QWidget* par
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& typed) { RunGuarded([&] { Typed(typed); }); });
   }
   connect(this, &QComboBox::activated, this, [this] { RunGuarded([&] { Chosen(); }); });
-  connect(&context.doc, &DocumentSignal::Changed, this,
-          [this](const DocumentChange& change) { RunGuarded([&] { DocumentChanged(change); }); });
-  connect(&context.picked, &SelectionSignal::Changed, this,
-          [this](Selection::Part part) { RunGuarded([&] { SelectionChanged(part); }); });
+  FollowDocument(context, this, &MoveablePicker::DocumentChanged);
+  FollowSelection(context, this, &MoveablePicker::SelectionChanged);
 }
 
 // Another level: its moveables by name, from the catalogue of its game.

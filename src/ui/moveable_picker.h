@@ -7,14 +7,11 @@
 #include <QComboBox>
 
 #include "model/selection.h"
+#include "ui/view_context.h"
 
 class QStringListModel;
 
 namespace halvesk {
-
-struct DocumentChange;
-struct ViewContext;
-struct Program;
 
 class MoveablePicker : public QComboBox {
   Q_OBJECT

@@ -21,10 +21,8 @@ PreviewFollower::PreviewFollower(ViewContext& context, PreviewWindow* preview)
     const bool silent = playing && program_.Doc.LevelGame() != Game::TR1 && program_.Window.SfxPath.empty();
     preview_->SetNote(silent ? QString(kNoBankNote) : QString());
   };
-  connect(&context.doc, &DocumentSignal::Changed, this,
-          [this](const DocumentChange& change) { RunGuarded([&] { DocumentChanged(change); }); });
-  connect(&context.picked, &SelectionSignal::Changed, this,
-          [this](Selection::Part part) { RunGuarded([&] { SelectionChanged(part); }); });
+  FollowDocument(context, this, &PreviewFollower::DocumentChanged);
+  FollowSelection(context, this, &PreviewFollower::SelectionChanged);
 }
 
 void PreviewFollower::DocumentChanged(const DocumentChange& change) {

@@ -7,13 +7,11 @@
 #include <QObject>
 
 #include "model/selection.h"
+#include "ui/view_context.h"
 
 namespace halvesk {
 
 class PreviewWindow;
-struct DocumentChange;
-struct Program;
-struct ViewContext;
 
 class PreviewFollower : public QObject {
   Q_OBJECT
@@ -23,8 +21,8 @@ public:
 private:
   void DocumentChanged(const DocumentChange& change);
   void SelectionChanged(Selection::Part part);
-  void ShowSubject();
-  void FrameReached(int frame);
+  void ShowSubject();              // the chosen moveable in its animation
+  void FrameReached(int frame);  // its cues heard while it plays
 
   Program& program_;
   PreviewWindow* preview_;

@@ -76,13 +76,7 @@ PrincipalFrm::~PrincipalFrm() = default;
 
 void PrincipalFrm::CreateMenus() {
   files_ = new FileCommands(*context_, this);
-  File1 = files_->File1;
-  OpenTR1 = files_->OpenTR1;
-  Guardar_TR = files_->Guardar_TR;
-  SaveAs1 = files_->SaveAs1;
-  RecentMenu = files_->RecentMenu;
-  OpenSFX1 = files_->OpenSFX1;
-  Close1 = files_->Close1;
+  static_cast<FileMenuControls&>(*this) = *files_;
   files_->RememberWindow = [this](QSettings& settings) {
     settings.setValue("window/geometry", saveGeometry());
     settings.setValue("window/tab", TabControl1->currentIndex());
@@ -92,12 +86,7 @@ void PrincipalFrm::CreateMenus() {
   // Added between File and Help: undo and redo of the cue edits, and the
   // commands over cue sets.
   cues_ = new CueCommands(*context_, menuBar(), this, statusBar());
-  EditMenu = cues_->EditMenu;
-  Undo1 = cues_->Undo1;
-  Redo1 = cues_->Redo1;
-  CopyCues1 = cues_->CopyCues1;
-  PasteCues1 = cues_->PasteCues1;
-  Retarget1 = cues_->Retarget1;
+  static_cast<EditMenuControls&>(*this) = *cues_;
   ViewMenu = menuBar()->addMenu("&View");
   ViewMenu->setObjectName("ViewMenu");
   PreviewAction = ViewMenu->addAction("&Preview");
@@ -140,17 +129,7 @@ void PrincipalFrm::CreateControls() {
   ListMoveables->setAccessibleName("Moveables List");
   auto* cuePanel = Place(layout_, new CuePanel(c, tabPage_), "GroupBox3", 168, 32, 161, 249, true);
   GroupBox3 = cuePanel;
-  ListSoundAnim = cuePanel->ListSoundAnim;
-  GroupBox4 = cuePanel->GroupBox4;
-  Label1 = cuePanel->Label1;
-  CheckBox1 = cuePanel->CheckBox1;
-  CheckBox2 = cuePanel->CheckBox2;
-  Button6 = cuePanel->Button6;
-  Edit1 = cuePanel->Edit1;
-  Button5 = cuePanel->Button5;
-  Button1 = cuePanel->Button1;
-  Button2 = cuePanel->Button2;
-  Button3 = cuePanel->Button3;
+  static_cast<CuePanelControls&>(*this) = *cuePanel;
 
   auto* animations = Place(layout_, new AnimationList(c, client_), "GroupBox2", 8, 96, 153, 201);
   GroupBox2 = animations;
@@ -158,11 +137,7 @@ void PrincipalFrm::CreateControls() {
   ListAnim = animations->ListAnim;
   auto* sounds = Place(layout_, new LevelSoundsView(c, client_), "GroupBox5", 400, 48, 153, 249);
   GroupBox5 = sounds;
-  ListBox1 = sounds->ListBox1;
-  SoundIdLabel = sounds->SoundIdLabel;
-  SoundIdField = sounds->SoundIdField;
-  Button4 = sounds->Button4;
-  SoundInfo = sounds->SoundInfo;
+  static_cast<LevelSoundsControls&>(*this) = *sounds;
 
   // The Timeline tab: its view takes the page's middle, between the
   // animation list and the level sound list that stand over both pages;

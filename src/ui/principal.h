@@ -10,7 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "ui/cue_commands.h"
+#include "ui/cue_panel.h"
+#include "ui/file_commands.h"
 #include "ui/form_layout.h"
+#include "ui/level_sounds_view.h"
 #include "ui/list_rows.h"
 #include "ui/program.h"
 #include "ui/prompts.h"
@@ -46,7 +50,11 @@ class TimelineView;
 class UsesAndProblemsView;
 struct DocumentChange;
 
-class PrincipalFrm : public QMainWindow {
+class PrincipalFrm : public QMainWindow,
+                     public FileMenuControls,
+                     public EditMenuControls,
+                     public CuePanelControls,
+                     public LevelSoundsControls {
   Q_OBJECT
 public:
   PrincipalFrm(Program& program, Prompts& prompts, QWidget* parent = nullptr);
@@ -80,21 +88,10 @@ public:
   void ReadMe1Click();
   void About1Click();
 
-  // The controls, by their given names: the File menu's (file_commands).
-  QMenu* File1 = nullptr;
-  QAction* OpenTR1 = nullptr;
-  QAction* Guardar_TR = nullptr;
-  QAction* SaveAs1 = nullptr;
-  QMenu* RecentMenu = nullptr;
-  QAction* OpenSFX1 = nullptr;
-  QAction* Close1 = nullptr;
-  // The Edit menu's (cue_commands).
-  QMenu* EditMenu = nullptr;
-  QAction* Undo1 = nullptr;
-  QAction* Redo1 = nullptr;
-  QAction* CopyCues1 = nullptr;
-  QAction* PasteCues1 = nullptr;
-  QAction* Retarget1 = nullptr;
+  // The controls, by their given names: the File menu's (file_commands) and
+  // the Edit menu's (cue_commands) come with their bases, as do the cue
+  // panel's (cue_panel: the command list, its fields, Add, Replace, Delete,
+  // Update Changes and Play) and the level sounds' (level_sounds_view).
   QMenu* ViewMenu = nullptr;
   QAction* PreviewAction = nullptr;
   QMenu* Help1 = nullptr;
@@ -102,33 +99,16 @@ public:
   QAction* About1 = nullptr;
   QScrollArea* FormScroll = nullptr;
   QTabWidget* TabControl1 = nullptr;
-  // The first tab: the moveable picker in its box, the cue panel
-  // (cue_panel) and the three edit buttons beside it.
+  // The first tab: the moveable picker in its box and the cue panel's group.
   QGroupBox* GroupBox1 = nullptr;
   QComboBox* ListMoveables = nullptr;
   QGroupBox* GroupBox3 = nullptr;
-  QListWidget* ListSoundAnim = nullptr;
-  QGroupBox* GroupBox4 = nullptr;
-  QLabel* Label1 = nullptr;
-  QCheckBox* CheckBox1 = nullptr;
-  QCheckBox* CheckBox2 = nullptr;
-  QPushButton* Button6 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  QPushButton* Button5 = nullptr;
-  QPushButton* Button1 = nullptr;
-  QPushButton* Button2 = nullptr;
-  QPushButton* Button3 = nullptr;
   // Beside the tabs: the animation list (animation_list) and the level
   // sounds (level_sounds_view).
   QGroupBox* GroupBox2 = nullptr;
   QLabel* Label2 = nullptr;
   QListWidget* ListAnim = nullptr;
   QGroupBox* GroupBox5 = nullptr;
-  QListWidget* ListBox1 = nullptr;
-  QPushButton* Button4 = nullptr;
-  QLabel* SoundIdLabel = nullptr;
-  QLineEdit* SoundIdField = nullptr;
-  QLabel* SoundInfo = nullptr;
   // The Timeline tab (timeline_page), the Uses and Problems tab
   // (uses_problems_view), the preview window and the status line.
   QWidget* TimelinePage = nullptr;

@@ -25,10 +25,8 @@ TimelinePage::TimelinePage(ViewContext& context) : program_(context.program), pr
   Timeline->RowPicked = [this](int row) { RunGuarded([&] { TimelineRowPicked(row); }); };
   Timeline->MarkerMoved = [this](int row, int frame, bool byKey) { RunGuarded([&] { TimelineMarkerMoved(row, frame, byKey); }); };
   Timeline->RowPlayed = [this](int row) { RunGuarded([&] { TimelineRowPlayed(row); }); };
-  connect(&context.doc, &DocumentSignal::Changed, this,
-          [this](const DocumentChange& change) { RunGuarded([&] { DocumentChanged(change); }); });
-  connect(&context.picked, &SelectionSignal::Changed, this,
-          [this](Selection::Part part) { RunGuarded([&] { SelectionChanged(part); }); });
+  FollowDocument(context, this, &TimelinePage::DocumentChanged);
+  FollowSelection(context, this, &TimelinePage::SelectionChanged);
 }
 
 void TimelinePage::DocumentChanged(const DocumentChange& change) {

@@ -10,16 +10,13 @@
 #include <QWidget>
 
 #include "model/selection.h"
+#include "ui/view_context.h"
 
 class QGroupBox;
 
 namespace halvesk {
 
-class Prompts;
 class TimelineView;
-struct DocumentChange;
-struct Program;
-struct ViewContext;
 
 class TimelinePage : public QWidget {
   Q_OBJECT
@@ -36,8 +33,8 @@ public:
 private:
   void DocumentChanged(const DocumentChange& change);
   void SelectionChanged(Selection::Part part);
-  void ShowMarkers();
-  void ShowWaveform(int16_t id);
+  void ShowMarkers();              // the chosen animation's cues and ticks
+  void ShowWaveform(int16_t id);  // the sound in hand
 
   Program& program_;
   Prompts& prompts_;

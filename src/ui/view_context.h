@@ -4,12 +4,13 @@
 // places its controls at their 96-DPI coordinates.
 #pragma once
 
+#include "ui/application.h"
+#include "ui/document_signal.h"
 #include "ui/form_layout.h"
+#include "ui/selection_signal.h"
 
 namespace halvesk {
 
-class DocumentSignal;
-class SelectionSignal;
 class Prompts;
 struct Program;
 
@@ -28,6 +29,19 @@ W* Place(FormLayout& layout, W* widget, const char* name, int x, int y, int w, i
   widget->setObjectName(name);
   layout.Place(widget, x, y, w, h, inTabPage);
   return widget;
+}
+
+// Has view follow the document's reports, and the selection's: each runs
+// guarded, so an error is shown and the window goes on.
+template <class V>
+void FollowDocument(ViewContext& context, V* view, void (V::*changed)(const DocumentChange&)) {
+  QObject::connect(&context.doc, &DocumentSignal::Changed, view,
+                   [view, changed](const DocumentChange& change) { RunGuarded([&] { (view->*changed)(change); }); });
+}
+template <class V>
+void FollowSelection(ViewContext& context, V* view, void (V::*changed)(Selection::Part)) {
+  QObject::connect(&context.picked, &SelectionSignal::Changed, view,
+                   [view, changed](Selection::Part part) { RunGuarded([&] { (view->*changed)(part); }); });
 }
 
 }  // namespace halvesk
