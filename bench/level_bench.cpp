@@ -158,10 +158,11 @@ Subject Synthetic30MB() {
   return {"synthetic-30MB.tr2", testing::LayOutLevel(2, p).Bytes, 2};
 }
 
-// Heap bytes in use: small blocks plus those the allocator maps on its own.
+// Memory in use: the heap's small blocks, those the allocator maps on its
+// own, and the file buffers (a level's image) that are mapped apart.
 size_t HeapInUse() {
   const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
+  return m.uordblks + m.hblkhd + FileBuffer::BytesInUse();
 }
 
 // The memory an open level keeps: the heap in use after the document's open, with the

@@ -86,18 +86,28 @@ WriteWay SaveLevel(TR2_Nivel& level, const std::string& path, Game game, bool as
 LevelFile ReadLevelFile(const std::string& path) {
   return NamingTheFile(path, [&] {
     LevelFile file;
-    FileImage whole = ReadWholeFile(path);
-    if (whole.Data.empty() && !whole.Compressed) throw EInOutError(kReadBeyondEnd, std::string(kEmptyFileText) + " (" + path + ")");
+    // The file's bytes are the level's image, which its large blocks refer
+    // to; a container's image is what it unpacks to.
+    const std::shared_ptr<const FileBuffer> raw = ReadFileBuffer(path);
+    std::span<const uint8_t> image = raw->Bytes();
+    std::shared_ptr<const void> owner = raw;
+    FileImage whole;
+    if (IsZlibContainer(image)) {
+      whole = UnpackedImage(image, path);
+      const std::shared_ptr<const Bytes> unpacked = std::make_shared<const Bytes>(std::move(whole.Data));
+      image = *unpacked;
+      owner = ImageOwner(unpacked);
+    } else if (image.empty()) {
+      throw EInOutError(kReadBeyondEnd, std::string(kEmptyFileText) + " (" + path + ")");
+    }
     file.Compressed = whole.Compressed;
-    const std::shared_ptr<const Bytes> shared = std::make_shared<const Bytes>(std::move(whole.Data));
-    const std::span<const uint8_t> image(*shared);
     file.Version = VersionWordOf(image);
     const VersionVerdict verdict = ClassifyVersion(file.Version);
     if (!verdict.Layout) {
       file.Refusal = RefusalText(verdict.Why, path);
       return file;
     }
-    ReadLevelBytes(image, *verdict.Layout, file.Level, ImageOwner(shared));
+    ReadLevelBytes(image, *verdict.Layout, file.Level, owner);
     file.Level.ContainerTail = std::move(whole.ContainerTail);
     file.Level.TailInStream = whole.TailInStream;
     file.Layout = verdict.Layout;

@@ -158,13 +158,17 @@ FileImage ReadWholeFile(const std::string& path) {
   FileImage image;
   image.Data = ReadFileBytes(path);
   if (!IsZlibContainer(image.Data)) return image;
+  return UnpackedImage(image.Data, path);
+}
+
+FileImage UnpackedImage(std::span<const uint8_t> bytes, const std::string& path) {
   try {
+    FileImage image;
     size_t tail = 0;
-    std::vector<uint8_t> data = UnpackZlibContainer(image.Data, &tail);
+    image.Data = UnpackZlibContainer(bytes, &tail);
     // Whatever follows the stream (inside C or after it) is kept.
-    image.ContainerTail.assign(image.Data.begin() + static_cast<std::ptrdiff_t>(tail), image.Data.end());
-    image.TailInStream = static_cast<int32_t>(12 + static_cast<size_t>(ReadI32LE(image.Data.data() + 4)) - tail);
-    image.Data = std::move(data);
+    image.ContainerTail.assign(bytes.begin() + static_cast<std::ptrdiff_t>(tail), bytes.end());
+    image.TailInStream = static_cast<int32_t>(12 + static_cast<size_t>(ReadI32LE(bytes.data() + 4)) - tail);
     image.Compressed = true;
     return image;
   } catch (const EInOutError& e) {

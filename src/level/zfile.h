@@ -70,6 +70,8 @@ struct FileImage {
   int32_t TailInStream = 0;
 };
 FileImage ReadWholeFile(const std::string& path);
+// The image of a ZLIB container's bytes (IsZlibContainer), read from path.
+FileImage UnpackedImage(std::span<const uint8_t> bytes, const std::string& path);
 // The 12-byte container header for a stream of C bytes holding U data bytes.
 std::array<uint8_t, 12> ZlibContainerHeader(int32_t c, int32_t u);
 

@@ -22,9 +22,18 @@ void LevelDocument::Report(DocumentChange change) {
   for (const Listener& listener : now) listener(change);
 }
 
-std::optional<LevelDocument::Refused> LevelDocument::Open(const std::string& path) {
-  const std::optional<FileStamp> stamp = StampOf(path);
-  LevelFile file = ReadLevelFile(path);
+LevelDocument::FileRead LevelDocument::Read(const std::string& path) {
+  FileRead read;
+  read.Stamp = StampOf(path);
+  read.File = ReadLevelFile(path);
+  return read;
+}
+
+std::optional<LevelDocument::Refused> LevelDocument::Open(const std::string& path) { return Open(path, Read(path)); }
+
+std::optional<LevelDocument::Refused> LevelDocument::Open(const std::string& path, FileRead read) {
+  const std::optional<FileStamp>& stamp = read.Stamp;
+  LevelFile& file = read.File;
   if (!file.Layout) {
     const bool texturesOnly = file.Version == kVersionTextures;
     return Refused{texturesOnly ? Refusal::TexturesOnly : Refusal::NotALevel, file.Refusal};

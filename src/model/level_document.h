@@ -14,6 +14,7 @@
 
 #include "anim/edit_history.h"
 #include "level/level.h"
+#include "level/level_io.h"
 #include "level/level_layout.h"
 #include "platform/files.h"
 
@@ -59,6 +60,17 @@ public:
   // File errors, a file cut short and one of another layout raise, naming
   // the file, and change nothing either.
   std::optional<Refused> Open(const std::string& path);
+  // A level file as read for Open: its stamp, taken before it was read, and
+  // what the read gave. Reading is the slow part of an open and touches
+  // nothing of the document, so it may run ahead on another thread (the
+  // level named at start-up is read while the window is built).
+  struct FileRead {
+    std::optional<FileStamp> Stamp;
+    LevelFile File;
+  };
+  static FileRead Read(const std::string& path);
+  // Open with the file as read already; read raises what Read raised.
+  std::optional<Refused> Open(const std::string& path, FileRead read);
 
   // Makes the level a recovery file holds the document's level: named by
   // the level's own path and the stamp its file had when the edits began

@@ -101,6 +101,15 @@ void ReadFileBytesInto(const std::string& path, std::vector<uint8_t>& bytes) {
   ReadAt(file, 0, bytes.data(), bytes.size());
 }
 
+std::shared_ptr<const FileBuffer> ReadFileBuffer(const std::string& path) {
+  FileHandle file = OpenReadOnly(path);
+  const uint64_t length = FileLength(file);
+  if (length > static_cast<uint64_t>(INT32_MAX)) throw MakeIoError(kFileTooLarge, path);
+  auto buffer = std::make_shared<FileBuffer>(static_cast<size_t>(length));
+  ReadAt(file, 0, buffer->Data(), static_cast<size_t>(length));
+  return buffer;
+}
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   std::vector<uint8_t> bytes;
   ReadFileBytesInto(path, bytes);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -89,6 +90,34 @@ void ReadAt(const FileHandle& file, uint64_t offset, void* dest, size_t n);
 
 // Reads up to n bytes at offset and returns how many arrived (0 at or past the end).
 size_t ReadUpTo(const FileHandle& file, uint64_t offset, void* dest, size_t n);
+
+// Memory for a whole file's bytes, as a level is read into: where the
+// system can, its whole 2 MiB stretches are backed by large pages, so that
+// filling megabytes takes a few page faults instead of one for each 4 KiB
+// (on a virtual machine those faults cost more than the copy). The bytes
+// are not zeroed first.
+class FileBuffer {
+public:
+  explicit FileBuffer(size_t size);
+  ~FileBuffer();
+  FileBuffer(const FileBuffer&) = delete;
+  FileBuffer& operator=(const FileBuffer&) = delete;
+
+  uint8_t* Data() { return data_; }
+  std::span<const uint8_t> Bytes() const { return {data_, size_}; }
+  // The memory the live buffers' bytes take, in whole pages. Besides them
+  // the last buffer let go stays mapped for the next file read.
+  static size_t BytesInUse();
+
+private:
+  void* block_ = nullptr;  // as the system gave it
+  size_t blockSize_ = 0;
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+// Reads a whole file, without changing it, into such a buffer. A file over
+// 2 GiB is refused with code 103, as ReadFileBytes refuses it.
+std::shared_ptr<const FileBuffer> ReadFileBuffer(const std::string& path);
 
 // Reads a whole file without changing it. A file over 2 GiB is refused
 // with code 103.

@@ -5,6 +5,7 @@
 #include <time.h>
 #include <malloc.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <utility>
+#include <new>
 #include <cctype>
 
 #include "platform/errors.h"
@@ -103,6 +108,65 @@ uint64_t FileLength(const FileHandle& file) {
   if (::fstat(Fd(file), &st) != 0) RaiseErrno(errno, file.Path());
   return static_cast<uint64_t>(st.st_size);
 }
+
+namespace {
+constexpr size_t kLargePage = size_t{2} << 20;
+std::atomic<size_t> g_fileBufferBytes{0};
+
+// The last buffer let go, kept mapped for the next file of about its size:
+// reading level after level (a whole game checked, one level opened after
+// another) then fills pages that are present already.
+std::mutex g_spareMutex;
+void* g_spareBlock = nullptr;
+size_t g_spareSize = 0;
+
+size_t PagesOf(size_t n) { return (n + 4095) / 4096 * 4096; }
+}  // namespace
+
+// A mapping of its own, a large page longer than asked when the buffer
+// spans one, so that the data can start on a large-page boundary; its whole
+// large pages are offered to the kernel's transparent huge pages (ignored
+// where they are off). The tail past the last whole one keeps small pages,
+// so the buffer holds hardly more than the file.
+FileBuffer::FileBuffer(size_t size) : size_(size) {
+  const bool large = size >= kLargePage;
+  blockSize_ = std::max<size_t>(size + (large ? kLargePage : 0), 1);
+  {
+    const std::lock_guard<std::mutex> lock(g_spareMutex);
+    if (g_spareBlock && g_spareSize >= blockSize_ && g_spareSize <= 2 * blockSize_) {
+      block_ = std::exchange(g_spareBlock, nullptr);
+      blockSize_ = std::exchange(g_spareSize, 0);
+    }
+  }
+  if (!block_) {
+    block_ = ::mmap(nullptr, blockSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block_ == MAP_FAILED) throw std::bad_alloc();
+  }
+  auto start = reinterpret_cast<uintptr_t>(block_);
+  if (large) {
+    start = (start + kLargePage - 1) & ~(kLargePage - 1);
+#ifdef MADV_HUGEPAGE
+    ::madvise(reinterpret_cast<void*>(start), size / kLargePage * kLargePage, MADV_HUGEPAGE);
+#endif
+  }
+  data_ = reinterpret_cast<uint8_t*>(start);
+  g_fileBufferBytes += PagesOf(size_);
+}
+
+FileBuffer::~FileBuffer() {
+  g_fileBufferBytes -= PagesOf(size_);
+  {
+    const std::lock_guard<std::mutex> lock(g_spareMutex);
+    if (!g_spareBlock) {
+      g_spareBlock = block_;
+      g_spareSize = blockSize_;
+      return;
+    }
+  }
+  ::munmap(block_, blockSize_);
+}
+
+size_t FileBuffer::BytesInUse() { return g_fileBufferBytes; }
 
 size_t ReadUpTo(const FileHandle& file, uint64_t offset, void* dest, size_t n) {
   CheckFault(FileOp::Read, file.Path());

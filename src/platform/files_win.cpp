@@ -15,6 +15,8 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 
 namespace halvesk {
 namespace {
@@ -162,6 +164,24 @@ uint64_t FileLength(const FileHandle& file) {
   if (!GetFileSizeEx(H(file), &size)) RaiseLast(file.Path());
   return static_cast<uint64_t>(size.QuadPart);
 }
+
+namespace {
+std::atomic<size_t> g_fileBufferBytes{0};
+}  // namespace
+
+// Windows commits fresh pages cheaply as the read fills them: plain memory.
+FileBuffer::FileBuffer(size_t size) : blockSize_(std::max<size_t>(size, 1)), size_(size) {
+  block_ = new uint8_t[blockSize_];
+  data_ = static_cast<uint8_t*>(block_);
+  g_fileBufferBytes += size_;
+}
+
+FileBuffer::~FileBuffer() {
+  delete[] static_cast<uint8_t*>(block_);
+  g_fileBufferBytes -= size_;
+}
+
+size_t FileBuffer::BytesInUse() { return g_fileBufferBytes; }
 
 size_t ReadUpTo(const FileHandle& file, uint64_t offset, void* dest, size_t n) {
   CheckFault(FileOp::Read, file.Path());

@@ -251,7 +251,7 @@ void FileCommands::OpenTR1Click() {
   if (std::optional<std::string> path = ChooseFile(kLevelFilter, kLevelTitle, folder)) OpenLevel(*path);
 }
 
-void FileCommands::OpenLevel(const std::string& path) {
+void FileCommands::OpenLevel(const std::string& path, const std::function<LevelDocument::FileRead()>& read) {
   // Edits of this level that an earlier run kept, before the file itself.
   if (OfferRecoveries(path)) return;
   // A save that was killed while it wrote the level in place left the
@@ -274,7 +274,7 @@ void FileCommands::OpenLevel(const std::string& path) {
   // An error here (the file cannot be read, its container is damaged) and a
   // refused file leave the record, the lists, LevelPath, the history and
   // the saved mark as they were.
-  if (const std::optional<LevelDocument::Refused> refused = program_.Doc.Open(path)) {
+  if (const std::optional<LevelDocument::Refused> refused = program_.Doc.Open(path, read ? read() : LevelDocument::Read(path))) {
     // A file of no PC level (a PlayStation level, any other file) is told
     // under the program's name, as every other error is.
     const RefusalMessage message = MessageFor(refused->Why);

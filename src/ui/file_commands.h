@@ -20,6 +20,7 @@
 
 #include "level/level.h"
 #include "level/level_io.h"
+#include "model/level_document.h"
 #include "ui/view_context.h"
 
 class QAction;
@@ -64,8 +65,9 @@ public:
   void SaveAs1Click();
   void OpenSFX1Click();
   // The steps of the two Open commands after their dialogs, also used to
-  // open the files named on the command line.
-  void OpenLevel(const std::string& path);
+  // open the files named on the command line; read, when given, gives the
+  // file as read already (LevelDocument::Read), else it is read here.
+  void OpenLevel(const std::string& path, const std::function<LevelDocument::FileRead()>& read = {});
   void OpenSfx(const std::string& path);
   // True when the level may be replaced: nothing unsaved, or the user said
   // to save (and the save went through) or to discard.

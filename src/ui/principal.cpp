@@ -61,6 +61,11 @@ PrincipalFrm::PrincipalFrm(Program& program, Prompts& prompts, QWidget* parent)
   docSignal_ = new DocumentSignal(program_.Doc, this);
   selectionSignal_ = new SelectionSignal(program_.Picked, this);
   context_ = std::make_unique<ViewContext>(ViewContext{program_, prompts_, *docSignal_, *selectionSignal_, layout_});
+  // The layout is the window at 96 DPI with an 8-point font: every control
+  // is made with that font, the one font the window then loads.
+  QFont font = this->font();
+  font.setPointSizeF(8.0);
+  setFont(font);
   CreateMenus();
   CreateControls();
   SetGrowth();
@@ -221,9 +226,7 @@ bool PrincipalFrm::eventFilter(QObject* watched, QEvent* event) {
 // The layout above is the window at 96 DPI with an 8-point font; the form
 // grows by the factor the platform's font needs.
 void PrincipalFrm::ScaleLayout() {
-  QFont font = this->font();
-  font.setPointSizeF(8.0);
-  setFont(font);
+  const QFont& font = this->font();
   // The frame count label widens with its text; keep a three-digit count
   // inside its group.
   layout_.Need(QFontMetrics(font).horizontalAdvance("Num Frames in Animation: 999") + 16, 153);
@@ -345,7 +348,9 @@ void PrincipalFrm::TitleView() {
   setWindowModified(doc.Unsaved());
 }
 
-void PrincipalFrm::OpenLevel(const std::string& path) { files_->OpenLevel(path); }
+void PrincipalFrm::OpenLevel(const std::string& path, const std::function<LevelDocument::FileRead()>& read) {
+  files_->OpenLevel(path, read);
+}
 void PrincipalFrm::OpenSfx(const std::string& path) { files_->OpenSfx(path); }
 bool PrincipalFrm::OfferRecoveries(const std::string& levelPath) { return files_->OfferRecoveries(levelPath); }
 void PrincipalFrm::EndAtOnce() { files_->EndAtOnce(); }

@@ -64,8 +64,8 @@ public:
   void SetReadmeWindow(About* about) { readme_ = about; }
 
   // Opens a level file as File, Open does after its dialog (also the files
-  // named on the command line).
-  void OpenLevel(const std::string& path);
+  // named on the command line, read ahead: FileCommands::OpenLevel).
+  void OpenLevel(const std::string& path, const std::function<LevelDocument::FileRead()>& read = {});
   void OpenSfx(const std::string& path);
   // Offers the recoveries kept by earlier runs (of the level at levelPath
   // only, when given), each once a run: open, keep for later, or discard.

@@ -7,6 +7,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <filesystem>
+#include <future>
 
 #include "platform/files.h"
 
@@ -53,6 +54,26 @@ Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments
     prompts.Message(text, caption, icon);
   });
 
+  QCommandLineParser parser;
+  const QCommandLineOption sfx = DescribeCommandLine(parser);
+  const bool understood = parser.parse(arguments) && parser.positionalArguments().size() <= 1;
+  auto fullPath = [&](const QString& path) {
+#ifdef _WIN32
+    (void)rawArguments;
+    return PathBytes(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+#else
+    return std::filesystem::absolute(std::filesystem::path(RawArgument(path, rawArguments))).lexically_normal().string();
+#endif
+  };
+  // The level named is read while the window is built: reading megabytes
+  // is the slow part of opening it, and the other core is free meanwhile.
+  std::string level;
+  std::future<LevelDocument::FileRead> levelRead;
+  if (understood && !parser.positionalArguments().isEmpty()) {
+    level = fullPath(parser.positionalArguments().first());
+    levelRead = std::async(std::launch::async, [level] { return LevelDocument::Read(level); });
+  }
+
   Windows w;
   w.Principal = std::make_unique<PrincipalFrm>(program, prompts);
   w.Readme = std::make_unique<About>();
@@ -72,25 +93,14 @@ Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments
     });
   }
 
-  QCommandLineParser parser;
-  const QCommandLineOption sfx = DescribeCommandLine(parser);
-  if (!parser.parse(arguments) || parser.positionalArguments().size() > 1) {
+  if (!understood) {
     const std::string error = parser.errorText().isEmpty() ? "Only one level can be opened at a time" : parser.errorText().toStdString();
     prompts.Message(error + "\nUsage: halvesk [LEVEL] [--sfx BANK]", kApplicationTitle, MsgIcon::Warning);
     return w;
   }
-  auto fullPath = [&](const QString& path) {
-#ifdef _WIN32
-    (void)rawArguments;
-    return PathBytes(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-#else
-    return std::filesystem::absolute(std::filesystem::path(RawArgument(path, rawArguments))).lexically_normal().string();
-#endif
-  };
-  if (!parser.positionalArguments().isEmpty()) {
+  if (levelRead.valid()) {
     // Opening the level offers what earlier runs kept of its edits.
-    const std::string level = fullPath(parser.positionalArguments().first());
-    RunGuarded([&] { w.Principal->OpenLevel(level); });
+    RunGuarded([&] { w.Principal->OpenLevel(level, [&] { return levelRead.get(); }); });
   } else {
     // What earlier runs kept of unsaved edits is offered first.
     RunGuarded([&] { w.Principal->OfferRecoveries(); });

@@ -115,6 +115,36 @@ WriteWay Replace(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 // A save writes the file the user means: through a symbolic link to its
 // target, to every hard link of it, keeping owner, group and mode.
+// Whole files read into file buffers, one after another as a game's levels
+// are: each holds exactly its file's bytes, also where it takes over the
+// memory of one read before (larger, and holding other bytes), and the
+// memory counted is the live buffers' pages.
+TEST(Files, FileBuffersHoldExactlyTheirFile) {
+  TempDir dir;
+  auto bytesOf = [](size_t n, uint8_t seed) {
+    std::vector<uint8_t> b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 12));
+    return b;
+  };
+  const size_t before = FileBuffer::BytesInUse();
+  struct Case {
+    size_t Size;
+    uint8_t Seed;
+  };
+  for (const Case& c : {Case{0, 1}, Case{5, 2}, Case{(3u << 20) + 17, 3}, Case{(5u << 19) + 1, 4}, Case{(2u << 20), 5},
+                        Case{4096, 6}}) {
+    SCOPED_TRACE(c.Size);
+    const std::vector<uint8_t> want = bytesOf(c.Size, c.Seed);
+    WriteBytes(dir.File("f"), want);
+    const std::shared_ptr<const FileBuffer> got = ReadFileBuffer(dir.File("f"));
+    ASSERT_EQ(got->Bytes().size(), want.size());
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), got->Bytes().begin()));
+    EXPECT_EQ(FileBuffer::BytesInUse() - before, (c.Size + 4095) / 4096 * 4096);
+  }
+  EXPECT_EQ(FileBuffer::BytesInUse(), before);
+  EXPECT_THROW(ReadFileBuffer(dir.File("missing")), EInOutError);
+}
+
 TEST(Files, ReplaceKeepsLinksOwnerAndGroup) {
   TempDir dir;
   const std::string target = dir.File("level.tr2"), soft = dir.File("soft.tr2"), hard = dir.File("hard.tr2");
