@@ -91,9 +91,14 @@ void LevelSoundsView::SelectionChanged(Selection::Part part) {
   }
   // The line under the list describes the sound last brought into view:
   // the picked cue's or the level sound's; typed text that names no sound
-  // says what is wrong with it.
-  if (part == Selection::Part::Sound && !picked.SoundProblem().empty()) {
+  // says what is wrong with it. Another moveable leaves no cue of the one
+  // before described: the line goes back to the level sound, if any.
+  if ((part == Selection::Part::Sound || part == Selection::Part::Moveable) && !picked.SoundProblem().empty()) {
     ShowLine(Q(picked.SoundProblem()));
+    return;
+  }
+  if (part == Selection::Part::Moveable) {
+    ShowLine(program_.Doc.IsOpen() && picked.Sound() ? LookAtSound(program_, *picked.Sound()).Line : QString());
     return;
   }
   if (const std::optional<int16_t> id = SoundInHand(program_, part)) ShowLine(LookAtSound(program_, *id).Line);

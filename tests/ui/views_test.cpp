@@ -157,6 +157,33 @@ TEST_F(ViewsAlone, EachShowsWhatTheCoreSays) {
   }
 }
 
+// The line under the level sounds describes the sound in hand: a picked
+// cue's, until another moveable is chosen; then the picked level sound's,
+// or nothing.
+TEST_F(ViewsAlone, TheSoundLineFollowsWhatIsInHand) {
+  QWidget page;
+  LevelSoundsView sounds(*context, &page);
+  Program& p = *program;
+  ASSERT_FALSE(p.Doc.Open(paths[2]));
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    const char* line;
+  };
+  const Step steps[] = {
+      {"a cue of sound 5", [&] { p.Picked.ChooseMoveable(1), p.Picked.ChooseAnimation(122), p.Picked.ChooseCue(0); }, "Sound #5"},
+      {"another moveable, no sound picked", [&] { p.Picked.ChooseMoveable(3); }, ""},
+      {"sound 7 picked", [&] { sounds.ListBox1->setCurrentRow(3); }, "Sound #7"},
+      {"a cue of sound 5 again", [&] { p.Picked.ChooseMoveable(1), p.Picked.ChooseAnimation(122), p.Picked.ChooseCue(0); }, "Sound #5"},
+      {"another moveable: sound 7 again", [&] { p.Picked.ChooseMoveable(0); }, "Sound #7"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.run();
+    EXPECT_EQ(sounds.SoundInfo->text().section(QChar(0xB7), 0, 0).section(':', 0, 0).trimmed().toStdString(), s.line);
+  }
+}
+
 // Text typed under "Sound ID:" that names no sound is told on the buttons
 // of another view, through the selection alone.
 TEST_F(ViewsAlone, ATypedSoundsProblemReachesTheCuePanel) {
