@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   Runner run;
   // The groups of subcommands, in the order --help lists them.
-  for (void (*add)(CLI::App&, Runner&) : {AddListingCommands, AddEditCommands, AddAudioCommands, AddCheckCommand, AddPoseCommand})
+  for (void (*add)(CLI::App&, Runner&) : {AddListingCommands, AddEditCommands, AddAudioCommands, AddCheckCommand, AddPoseCommand,
+                                                    AddCompareCommand})
     add(app, run);
 
   try {

@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
@@ -456,6 +457,54 @@ TEST_F(Cli, ExportWritesTheSamplesInPlayOrder) {
   EXPECT_EQ(o.Status, 0) << o.Err;
   EXPECT_EQ(ReadBytes(dir.File("wav/sound0005-01.wav")), WaveImage({1, 2, 3, 4}));
   EXPECT_NE(Run({"export", level, "--sound", "5", "--out", dir.File("wav2")}).Err.find("SFX"), std::string::npos);
+}
+
+// compare: the cues of one level beside others of its game, moveable by
+// moveable as the games key them; exit 0 when the same, 1 when not (as
+// diff), 2 on an error.
+TEST_F(Cli, CompareTellsTheDifferencesAsDiffDoes) {
+  const std::string other = dir.File("other.tr2"), tr1 = dir.File("one.phd");
+  WriteBytes(other, CueLevelBytes(2));
+  WriteBytes(tr1, CueLevelBytes(1));
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    const char* out;  // a line the output holds
+  };
+  const Case before[] = {
+      {"the same cues", {"compare", level, other}, 0, "other.tr2: same"},
+      {"one moveable by index", {"compare", level, other, "--moveable", "1", "--animation", "3"}, 0, "other.tr2: same"},
+      {"another game", {"compare", level, tr1}, 2, ""},
+      {"a level that is not there", {"compare", level, dir.File("none.tr2")}, 2, ""},
+      {"an animation the moveable lacks", {"compare", level, other, "--moveable", "1", "--animation", "9"}, 2, ""},
+  };
+  for (const Case& c : before) {
+    SCOPED_TRACE(c.what);
+    const Outcome o = Run(c.args);
+    EXPECT_EQ(o.Status, c.status) << o.Err;
+    EXPECT_NE(o.Out.find(c.out), std::string::npos) << o.Out;
+    if (c.status == 2) {
+      EXPECT_EQ(std::count(o.Err.begin(), o.Err.end(), '\n'), 1) << o.Err;
+    }
+  }
+  // A cue added to the other level: told, in words and in JSON.
+  ASSERT_EQ(Run({"add", other, "--moveable", "1", "--animation", "3", "--frame", "9", "--sound", "1"}).Status, 0);
+  const Outcome told = Run({"compare", level, other});
+  EXPECT_EQ(told.Status, 1);
+  EXPECT_NE(told.Out.find("animation 3: differs"), std::string::npos) << told.Out;
+  EXPECT_NE(told.Out.find("  added: frame 9, sound 1, both"), std::string::npos) << told.Out;
+  const Outcome listed = Run({"compare", level, other, "--json"});
+  EXPECT_EQ(listed.Status, 1);
+  const json j = json::parse(listed.Out);
+  ASSERT_EQ(j.size(), 1u);
+  EXPECT_EQ(j[0]["moveable"], 1);
+  EXPECT_EQ(j[0]["animation"], 3);
+  EXPECT_EQ(j[0]["standing"], "differs");
+  EXPECT_EQ(j[0]["differences"][0]["change"], "added");
+  EXPECT_TRUE(j[0]["differences"][0]["here"].is_null());
+  EXPECT_EQ(j[0]["differences"][0]["there"]["frame"], 9);
+  EXPECT_EQ(ReadBytes(level), original);
 }
 
 TEST_F(Cli, HelpDescribesEverySubcommand) {

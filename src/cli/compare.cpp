@@ -1,0 +1,153 @@
+// compare: one level's cues beside other levels of the same game, moveable
+// by moveable (matched by object ID, whatever its index there) and
+// animation by animation. Exit 0 when every compared animation has the
+// same cues, 1 when some differ or cannot be compared as they are, as diff
+// does; 2 for an error (a level that cannot be read, a moveable not found).
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "anim/cue_compare.h"
+#include "cli/command.h"
+
+namespace halvesk::cli {
+namespace {
+
+using json = nlohmann::json;
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The moveable the command line names in level: its index (from 0) or its
+// name; a name that matches more than one is refused with the candidates.
+uint32_t MoveableNamed(const TR2_Nivel& level, const Mov_Descrip& names, const std::string& text) {
+  const uint32_t count = std::min<uint32_t>(level.NumMoveables, static_cast<uint32_t>(level.Moveables.size()));
+  if (!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+    const unsigned long index = std::stoul(text);
+    if (index >= count) throw Failure("no moveable " + text + " (the level has " + std::to_string(count) + ")");
+    return static_cast<uint32_t>(index);
+  }
+  std::vector<uint32_t> exact, partial;
+  for (uint32_t m = 0; m < count; ++m) {
+    const std::string name = Lower(MoveableCaption(names, level.Moveables[m].ObjectID));
+    if (name == Lower(text)) exact.push_back(m);
+    if (name.find(Lower(text)) != std::string::npos) partial.push_back(m);
+  }
+  const std::vector<uint32_t>& found = exact.empty() ? partial : exact;
+  if (found.size() == 1) return found[0];
+  if (found.empty()) throw Failure("no moveable is named \"" + text + "\"");
+  std::string candidates;
+  for (const uint32_t m : found)
+    candidates += (candidates.empty() ? "" : ", ") + std::to_string(m) + " (" + MoveableCaption(names, level.Moveables[m].ObjectID) + ")";
+  throw Failure("\"" + text + "\" names more than one moveable: " + candidates);
+}
+
+json CueJson(const std::optional<CueRow>& c) {
+  if (!c) return nullptr;
+  return {{"frame", c->Frame}, {"sound", c->Sound}, {"condition", ConditionName(c->Where)}};
+}
+
+std::string CueText(const CueRow& c) {
+  return "frame " + std::to_string(c.Frame) + ", sound " + std::to_string(c.Sound) + ", " + ConditionName(c.Where);
+}
+
+struct Options {
+  std::string Level;
+  std::vector<std::string> Others;
+  std::string Moveable;
+  int32_t Animation = 0;
+  std::string Catalogue;
+  bool Json = false;
+};
+
+int Compare(const Options& o) {
+  const LevelFile here = ReadOrFail(o.Level);
+  const Mov_Descrip names = NamesFor(here, o.Catalogue);
+  const TR2_Nivel& level = here.Level;
+  std::vector<uint32_t> moveables;
+  if (!o.Moveable.empty()) {
+    moveables.push_back(MoveableNamed(level, names, o.Moveable));
+  } else {
+    for (uint32_t m = 0; m < level.NumMoveables && m < level.Moveables.size(); ++m)
+      if (AnimationCountOf(level, static_cast<int32_t>(m)) > 0) moveables.push_back(m);
+  }
+  if (o.Animation != 0 && moveables.size() == 1 && LevelAnimationOf(level, moveables[0], o.Animation) < 0)
+    throw Failure("moveable " + std::to_string(moveables[0]) + " has no animation " + std::to_string(o.Animation));
+  json all = json::array();
+  bool differ = false;
+  for (const std::string& path : o.Others) {
+    const LevelFile other = ReadOrFail(path);
+    if (GameOfFile(other) != GameOfFile(here))
+      throw Failure(path + " is a TR" + std::to_string(GameNumber(other)) + " level, " + o.Level + " a TR" +
+                    std::to_string(GameNumber(here)) + " one: their moveables and sounds are not the same");
+    bool levelDiffers = false;
+    for (const uint32_t m : moveables) {
+      const std::string what = "moveable " + std::to_string(m) + " (" + MoveableCaption(names, level.Moveables[m].ObjectID) + ")";
+      const int32_t count = AnimationCountOf(level, static_cast<int32_t>(m));
+      for (int32_t a = o.Animation ? o.Animation : 1; a <= (o.Animation ? o.Animation : count); ++a) {
+        const AnimationComparison c = CompareAnimation(level, m, a, other.Level);
+        // Every level has its own enemies: a moveable it lacks is told only
+        // when it was asked for.
+        if (c.Standing == AnimationStanding::MoveableAbsent && o.Moveable.empty()) break;
+        if (c.Standing == AnimationStanding::Same) continue;
+        levelDiffers = true;
+        json entry = {{"level", path},
+                      {"moveable", m},
+                      {"object_id", level.Moveables[m].ObjectID},
+                      {"other_moveable", c.OtherMoveable ? json(*c.OtherMoveable) : json(nullptr)},
+                      {"animation", a},
+                      {"standing", StandingName(c.Standing)},
+                      {"differences", json::array()}};
+        if (!o.Json) std::printf("%s: %s animation %d: %s\n", path.c_str(), what.c_str(), a, StandingName(c.Standing));
+        for (const CueDifference& d : c.Differences) {
+          entry["differences"].push_back({{"change", CueMismatchName(d.Change)}, {"here", CueJson(d.Here)}, {"there", CueJson(d.There)}});
+          if (o.Json) continue;
+          std::string line = std::string("  ") + CueMismatchName(d.Change) + ": ";
+          if (d.Here) line += CueText(*d.Here);
+          if (d.Here && d.There) line += " -> ";
+          if (d.There) line += CueText(*d.There);
+          std::printf("%s\n", line.c_str());
+        }
+        all.push_back(std::move(entry));
+        // Without the moveable there is no animation to look at further.
+        if (c.Standing == AnimationStanding::MoveableAbsent) break;
+      }
+    }
+    if (!levelDiffers && !o.Json) std::printf("%s: same\n", path.c_str());
+    differ = differ || levelDiffers;
+  }
+  if (o.Json) std::printf("%s\n", all.dump(2).c_str());
+  return differ ? 1 : 0;
+}
+
+}  // namespace
+
+void AddCompareCommand(CLI::App& app, Runner& run) {
+  auto o = std::make_shared<Options>();
+  CLI::App* compare = app.add_subcommand(
+      "compare", "Compare a level's cues with other levels of its game, moveable by moveable (matched by object ID); "
+                 "exit 0 when the same, 1 when they differ, 2 on an error");
+  compare->add_option("LEVEL", o->Level, "The level compared from")->required();
+  compare->add_option("OTHER", o->Others, "The levels compared with it")->required();
+  compare->add_option("--moveable", o->Moveable, "One moveable of LEVEL: its index (from 0) or its name (default: every one)");
+  compare->add_option("--animation", o->Animation, "One animation of the moveable, from 1 (default: every one)")->check(CLI::PositiveNumber);
+  compare->add_option("--catalogue", o->Catalogue, "The moveable names (default: trresources.lst beside the tool)");
+  compare->add_flag("--json", o->Json, "Print JSON for scripts");
+  compare->callback([o, &run] {
+    run = [o] {
+      try {
+        return Compare(*o);
+      } catch (const std::exception& e) {
+        // 1 means "they differ" here, as diff's does: errors say 2.
+        std::fprintf(stderr, "halvesk-cli: %s\n", e.what());
+        return 2;
+      }
+    };
+  });
+}
+
+}  // namespace halvesk::cli
