@@ -8,13 +8,25 @@
 #include <memory>
 
 #include "level/level_check.h"
+#include "platform/files.h"
 
 using json = nlohmann::ordered_json;
 
 namespace halvesk::cli {
 namespace {
 
-int Check(const std::vector<std::string>& paths, bool asJson) {
+int Check(const std::vector<std::string>& given, bool asJson) {
+  // A folder stands for the levels in it: a game checked at once.
+  std::vector<std::string> paths;
+  for (const std::string& path : given) {
+    if (!IsFolder(path)) {
+      paths.push_back(path);
+      continue;
+    }
+    const std::vector<std::string> levels = LevelFilesIn(path);
+    if (levels.empty()) throw Failure(path + ": no level files (.phd, .tr2, .tub) in this folder");
+    paths.insert(paths.end(), levels.begin(), levels.end());
+  }
   bool allOk = true;
   json results = json::array();
   // One file buffer and one record for all the levels: each reuses the
@@ -61,7 +73,7 @@ void AddCheckCommand(CLI::App& app, Runner& run) {
   };
   auto o = std::make_shared<Options>();
   CLI::App* check = app.add_subcommand("check", "Read each level and check that writing it back gives the same bytes");
-  check->add_option("LEVEL", o->Files, "Level files")->required();
+  check->add_option("LEVEL", o->Files, "Level files, or folders of them (a game's levels)")->required();
   check->add_flag("--json", o->Json, "Print JSON for scripts");
   check->callback([o, &run] { run = [o] { return Check(o->Files, o->Json); }; });
 }

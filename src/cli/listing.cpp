@@ -10,6 +10,8 @@
 
 #include "anim/cue_apply.h"
 #include "anim/cue_review.h"
+#include "level/level_check.h"
+#include "platform/files.h"
 #include "sound/playback.h"
 
 using json = nlohmann::ordered_json;
@@ -111,13 +113,42 @@ int Sounds(const LevelArgs& a) {
   return 0;
 }
 
+json ProblemsOf(const LevelFile& f) {
+  json problems = json::array();
+  for (const CueProblem& p : FindProblems(f.Level, GameOfFile(f)))
+    problems.push_back({{"moveable", p.Moveable}, {"animation", p.Animation}, {"cue", p.Cue ? json(*p.Cue) : json(nullptr)}, {"problem", p.What}});
+  return problems;
+}
+
+// A folder's levels, one line each: how many problems, or why the level
+// was refused. Exit status 1 when any has a problem or was refused.
+int LintFolder(const LevelArgs& a) {
+  const std::vector<std::string> levels = LevelFilesIn(a.Path);
+  if (levels.empty()) throw Failure(a.Path + ": no level files (.phd, .tr2, .tub) in this folder");
+  json all = json::array();
+  bool clean = true;
+  for (const std::string& path : levels) {
+    json entry = {{"file", path}};
+    try {
+      const json problems = ProblemsOf(ReadOrFail(path));
+      entry["problems"] = problems;
+      clean = clean && problems.empty();
+      if (!a.Json) std::printf("%zu problem%s\t%s\n", problems.size(), problems.size() == 1 ? "" : "s", path.c_str());
+    } catch (const std::exception& e) {
+      entry["refused"] = e.what();
+      clean = false;
+      if (!a.Json) std::printf("REFUSED %s\n", e.what());
+    }
+    all.push_back(std::move(entry));
+  }
+  if (a.Json) std::printf("%s\n", all.dump(2).c_str());
+  return clean ? 0 : 1;
+}
+
 // The cues a modder should look at.
 int Lint(const LevelArgs& a) {
-  const LevelFile f = ReadOrFail(a.Path);
-  const TR2_Nivel& l = f.Level;
-  json problems = json::array();
-  for (const CueProblem& p : FindProblems(l, GameOfFile(f)))
-    problems.push_back({{"moveable", p.Moveable}, {"animation", p.Animation}, {"cue", p.Cue ? json(*p.Cue) : json(nullptr)}, {"problem", p.What}});
+  if (IsFolder(a.Path)) return LintFolder(a);
+  const json problems = ProblemsOf(ReadOrFail(a.Path));
   if (a.Json) {
     std::printf("%s\n", problems.dump(2).c_str());
   } else {

@@ -1,5 +1,6 @@
 #include "level/level_check.h"
 
+#include <cctype>
 #include <span>
 
 #include "level/level_io.h"
@@ -40,6 +41,20 @@ LevelCheck CheckLevelFile(const std::string& path, std::vector<uint8_t>& buffer,
     c.Message = e.what();
   }
   return c;
+}
+
+std::vector<std::string> LevelFilesIn(const std::string& folder) {
+  const char last = folder.empty() ? '/' : folder.back();
+  const std::string prefix = last == '/' || last == '\\' ? folder : folder + "/";
+  std::vector<std::string> levels;
+  for (const std::string& name : FilesInFolder(folder)) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) continue;
+    std::string ending = name.substr(dot);
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ending == ".phd" || ending == ".tr2" || ending == ".tub") levels.push_back(prefix + name);
+  }
+  return levels;
 }
 
 }  // namespace halvesk

@@ -24,4 +24,9 @@ struct LevelCheck {
 // file is a Refused answer, never raised.
 LevelCheck CheckLevelFile(const std::string& path, std::vector<uint8_t>& buffer, TR2_Nivel& scratch);
 
+// The level files directly in folder (named .phd, .tr2 or .tub, in any
+// case; a ZLIB container is named as the level it holds), as paths, in
+// byte order of their names: a game's levels, as its folder holds them.
+std::vector<std::string> LevelFilesIn(const std::string& folder);
+
 }  // namespace halvesk

@@ -29,6 +29,9 @@ void ClearFileFaults();
 
 bool FileExists(const std::string& path);
 bool IsFolder(const std::string& path);
+// The names of the regular files directly in folder, in byte order; a
+// folder that cannot be read raises, naming it.
+std::vector<std::string> FilesInFolder(const std::string& folder);
 
 // What tells a file's content apart without reading it: where it lies, its
 // size and its modification time. Equal stamps mean the file was not

@@ -507,6 +507,40 @@ TEST_F(Cli, CompareTellsTheDifferencesAsDiffDoes) {
   EXPECT_EQ(ReadBytes(level), original);
 }
 
+// check and lint of a folder walk its level files (any case of .phd, .tr2,
+// .tub), one line each, and leave its other files alone.
+TEST_F(Cli, CheckAndLintWalkAFoldersLevels) {
+  const std::string game = dir.File("game");
+  std::filesystem::create_directory(game);
+  WriteBytes(game + "/B.TR2", CueLevelBytes(2));
+  WriteBytes(game + "/a.tr2", CueLevelBytes(2));
+  WriteBytes(game + "/notes.txt", {'h', 'i'});
+  WriteBytes(game + "/bad.tub", {1, 2, 3, 4, 5, 6, 7, 8});
+  const Outcome checked = Run({"check", game});
+  EXPECT_EQ(checked.Status, 1);  // one of them is refused
+  EXPECT_EQ(checked.Out.substr(0, checked.Out.find('\n')), "OK TR2 " + game + "/B.TR2");
+  EXPECT_NE(checked.Out.find("OK TR2 " + game + "/a.tr2\n"), std::string::npos) << checked.Out;
+  EXPECT_NE(checked.Out.find("REFUSED"), std::string::npos);
+  EXPECT_EQ(checked.Out.find("notes.txt"), std::string::npos);
+  const Outcome linted = Run({"lint", game});
+  EXPECT_EQ(linted.Status, 1);
+  EXPECT_NE(linted.Out.find("problem"), std::string::npos) << linted.Out;
+  EXPECT_NE(linted.Out.find("\t" + game + "/a.tr2\n"), std::string::npos) << linted.Out;
+  EXPECT_NE(linted.Out.find("REFUSED"), std::string::npos) << linted.Out;
+  const json listed = json::parse(Run({"lint", game, "--json"}).Out);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0]["file"], game + "/B.TR2");
+  EXPECT_FALSE(listed[0]["problems"].empty());
+  EXPECT_TRUE(listed[2].contains("refused"));
+  // A folder without levels is told, on one line.
+  std::filesystem::create_directory(dir.File("empty"));
+  for (const char* sub : {"check", "lint"}) {
+    const Outcome o = Run({sub, dir.File("empty")});
+    EXPECT_EQ(o.Status, 1) << sub;
+    EXPECT_EQ(o.Err, "halvesk-cli: " + dir.File("empty") + ": no level files (.phd, .tr2, .tub) in this folder\n") << sub;
+  }
+}
+
 TEST_F(Cli, HelpDescribesEverySubcommand) {
   const Outcome o = Run({"--help"});
   EXPECT_EQ(o.Status, 0);
