@@ -88,6 +88,8 @@ int Compare(const Options& o) {
     for (const uint32_t m : moveables) {
       const std::string what = "moveable " + std::to_string(m) + " (" + MoveableCaption(names, level.Moveables[m].ObjectID) + ")";
       const int32_t count = AnimationCountOf(level, static_cast<int32_t>(m));
+      // One animation asked of every moveable: those with fewer are passed over.
+      if (o.Animation > count) continue;
       for (int32_t a = o.Animation ? o.Animation : 1; a <= (o.Animation ? o.Animation : count); ++a) {
         const AnimationComparison c = CompareAnimation(level, m, a, other.Level);
         // Every level has its own enemies: a moveable it lacks is told only

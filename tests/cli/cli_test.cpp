@@ -475,6 +475,7 @@ TEST_F(Cli, CompareTellsTheDifferencesAsDiffDoes) {
   const Case before[] = {
       {"the same cues", {"compare", level, other}, 0, "other.tr2: same"},
       {"one moveable by index", {"compare", level, other, "--moveable", "1", "--animation", "3"}, 0, "other.tr2: same"},
+      {"one animation of every moveable that has it", {"compare", level, other, "--animation", "5"}, 0, "other.tr2: same"},
       {"another game", {"compare", level, tr1}, 2, ""},
       {"a level that is not there", {"compare", level, dir.File("none.tr2")}, 2, ""},
       {"an animation the moveable lacks", {"compare", level, other, "--moveable", "1", "--animation", "9"}, 2, ""},
