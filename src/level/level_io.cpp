@@ -1,5 +1,6 @@
 #include "level/level_io.h"
 
+#include <array>
 #include <span>
 
 #include "level/level_layout.h"
@@ -54,33 +55,66 @@ std::string RefusalText(Refusal why, const std::string& path) {
   return text + ": " + FileNameOf(path) + kNotALevel;
 }
 
-WriteWay SaveLevel(TR2_Nivel& level, const std::string& path, Game game, bool asContainer) {
-  size_t size = 0;
-  WriteWay way = WriteWay::Replaced;
+namespace {
+
+// A level's file content as pieces, with what they point into besides the
+// level itself.
+struct LevelContent {
+  LevelPieces Plain;
+  std::array<uint8_t, 12> Header{};
+  std::vector<uint8_t> Stream;
+  size_t Size = 0;  // the level's own bytes, unpacked
+};
+
+LevelContent ContentOf(const TR2_Nivel& level, const std::string& path, Game game, bool asContainer) {
+  LevelContent c;
   if (asContainer) {
     const std::vector<uint8_t> bytes = WriteLevelBytes(level, game);
-    size = bytes.size();
-    const std::vector<uint8_t> stream = CompressBuffer(bytes);
-    if (stream.size() + level.ContainerTail.size() > static_cast<size_t>(INT32_MAX) - 12) throw MakeIoError(kFileTooLarge, path);
-    const auto header = ZlibContainerHeader(static_cast<int32_t>(stream.size()) + level.TailInStream, static_cast<int32_t>(size));
-    std::span<const uint8_t> pieces[] = {header, stream, level.ContainerTail};
-    way = ReplaceFileContents(path, pieces);
+    c.Size = bytes.size();
+    c.Stream = CompressBuffer(bytes);
+    if (c.Stream.size() + level.ContainerTail.size() > static_cast<size_t>(INT32_MAX) - 12) throw MakeIoError(kFileTooLarge, path);
+    c.Header = ZlibContainerHeader(static_cast<int32_t>(c.Stream.size()) + level.TailInStream, static_cast<int32_t>(c.Size));
+    c.Plain.Pieces = {c.Header, c.Stream, level.ContainerTail};
   } else {
     // A plain file is written straight from the record: its large blocks go
     // to disk from where they lie, with no image of the whole file built.
     // What followed a container's stream follows the level's own bytes.
-    LevelPieces pieces = GatherLevelBytes(level, game);
-    if (pieces.Size + level.ContainerTail.size() > static_cast<size_t>(INT32_MAX)) throw MakeIoError(kFileTooLarge, path);
-    size = pieces.Size;
-    if (!level.ContainerTail.empty()) pieces.Pieces.push_back(level.ContainerTail);
-    way = ReplaceFileContents(path, pieces.Pieces);
+    c.Plain = GatherLevelBytes(level, game);
+    if (c.Plain.Size + level.ContainerTail.size() > static_cast<size_t>(INT32_MAX)) throw MakeIoError(kFileTooLarge, path);
+    c.Size = c.Plain.Size;
+    if (!level.ContainerTail.empty()) c.Plain.Pieces.push_back(level.ContainerTail);
   }
-  // TR1 ends with the samples, their index count and indices, then the
-  // trailing bytes.
+  return c;
+}
+
+// TR1 ends with the samples, their index count and indices, then the
+// trailing bytes: where the samples now lie in the written file.
+void NoteSamplesBase(TR2_Nivel& level, Game game, size_t size) {
   if (game == Game::TR1 && level.NumSamples != 0)
     level.SamplesBase = static_cast<int32_t>(size - level.Trailing.size() - 4 * size_t{level.NumSampleIndices} - 4 -
                                              level.NumSamples);
+}
+
+}  // namespace
+
+WriteWay SaveLevel(TR2_Nivel& level, const std::string& path, Game game, bool asContainer) {
+  const LevelContent content = ContentOf(level, path, game, asContainer);
+  const WriteWay way = ReplaceFileContents(path, content.Plain.Pieces);
+  NoteSamplesBase(level, game, content.Size);
   return way;
+}
+
+std::vector<WriteWay> SaveLevels(std::span<const LevelToSave> levels, std::span<const std::vector<uint8_t>> previous) {
+  std::vector<LevelContent> contents;
+  std::vector<NewContents> files;
+  contents.reserve(levels.size());
+  for (const LevelToSave& l : levels) {
+    contents.push_back(ContentOf(*l.Level, l.Path, l.Layout, l.AsContainer));
+    files.push_back({l.Path, contents.back().Plain.Pieces});
+  }
+  std::vector<WriteWay> ways = ReplaceFilesTogether(files, previous);
+  for (size_t i = 0; i < levels.size(); ++i) NoteSamplesBase(*levels[i].Level, levels[i].Layout, contents[i].Size);
+  return ways;
 }
 
 LevelFile ReadLevelFile(const std::string& path) {

@@ -1,7 +1,9 @@
 // Loading and saving a level file.
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "level/level.h"
 #include "level/level_layout.h"
@@ -21,6 +23,17 @@ namespace halvesk {
 // the bytes after its stream put back. A level over 2 GiB is refused with
 // code 103.
 WriteWay SaveLevel(TR2_Nivel& level, const std::string& path, Game game, bool asContainer = false);
+
+// Several levels written as SaveLevel writes each, all or none (see
+// ReplaceFilesTogether): previous[i] is what levels[i]'s file held when it
+// was read, put back should a later file fail.
+struct LevelToSave {
+  TR2_Nivel* Level = nullptr;
+  std::string Path;
+  Game Layout = Game::TR1;
+  bool AsContainer = false;
+};
+std::vector<WriteWay> SaveLevels(std::span<const LevelToSave> levels, std::span<const std::vector<uint8_t>> previous);
 
 // The message a refused file is told with: "This level only contains
 // Textures" (caption "Wrong File", warning) or "Error Reading File" (caption

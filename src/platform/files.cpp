@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/file_faults.h"
@@ -71,6 +73,46 @@ std::string PathInFolder(const std::string& folder, const std::string& name) {
 void InjectFileFault(FileOp op, int code, int skip) { detail::Faults()[static_cast<size_t>(op)] = detail::Fault{true, code, skip}; }
 
 void ClearFileFaults() { detail::Faults() = {}; }
+
+std::vector<WriteWay> ReplaceFilesTogether(std::span<const NewContents> files, std::span<const std::vector<uint8_t>> previous) {
+  if (previous.size() != files.size()) throw std::logic_error("ReplaceFilesTogether: one previous content per file");
+  std::vector<StagedContent> staged;
+  staged.reserve(files.size());
+  std::vector<WriteWay> ways;
+  size_t placed = 0;
+  try {
+    for (const NewContents& f : files) staged.push_back(StageFileContents(f.Path, f.Pieces));
+    for (; placed < staged.size(); ++placed) ways.push_back(staged[placed].PutInPlace());
+  } catch (const EInOutError& e) {
+    std::string text = e.what();
+    std::string lost;
+    for (size_t i = placed; i-- > 0;) {
+      try {
+        std::span<const uint8_t> old[] = {previous[i]};
+        ReplaceFileContents(files[i].Path, old);
+      } catch (const std::exception& back) {
+        lost += "; " + files[i].Path + " could not be put back as it was: " + back.what();
+      }
+    }
+    text += lost.empty() ? "; no file was changed" : lost;
+    throw EInOutError(e.ErrorCode, text);
+  }
+  return ways;
+}
+
+StagedContent& StagedContent::operator=(StagedContent&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    path_ = std::move(other.path_);
+    temp_ = std::exchange(other.temp_, {});
+    pieces_ = std::move(other.pieces_);
+    file_ = std::move(other.file_);
+    way_ = other.way_;
+    exists_ = other.exists_;
+    done_ = std::exchange(other.done_, true);
+  }
+  return *this;
+}
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {

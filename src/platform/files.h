@@ -164,6 +164,56 @@ enum class Links { WriteThrough, Replace };
 WriteWay ReplaceFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces,
                              Links links = Links::WriteThrough);
 
+// A file's new content written beside it and flushed, not yet in place:
+// the first half of ReplaceFileContents, so that several files can be
+// written and then all put in place together, or none. Until PutInPlace
+// the file keeps its old content; a staged content that dies, or is
+// discarded, without being put in place removes its temporary file. A
+// file that is written in place (other hard links, a folder that takes no
+// new file) stages nothing: PutInPlace writes it then, from pieces, which
+// must outlive it.
+class StagedContent {
+public:
+  StagedContent() = default;
+  StagedContent(StagedContent&& other) noexcept { *this = std::move(other); }
+  StagedContent& operator=(StagedContent&& other) noexcept;
+  ~StagedContent() { Discard(); }
+
+  // The file that is meant (a symbolic link's target).
+  const std::string& Path() const { return path_; }
+  WriteWay Way() const { return way_; }
+  // Puts the new content in place as ReplaceFileContents does; on a
+  // failure the file keeps its old content and the error names it. Once
+  // only.
+  WriteWay PutInPlace();
+  void Discard();
+
+private:
+  friend StagedContent StageFileContents(const std::string&, std::span<const std::span<const uint8_t>>, Links);
+  std::string path_, temp_;
+  std::vector<std::span<const uint8_t>> pieces_;
+  FileHandle file_;
+  WriteWay way_ = WriteWay::Replaced;
+  bool exists_ = false;
+  bool done_ = false;
+};
+StagedContent StageFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces,
+                                Links links = Links::WriteThrough);
+
+// Replaces the contents of several files together, all or none: each new
+// content is staged (written beside its file and flushed) before any file
+// is touched, then each is put in place in order. When a step fails, the
+// files already put in place get their previous bytes back (previous[i],
+// as the caller read them), the staged ones are removed, and the error
+// raised names the file that failed and says that no file was changed
+// (or which could not be put back). Returns how each was written.
+struct NewContents {
+  std::string Path;
+  std::vector<std::span<const uint8_t>> Pieces;
+};
+std::vector<WriteWay> ReplaceFilesTogether(std::span<const NewContents> files,
+                                           std::span<const std::vector<uint8_t>> previous);
+
 // The ending of an in-place write's backup: LEVEL.halvesk-backup (then -2,
 // -3... while an older one is still there).
 inline constexpr const char* kBackupSuffix = ".halvesk-backup";

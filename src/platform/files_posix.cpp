@@ -446,8 +446,11 @@ void RemoveStaleTemporaries(const std::string& folder) {
 
 }  // namespace
 
-WriteWay ReplaceFileContents(const std::string& requested, std::span<const std::span<const uint8_t>> pieces, Links links) {
+StagedContent StageFileContents(const std::string& requested, std::span<const std::span<const uint8_t>> pieces, Links links) {
+  StagedContent staged;
   const std::string path = FileMeant(requested);
+  staged.path_ = path;
+  staged.pieces_.assign(pieces.begin(), pieces.end());
   // Keep the mode, owner and group of the file being replaced; a new file
   // gets the usual mode for the process's umask.
   mode_t mode = 0;
@@ -466,8 +469,8 @@ WriteWay ReplaceFileContents(const std::string& requested, std::span<const std::
     if (probe < 0) RaiseErrno(errno, path);
     ::close(probe);
     if (st.st_nlink > 1 && links == Links::WriteThrough) {
-      OverwriteInPlace(path, pieces, false);
-      return WriteWay::InPlace;
+      staged.way_ = WriteWay::InPlace;
+      return staged;
     }
   } else {
     mode = 0666 & ~kUmask;
@@ -480,8 +483,8 @@ WriteWay ReplaceFileContents(const std::string& requested, std::span<const std::
     // A level the user may write, in a folder where they may not make a
     // file: written in place, with its backup in the user's cache folder.
     if (exists && FolderRefusesNewFiles(errno)) {
-      OverwriteInPlace(path, pieces, true);
-      return WriteWay::InPlaceBackupInCache;
+      staged.way_ = WriteWay::InPlaceBackupInCache;
+      return staged;
     }
     RaiseErrno(errno, path);
   }
@@ -497,19 +500,49 @@ WriteWay ReplaceFileContents(const std::string& requested, std::span<const std::
       if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
     }
     ::fchmod(fd, mode);
-    // Renamed while still open and locked: no other process takes it for
-    // an abandoned temporary in between. Its content is on disk already.
-    CheckFault(FileOp::Rename, path);
-    if (::rename(temp.c_str(), path.c_str()) != 0) RaiseErrno(errno, path);
-    out.Close();
   } catch (...) {
     out.Close();
     ::unlink(temp.c_str());
     throw;
   }
+  // Kept open and locked until it is renamed: no other process takes it
+  // for an abandoned temporary in between.
+  staged.temp_ = temp;
+  staged.file_ = std::move(out);
+  staged.way_ = WriteWay::Replaced;
+  return staged;
+}
+
+WriteWay StagedContent::PutInPlace() {
+  if (done_) throw std::logic_error("staged content put in place twice");
+  done_ = true;
+  if (way_ != WriteWay::Replaced) {
+    OverwriteInPlace(path_, pieces_, way_ == WriteWay::InPlaceBackupInCache);
+    return way_;
+  }
+  try {
+    CheckFault(FileOp::Rename, path_);
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) RaiseErrno(errno, path_);
+    file_.Close();
+  } catch (...) {
+    Discard();
+    throw;
+  }
+  temp_.clear();
   // The rename itself reaches the disk with the folder.
-  SyncFolder(FolderOf(path));
+  SyncFolder(FolderOf(path_));
   return WriteWay::Replaced;
+}
+
+void StagedContent::Discard() {
+  done_ = true;
+  file_.Close();
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+WriteWay ReplaceFileContents(const std::string& requested, std::span<const std::span<const uint8_t>> pieces, Links links) {
+  return StageFileContents(requested, pieces, links).PutInPlace();
 }
 
 std::vector<std::string> InterruptedSaveBackups(const std::string& requested) {

@@ -223,7 +223,9 @@ size_t ReadUpTo(const FileHandle& file, uint64_t offset, void* dest, size_t n) {
   return done;
 }
 
-WriteWay ReplaceFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces, Links) {
+StagedContent StageFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces, Links) {
+  StagedContent staged;
+  staged.path_ = path;
   const std::wstring target = Wide(path);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   // INVALID_FILE_ATTRIBUTES says only that the attributes could not be read
@@ -244,10 +246,11 @@ WriteWay ReplaceFileContents(const std::string& path, std::span<const std::span<
     CloseHandle(probe);
     if (!disk) throw MakeIoError(kNotRegularFile, path);
   }
+  staged.exists_ = exists;
 
-  // A new file beside the old one, written and flushed, then put in its place.
-  // A temporary left by a killed run may carry the name this run would
-  // choose (process IDs are reused): the next name is tried.
+  // A new file beside the old one, written and flushed, later put in its
+  // place. A temporary left by a killed run may carry the name this run
+  // would choose (process IDs are reused): the next name is tried.
   static unsigned counter = 0;
   std::wstring temp;
   HANDLE h = INVALID_HANDLE_VALUE;
@@ -258,7 +261,6 @@ WriteWay ReplaceFileContents(const std::string& path, std::span<const std::span<
     if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) RaiseLast(path);
   }
   if (h == INVALID_HANDLE_VALUE) RaiseLast(path);
-  bool tempIsTheOnlyCopy = false;
   try {
     for (auto piece : pieces) WriteAll(h, piece.data(), piece.size(), path);
     CheckFault(FileOp::Sync, path);
@@ -266,12 +268,29 @@ WriteWay ReplaceFileContents(const std::string& path, std::span<const std::span<
     const HANDLE written = h;
     h = INVALID_HANDLE_VALUE;
     if (!CloseHandle(written)) RaiseLast(path);
+  } catch (...) {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    DeleteFileW(temp.c_str());
+    throw;
+  }
+  staged.temp_ = Narrow(temp);
+  staged.way_ = WriteWay::Replaced;
+  return staged;
+}
+
+WriteWay StagedContent::PutInPlace() {
+  if (done_) throw std::logic_error("staged content put in place twice");
+  done_ = true;
+  const std::wstring target = Wide(path_);
+  const std::wstring temp = Wide(temp_);
+  bool tempIsTheOnlyCopy = false;
+  try {
     // ReplaceFileW keeps the old file's attributes and security; where the
     // file system cannot (or the old file went meanwhile), a plain rename
     // over it does the job.
     DWORD replaceError = ERROR_FILE_NOT_FOUND;
     bool replaced = false;
-    if (exists) {
+    if (exists_) {
       if (const int injected = detail::TakeFault(FileOp::Rename)) {
         // The seam stands in for ReplaceFileW failing with a Windows code;
         // 1176 means it has already removed the old file.
@@ -295,19 +314,30 @@ WriteWay ReplaceFileContents(const std::string& path, std::span<const std::span<
       }
       if (!moved) {
         if (tempIsTheOnlyCopy) {
-          const std::string kept = Narrow(temp);
+          const std::string kept = temp_;
+          temp_.clear();
           throw EInOutError(kSystemErrorBase + static_cast<int>(replaceError),
-                            SystemText(replaceError) + " (" + path + "); the level's new content is kept in " + kept);
+                            SystemText(replaceError) + " (" + path_ + "); the level's new content is kept in " + kept);
         }
-        RaiseWindows(exists ? replaceError : GetLastError(), path);
+        RaiseWindows(exists_ ? replaceError : GetLastError(), path_);
       }
     }
   } catch (...) {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    if (!tempIsTheOnlyCopy) DeleteFileW(temp.c_str());
+    Discard();
     throw;
   }
+  temp_.clear();
   return WriteWay::Replaced;
+}
+
+void StagedContent::Discard() {
+  done_ = true;
+  if (!temp_.empty()) DeleteFileW(Wide(temp_).c_str());
+  temp_.clear();
+}
+
+WriteWay ReplaceFileContents(const std::string& path, std::span<const std::span<const uint8_t>> pieces, Links links) {
+  return StageFileContents(path, pieces, links).PutInPlace();
 }
 
 // Windows saves never write a level in place, so they leave no backups.
