@@ -256,6 +256,9 @@ struct TR2_Nivel {
   uint32_t NumSamples = 0;  // TR1 only
   int32_t SamplesBase = 0;  // offset of Samples in the level's bytes; set by a TR1 load with samples
   Block Samples;            // TR1 only: RIFF/WAVE images one after another
+  // The level is laid out as the demo releases lay it out (TR1's palette,
+  // TR2's light map, after the sprite sequences) and is written back so.
+  bool DemoLayout = false;
   // Bytes that follow the sample indices in the file (some engines append
   // data there); kept so that a save does not lose them.
   Block Trailing;

@@ -424,6 +424,17 @@ void TransferLevel(Ar& ar, TR2_Nivel& l, Game game) {
   CountedBlock(ar, l.NumSpriteTextures, l.SpriteTextures, 16);
   ar.Part("sprite sequences");
   CountedBlock(ar, l.NumSpriteSequences, l.SpriteSequences, 8);
+  // The demo releases keep one block here that the full games keep after
+  // the items: TR1's palette, TR2's light map.
+  const bool demo = l.DemoLayout && game != TR3;
+  if (demo && game == TR1) {
+    ar.Part("palette");
+    ar.Fixed(l.Palette);
+  }
+  if (demo && game == TR2) {
+    ar.Part("light map");
+    ar.Fixed(l.LightMap);
+  }
   ar.Part("cameras");
   CountedBlock(ar, l.NumCameras, l.Cameras, 16);
   ar.Part("sound sources");
@@ -447,8 +458,8 @@ void TransferLevel(Ar& ar, TR2_Nivel& l, Game game) {
   ar.Count(l.NumItems, game == TR1 ? 22 : 24);
   ar.Records(l.Items, l.NumItems, [&](TR2_Item& it) { TransferItem(ar, it, game); });
   ar.Part("light map");
-  ar.Fixed(l.LightMap);
-  if (game == TR1) ar.Fixed(l.Palette);
+  if (!(demo && game == TR2)) ar.Fixed(l.LightMap);
+  if (game == TR1 && !demo) ar.Fixed(l.Palette);
   ar.Part("cinematic frames");
   CountedBlock(ar, l.NumCinematicFrames, l.CinematicFrames, 16);
   ar.Part("demo data");
@@ -501,8 +512,30 @@ uint32_t VersionWordOf(std::span<const uint8_t> bytes) {
 }
 
 void ReadLevelBytes(std::span<const uint8_t> bytes, Game gameVersion, TR2_Nivel& level, std::shared_ptr<const void> owner) {
-  Reader reader(bytes, std::move(owner));
-  TransferLevel(reader, level, gameVersion);
+  // The full games' layout first; a TR1 or TR2 file it does not fit may be
+  // of a demo release, whose version word is the same. When neither fits,
+  // what the full layout found is told.
+  level.DemoLayout = false;
+  std::exception_ptr full;
+  try {
+    Reader reader(bytes, owner);
+    TransferLevel(reader, level, gameVersion);
+    return;
+  } catch (const ELayoutMismatch&) {
+    full = std::current_exception();
+  } catch (const EInOutError& e) {
+    if (e.ErrorCode != kReadBeyondEnd) throw;
+    full = std::current_exception();
+  }
+  if (gameVersion == TR3) std::rethrow_exception(full);
+  level.DemoLayout = true;
+  try {
+    Reader reader(bytes, std::move(owner));
+    TransferLevel(reader, level, gameVersion);
+  } catch (const Exception&) {
+    level.DemoLayout = false;
+    std::rethrow_exception(full);
+  }
 }
 
 std::vector<uint8_t> WriteLevelBytes(const TR2_Nivel& level, Game gameVersion) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -73,6 +74,44 @@ TEST_P(LevelRoundTrip, LoadThenSaveIsByteIdentical) {
   std::string saved = dir.File("saved");
   SaveLevel(level, saved, *GameOf(v.game));
   EXPECT_EQ(ReadBytes(saved), file.Bytes);
+}
+
+// The demo releases of TR1 and TR2 keep the palette (TR1) or the light
+// map (TR2) after the sprite sequences: such a level is read from there,
+// edited and written back in its own layout.
+TEST(LevelLoad, DemoLayoutsReadAndSaveInTheirOwnLayout) {
+  for (int game : {1, 2}) {
+    SCOPED_TRACE("TR" + std::to_string(game));
+    LevelParts parts;
+    parts.Demo = true;
+    if (game == 1) parts.Samples = WaveImage({1, 2, 3, 4});
+    const LaidOutLevel file = LayOutLevel(game, parts);
+    TempDir dir;
+    const std::string path = dir.File(game == 1 ? "demo.phd" : "demo.tr2");
+    WriteBytes(path, file.Bytes);
+    TR2_Nivel level;
+    ASSERT_EQ(ReadLevelInto(level, path), game);
+    EXPECT_TRUE(level.DemoLayout);
+    const char* moved = game == 1 ? "Palette" : "LightMap";
+    const uint8_t* block = game == 1 ? level.Palette.data() : level.LightMap.data();
+    EXPECT_TRUE(std::equal(block, block + (game == 1 ? 768 : 8192), file.Bytes.begin() + static_cast<long>(file.At.at(moved))));
+    EXPECT_EQ(level.NumCinematicFrames, parts.CinematicFrames);
+    SaveLevel(level, path, *GameOf(game));
+    EXPECT_EQ(ReadBytes(path), file.Bytes);
+    // An edit moves what follows the commands, and the block stays where
+    // the demo keeps it.
+    level.AnimCommands.push_back(0);
+    ++level.NumAnimCommandWords;
+    SaveLevel(level, path, *GameOf(game));
+    TR2_Nivel again;
+    ASSERT_EQ(ReadLevelInto(again, path), game);
+    EXPECT_TRUE(again.DemoLayout);
+    EXPECT_EQ(WriteLevelBytes(again, *GameOf(game)), WriteLevelBytes(level, *GameOf(game)));
+    // The full games' levels are not taken for demos.
+    WriteBytes(path, LayOutLevel(game, LevelParts{.Samples = parts.Samples}).Bytes);
+    ASSERT_EQ(ReadLevelInto(again, path), game);
+    EXPECT_FALSE(again.DemoLayout);
+  }
 }
 
 // A loaded level's blocks refer to the image it was read from. The level

@@ -152,6 +152,14 @@ LaidOutLevel LayOutLevel(int game, LevelParts p) {
   if (!tr3) counted("ObjectTextures", p.ObjectTextures, 20);
   counted("SpriteTextures", p.SpriteTextures, 16);
   counted("SpriteSequences", p.SpriteSequences, 8);
+  if (p.Demo && tr1) {
+    mark("Palette");
+    e.Fill(768);
+  }
+  if (p.Demo && !tr1 && !tr3) {
+    mark("LightMap");
+    e.Fill(8192);
+  }
   counted("Cameras", p.Cameras, 16);
   counted("SoundSources", p.SoundSources, 16);
   counted("Boxes", p.Boxes, tr1 ? 20 : 8);
@@ -161,9 +169,11 @@ LaidOutLevel LayOutLevel(int game, LevelParts p) {
   counted("AnimatedTextures", p.AnimatedTextures, 2);
   if (tr3) counted("ObjectTextures", p.ObjectTextures, 20);
   counted("Items", p.Items, tr1 ? 22 : 24);
-  mark("LightMap");
-  e.Fill(8192);
-  if (tr1) {
+  if (!p.Demo || tr1 || tr3) {
+    mark("LightMap");
+    e.Fill(8192);
+  }
+  if (tr1 && !p.Demo) {
     mark("Palette");
     e.Fill(768);
   }

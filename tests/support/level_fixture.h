@@ -29,6 +29,9 @@ struct LevelParts {
   uint32_t SoundDetails = 2, SampleIndices = 3;
   std::vector<uint8_t> Samples;   // TR1 only
   std::vector<uint8_t> Trailing;  // after the sample indices
+  // The demo releases' layout: TR1's palette, TR2's light map, right after
+  // the sprite sequences instead of after the items.
+  bool Demo = false;
 };
 
 struct LaidOutLevel {
