@@ -181,35 +181,38 @@ std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& l
 
 namespace {
 
-int ApplyGrouped(TR2_Nivel& level, std::map<std::pair<uint32_t, int32_t>, std::vector<WantedCue>>& byAnimation,
-                 const std::vector<std::pair<uint32_t, int32_t>>& order);
+int ApplyGrouped(TR2_Nivel& level, const std::vector<AnimationCues>& sets);
 
 }  // namespace
 
 int ApplyCueListing(TR2_Nivel& level, const std::vector<WantedCue>& wanted) {
-  std::map<std::pair<uint32_t, int32_t>, std::vector<WantedCue>> byAnimation;
-  std::vector<std::pair<uint32_t, int32_t>> order;
+  std::vector<AnimationCues> sets;
+  std::map<std::pair<uint32_t, int32_t>, size_t> where;
   for (const WantedCue& w : wanted) {
     const auto key = std::make_pair(w.Moveable, w.Animation);
-    if (!byAnimation.count(key)) order.push_back(key);
-    byAnimation[key].push_back(w);
+    auto [at, fresh] = where.try_emplace(key, sets.size());
+    if (fresh) sets.push_back({w.Moveable, w.Animation, {}});
+    sets[at->second].Cues.push_back(w);
   }
+  return ApplyAnimationCues(level, sets);
+}
+
+int ApplyAnimationCues(TR2_Nivel& level, const std::vector<AnimationCues>& sets) {
   // Everything that can be checked is checked before the first change: the
   // animation exists, and each new cue's frame can be stored in it (the
   // cues it already has are kept as they are, whatever their frames).
-  for (const auto& key : order) {
-    const auto [m, an] = key;
-    const std::string what = "moveable " + std::to_string(m) + " animation " + std::to_string(an);
-    const int32_t li = LevelAnimationOf(level, m, an);
+  for (const AnimationCues& set : sets) {
+    const std::string what = "moveable " + std::to_string(set.Moveable) + " animation " + std::to_string(set.Animation);
+    const int32_t li = LevelAnimationOf(level, set.Moveable, set.Animation);
     if (li < 0) throw ECueListing(what + ": no such animation");
-    const std::vector<CueRow> have = ListCues(level, m, an);
-    for (const WantedCue& w : byAnimation[key])
+    const std::vector<CueRow> have = ListCues(level, set.Moveable, set.Animation);
+    for (const WantedCue& w : set.Cues)
       if (!FrameStorable(level, li, w.Frame) && std::none_of(have.begin(), have.end(), [&](const CueRow& r) { return Same(r, w); }))
         throw ECueListing(what + ": frame " + std::to_string(w.Frame) + " cannot be stored in it");
   }
   const CommandStreamCopy before = CommandStreamCopy::Of(level);
   try {
-    return ApplyGrouped(level, byAnimation, order);
+    return ApplyGrouped(level, sets);
   } catch (...) {
     before.PutBack(level);
     throw;
@@ -218,13 +221,13 @@ int ApplyCueListing(TR2_Nivel& level, const std::vector<WantedCue>& wanted) {
 
 namespace {
 
-int ApplyGrouped(TR2_Nivel& level, std::map<std::pair<uint32_t, int32_t>, std::vector<WantedCue>>& byAnimation,
-                 const std::vector<std::pair<uint32_t, int32_t>>& order) {
+int ApplyGrouped(TR2_Nivel& level, const std::vector<AnimationCues>& sets) {
   int touched = 0;
   EditorState state;
-  for (const auto& key : order) {
-    const auto [m, an] = key;
-    const std::vector<WantedCue>& want = byAnimation[key];
+  for (const AnimationCues& set : sets) {
+    const uint32_t m = set.Moveable;
+    const int32_t an = set.Animation;
+    const std::vector<WantedCue>& want = set.Cues;
     const std::vector<CueRow> have = ListCues(level, m, an);
     bool same = have.size() == want.size();
     for (size_t k = 0; same && k < want.size(); ++k) same = Same(have[k], want[k]);

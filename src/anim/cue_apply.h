@@ -51,6 +51,16 @@ std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& l
 // of order); the level is then left exactly as it was.
 int ApplyCueListing(TR2_Nivel& level, const std::vector<WantedCue>& wanted);
 
+// The cues one animation (from 1 within its moveable) should hold, in order.
+struct AnimationCues {
+  uint32_t Moveable = 0;
+  int32_t Animation = 0;
+  std::vector<WantedCue> Cues;
+};
+// ApplyCueListing with each named animation's cues made exactly its set:
+// an empty set leaves the animation without cues.
+int ApplyAnimationCues(TR2_Nivel& level, const std::vector<AnimationCues>& sets);
+
 // The listing of rows, as `halvesk-cli cues --json` prints it (and the
 // window copies it to the clipboard): an array of objects with moveable,
 // animation, level_animation, position, frame, sound and condition; with a

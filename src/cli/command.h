@@ -92,6 +92,6 @@ void AddEditCommands(CLI::App& app, Runner& run);     // add, replace, update, d
 void AddAudioCommands(CLI::App& app, Runner& run);    // play, export
 void AddCheckCommand(CLI::App& app, Runner& run);     // check
 void AddPoseCommand(CLI::App& app, Runner& run);      // pose
-void AddCompareCommand(CLI::App& app, Runner& run);   // compare
+void AddCompareCommand(CLI::App& app, Runner& run);   // compare, copy-cues
 
 }  // namespace halvesk::cli

@@ -1,3 +1,5 @@
+// compare and copy-cues: the levels of one game side by side.
+//
 // compare: one level's cues beside other levels of the same game, moveable
 // by moveable (matched by object ID, whatever its index there) and
 // animation by animation. Exit 0 when every compared animation has the
@@ -10,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "anim/cue_compare.h"
+#include "model/game_carry.h"
 #include "cli/command.h"
 
 namespace halvesk::cli {
@@ -126,6 +129,58 @@ int Compare(const Options& o) {
   return differ ? 1 : 0;
 }
 
+struct CopyOptions {
+  std::string From;
+  std::vector<std::string> To;
+  std::string Moveable;
+  int32_t Animation = 0;
+  std::string Catalogue;
+  bool AllowUndefined = false;
+  bool DryRun = false;
+  bool Container = false;
+};
+
+// copy-cues: the moveable's cues of FROM made those of every TO level that
+// can take them, all TO files written or none. Exit 0 when written (or
+// nothing needed writing), 1 when some level was refused (the others are
+// still written), 2 on an error (nothing written).
+int CopyCues(const CopyOptions& o) {
+  const LevelFile from = ReadOrFail(o.From);
+  const Mov_Descrip names = NamesFor(from, o.Catalogue);
+  const uint32_t m = MoveableNamed(from.Level, names, o.Moveable);
+  if (o.Animation != 0 && LevelAnimationOf(from.Level, m, o.Animation) < 0)
+    throw Failure("moveable " + std::to_string(m) + " has no animation " + std::to_string(o.Animation));
+  if (AnimationCountOf(from.Level, static_cast<int32_t>(m)) <= 0)
+    throw Failure("moveable " + std::to_string(m) + " has no animations");
+  const std::optional<int32_t> animation = o.Animation ? std::optional<int32_t>(o.Animation) : std::nullopt;
+  std::vector<CarryTarget> targets;
+  for (const std::string& path : o.To) {
+    WarnOfInterruptedSaves(path);
+    targets.push_back(ReadCarryTarget(path, from.Level, GameOfFile(from), m, animation));
+  }
+  bool refused = false;
+  for (const CarryTarget& t : targets) {
+    std::string line = t.Summary();
+    const bool blocked = !t.Refused.empty() || !t.Plan.CanCarry();
+    const bool silent = !blocked && t.Plan.ChangedAnimations() > 0 && !t.Plan.UndefinedSounds.empty() && !o.AllowUndefined;
+    if (silent) line = "not written: " + line + " (--allow-undefined copies them, silent there)";
+    refused = refused || blocked || silent;
+    std::printf("%s: %s\n", t.Path.c_str(), line.c_str());
+  }
+  if (o.DryRun) {
+    std::printf("dry run: nothing written\n");
+    return refused ? 1 : 0;
+  }
+  const std::vector<size_t> written = WriteCarry(from.Level, targets, o.AllowUndefined, o.Container);
+  for (const size_t i : written) {
+    const bool plainNow = targets[i].File.Compressed && !o.Container;
+    std::printf("written: %s%s\n", targets[i].Path.c_str(),
+                plainNow ? " (plain; the level came in a ZLIB container, which --container keeps)" : "");
+  }
+  if (written.empty()) std::printf("nothing written\n");
+  return refused ? 1 : 0;
+}
+
 }  // namespace
 
 void AddCompareCommand(CLI::App& app, Runner& run) {
@@ -145,6 +200,29 @@ void AddCompareCommand(CLI::App& app, Runner& run) {
         return Compare(*o);
       } catch (const std::exception& e) {
         // 1 means "they differ" here, as diff's does: errors say 2.
+        std::fprintf(stderr, "halvesk-cli: %s\n", e.what());
+        return 2;
+      }
+    };
+  });
+
+  auto c = std::make_shared<CopyOptions>();
+  CLI::App* copy = app.add_subcommand(
+      "copy-cues", "Make a moveable's cues in other levels of the game those of FROM, all TO files written or none; "
+                   "exit 0 when done, 1 when some level was refused, 2 on an error (nothing written)");
+  copy->add_option("FROM", c->From, "The level whose cues are copied")->required();
+  copy->add_option("TO", c->To, "The levels that take them")->required();
+  copy->add_option("--moveable", c->Moveable, "The moveable of FROM: its index (from 0) or its name")->required();
+  copy->add_option("--animation", c->Animation, "One animation of the moveable, from 1 (default: every one)")->check(CLI::PositiveNumber);
+  copy->add_option("--catalogue", c->Catalogue, "The moveable names (default: trresources.lst beside the tool)");
+  copy->add_flag("--allow-undefined", c->AllowUndefined, "Copy cues whose sounds a level does not define (silent there)");
+  copy->add_flag("--dry-run", c->DryRun, "Tell what would change, write nothing");
+  copy->add_flag("--container", c->Container, "Keep levels that came in a ZLIB container in one (default: written plain)");
+  copy->callback([c, &run] {
+    run = [c] {
+      try {
+        return CopyCues(*c);
+      } catch (const std::exception& e) {
         std::fprintf(stderr, "halvesk-cli: %s\n", e.what());
         return 2;
       }

@@ -508,6 +508,38 @@ TEST_F(Cli, CompareTellsTheDifferencesAsDiffDoes) {
   EXPECT_EQ(ReadBytes(level), original);
 }
 
+// copy-cues makes a moveable's cues of one level those of the others,
+// every file written or none, and tells per file what changed.
+TEST_F(Cli, CopyCuesCarriesAMoveablesCuesToTheOtherLevels) {
+  const std::string a = dir.File("a.tr2"), b = dir.File("b.tr2"), tr1 = dir.File("one.phd");
+  for (const std::string& p : {a, b}) WriteBytes(p, CueLevelBytes(2));
+  WriteBytes(tr1, CueLevelBytes(1));
+  ASSERT_EQ(Run({"add", level, "--moveable", "1", "--animation", "3", "--frame", "9", "--sound", "1"}).Status, 0);
+  // Told first, nothing written.
+  const Outcome dry = Run({"copy-cues", level, a, b, "--moveable", "1", "--animation", "3", "--dry-run"});
+  EXPECT_EQ(dry.Status, 0) << dry.Err;
+  EXPECT_NE(dry.Out.find(a + ": animation 3: 1 cue added\n"), std::string::npos) << dry.Out;
+  EXPECT_EQ(ReadBytes(a), CueLevelBytes(2));
+  // A level of another game is refused, the others written.
+  const Outcome copied = Run({"copy-cues", level, a, b, tr1, "--moveable", "1"});
+  EXPECT_EQ(copied.Status, 1) << copied.Err;
+  EXPECT_NE(copied.Out.find(tr1 + ": not written: a TR1 level, not one of TR2"), std::string::npos) << copied.Out;
+  EXPECT_NE(copied.Out.find("written: " + b + "\n"), std::string::npos) << copied.Out;
+  EXPECT_EQ(Run({"compare", level, a, b}).Status, 0);
+  EXPECT_EQ(ReadBytes(tr1), CueLevelBytes(1));
+  const Outcome again = Run({"copy-cues", level, a, "--moveable", "1"});
+  EXPECT_EQ(again.Status, 0);
+  EXPECT_NE(again.Out.find(a + ": no change\nnothing written\n"), std::string::npos) << again.Out;
+  // Sound 3 is not defined in the level: carried only when allowed.
+  ASSERT_EQ(Run({"add", level, "--moveable", "1", "--animation", "3", "--frame", "4", "--sound", "3", "--allow-undefined"}).Status, 0);
+  const Outcome silent = Run({"copy-cues", level, a, "--moveable", "1", "--animation", "3"});
+  EXPECT_EQ(silent.Status, 1);
+  EXPECT_NE(silent.Out.find("sound 3 undefined here (--allow-undefined"), std::string::npos) << silent.Out;
+  EXPECT_EQ(Run({"copy-cues", level, a, "--moveable", "1", "--animation", "3", "--allow-undefined"}).Status, 0);
+  EXPECT_EQ(Run({"compare", level, a}).Status, 0);
+  EXPECT_EQ(Run({"copy-cues", level, a}).Status, 2);  // --moveable is required
+}
+
 // check and lint of a folder walk its level files (any case of .phd, .tr2,
 // .tub), one line each, and leave its other files alone.
 TEST_F(Cli, CheckAndLintWalkAFoldersLevels) {

@@ -1,0 +1,122 @@
+#include "anim/cue_carry.h"
+
+#include <algorithm>
+#include <map>
+
+#include "anim/cue_apply.h"
+#include "anim/cue_list.h"
+#include "anim/sound_commands.h"
+
+namespace halvesk {
+
+int CarryPlan::ChangedAnimations() const {
+  return static_cast<int>(std::count_if(Animations.begin(), Animations.end(), [](const AnimationComparison& c) {
+    return c.Standing == AnimationStanding::Differs;
+  }));
+}
+
+CarryPlan PlanCarry(const TR2_Nivel& from, Game game, const TR2_Nivel& to, uint32_t moveable, std::optional<int32_t> animation) {
+  CarryPlan plan;
+  plan.Moveable = moveable;
+  const int32_t count = AnimationCountOf(from, static_cast<int32_t>(moveable));
+  plan.FirstAnimation = animation.value_or(1);
+  const int32_t last = animation ? *animation : count;
+  for (int32_t a = plan.FirstAnimation; a <= last; ++a) {
+    AnimationComparison c = CompareAnimation(from, moveable, a, to);
+    // Every animation at once needs the same animations on both sides.
+    if (!animation && c.CanCarry() && c.AnimationsHere != c.AnimationsThere) c.Standing = AnimationStanding::OtherAnimationCount;
+    if (!c.CanCarry() && !plan.Refusal) {
+      plan.Refusal = c.Standing;
+      plan.RefusedAnimation = a;
+    }
+    const bool absent = c.Standing == AnimationStanding::MoveableAbsent;
+    plan.Animations.push_back(std::move(c));
+    if (absent) break;  // every other animation stands the same
+  }
+  if (plan.Refusal) return plan;
+  for (const AnimationComparison& c : plan.Animations) {
+    if (c.Standing != AnimationStanding::Differs) continue;
+    for (const CueDifference& d : c.Differences)
+      if (d.Here && !SoundDefined(to, game, d.Here->Sound) &&
+          std::find(plan.UndefinedSounds.begin(), plan.UndefinedSounds.end(), d.Here->Sound) == plan.UndefinedSounds.end())
+        plan.UndefinedSounds.push_back(d.Here->Sound);
+  }
+  std::sort(plan.UndefinedSounds.begin(), plan.UndefinedSounds.end());
+  return plan;
+}
+
+int CarryCues(const TR2_Nivel& from, const CarryPlan& plan, TR2_Nivel& to) {
+  if (plan.Refusal)
+    throw ECueListing("animation " + std::to_string(plan.RefusedAnimation) + ": " + StandingName(*plan.Refusal));
+  std::vector<AnimationCues> sets;
+  for (size_t i = 0; i < plan.Animations.size(); ++i) {
+    const AnimationComparison& c = plan.Animations[i];
+    if (c.Standing != AnimationStanding::Differs) continue;
+    const int32_t a = plan.FirstAnimation + static_cast<int32_t>(i);
+    AnimationCues set{*c.OtherMoveable, a, {}};
+    for (const CueRow& row : ListCues(from, plan.Moveable, a))
+      set.Cues.push_back({*c.OtherMoveable, a, row.Frame, row.Sound, row.Where, row.ObjectID});
+    sets.push_back(std::move(set));
+  }
+  return ApplyAnimationCues(to, sets);
+}
+
+namespace {
+
+// What carrying does to a cue of the other level, by how it differs.
+const char* ChangeText(CueMismatch change) {
+  switch (change) {
+    case CueMismatch::Missing: return "added";
+    case CueMismatch::Added: return "removed";
+    case CueMismatch::OtherSound: return "sound changed";
+    case CueMismatch::OtherFrame: return "frame changed";
+    case CueMismatch::OtherCondition: return "condition changed";
+  }
+  return "";
+}
+
+std::string StandingText(AnimationStanding s) {
+  switch (s) {
+    case AnimationStanding::MoveableAbsent: return "the moveable is not in this level";
+    case AnimationStanding::AnimationAbsent: return "has no such animation here";
+    case AnimationStanding::OtherAnimationCount: return "the moveable has another number of animations here";
+    case AnimationStanding::OtherFrameCount: return "has another frame count";
+    case AnimationStanding::Damaged: return "has a damaged command block";
+    default: return StandingName(s);
+  }
+}
+
+}  // namespace
+
+std::string CarrySummary(const CarryPlan& plan) {
+  if (plan.Refusal) {
+    const AnimationStanding s = *plan.Refusal;
+    if (s == AnimationStanding::MoveableAbsent || s == AnimationStanding::OtherAnimationCount)
+      return "not written: " + StandingText(s);
+    return "not written: animation " + std::to_string(plan.RefusedAnimation) + " " + StandingText(s);
+  }
+  std::string out;
+  for (size_t i = 0; i < plan.Animations.size(); ++i) {
+    const AnimationComparison& c = plan.Animations[i];
+    if (c.Standing != AnimationStanding::Differs) continue;
+    std::map<CueMismatch, int> counts;
+    for (const CueDifference& d : c.Differences) ++counts[d.Change];
+    if (!out.empty()) out += "; ";
+    out += "animation " + std::to_string(plan.FirstAnimation + static_cast<int32_t>(i)) + ":";
+    bool first = true;
+    for (const auto& [change, n] : counts) {
+      out += (first ? " " : ", ") + std::to_string(n) + (first ? (n == 1 ? " cue " : " cues ") : " ") + ChangeText(change);
+      first = false;
+    }
+  }
+  if (out.empty()) return "no change";
+  if (!plan.UndefinedSounds.empty()) {
+    out += plan.UndefinedSounds.size() == 1 ? "; sound " : "; sounds ";
+    for (size_t i = 0; i < plan.UndefinedSounds.size(); ++i)
+      out += (i ? ", " : "") + std::to_string(plan.UndefinedSounds[i]);
+    out += " undefined here";
+  }
+  return out;
+}
+
+}  // namespace halvesk

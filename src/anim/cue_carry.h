@@ -1,0 +1,52 @@
+// Carrying one moveable's cues from a level to other levels of its game:
+// what each level would gain or lose, whether it can take the cues at all,
+// and the change itself. The moveable is found in each level by its object
+// ID, as the comparison finds it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "anim/cue_compare.h"
+#include "level/level.h"
+
+namespace halvesk {
+
+struct CarryPlan {
+  uint32_t Moveable = 0;         // in the level the cues come from
+  int32_t FirstAnimation = 1;    // Animations[i] is animation FirstAnimation + i (from 1)
+  std::vector<AnimationComparison> Animations;
+  // Why the level cannot take the cues as they are (the first animation
+  // that stands in the way, and how); none when it can.
+  std::optional<AnimationStanding> Refusal;
+  int32_t RefusedAnimation = 0;
+  // Sound IDs of the cues carried in that the level does not define: they
+  // would be silent there.
+  std::vector<int16_t> UndefinedSounds;
+
+  bool CanCarry() const { return !Refusal; }
+  // Animations whose cues would change.
+  int ChangedAnimations() const;
+};
+
+// What carrying moveable `moveable`'s cues of `from` to `to` would do: one
+// animation (from 1), or every animation of the moveable. A level whose
+// moveable is absent, has another number of animations, or whose
+// animations differ in frame count or have a damaged block is refused.
+CarryPlan PlanCarry(const TR2_Nivel& from, Game game, const TR2_Nivel& to, uint32_t moveable,
+                    std::optional<int32_t> animation = std::nullopt);
+
+// Makes the planned animations' cues in `to` exactly those of `from`;
+// returns how many animations changed. Raises ECueListing, leaving `to` as
+// it was, when the plan is refused or the level cannot take the commands.
+int CarryCues(const TR2_Nivel& from, const CarryPlan& plan, TR2_Nivel& to);
+
+// The plan told in one line, as what it does to the level: "no change",
+// "animation 3: 1 cue added, 1 sound changed; animation 5: 2 cues removed", or why it is refused ("not written:
+// animation 4 has another frame count"). Undefined sounds are added
+// ("; sounds 12, 40 undefined here").
+std::string CarrySummary(const CarryPlan& plan);
+
+}  // namespace halvesk

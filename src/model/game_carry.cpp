@@ -1,0 +1,86 @@
+#include "model/game_carry.h"
+
+#include "platform/errors.h"
+
+namespace halvesk {
+
+bool CarryTarget::Takes(bool allowUndefined) const {
+  return Refused.empty() && Plan.CanCarry() && Plan.ChangedAnimations() > 0 && (allowUndefined || Plan.UndefinedSounds.empty());
+}
+
+std::string CarryTarget::Summary() const {
+  if (!Refused.empty()) return "not written: " + Refused;
+  return CarrySummary(Plan);
+}
+
+CarryTarget ReadCarryTarget(const std::string& path, const TR2_Nivel& from, Game game, uint32_t moveable,
+                            std::optional<int32_t> animation) {
+  CarryTarget t;
+  t.Path = path;
+  try {
+    t.Stamp = StampOf(path);
+    t.Previous = ReadFileBytes(path);
+    t.File = ReadLevelFile(path);
+    if (!t.File.Layout) {
+      t.Refused = t.File.Refusal;
+    } else if (*t.File.Layout != game) {
+      t.Refused = "a TR" + std::to_string(VersionOf(*t.File.Layout)) + " level, not one of TR" + std::to_string(VersionOf(game));
+    } else {
+      t.Plan = PlanCarry(from, game, t.File.Level, moveable, animation);
+    }
+  } catch (const std::exception& e) {
+    t.Refused = e.what();
+  }
+  if (!t.Refused.empty()) {
+    t.Previous.clear();
+    t.Previous.shrink_to_fit();
+  }
+  return t;
+}
+
+std::vector<size_t> WriteCarry(const TR2_Nivel& from, std::vector<CarryTarget>& targets, bool allowUndefined, bool keepContainers) {
+  std::vector<size_t> chosen;
+  for (size_t i = 0; i < targets.size(); ++i)
+    if (targets[i].Takes(allowUndefined)) chosen.push_back(i);
+  if (chosen.empty()) return chosen;
+  // Every check before the first byte is written: the files are as they
+  // were read, and each level takes the commands.
+  for (const size_t i : chosen)
+    if (StampOf(targets[i].Path) != targets[i].Stamp)
+      throw Exception(targets[i].Path + " was changed on disk by another program since it was read; no level was changed");
+  std::vector<TR2_Nivel> carried;
+  carried.reserve(chosen.size());
+  for (const size_t i : chosen) {
+    carried.push_back(targets[i].File.Level);
+    try {
+      CarryCues(from, targets[i].Plan, carried.back());
+    } catch (const std::exception& e) {
+      throw Exception(targets[i].Path + ": " + e.what() + "; no level was changed");
+    }
+  }
+  std::vector<LevelToSave> levels;
+  std::vector<std::vector<uint8_t>> previous;
+  for (size_t k = 0; k < chosen.size(); ++k) {
+    const CarryTarget& t = targets[chosen[k]];
+    levels.push_back({&carried[k], t.Path, *t.File.Layout, keepContainers && t.File.Compressed});
+    previous.push_back(t.Previous);
+  }
+  SaveLevels(levels, previous);
+  for (size_t k = 0; k < chosen.size(); ++k) targets[chosen[k]].File.Level = std::move(carried[k]);
+  return chosen;
+}
+
+void RestoreLevels(const std::vector<PreviousFile>& files) {
+  std::vector<NewContents> contents;
+  std::vector<std::vector<uint8_t>> now;
+  for (const PreviousFile& f : files)
+    if (StampOf(f.Path) != f.Written)
+      throw Exception(f.Path + " was changed on disk since the levels were written; no level was put back");
+  for (const PreviousFile& f : files) {
+    now.push_back(ReadFileBytes(f.Path));
+    contents.push_back({f.Path, {std::span<const uint8_t>(f.Bytes)}});
+  }
+  ReplaceFilesTogether(contents, now);
+}
+
+}  // namespace halvesk

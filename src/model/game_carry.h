@@ -1,0 +1,61 @@
+// Carrying one moveable's cues from a level to other levels of its game,
+// file by file: each other level read with the bytes it held (to put back),
+// planned, and then all those that take the change written together, or
+// none. The window's Apply to Levels and the tool's copy-cues share it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "anim/cue_carry.h"
+#include "level/level_io.h"
+#include "platform/files.h"
+
+namespace halvesk {
+
+struct CarryTarget {
+  std::string Path;
+  // Why the file cannot take the cues before any plan: it cannot be read,
+  // is no level, or is a level of another game. Empty when it was read.
+  std::string Refused;
+  LevelFile File;
+  std::vector<uint8_t> Previous;  // the file's bytes as read
+  std::optional<FileStamp> Stamp;
+  CarryPlan Plan;
+
+  // The file can take the cues (with allowUndefined, even those whose
+  // sounds it does not define) and some would change.
+  bool Takes(bool allowUndefined) const;
+  // What carrying does to it, or why it is not written, in one line.
+  std::string Summary() const;
+};
+
+// Reads path and plans carrying moveable `moveable`'s cues of `from` (of
+// game) there: one animation (from 1) or every one. Never raises: a file
+// that cannot be read is told in Refused.
+CarryTarget ReadCarryTarget(const std::string& path, const TR2_Nivel& from, Game game, uint32_t moveable,
+                            std::optional<int32_t> animation);
+
+// Carries the cues into every target that takes them and writes those
+// files all or none (SaveLevels), each plain or, with keepContainers, in
+// the form it came in. A file changed on disk since it was read is
+// refused before anything is written. Raises, naming the file, with no
+// level changed; returns the indices of the targets written. Their
+// Previous bytes are then the backup set RestoreLevels puts back.
+std::vector<size_t> WriteCarry(const TR2_Nivel& from, std::vector<CarryTarget>& targets, bool allowUndefined,
+                               bool keepContainers);
+
+// A file's previous bytes, kept after a carry so it can be undone.
+struct PreviousFile {
+  std::string Path;
+  std::vector<uint8_t> Bytes;
+  std::optional<FileStamp> Written;  // the file's stamp once the carry wrote it
+};
+// Puts every file back to its previous bytes, all or none. A file changed
+// since the carry wrote it (another program, another save) is refused
+// before anything is written, naming it.
+void RestoreLevels(const std::vector<PreviousFile>& files);
+
+}  // namespace halvesk

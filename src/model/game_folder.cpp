@@ -1,0 +1,39 @@
+#include "model/game_folder.h"
+
+#include "anim/cue_review.h"
+#include "level/level_check.h"
+
+namespace halvesk {
+
+FolderLevel ScanLevel(const std::string& path) {
+  FolderLevel l;
+  l.Path = path;
+  try {
+    l.Stamp = StampOf(path);
+    if (l.Stamp) l.Size = l.Stamp->Size;
+    auto file = std::make_shared<LevelFile>(ReadLevelFile(path));
+    if (!file->Layout) {
+      l.Refused = file->Refusal;
+      return l;
+    }
+    l.Problems = static_cast<int>(FindProblems(file->Level, *file->Layout).size());
+    l.File = std::move(file);
+  } catch (const std::exception& e) {
+    l.Refused = e.what();
+  }
+  return l;
+}
+
+std::vector<FolderLevel> ScanFolder(const std::string& folder, const std::atomic<bool>& cancel,
+                                    const std::function<void(const FolderLevel&, size_t, size_t)>& each) {
+  const std::vector<std::string> paths = LevelFilesIn(folder);
+  std::vector<FolderLevel> levels;
+  levels.reserve(paths.size());
+  for (size_t i = 0; i < paths.size() && !cancel.load(); ++i) {
+    levels.push_back(ScanLevel(paths[i]));
+    if (each) each(levels.back(), i, paths.size());
+  }
+  return levels;
+}
+
+}  // namespace halvesk

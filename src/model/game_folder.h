@@ -1,0 +1,48 @@
+// A game's folder of levels, as the window holds it: each level file read
+// once, with its game, its size and its problem count, or why it was
+// refused; the levels read are kept, so that the open level's moveable can
+// be compared with each of them without reading the files again.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "level/level_io.h"
+#include "platform/files.h"
+
+namespace halvesk {
+
+struct FolderLevel {
+  std::string Path;
+  uint64_t Size = 0;
+  std::optional<FileStamp> Stamp;      // as the file was when it was read
+  std::shared_ptr<const LevelFile> File;  // the level read; none when refused
+  std::string Refused;                 // why the file is no level that opens
+  int Problems = 0;                    // its cue problems, as lint counts them
+
+  std::optional<Game> Layout() const { return File ? File->Layout : std::nullopt; }
+};
+
+// Reads one level file of a folder. Never raises: a file that cannot be
+// read, or is no level, comes back with Refused.
+FolderLevel ScanLevel(const std::string& path);
+
+// Reads the level files of folder (LevelFilesIn) one after another,
+// reporting each as it is read with its index and the count; stops early,
+// with what was read so far, once cancel is set. Raises only when the
+// folder itself cannot be read.
+std::vector<FolderLevel> ScanFolder(const std::string& folder, const std::atomic<bool>& cancel,
+                                    const std::function<void(const FolderLevel&, size_t index, size_t count)>& each = {});
+
+struct GameFolder {
+  std::string Folder;  // empty when none is open
+  std::vector<FolderLevel> Levels;
+  bool Complete = false;  // every file was read (the scan was not cancelled)
+};
+
+}  // namespace halvesk
