@@ -77,6 +77,8 @@ FileCommands::FileCommands(ViewContext& context, QMainWindow* window)
   Guardar_TR = File1->addAction("&Save  TR...");
   OpenTR1->setShortcuts(StandardKeyOr(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)));
   Guardar_TR->setShortcuts(StandardKeyOr(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)));
+  OpenGameFolder = File1->addAction("Open &Game Folder...");
+  OpenGameFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   SaveAs1 = File1->addAction("Save &As...");
   SaveAs1->setShortcuts(StandardKeyOr(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
   // Nothing to save until a level is open.
@@ -97,7 +99,8 @@ FileCommands::FileCommands(ViewContext& context, QMainWindow* window)
 #endif
   for (auto [action, name, handler] :
        {std::tuple{OpenTR1, "OpenTR1", &FileCommands::OpenTR1Click}, {Guardar_TR, "Guardar_TR", &FileCommands::Guardar_TRClick},
-        {SaveAs1, "SaveAs1", &FileCommands::SaveAs1Click}, {OpenSFX1, "OpenSFX1", &FileCommands::OpenSFX1Click}}) {
+        {SaveAs1, "SaveAs1", &FileCommands::SaveAs1Click}, {OpenSFX1, "OpenSFX1", &FileCommands::OpenSFX1Click},
+        {OpenGameFolder, "OpenGameFolder", &FileCommands::OpenGameFolderClick}}) {
     action->setObjectName(name);
     connect(action, &QAction::triggered, this, [this, handler = handler] { RunGuarded([&] { (this->*handler)(); }); });
   }
@@ -249,6 +252,16 @@ void FileCommands::OpenTR1Click() {
   if (!ConfirmDiscard()) return;
   const std::string folder = program_.Doc.IsOpen() ? FolderOf(program_.Doc.Path()) : PathBytes(levelFolder_);
   if (std::optional<std::string> path = ChooseFile(kLevelFilter, kLevelTitle, folder)) OpenLevel(*path);
+}
+
+void FileCommands::OpenGameFolderClick() {
+  QFileDialog dialog(window_, "Open Game Folder");
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  const std::string folder = program_.Doc.IsOpen() ? FolderOf(program_.Doc.Path()) : PathBytes(levelFolder_);
+  if (!folder.empty()) dialog.setDirectory(PathText(folder));
+  if (std::optional<std::string> chosen = prompts_.ChooseFile(dialog))
+    if (FolderWanted) FolderWanted(*chosen);
 }
 
 void FileCommands::OpenLevel(const std::string& path, const std::function<LevelDocument::FileRead()>& read) {

@@ -40,6 +40,7 @@ namespace halvesk {
 struct FileMenuControls {
   QMenu *File1 = nullptr, *RecentMenu = nullptr;
   QAction *OpenTR1 = nullptr, *Guardar_TR = nullptr, *SaveAs1 = nullptr, *OpenSFX1 = nullptr, *Close1 = nullptr;
+  QAction* OpenGameFolder = nullptr;
 };
 
 class FileCommands : public QObject, public FileMenuControls {
@@ -64,6 +65,9 @@ public:
   void Guardar_TRClick();
   void SaveAs1Click();
   void OpenSFX1Click();
+  // Asks for a game's folder and hands it to FolderWanted.
+  void OpenGameFolderClick();
+  std::function<void(const std::string& folder)> FolderWanted;
   // The steps of the two Open commands after their dialogs, also used to
   // open the files named on the command line; read, when given, gives the
   // file as read already (LevelDocument::Read), else it is read here.

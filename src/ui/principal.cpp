@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -32,6 +34,9 @@
 #include "ui/cue_panel.h"
 #include "ui/document_signal.h"
 #include "ui/file_commands.h"
+#include "ui/folder_signal.h"
+#include "ui/game_comparison_view.h"
+#include "ui/levels_panel.h"
 #include "ui/level_sounds_view.h"
 #include "ui/moveable_picker.h"
 #include "ui/paths.h"
@@ -98,6 +103,9 @@ void PrincipalFrm::CreateMenus() {
   PreviewAction->setObjectName("PreviewAction");
   PreviewAction->setCheckable(true);
   PreviewAction->setShortcut(QKeySequence(Qt::Key_F4));
+  LevelsAction = ViewMenu->addAction("&Levels");
+  LevelsAction->setObjectName("LevelsAction");
+  LevelsAction->setCheckable(true);
   Help1 = menuBar()->addMenu("&Help...");
   Help1->setObjectName("Help1");
   ReadMe1 = Help1->addAction("&ReadMe");
@@ -155,6 +163,7 @@ void PrincipalFrm::CreateControls() {
   TimelineMoveables = Place(layout_, new MoveablePicker(c, false, TimelineMoveablesBox), "TimelineMoveables", 8, 20, 137, 21);
   TimelineMoveables->setAccessibleName("Moveable:");
   CreateReviewPage();
+  CreateLevelsDock();
   TabControl1->setCurrentIndex(0);
   CreatePreview();
   StatusLine = new StatusView(program_.Doc, *docSignal_, this);
@@ -169,6 +178,37 @@ void PrincipalFrm::CreateControls() {
     return Review->UsesSound();
   };
   WireKeyboard();
+}
+
+// The Levels panel and the comparison across the levels, in a panel docked
+// beside the form; shown once a game folder is opened, and from View.
+void PrincipalFrm::CreateLevelsDock() {
+  folderSignal_ = new FolderSignal(this);
+  LevelsDock = new QDockWidget("Levels", this);
+  LevelsDock->setObjectName("LevelsDock");
+  auto* split = new QSplitter(Qt::Vertical, LevelsDock);
+  Levels = new LevelsPanel(program_, *folderSignal_, split);
+  Comparison = new GameComparisonView(program_, prompts_, *docSignal_, *selectionSignal_, *folderSignal_, split);
+  split->addWidget(Levels);
+  split->addWidget(Comparison);
+  LevelsDock->setWidget(split);
+  addDockWidget(Qt::RightDockWidgetArea, LevelsDock);
+  LevelsDock->hide();
+  connect(LevelsAction, &QAction::toggled, LevelsDock, &QDockWidget::setVisible);
+  connect(LevelsDock, &QDockWidget::visibilityChanged, LevelsAction, [this](bool shown) {
+    if (!isMinimized()) LevelsAction->setChecked(shown);
+  });
+  files_->FolderWanted = [this](const std::string& folder) { ListGameFolder(folder); };
+  // A level chosen in the panel opens as File, Open opens one, with the
+  // question about unsaved edits first.
+  Levels->OpenWanted = [this](const std::string& path) {
+    if (files_->ConfirmDiscard()) files_->OpenLevel(path);
+  };
+}
+
+void PrincipalFrm::ListGameFolder(const std::string& folder) {
+  LevelsDock->show();
+  Levels->OpenFolder(folder);
 }
 
 void PrincipalFrm::CreateReviewPage() {

@@ -23,6 +23,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDockWidget;
 class QFileDialog;
 class QGroupBox;
 class QLabel;
@@ -41,6 +42,9 @@ class CueCommands;
 class CuePanel;
 class DocumentSignal;
 class FileCommands;
+class FolderSignal;
+class GameComparisonView;
+class LevelsPanel;
 class LevelSoundsView;
 class MoveablePicker;
 class PreviewWindow;
@@ -67,6 +71,8 @@ public:
   // named on the command line, read ahead: FileCommands::OpenLevel).
   void OpenLevel(const std::string& path, const std::function<LevelDocument::FileRead()>& read = {});
   void OpenSfx(const std::string& path);
+  // Lists a game folder's levels in the Levels panel, which it shows.
+  void ListGameFolder(const std::string& folder);
   // Offers the recoveries kept by earlier runs (of the level at levelPath
   // only, when given), each once a run: open, keep for later, or discard.
   // True when one was opened.
@@ -94,6 +100,7 @@ public:
   // Update Changes and Play) and the level sounds' (level_sounds_view).
   QMenu* ViewMenu = nullptr;
   QAction* PreviewAction = nullptr;
+  QAction* LevelsAction = nullptr;
   QMenu* Help1 = nullptr;
   QAction* ReadMe1 = nullptr;
   QAction* About1 = nullptr;
@@ -119,6 +126,11 @@ public:
   QWidget* ReviewPage = nullptr;
   PreviewWindow* Preview = nullptr;
   QLabel* StatusLine = nullptr;
+  // The Levels panel (levels_panel) and the chosen moveable across the
+  // folder's levels (game_comparison_view), docked beside the form.
+  QDockWidget* LevelsDock = nullptr;
+  LevelsPanel* Levels = nullptr;
+  GameComparisonView* Comparison = nullptr;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -132,6 +144,7 @@ private:
   void CreateMenus();
   void CreateControls();
   void CreateReviewPage();
+  void CreateLevelsDock();
   void CreatePreview();
   void WireKeyboard();
   void ScaleLayout();
@@ -144,6 +157,7 @@ private:
   Prompts& prompts_;
   DocumentSignal* docSignal_ = nullptr;
   SelectionSignal* selectionSignal_ = nullptr;
+  FolderSignal* folderSignal_ = nullptr;
   FormLayout layout_;
   std::unique_ptr<ViewContext> context_;
   FileCommands* files_ = nullptr;

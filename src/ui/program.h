@@ -12,6 +12,8 @@
 #include "catalogue/sound_names.h"
 #include "level/level.h"
 #include "model/editor_sync.h"
+#include "model/game_carry.h"
+#include "model/game_folder.h"
 #include "model/level_document.h"
 #include "model/recovery.h"
 #include "model/selection.h"
@@ -44,6 +46,11 @@ struct Program {
   SoundNames SoundNameBook;  // the sounds' names, read again with each level when their file changed
   SfxIndex Sfx;
   WindowState Window;
+  // The game folder open beside the level (the Levels panel), and the
+  // previous bytes of the levels Apply to Levels last wrote, which the
+  // user may put back until the window closes.
+  GameFolder Folder;
+  std::vector<PreviousFile> CarryBackup;
   // Writes the open level's recovery file off the window's thread.
   RecoveryKeeper Recovery;
   // Where trresources.lst and Readme.txt are looked for: the executable's

@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <filesystem>
 #include <future>
+#include <utility>
 
 #include "platform/files.h"
 
@@ -35,7 +36,7 @@ QCommandLineOption DescribeCommandLine(QCommandLineParser& parser) {
   parser.addVersionOption();
   const QCommandLineOption sfx("sfx", "Opens the sound bank BANK (MAIN.SFX of TR2 and TR3).", "BANK");
   parser.addOption(sfx);
-  parser.addPositionalArgument("LEVEL", "Opens the level file LEVEL (.phd, .tub, .tr2).");
+  parser.addPositionalArgument("LEVEL", "Opens the level file LEVEL (.phd, .tub, .tr2); a game's folder lists its levels.");
   return sfx;
 }
 
@@ -67,11 +68,15 @@ Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments
   };
   // The level named is read while the window is built: reading megabytes
   // is the slow part of opening it, and the other core is free meanwhile.
-  std::string level;
+  std::string level, folder;
   std::future<LevelDocument::FileRead> levelRead;
   if (understood && !parser.positionalArguments().isEmpty()) {
     level = fullPath(parser.positionalArguments().first());
-    levelRead = std::async(std::launch::async, [level] { return LevelDocument::Read(level); });
+    if (IsFolder(level)) {
+      folder = std::exchange(level, {});
+    } else {
+      levelRead = std::async(std::launch::async, [level] { return LevelDocument::Read(level); });
+    }
   }
 
   Windows w;
@@ -105,6 +110,7 @@ Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments
     // What earlier runs kept of unsaved edits is offered first.
     RunGuarded([&] { w.Principal->OfferRecoveries(); });
   }
+  if (!folder.empty()) RunGuarded([&] { w.Principal->ListGameFolder(folder); });
   if (parser.isSet(sfx)) {
     const std::string bank = fullPath(parser.value(sfx));
     RunGuarded([&] { w.Principal->OpenSfx(bank); });

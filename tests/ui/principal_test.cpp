@@ -34,6 +34,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "anim/cue_edit.h"
+#include "ui/game_comparison_view.h"
+#include "ui/levels_panel.h"
+#include <QDockWidget>
 #include "level/level_io.h"
 #include "level/level_layout.h"
 #include "level/zfile.h"
@@ -2263,6 +2267,99 @@ TEST_F(EditorExtras, PreviewPosesRealLara) {
   // Something of Lara is drawn over the background.
   const RenderTarget& picture = w->Preview->Render(200, 300);
   EXPECT_GT(std::count_if(picture.Pixels.begin(), picture.Pixels.end(), [&](uint32_t p) { return p != picture.Pixels[0]; }), 1000);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> Column(const QTreeWidget* tree, int column) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) rows.push_back(tree->topLevelItem(i)->text(column).toStdString());
+  return rows;
+}
+
+// A game folder: the Levels panel lists its levels, read off the window's
+// thread; the comparison view follows the chosen animation; Apply to
+// Levels refuses what cannot take the cues, writes the rest together, and
+// puts them back on request.
+TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
+  const std::string game = dir.File("game");
+  std::filesystem::create_directory(game);
+  const std::vector<uint8_t> bytes = CueLevelBytes(2);
+  for (const char* name : {"a.tr2", "b.tr2", "c.TR2"}) WriteBytes(game + "/" + name, bytes);
+  WriteBytes(game + "/bad.tr2", {1, 2, 3, 4, 5, 6, 7, 8});
+  // c.TR2's animation 3 is one frame longer: it cannot take the cues.
+  {
+    TR2_Nivel level;
+    ReadLevelBytes(bytes, Game::TR2, level);
+    ++level.Animations[122].FrameEnd;
+    WriteBytes(game + "/c.TR2", WriteLevelBytes(level, Game::TR2));
+  }
+  prompts.Files.push_back(game);
+  w->OpenGameFolder->trigger();
+  w->Levels->WaitForScan();
+  EXPECT_TRUE(w->LevelsDock->isVisible());
+  EXPECT_EQ(Column(w->Levels->ListLevels, 0), (std::vector<std::string>{"a.tr2", "b.tr2", "bad.tr2", "c.TR2"}));
+  EXPECT_EQ(Column(w->Levels->ListLevels, 1), (std::vector<std::string>{"TR2", "TR2", "refused", "TR2"}));
+  EXPECT_EQ(w->Levels->FolderLabel->text().toStdString(), game + ": 4 level files");
+
+  // Choosing a level in the panel opens it.
+  w->Levels->ListLevels->setCurrentItem(w->Levels->ListLevels->topLevelItem(0));
+  emit w->Levels->ListLevels->itemActivated(w->Levels->ListLevels->topLevelItem(0), 0);
+  ASSERT_EQ(program->Doc.Path(), game + "/a.tr2");
+  ChooseBusyAnimation();
+  EXPECT_EQ(Column(w->Comparison->ListComparison, 3),
+            (std::vector<std::string>{"the open level", "same", "refused: " + program->Folder.Levels[2].Refused,
+                                      "not written: other frame count"}));
+  // An edit in the open level shows in the comparison at once.
+  program->Doc.Edit("Replace", kBusyAnimation, [&](TR2_Nivel& l) {
+    return ReplaceCue(l, program->Editor, Game::TR2, 0, 1, Condition::Land);
+  });
+  EXPECT_EQ(Column(w->Comparison->ListComparison, 3)[1], "differs: 1 other sound");
+
+  // Apply: b.tr2 takes the cues; c.TR2 is refused and left alone.
+  std::vector<std::string> shown;
+  prompts.Forms.push_back([&](QDialog& d) {
+    const auto* changes = d.findChild<QTreeWidget*>("ListChanges");
+    shown = Column(changes, 1);
+    EXPECT_EQ(changes->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_FALSE(changes->topLevelItem(1)->flags() & Qt::ItemIsEnabled);
+    EXPECT_FALSE(d.findChild<QPushButton*>("RestoreButton")->isEnabled());
+    return true;
+  });
+  const std::vector<uint8_t> c = ReadBytes(game + "/c.TR2");
+  w->Comparison->ApplyToLevels->click();
+  EXPECT_EQ(shown, (std::vector<std::string>{"animation 3: 1 cue sound changed", "not written: animation 3 has another frame count"}));
+  ASSERT_FALSE(prompts.Boxes.empty());
+  EXPECT_NE(prompts.Boxes.back().Text.find("The cues were written to 1 level:\nb.tr2"), std::string::npos) << prompts.Boxes.back().Text;
+  EXPECT_EQ(ReadBytes(game + "/c.TR2"), c);
+  EXPECT_EQ(ReadBytes(game + "/a.tr2"), bytes);  // the open level is the editor's to save
+  EXPECT_EQ(Column(w->Comparison->ListComparison, 3)[1], "same");
+  EXPECT_TRUE(program->Doc.Unsaved());
+
+  // A failure on the way: nothing changes anywhere, the file is named.
+  program->Doc.Edit("Replace", kBusyAnimation, [&](TR2_Nivel& l) {
+    return ReplaceCue(l, program->Editor, Game::TR2, 0, 7, Condition::Land);
+  });
+  const std::vector<uint8_t> b = ReadBytes(game + "/b.tr2");
+  prompts.Forms.push_back([](QDialog&) { return true; });
+  InjectFileFault(FileOp::Write, ENOSPC);
+  w->Comparison->ApplyToLevels->click();
+  ClearFileFaults();
+  EXPECT_EQ(prompts.Boxes.back().Text, "No level was changed: Disk full (" + game + "/b.tr2); no file was changed");
+  EXPECT_EQ(ReadBytes(game + "/b.tr2"), b);
+
+  // The backup set puts b.tr2 back as it was before the first apply.
+  prompts.Forms.push_back([](QDialog& d) {
+    auto* restore = d.findChild<QPushButton*>("RestoreButton");
+    EXPECT_TRUE(restore->isEnabled());
+    restore->click();
+    return true;
+  });
+  w->Comparison->ApplyToLevels->click();
+  EXPECT_EQ(ReadBytes(game + "/b.tr2"), bytes);
+  EXPECT_TRUE(program->CarryBackup.empty());
 }
 
 }  // namespace

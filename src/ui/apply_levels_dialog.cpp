@@ -1,0 +1,121 @@
+#include "ui/apply_levels_dialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "ui/application.h"
+#include "ui/paths.h"
+#include "ui/program.h"
+
+namespace halvesk {
+
+ApplyLevelsDialog::ApplyLevelsDialog(const Program& program, uint32_t moveable, int32_t animation,
+                                     const std::vector<std::string>& paths, QWidget* parent)
+    : QDialog(parent), program_(program), moveable_(moveable), animation_(animation) {
+  setWindowTitle("Apply to Levels");
+  setObjectName("ApplyLevelsDialog");
+  const LevelDocument& doc = program.Doc;
+  const QString name =
+      QString::fromStdString(MoveableCaption(program.Names.For(doc.LevelGame()), doc.Level().Moveables[moveable].ObjectID));
+  Heading = new QLabel(QString("Make %1's cues in the checked levels exactly those of %2:")
+                           .arg(name, PathText(FileNamePart(doc.Path()))),
+                       this);
+  Heading->setWordWrap(true);
+  ThisAnimation = new QRadioButton(QString("&This animation (%1)").arg(animation), this);
+  ThisAnimation->setObjectName("ThisAnimation");
+  EveryAnimation = new QRadioButton("&Every animation of the moveable", this);
+  EveryAnimation->setObjectName("EveryAnimation");
+  ThisAnimation->setChecked(true);
+  ListChanges = new QTreeWidget(this);
+  ListChanges->setObjectName("ListChanges");
+  ListChanges->setAccessibleName("What changes in each level");
+  ListChanges->setHeaderLabels({"Level", "What changes"});
+  ListChanges->setRootIsDecorated(false);
+  ListChanges->header()->setStretchLastSection(true);
+  AllowUndefinedBox = new QCheckBox("Carry cues whose sounds a level does not &define (they are silent there)", this);
+  AllowUndefinedBox->setObjectName("AllowUndefined");
+  auto* buttons = new QDialogButtonBox(this);
+  ApplyButton = buttons->addButton("Apply", QDialogButtonBox::AcceptRole);
+  ApplyButton->setObjectName("ApplyButton");
+  RestoreButton = buttons->addButton("&Restore Previous Levels", QDialogButtonBox::ActionRole);
+  RestoreButton->setObjectName("RestoreButton");
+  RestoreButton->setEnabled(!program.CarryBackup.empty());
+  RestoreButton->setToolTip(QString("Put back the %1 level(s) the last Apply to Levels wrote, as they were").arg(program.CarryBackup.size()));
+  buttons->addButton(QDialogButtonBox::Cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Heading);
+  layout->addWidget(ThisAnimation);
+  layout->addWidget(EveryAnimation);
+  layout->addWidget(ListChanges, 1);
+  layout->addWidget(AllowUndefinedBox);
+  layout->addWidget(buttons);
+  resize(640, 420);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(RestoreButton, &QPushButton::clicked, this, [this] {
+    restore_ = true;
+    accept();
+  });
+  connect(ThisAnimation, &QRadioButton::toggled, this, [this] { RunGuarded([&] { Plan(); }); });
+  connect(AllowUndefinedBox, &QCheckBox::toggled, this, [this] { RunGuarded([&] { ShowPlans(); }); });
+  for (const std::string& path : paths) {
+    CarryTarget t;
+    t.Path = path;
+    targets_.push_back(std::move(t));
+  }
+  // Each file is read once; the plans are made again from what was read.
+  for (CarryTarget& t : targets_) t = ReadCarryTarget(t.Path, doc.Level(), doc.LevelGame(), moveable_, animation_);
+  ShowPlans();
+}
+
+void ApplyLevelsDialog::Plan() {
+  const LevelDocument& doc = program_.Doc;
+  const std::optional<int32_t> animation = ThisAnimation->isChecked() ? std::optional<int32_t>(animation_) : std::nullopt;
+  for (CarryTarget& t : targets_)
+    if (t.Refused.empty()) t.Plan = PlanCarry(doc.Level(), doc.LevelGame(), t.File.Level, moveable_, animation);
+  ShowPlans();
+}
+
+void ApplyLevelsDialog::ShowPlans() {
+  ListChanges->clear();
+  const bool allow = AllowUndefinedBox->isChecked();
+  int takes = 0;
+  for (const CarryTarget& t : targets_) {
+    auto* row = new QTreeWidgetItem(ListChanges);
+    row->setText(0, PathText(FileNamePart(t.Path)));
+    row->setToolTip(0, PathText(t.Path));
+    QString summary = QString::fromStdString(t.Summary());
+    const bool silent = t.Refused.empty() && t.Plan.CanCarry() && t.Plan.ChangedAnimations() > 0 && !t.Plan.UndefinedSounds.empty();
+    if (silent && !allow) summary = "not written unless allowed below: " + summary;
+    row->setText(1, summary);
+    row->setToolTip(1, summary);
+    if (t.Takes(allow)) {
+      row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+      row->setCheckState(0, Qt::Checked);
+      ++takes;
+    } else {
+      row->setFlags(row->flags() & ~Qt::ItemIsEnabled);
+    }
+  }
+  ApplyButton->setEnabled(takes > 0);
+}
+
+std::vector<CarryTarget> ApplyLevelsDialog::Chosen() const {
+  std::vector<CarryTarget> chosen;
+  const bool allow = AllowUndefined();
+  for (int i = 0; i < ListChanges->topLevelItemCount(); ++i) {
+    const CarryTarget& t = targets_[static_cast<size_t>(i)];
+    if (t.Takes(allow) && ListChanges->topLevelItem(i)->checkState(0) == Qt::Checked) chosen.push_back(t);
+  }
+  return chosen;
+}
+
+bool ApplyLevelsDialog::AllowUndefined() const { return AllowUndefinedBox->isChecked(); }
+
+}  // namespace halvesk

@@ -1,0 +1,195 @@
+#include "ui/game_comparison_view.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <map>
+
+#include "anim/sound_commands.h"
+#include "ui/application.h"
+#include "ui/apply_levels_dialog.h"
+#include "ui/document_signal.h"
+#include "ui/folder_signal.h"
+#include "ui/paths.h"
+#include "ui/program.h"
+#include "ui/prompts.h"
+#include "ui/selection_signal.h"
+
+namespace halvesk {
+namespace {
+
+// How the animation's cues stand in the other level, in a few words.
+QString CuesText(const AnimationComparison& c) {
+  switch (c.Standing) {
+    case AnimationStanding::Same: return "same";
+    case AnimationStanding::Differs: {
+      std::map<CueMismatch, int> counts;
+      for (const CueDifference& d : c.Differences) ++counts[d.Change];
+      QString text = "differs:";
+      bool first = true;
+      for (const auto& [change, n] : counts) {
+        text += QString(first ? " %1 %2" : ", %1 %2").arg(n).arg(CueMismatchName(change));
+        first = false;
+      }
+      return text;
+    }
+    case AnimationStanding::MoveableAbsent: return "-";
+    case AnimationStanding::AnimationAbsent: return "not written: no such animation there";
+    case AnimationStanding::OtherAnimationCount: return "not written: other animations";
+    case AnimationStanding::OtherFrameCount: return "not written: other frame count";
+    case AnimationStanding::Damaged: return "not written: damaged block";
+  }
+  return {};
+}
+
+}  // namespace
+
+GameComparisonView::GameComparisonView(Program& program, Prompts& prompts, DocumentSignal& doc, SelectionSignal& selection,
+                                       FolderSignal& folder, QWidget* parent)
+    : QWidget(parent), program_(program), prompts_(prompts), folder_(folder) {
+  setObjectName("GameComparison");
+  CompareLabel = new QLabel(this);
+  CompareLabel->setObjectName("CompareLabel");
+  CompareLabel->setWordWrap(true);
+  ListComparison = new QTreeWidget(this);
+  ListComparison->setObjectName("ListComparison");
+  ListComparison->setAccessibleName("Across the levels");
+  ListComparison->setHeaderLabels({"Level", "Moveable", "Animations", "Cues"});
+  ListComparison->setRootIsDecorated(false);
+  ListComparison->setUniformRowHeights(true);
+  ListComparison->header()->setStretchLastSection(true);
+  ApplyToLevels = new QPushButton("&Apply to Levels...", this);
+  ApplyToLevels->setObjectName("ApplyToLevels");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(CompareLabel);
+  layout->addWidget(ListComparison, 1);
+  layout->addWidget(ApplyToLevels, 0, Qt::AlignRight);
+  connect(ApplyToLevels, &QPushButton::clicked, this, [this] { RunGuarded([&] { ApplyToLevelsClick(); }); });
+  connect(&doc, &DocumentSignal::Changed, this, [this](const DocumentChange&) { RunGuarded([&] { Refresh(); }); });
+  connect(&selection, &SelectionSignal::Changed, this, [this](Selection::Part part) {
+    if (part == Selection::Part::Moveable || part == Selection::Part::Animation) RunGuarded([&] { Refresh(); });
+  });
+  connect(&folder, &FolderSignal::Changed, this, [this] { RunGuarded([&] { Refresh(); }); });
+  Refresh();
+}
+
+void GameComparisonView::Refresh() {
+  ListComparison->clear();
+  const LevelDocument& doc = program_.Doc;
+  const int32_t m = program_.Picked.Moveable();
+  const int32_t levelAnimation = program_.Picked.Animation();
+  const bool ready = doc.IsOpen() && m >= 0 && !program_.Folder.Folder.empty();
+  ApplyToLevels->setEnabled(ready && !program_.Folder.Levels.empty());
+  if (program_.Folder.Folder.empty()) {
+    CompareLabel->setText("Open a game folder (File, Open Game Folder...) to compare the chosen moveable across its levels.");
+    return;
+  }
+  if (!ready) {
+    CompareLabel->setText("Choose a moveable to compare it across the folder's levels.");
+    return;
+  }
+  const TR2_Nivel& level = doc.Level();
+  const uint32_t moveable = static_cast<uint32_t>(m);
+  const int32_t first = level.Moveables[moveable].Animation;
+  const int32_t animation = levelAnimation >= 0 ? levelAnimation - first + 1 : 1;
+  const QString name = QString::fromStdString(MoveableCaption(program_.Names.For(doc.LevelGame()), level.Moveables[moveable].ObjectID));
+  if (AnimationCountOf(level, m) <= 0) {
+    CompareLabel->setText(name + " has no animations to compare.");
+    return;
+  }
+  CompareLabel->setText(QString("%1, animation %2, in each level of the folder:").arg(name).arg(animation));
+  const std::optional<FileStamp> open = StampOf(doc.Path());
+  for (const FolderLevel& other : program_.Folder.Levels) {
+    auto* row = new QTreeWidgetItem(ListComparison);
+    row->setText(0, PathText(FileNamePart(other.Path)));
+    row->setToolTip(0, PathText(other.Path));
+    if (!other.File) {
+      row->setText(3, "refused: " + QString::fromStdString(other.Refused));
+      continue;
+    }
+    if (other.Path == doc.Path() || (open && other.Stamp && open->Device == other.Stamp->Device && open->Inode == other.Stamp->Inode)) {
+      row->setText(3, "the open level");
+      continue;
+    }
+    if (*other.File->Layout != doc.LevelGame()) {
+      row->setText(3, QString("another game (TR%1)").arg(VersionOf(*other.File->Layout)));
+      continue;
+    }
+    const AnimationComparison c = CompareAnimation(level, moveable, animation, other.File->Level);
+    row->setText(1, c.OtherMoveable ? QString::number(*c.OtherMoveable) : QString("absent"));
+    row->setText(2, c.OtherMoveable ? QString::number(c.AnimationsThere) : QString());
+    row->setText(3, CuesText(c));
+    QStringList detail;
+    for (const CueDifference& d : c.Differences) {
+      auto cue = [](const std::optional<CueRow>& r) {
+        return r ? QString("frame %1, sound %2, %3").arg(r->Frame).arg(r->Sound).arg(ConditionName(r->Where)) : QString("none");
+      };
+      detail << QString("%1: %2 here, %3 there").arg(CueMismatchName(d.Change), cue(d.Here), cue(d.There));
+    }
+    if (!detail.isEmpty()) row->setToolTip(3, detail.join('\n'));
+  }
+}
+
+void GameComparisonView::ApplyToLevelsClick() {
+  const LevelDocument& doc = program_.Doc;
+  if (!doc.IsOpen() || program_.Picked.Moveable() < 0) return;
+  const uint32_t moveable = static_cast<uint32_t>(program_.Picked.Moveable());
+  const int32_t levelAnimation = program_.Picked.Animation();
+  const int32_t animation = levelAnimation >= 0 ? levelAnimation - doc.Level().Moveables[moveable].Animation + 1 : 1;
+  std::vector<std::string> paths;
+  const std::optional<FileStamp> open = StampOf(doc.Path());
+  for (const FolderLevel& other : program_.Folder.Levels) {
+    if (!other.File || *other.File->Layout != doc.LevelGame() || other.Path == doc.Path()) continue;
+    if (open && other.Stamp && open->Device == other.Stamp->Device && open->Inode == other.Stamp->Inode) continue;
+    paths.push_back(other.Path);
+  }
+  ApplyLevelsDialog dialog(program_, moveable, animation, paths, this);
+  if (!prompts_.Run(dialog)) return;
+  if (dialog.RestoreChosen()) {
+    RestoreLevels(program_.CarryBackup);
+    std::vector<std::string> restored;
+    for (const PreviousFile& f : program_.CarryBackup) restored.push_back(f.Path);
+    program_.CarryBackup.clear();
+    for (FolderLevel& l : program_.Folder.Levels)
+      if (std::find(restored.begin(), restored.end(), l.Path) != restored.end()) l = ScanLevel(l.Path);
+    emit folder_.Changed();
+    prompts_.Message(std::to_string(restored.size()) + (restored.size() == 1 ? " level was" : " levels were") +
+                         " put back as they were before Apply to Levels.",
+                     "Apply to Levels", MsgIcon::None);
+    return;
+  }
+  std::vector<CarryTarget> targets = dialog.Chosen();
+  std::vector<size_t> written;
+  try {
+    written = WriteCarry(doc.Level(), targets, dialog.AllowUndefined(), false);
+  } catch (const std::exception& e) {
+    prompts_.Message(std::string("No level was changed: ") + e.what(), "Apply to Levels", MsgIcon::Error);
+    return;
+  }
+  std::vector<PreviousFile> backup;
+  for (const size_t i : written) backup.push_back({targets[i].Path, std::move(targets[i].Previous), StampOf(targets[i].Path)});
+  // The backup set is the levels' bytes before this apply; a level written
+  // again keeps its first previous bytes.
+  for (PreviousFile& b : backup) {
+    auto same = std::find_if(program_.CarryBackup.begin(), program_.CarryBackup.end(), [&](const PreviousFile& f) { return f.Path == b.Path; });
+    if (same != program_.CarryBackup.end()) {
+      same->Written = b.Written;
+    } else {
+      program_.CarryBackup.push_back(std::move(b));
+    }
+  }
+  for (FolderLevel& l : program_.Folder.Levels)
+    for (const size_t i : written)
+      if (l.Path == targets[i].Path) l = ScanLevel(l.Path);
+  emit folder_.Changed();
+  QString text = written.empty() ? QString("No level needed a change: nothing was written.")
+                                 : QString("The cues were written to %1 level%2:").arg(written.size()).arg(written.size() == 1 ? "" : "s");
+  for (const size_t i : written) text += "\n" + PathText(FileNamePart(targets[i].Path));
+  if (!written.empty()) text += "\n\nApply to Levels... can put them back as they were until the window closes.";
+  prompts_.Message(text.toStdString(), "Apply to Levels", MsgIcon::None);
+}
+
+}  // namespace halvesk

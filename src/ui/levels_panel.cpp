@@ -1,0 +1,153 @@
+#include "ui/levels_panel.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "level/level_check.h"
+#include "ui/application.h"
+#include "ui/folder_signal.h"
+#include "ui/paths.h"
+#include "ui/program.h"
+
+namespace halvesk {
+
+LevelsPanel::LevelsPanel(Program& program, FolderSignal& folder, QWidget* parent)
+    : QWidget(parent), program_(program), folder_(folder) {
+  setObjectName("LevelsPanel");
+  FolderLabel = new QLabel("No game folder open: File, Open Game Folder... lists a game's levels.", this);
+  FolderLabel->setObjectName("FolderLabel");
+  FolderLabel->setWordWrap(true);
+  ListLevels = new QTreeWidget(this);
+  ListLevels->setObjectName("ListLevels");
+  ListLevels->setAccessibleName("Levels");
+  ListLevels->setHeaderLabels({"Level", "Game", "Size", "Problems"});
+  ListLevels->setRootIsDecorated(false);
+  ListLevels->setUniformRowHeights(true);
+  ListLevels->header()->setStretchLastSection(true);
+  ScanProgress = new QProgressBar(this);
+  ScanProgress->setObjectName("ScanProgress");
+  ScanProgress->setAccessibleName("Reading the levels");
+  CancelButton = new QPushButton("Cancel", this);
+  CancelButton->setObjectName("CancelButton");
+  ScanProgress->hide();
+  CancelButton->hide();
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(FolderLabel);
+  layout->addWidget(ListLevels, 1);
+  auto* bar = new QHBoxLayout;
+  bar->addWidget(ScanProgress, 1);
+  bar->addWidget(CancelButton);
+  layout->addLayout(bar);
+  connect(CancelButton, &QPushButton::clicked, this, [this] { RunGuarded([&] { CancelScan(); }); });
+  connect(ListLevels, &QTreeWidget::itemActivated, this, [this] { RunGuarded([&] { Activated(); }); });
+}
+
+LevelsPanel::~LevelsPanel() { StopWorker(); }
+
+void LevelsPanel::StopWorker() {
+  if (cancel_) cancel_->store(true);
+  if (worker_.joinable()) worker_.join();
+}
+
+void LevelsPanel::OpenFolder(const std::string& folder) {
+  StopWorker();
+  ++generation_;
+  GameFolder& game = program_.Folder;
+  game = GameFolder{};
+  game.Folder = folder;
+  ListLevels->clear();
+  FolderLabel->setText(PathText(folder));
+  // The files are listed here, so that a folder that cannot be read is
+  // told at once; they are read on the worker.
+  const std::vector<std::string> paths = LevelFilesIn(folder);
+  if (paths.empty()) FolderLabel->setText(PathText(folder) + ": no level files (.phd, .tr2, .tub) in this folder");
+  ScanProgress->setRange(0, static_cast<int>(paths.size()));
+  ScanProgress->setValue(0);
+  ScanProgress->setVisible(!paths.empty());
+  CancelButton->setVisible(!paths.empty());
+  emit folder_.Changed();
+  if (paths.empty()) {
+    game.Complete = true;
+    return;
+  }
+  finished_ = false;
+  cancel_ = std::make_shared<std::atomic<bool>>(false);
+  const int generation = generation_;
+  QPointer<LevelsPanel> self(this);
+  worker_ = std::thread([self, generation, paths, cancel = cancel_] {
+    for (size_t i = 0; i < paths.size() && !cancel->load(); ++i) {
+      auto level = std::make_shared<FolderLevel>(ScanLevel(paths[i]));
+      // Each level is handed to the window's thread, which lists it.
+      QMetaObject::invokeMethod(
+          qApp, [self, generation, level] {
+            if (self && self->generation_ == generation) RunGuarded([&] { self->Add(*level); });
+          },
+          Qt::QueuedConnection);
+    }
+    const bool complete = !cancel->load();
+    QMetaObject::invokeMethod(
+        qApp, [self, generation, complete] {
+          if (self && self->generation_ == generation) RunGuarded([&] { self->Finished(complete); });
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void LevelsPanel::Add(const FolderLevel& level) {
+  program_.Folder.Levels.push_back(level);
+  auto* row = new QTreeWidgetItem(ListLevels);
+  row->setText(0, PathText(FileNamePart(level.Path)));
+  row->setToolTip(0, PathText(level.Path));
+  if (const auto game = level.Layout()) {
+    row->setText(1, QString("TR%1%2").arg(VersionOf(*game)).arg(level.File->Level.DemoLayout ? " demo" : ""));
+    row->setText(3, level.Problems == 0 ? QString("none") : QString::number(level.Problems));
+  } else {
+    row->setText(1, "refused");
+    row->setText(3, QString::fromStdString(level.Refused));
+    row->setToolTip(3, QString::fromStdString(level.Refused));
+  }
+  row->setText(2, QLocale().formattedDataSize(static_cast<qint64>(level.Size), 1, QLocale::DataSizeTraditionalFormat));
+  row->setData(0, Qt::UserRole, PathText(level.Path));
+  ScanProgress->setValue(ScanProgress->value() + 1);
+  emit folder_.Changed();
+}
+
+void LevelsPanel::Finished(bool complete) {
+  finished_ = true;
+  if (worker_.joinable()) worker_.join();
+  program_.Folder.Complete = complete;
+  ScanProgress->hide();
+  CancelButton->hide();
+  QString text = PathText(program_.Folder.Folder);
+  const auto count = static_cast<int>(program_.Folder.Levels.size());
+  text += complete ? QString(": %1 level file%2").arg(count).arg(count == 1 ? "" : "s")
+                   : QString(": reading cancelled after %1 level file%2").arg(count).arg(count == 1 ? "" : "s");
+  FolderLabel->setText(text);
+  emit folder_.Changed();
+}
+
+void LevelsPanel::CancelScan() {
+  if (cancel_) cancel_->store(true);
+}
+
+void LevelsPanel::WaitForScan() {
+  if (worker_.joinable()) worker_.join();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+}
+
+void LevelsPanel::Activated() {
+  QTreeWidgetItem* row = ListLevels->currentItem();
+  if (!row || !OpenWanted) return;
+  OpenWanted(PathBytes(row->data(0, Qt::UserRole).toString()));
+}
+
+}  // namespace halvesk

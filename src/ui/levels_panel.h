@@ -1,0 +1,67 @@
+// The "Levels" panel: the levels of a game folder (File, "Open Game
+// Folder...", or a folder named on the command line), each with its game,
+// its size and its problem count, or why it is refused. The folder is read
+// off the window's thread, one file after another, with a progress bar and
+// a Cancel; the window answers meanwhile. A level activated is opened as
+// File, Open opens one.
+#pragma once
+
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "model/game_folder.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+
+namespace halvesk {
+
+class FolderSignal;
+struct Program;
+
+class LevelsPanel : public QWidget {
+  Q_OBJECT
+public:
+  LevelsPanel(Program& program, FolderSignal& folder, QWidget* parent = nullptr);
+  ~LevelsPanel() override;
+
+  // Reads folder's levels into the program's game folder, replacing the
+  // one before (a scan under way is stopped first).
+  void OpenFolder(const std::string& folder);
+  // Stops the scan under way; the levels read so far stay listed.
+  void CancelScan();
+  bool Scanning() const { return worker_.joinable() && !finished_; }
+  // Waits for the scan under way to end, taking its last reports (tests,
+  // and a window about to close).
+  void WaitForScan();
+
+  // A level activated: its path, to be opened.
+  std::function<void(const std::string& path)> OpenWanted;
+
+  // The controls, by caption.
+  QLabel* FolderLabel = nullptr;
+  QTreeWidget* ListLevels = nullptr;
+  QProgressBar* ScanProgress = nullptr;
+  QPushButton* CancelButton = nullptr;
+
+private:
+  void Add(const FolderLevel& level);
+  void Finished(bool complete);
+  void Activated();
+  void StopWorker();
+
+  Program& program_;
+  FolderSignal& folder_;
+  std::thread worker_;
+  std::shared_ptr<std::atomic<bool>> cancel_;
+  bool finished_ = true;
+  int generation_ = 0;  // reports of an earlier scan are dropped
+};
+
+}  // namespace halvesk
