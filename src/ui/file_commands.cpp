@@ -77,8 +77,6 @@ FileCommands::FileCommands(ViewContext& context, QMainWindow* window)
   Guardar_TR = File1->addAction("&Save  TR...");
   OpenTR1->setShortcuts(StandardKeyOr(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)));
   Guardar_TR->setShortcuts(StandardKeyOr(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)));
-  OpenGameFolder = File1->addAction("Open &Game Folder...");
-  OpenGameFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   SaveAs1 = File1->addAction("Save &As...");
   SaveAs1->setShortcuts(StandardKeyOr(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
   // Nothing to save until a level is open.
@@ -87,6 +85,8 @@ FileCommands::FileCommands(ViewContext& context, QMainWindow* window)
   RecentMenu = File1->addMenu("Recent &Levels");
   RecentMenu->setObjectName("RecentMenu");
   File1->addSeparator();
+  OpenGameFolder = File1->addAction("Open &Game Folder...");
+  OpenGameFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   OpenSFX1 = File1->addAction("O&pen SFX...");
   File1->addSeparator();
   Close1 = File1->addAction("&Close");

@@ -62,6 +62,7 @@ GameComparisonView::GameComparisonView(Program& program, Prompts& prompts, Docum
   ListComparison->header()->setStretchLastSection(true);
   ApplyToLevels = new QPushButton("&Apply to Levels...", this);
   ApplyToLevels->setObjectName("ApplyToLevels");
+  ApplyToLevels->adjustSize();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(CompareLabel);

@@ -12,13 +12,14 @@
 
 #include "level/level_check.h"
 #include "ui/application.h"
+#include "ui/document_signal.h"
 #include "ui/folder_signal.h"
 #include "ui/paths.h"
 #include "ui/program.h"
 
 namespace halvesk {
 
-LevelsPanel::LevelsPanel(Program& program, FolderSignal& folder, QWidget* parent)
+LevelsPanel::LevelsPanel(Program& program, DocumentSignal& doc, FolderSignal& folder, QWidget* parent)
     : QWidget(parent), program_(program), folder_(folder) {
   setObjectName("LevelsPanel");
   FolderLabel = new QLabel("No game folder open: File, Open Game Folder... lists a game's levels.", this);
@@ -48,6 +49,8 @@ LevelsPanel::LevelsPanel(Program& program, FolderSignal& folder, QWidget* parent
   layout->addLayout(bar);
   connect(CancelButton, &QPushButton::clicked, this, [this] { RunGuarded([&] { CancelScan(); }); });
   connect(ListLevels, &QTreeWidget::itemActivated, this, [this] { RunGuarded([&] { Activated(); }); });
+  connect(&folder_, &FolderSignal::Changed, this, [this] { RunGuarded([&] { ShowLevels(); }); });
+  connect(&doc, &DocumentSignal::Changed, this, [this](const DocumentChange& change) { RunGuarded([&] { DocumentChanged(change); }); });
 }
 
 LevelsPanel::~LevelsPanel() { StopWorker(); }
@@ -63,7 +66,6 @@ void LevelsPanel::OpenFolder(const std::string& folder) {
   GameFolder& game = program_.Folder;
   game = GameFolder{};
   game.Folder = folder;
-  ListLevels->clear();
   FolderLabel->setText(PathText(folder));
   // The files are listed here, so that a folder that cannot be read is
   // told at once; they are read on the worker.
@@ -103,21 +105,39 @@ void LevelsPanel::OpenFolder(const std::string& folder) {
 
 void LevelsPanel::Add(const FolderLevel& level) {
   program_.Folder.Levels.push_back(level);
-  auto* row = new QTreeWidgetItem(ListLevels);
-  row->setText(0, PathText(FileNamePart(level.Path)));
-  row->setToolTip(0, PathText(level.Path));
-  if (const auto game = level.Layout()) {
-    row->setText(1, QString("TR%1%2").arg(VersionOf(*game)).arg(level.File->Level.DemoLayout ? " demo" : ""));
-    row->setText(3, level.Problems == 0 ? QString("none") : QString::number(level.Problems));
-  } else {
-    row->setText(1, "refused");
-    row->setText(3, QString::fromStdString(level.Refused));
-    row->setToolTip(3, QString::fromStdString(level.Refused));
-  }
-  row->setText(2, QLocale().formattedDataSize(static_cast<qint64>(level.Size), 1, QLocale::DataSizeTraditionalFormat));
-  row->setData(0, Qt::UserRole, PathText(level.Path));
   ScanProgress->setValue(ScanProgress->value() + 1);
   emit folder_.Changed();
+}
+
+void LevelsPanel::ShowLevels() {
+  const int current = ListLevels->currentItem() ? ListLevels->indexOfTopLevelItem(ListLevels->currentItem()) : -1;
+  ListLevels->clear();
+  for (const FolderLevel& level : program_.Folder.Levels) {
+    auto* row = new QTreeWidgetItem(ListLevels);
+    row->setText(0, PathText(FileNamePart(level.Path)));
+    row->setToolTip(0, PathText(level.Path));
+    if (const auto game = level.Layout()) {
+      row->setText(1, QString("TR%1%2").arg(VersionOf(*game)).arg(level.File->Level.DemoLayout ? " demo" : ""));
+      row->setText(3, level.Problems == 0 ? QString("none") : QString::number(level.Problems));
+    } else {
+      row->setText(1, "refused");
+      row->setText(3, QString::fromStdString(level.Refused));
+      row->setToolTip(3, QString::fromStdString(level.Refused));
+    }
+    row->setText(2, QLocale().formattedDataSize(static_cast<qint64>(level.Size), 1, QLocale::DataSizeTraditionalFormat));
+    row->setData(0, Qt::UserRole, PathText(level.Path));
+  }
+  if (current >= 0 && current < ListLevels->topLevelItemCount()) ListLevels->setCurrentItem(ListLevels->topLevelItem(current));
+}
+
+// The open level saved: its row tells what its file now holds.
+void LevelsPanel::DocumentChanged(const DocumentChange& change) {
+  if (change.What != DocumentChange::Kind::Saved || !program_.Doc.IsOpen()) return;
+  for (FolderLevel& level : program_.Folder.Levels)
+    if (level.Path == program_.Doc.Path()) {
+      level = ScanLevel(level.Path);
+      emit folder_.Changed();
+    }
 }
 
 void LevelsPanel::Finished(bool complete) {

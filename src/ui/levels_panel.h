@@ -3,7 +3,8 @@
 // its size and its problem count, or why it is refused. The folder is read
 // off the window's thread, one file after another, with a progress bar and
 // a Cancel; the window answers meanwhile. A level activated is opened as
-// File, Open opens one.
+// File, Open opens one. The rows follow the folder's reports (a level
+// read, a level written) and the open level's saves.
 #pragma once
 
 #include <QWidget>
@@ -22,13 +23,15 @@ class QTreeWidget;
 
 namespace halvesk {
 
+class DocumentSignal;
 class FolderSignal;
+struct DocumentChange;
 struct Program;
 
 class LevelsPanel : public QWidget {
   Q_OBJECT
 public:
-  LevelsPanel(Program& program, FolderSignal& folder, QWidget* parent = nullptr);
+  LevelsPanel(Program& program, DocumentSignal& doc, FolderSignal& folder, QWidget* parent = nullptr);
   ~LevelsPanel() override;
 
   // Reads folder's levels into the program's game folder, replacing the
@@ -52,6 +55,8 @@ public:
 
 private:
   void Add(const FolderLevel& level);
+  void ShowLevels();
+  void DocumentChanged(const DocumentChange& change);
   void Finished(bool complete);
   void Activated();
   void StopWorker();

@@ -187,7 +187,7 @@ void PrincipalFrm::CreateLevelsDock() {
   LevelsDock = new QDockWidget("Levels", this);
   LevelsDock->setObjectName("LevelsDock");
   auto* split = new QSplitter(Qt::Vertical, LevelsDock);
-  Levels = new LevelsPanel(program_, *folderSignal_, split);
+  Levels = new LevelsPanel(program_, *docSignal_, *folderSignal_, split);
   Comparison = new GameComparisonView(program_, prompts_, *docSignal_, *selectionSignal_, *folderSignal_, split);
   split->addWidget(Levels);
   split->addWidget(Comparison);

@@ -161,8 +161,8 @@ TEST_F(EditorWindow, MenuCaptionsAndControlsAsLaidOut) {
   for (QAction* a : w->Help1->actions()) help.push_back(a->isSeparator() ? "-" : a->text().toStdString());
   EXPECT_EQ(w->File1->title().toStdString(), "&File");
   EXPECT_EQ(w->Help1->title().toStdString(), "&Help...");
-  EXPECT_EQ(file, (std::vector<std::string>{"&Open TR...", "&Save  TR...", "Save &As...", "Recent &Levels", "-", "O&pen SFX...", "-",
-                                            "&Close"}));
+  EXPECT_EQ(file, (std::vector<std::string>{"&Open TR...", "&Save  TR...", "Save &As...", "Recent &Levels", "-",
+                                            "Open &Game Folder...", "O&pen SFX...", "-", "&Close"}));
   EXPECT_EQ(help, (std::vector<std::string>{"&ReadMe", "-", "&About.."}));
   EXPECT_EQ(w->OpenTR1->shortcut(), QKeySequence(QKeySequence::Open));
   EXPECT_EQ(w->Guardar_TR->shortcut(), QKeySequence(QKeySequence::Save));
