@@ -39,20 +39,29 @@ namespace {
 
 bool SameCue(const CueRow& a, const CueRow& b) { return a.Frame == b.Frame && a.Sound == b.Sound && a.Where == b.Where; }
 
-// The animation's block holds rows past its declared commands.
-bool BlockDamaged(const TR2_Nivel& level, int32_t levelAnimation) {
-  EditorState state;
-  state.CurrentAnimation = levelAnimation;
-  const int32_t n = CollectSoundCommands(level, state);
-  for (int32_t i = 0; i < n; ++i)
-    if (state.SoundCommands[static_cast<size_t>(i)].Damaged) return true;
-  return false;
-}
+// One animation's block read once: its cues (as ListCues lists them),
+// whether it holds rows past its declared commands, and its frame count.
+struct AnimationBlock {
+  std::vector<CueRow> Cues;
+  bool Damaged = false;
+  int32_t Frames = 0;
+};
 
-int32_t FramesOf(const TR2_Nivel& level, int32_t levelAnimation) {
+AnimationBlock ReadBlock(const TR2_Nivel& level, uint32_t moveable, int32_t animation) {
+  AnimationBlock block;
   EditorState state;
-  state.CurrentAnimation = levelAnimation;
-  return FrameCountOf(level, state);
+  if (!SelectAnimation(level, state, moveable, animation)) return block;
+  block.Frames = state.FramesInAnimation;
+  for (int32_t i = 0; i < state.NumSoundCommands; ++i) {
+    const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(i)];
+    if (e.Damaged) {
+      block.Damaged = true;
+      continue;
+    }
+    block.Cues.push_back({moveable, animation, state.CurrentAnimation, e.Position, ShownFrame(level, state.CurrentAnimation, e.Frame),
+                          e.SoundID, ConditionOf(e), level.Moveables[moveable].ObjectID});
+  }
+  return block;
 }
 
 // The cues of both, paired: the longest common run of equal cues, and
@@ -113,12 +122,13 @@ AnimationComparison CompareAnimation(const TR2_Nivel& here, uint32_t moveable, i
     c.Standing = AnimationStanding::AnimationAbsent;
     return c;
   }
-  c.Differences = Pair(ListCues(here, moveable, animation), ListCues(there, *c.OtherMoveable, animation));
-  if (BlockDamaged(here, hereAnimation) || BlockDamaged(there, thereAnimation))
+  const AnimationBlock a = ReadBlock(here, moveable, animation), b = ReadBlock(there, *c.OtherMoveable, animation);
+  c.Differences = Pair(a.Cues, b.Cues);
+  if (a.Damaged || b.Damaged)
     c.Standing = AnimationStanding::Damaged;
   else if (c.AnimationsHere != c.AnimationsThere)
     c.Standing = AnimationStanding::OtherAnimationCount;
-  else if (FramesOf(here, hereAnimation) != FramesOf(there, thereAnimation))
+  else if (a.Frames != b.Frames)
     c.Standing = AnimationStanding::OtherFrameCount;
   else
     c.Standing = c.Differences.empty() ? AnimationStanding::Same : AnimationStanding::Differs;

@@ -4,6 +4,30 @@
 #include "level/level_check.h"
 
 namespace halvesk {
+namespace {
+
+// What comparing and planning cues read of a level: its moveables, their
+// animations and command stream, and its sound table. Kept alone, the
+// file's image (textures, rooms, meshes, samples) is let go, and the next
+// file is read into the same memory.
+TR2_Nivel CueParts(const TR2_Nivel& l) {
+  TR2_Nivel parts;
+  parts.Version = l.Version;
+  parts.NumAnimations = l.NumAnimations;
+  parts.Animations = l.Animations;
+  parts.NumAnimCommandWords = l.NumAnimCommandWords;
+  parts.AnimCommands = l.AnimCommands;
+  parts.NumMoveables = l.NumMoveables;
+  parts.Moveables = l.Moveables;
+  parts.SoundMapTR1 = l.SoundMapTR1;
+  parts.SoundMapTR2 = l.SoundMapTR2;
+  parts.NumSoundDetails = l.NumSoundDetails;
+  parts.SoundDetails = l.SoundDetails;
+  parts.DemoLayout = l.DemoLayout;
+  return parts;
+}
+
+}  // namespace
 
 FolderLevel ScanLevel(const std::string& path) {
   FolderLevel l;
@@ -17,6 +41,7 @@ FolderLevel ScanLevel(const std::string& path) {
       return l;
     }
     l.Problems = static_cast<int>(FindProblems(file->Level, *file->Layout).size());
+    file->Level = CueParts(file->Level);
     l.File = std::move(file);
   } catch (const std::exception& e) {
     l.Refused = e.what();

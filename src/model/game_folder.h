@@ -21,7 +21,10 @@ struct FolderLevel {
   std::string Path;
   uint64_t Size = 0;
   std::optional<FileStamp> Stamp;      // as the file was when it was read
-  std::shared_ptr<const LevelFile> File;  // the level read; none when refused
+  // The level read, none when refused: only what comparing its cues reads
+  // (moveables, animations, commands, sound table) is kept; writing to it
+  // reads the file again.
+  std::shared_ptr<const LevelFile> File;
   std::string Refused;                 // why the file is no level that opens
   int Problems = 0;                    // its cue problems, as lint counts them
 

@@ -144,7 +144,9 @@ size_t PagesOf(size_t n) { return (n + 4095) / 4096 * 4096; }
 // so the buffer holds hardly more than the file.
 FileBuffer::FileBuffer(size_t size) : size_(size) {
   const bool large = size >= kLargePage;
-  blockSize_ = std::max<size_t>(size + (large ? kLargePage : 0), 1);
+  // Whole large pages, so that the spare kept fits the next file of about
+  // the same size (a game's levels differ by a few hundred kilobytes).
+  blockSize_ = large ? (size + 2 * kLargePage - 1) / kLargePage * kLargePage : std::max<size_t>(size, 1);
   {
     const std::lock_guard<std::mutex> lock(g_spareMutex);
     if (g_spareBlock && g_spareSize >= blockSize_ && g_spareSize <= 2 * blockSize_) {

@@ -104,6 +104,7 @@ void ApplyLevelsDialog::ShowPlans() {
     }
   }
   ApplyButton->setEnabled(takes > 0);
+  ListChanges->resizeColumnToContents(0);
 }
 
 std::vector<CarryTarget> ApplyLevelsDialog::Chosen() const {

@@ -56,7 +56,7 @@ GameComparisonView::GameComparisonView(Program& program, Prompts& prompts, Docum
   ListComparison = new QTreeWidget(this);
   ListComparison->setObjectName("ListComparison");
   ListComparison->setAccessibleName("Across the levels");
-  ListComparison->setHeaderLabels({"Level", "Moveable", "Animations", "Cues"});
+  ListComparison->setHeaderLabels({"Level", "Cues", "Moveable", "Animations"});
   ListComparison->setRootIsDecorated(false);
   ListComparison->setUniformRowHeights(true);
   ListComparison->header()->setStretchLastSection(true);
@@ -108,21 +108,21 @@ void GameComparisonView::Refresh() {
     row->setText(0, PathText(FileNamePart(other.Path)));
     row->setToolTip(0, PathText(other.Path));
     if (!other.File) {
-      row->setText(3, "refused: " + QString::fromStdString(other.Refused));
+      row->setText(1, "refused: " + QString::fromStdString(other.Refused));
       continue;
     }
     if (other.Path == doc.Path() || (open && other.Stamp && open->Device == other.Stamp->Device && open->Inode == other.Stamp->Inode)) {
-      row->setText(3, "the open level");
+      row->setText(1, "the open level");
       continue;
     }
     if (*other.File->Layout != doc.LevelGame()) {
-      row->setText(3, QString("another game (TR%1)").arg(VersionOf(*other.File->Layout)));
+      row->setText(1, QString("another game (TR%1)").arg(VersionOf(*other.File->Layout)));
       continue;
     }
     const AnimationComparison c = CompareAnimation(level, moveable, animation, other.File->Level);
-    row->setText(1, c.OtherMoveable ? QString::number(*c.OtherMoveable) : QString("absent"));
-    row->setText(2, c.OtherMoveable ? QString::number(c.AnimationsThere) : QString());
-    row->setText(3, CuesText(c));
+    row->setText(1, CuesText(c));
+    row->setText(2, c.OtherMoveable ? QString::number(*c.OtherMoveable) : QString("absent"));
+    row->setText(3, c.OtherMoveable ? QString::number(c.AnimationsThere) : QString());
     QStringList detail;
     for (const CueDifference& d : c.Differences) {
       auto cue = [](const std::optional<CueRow>& r) {
@@ -130,8 +130,9 @@ void GameComparisonView::Refresh() {
       };
       detail << QString("%1: %2 here, %3 there").arg(CueMismatchName(d.Change), cue(d.Here), cue(d.There));
     }
-    if (!detail.isEmpty()) row->setToolTip(3, detail.join('\n'));
+    if (!detail.isEmpty()) row->setToolTip(1, detail.join('\n'));
   }
+  for (int column = 0; column < 3; ++column) ListComparison->resizeColumnToContents(column);
 }
 
 void GameComparisonView::ApplyToLevelsClick() {
@@ -150,7 +151,12 @@ void GameComparisonView::ApplyToLevelsClick() {
   ApplyLevelsDialog dialog(program_, moveable, animation, paths, this);
   if (!prompts_.Run(dialog)) return;
   if (dialog.RestoreChosen()) {
-    RestoreLevels(program_.CarryBackup);
+    try {
+      RestoreLevels(program_.CarryBackup);
+    } catch (const std::exception& e) {
+      prompts_.Message(e.what(), "Apply to Levels", MsgIcon::Error);
+      return;
+    }
     std::vector<std::string> restored;
     for (const PreviousFile& f : program_.CarryBackup) restored.push_back(f.Path);
     program_.CarryBackup.clear();
@@ -167,7 +173,7 @@ void GameComparisonView::ApplyToLevelsClick() {
   try {
     written = WriteCarry(doc.Level(), targets, dialog.AllowUndefined(), false);
   } catch (const std::exception& e) {
-    prompts_.Message(std::string("No level was changed: ") + e.what(), "Apply to Levels", MsgIcon::Error);
+    prompts_.Message(e.what(), "Apply to Levels", MsgIcon::Error);
     return;
   }
   std::vector<PreviousFile> backup;

@@ -128,6 +128,7 @@ void LevelsPanel::ShowLevels() {
     row->setData(0, Qt::UserRole, PathText(level.Path));
   }
   if (current >= 0 && current < ListLevels->topLevelItemCount()) ListLevels->setCurrentItem(ListLevels->topLevelItem(current));
+  for (int column = 0; column < 3; ++column) ListLevels->resizeColumnToContents(column);
 }
 
 // The open level saved: its row tells what its file now holds.

@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -194,9 +195,14 @@ void PrincipalFrm::CreateLevelsDock() {
   LevelsDock->setWidget(split);
   addDockWidget(Qt::RightDockWidgetArea, LevelsDock);
   LevelsDock->hide();
-  connect(LevelsAction, &QAction::toggled, LevelsDock, &QDockWidget::setVisible);
+  connect(LevelsAction, &QAction::toggled, this, [this](bool shown) { RunGuarded([&] { ShowLevelsDock(shown); }); });
+  // Hidden by its own close button, or from View: the width it added goes.
   connect(LevelsDock, &QDockWidget::visibilityChanged, LevelsAction, [this](bool shown) {
-    if (!isMinimized()) LevelsAction->setChecked(shown);
+    if (isMinimized() || !isVisible()) return;
+    if (!shown && dockWidened_ > 0 && !isMaximized() && !isFullScreen()) resize(width() - dockWidened_, height());
+    if (!shown) dockWidened_ = 0;
+    const QSignalBlocker quiet(LevelsAction);
+    LevelsAction->setChecked(shown);
   });
   files_->FolderWanted = [this](const std::string& folder) { ListGameFolder(folder); };
   // A level chosen in the panel opens as File, Open opens one, with the
@@ -206,8 +212,32 @@ void PrincipalFrm::CreateLevelsDock() {
   };
 }
 
+// The panel takes room beside the form rather than from it: the window
+// widens by the panel's width while the screen has room, and gives it back
+// when the panel is hidden.
+void PrincipalFrm::ShowLevelsDock(bool shown) {
+  if (shown == LevelsDock->isVisible()) return;
+  const bool sized = !isMaximized() && !isFullScreen();
+  if (shown) {
+    LevelsDock->show();
+    if (sized) {
+      const int before = width();
+      const QRect room = screen() ? screen()->availableGeometry() : QRect();
+      const int panel = std::max(LevelsDock->sizeHint().width(), 440);
+      const int wanted = width() + panel;
+      resize(room.isEmpty() ? wanted : std::min(wanted, room.width() - (frameGeometry().width() - width())), height());
+      dockWidened_ = width() - before;
+    }
+    resizeDocks({LevelsDock}, {440}, Qt::Horizontal);
+  } else {
+    LevelsDock->hide();
+  }
+  const QSignalBlocker quiet(LevelsAction);
+  LevelsAction->setChecked(shown);
+}
+
 void PrincipalFrm::ListGameFolder(const std::string& folder) {
-  LevelsDock->show();
+  ShowLevelsDock(true);
   Levels->OpenFolder(folder);
 }
 

@@ -145,6 +145,7 @@ private:
   void CreateControls();
   void CreateReviewPage();
   void CreateLevelsDock();
+  void ShowLevelsDock(bool shown);
   void CreatePreview();
   void WireKeyboard();
   void ScaleLayout();
@@ -167,7 +168,8 @@ private:
   QWidget* client_ = nullptr;  // the form, in FormScroll
   QSize baseSize_;  // the window's first size, from the layout
   QSize formSize_;  // the form's first (and smallest) size
-  bool fittedShown_ = false;  // fitted again once shown, its frame then known
+  bool fittedShown_ = false;
+  int dockWidened_ = 0;  // what showing the Levels panel added to the width  // fitted again once shown, its frame then known
 };
 
 }  // namespace halvesk

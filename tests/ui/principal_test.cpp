@@ -2309,14 +2309,14 @@ TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
   emit w->Levels->ListLevels->itemActivated(w->Levels->ListLevels->topLevelItem(0), 0);
   ASSERT_EQ(program->Doc.Path(), game + "/a.tr2");
   ChooseBusyAnimation();
-  EXPECT_EQ(Column(w->Comparison->ListComparison, 3),
+  EXPECT_EQ(Column(w->Comparison->ListComparison, 1),
             (std::vector<std::string>{"the open level", "same", "refused: " + program->Folder.Levels[2].Refused,
                                       "not written: other frame count"}));
   // An edit in the open level shows in the comparison at once.
   program->Doc.Edit("Replace", kBusyAnimation, [&](TR2_Nivel& l) {
     return ReplaceCue(l, program->Editor, Game::TR2, 0, 1, Condition::Land);
   });
-  EXPECT_EQ(Column(w->Comparison->ListComparison, 3)[1], "differs: 1 other sound");
+  EXPECT_EQ(Column(w->Comparison->ListComparison, 1)[1], "differs: 1 other sound");
 
   // Apply: b.tr2 takes the cues; c.TR2 is refused and left alone.
   std::vector<std::string> shown;
@@ -2335,7 +2335,7 @@ TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
   EXPECT_NE(prompts.Boxes.back().Text.find("The cues were written to 1 level:\nb.tr2"), std::string::npos) << prompts.Boxes.back().Text;
   EXPECT_EQ(ReadBytes(game + "/c.TR2"), c);
   EXPECT_EQ(ReadBytes(game + "/a.tr2"), bytes);  // the open level is the editor's to save
-  EXPECT_EQ(Column(w->Comparison->ListComparison, 3)[1], "same");
+  EXPECT_EQ(Column(w->Comparison->ListComparison, 1)[1], "same");
   EXPECT_TRUE(program->Doc.Unsaved());
 
   // A failure on the way: nothing changes anywhere, the file is named.
@@ -2347,7 +2347,7 @@ TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
   InjectFileFault(FileOp::Write, ENOSPC);
   w->Comparison->ApplyToLevels->click();
   ClearFileFaults();
-  EXPECT_EQ(prompts.Boxes.back().Text, "No level was changed: Disk full (" + game + "/b.tr2); no file was changed");
+  EXPECT_EQ(prompts.Boxes.back().Text, "Disk full (" + game + "/b.tr2); no file was changed");
   EXPECT_EQ(ReadBytes(game + "/b.tr2"), b);
 
   // The backup set puts b.tr2 back as it was before the first apply.
