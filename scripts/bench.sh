@@ -14,6 +14,7 @@ trap 'rm -rf "$out"' EXIT
 "$ROOT/build/level_bench" --benchmark_repetitions=7 --benchmark_report_aggregates_only=true >"$out/level" 2>&1
 "$ROOT/build/cli_bench" >"$out/cli" 2>&1
 "$ROOT/build/start_bench" >"$out/start" 2>&1
+"$ROOT/build/folder_bench" --benchmark_enable_random_interleaving=true >"$out/folder" 2>&1
 
 echo
 echo "== Level load and save (level_bench) =="
@@ -24,3 +25,6 @@ sed -n '/^Ratios/,$p' "$out/cli"
 echo
 echo "== The window's start (start_bench) =="
 sed -n '/^Ratios/,$p' "$out/start"
+echo
+echo "== A game folder's scan (folder_bench) =="
+sed -n '/^Ratios/,$p' "$out/folder"
