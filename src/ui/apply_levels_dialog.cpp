@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/application.h"
+#include "ui/list_rows.h"
 #include "ui/paths.h"
 #include "ui/program.h"
 
@@ -32,12 +33,7 @@ ApplyLevelsDialog::ApplyLevelsDialog(const Program& program, uint32_t moveable, 
   EveryAnimation = new QRadioButton("&Every animation of the moveable", this);
   EveryAnimation->setObjectName("EveryAnimation");
   ThisAnimation->setChecked(true);
-  ListChanges = new QTreeWidget(this);
-  ListChanges->setObjectName("ListChanges");
-  ListChanges->setAccessibleName("What changes in each level");
-  ListChanges->setHeaderLabels({"Level", "What changes"});
-  ListChanges->setRootIsDecorated(false);
-  ListChanges->header()->setStretchLastSection(true);
+  ListChanges = NewTable(this, {"Level", "What changes"}, "ListChanges", "What changes in each level");
   AllowUndefinedBox = new QCheckBox("Carry cues whose sounds a level does not &define (they are silent there)", this);
   AllowUndefinedBox->setObjectName("AllowUndefined");
   auto* buttons = new QDialogButtonBox(this);

@@ -12,6 +12,7 @@
 #include "ui/apply_levels_dialog.h"
 #include "ui/document_signal.h"
 #include "ui/folder_signal.h"
+#include "ui/list_rows.h"
 #include "ui/paths.h"
 #include "ui/program.h"
 #include "ui/prompts.h"
@@ -53,13 +54,7 @@ GameComparisonView::GameComparisonView(Program& program, Prompts& prompts, Docum
   CompareLabel = new QLabel(this);
   CompareLabel->setObjectName("CompareLabel");
   CompareLabel->setWordWrap(true);
-  ListComparison = new QTreeWidget(this);
-  ListComparison->setObjectName("ListComparison");
-  ListComparison->setAccessibleName("Across the levels");
-  ListComparison->setHeaderLabels({"Level", "Cues", "Moveable", "Animations"});
-  ListComparison->setRootIsDecorated(false);
-  ListComparison->setUniformRowHeights(true);
-  ListComparison->header()->setStretchLastSection(true);
+  ListComparison = NewTable(this, {"Level", "Cues", "Moveable", "Animations"}, "ListComparison", "Across the levels");
   ApplyToLevels = new QPushButton("&Apply to Levels...", this);
   ApplyToLevels->setObjectName("ApplyToLevels");
   ApplyToLevels->adjustSize();

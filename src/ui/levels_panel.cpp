@@ -14,6 +14,7 @@
 #include "ui/application.h"
 #include "ui/document_signal.h"
 #include "ui/folder_signal.h"
+#include "ui/list_rows.h"
 #include "ui/paths.h"
 #include "ui/program.h"
 
@@ -25,13 +26,7 @@ LevelsPanel::LevelsPanel(Program& program, DocumentSignal& doc, FolderSignal& fo
   FolderLabel = new QLabel("No game folder open: File, Open Game Folder... lists a game's levels.", this);
   FolderLabel->setObjectName("FolderLabel");
   FolderLabel->setWordWrap(true);
-  ListLevels = new QTreeWidget(this);
-  ListLevels->setObjectName("ListLevels");
-  ListLevels->setAccessibleName("Levels");
-  ListLevels->setHeaderLabels({"Level", "Game", "Size", "Problems"});
-  ListLevels->setRootIsDecorated(false);
-  ListLevels->setUniformRowHeights(true);
-  ListLevels->header()->setStretchLastSection(true);
+  ListLevels = NewTable(this, {"Level", "Game", "Size", "Problems"}, "ListLevels", "Levels");
   ScanProgress = new QProgressBar(this);
   ScanProgress->setObjectName("ScanProgress");
   ScanProgress->setAccessibleName("Reading the levels");

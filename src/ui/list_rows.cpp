@@ -2,9 +2,24 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QListWidget>
+#include <QTreeWidget>
 
 namespace halvesk {
+
+QTreeWidget* NewTable(QWidget* parent, const QStringList& columns, const char* name, const char* caption) {
+  auto* table = new QTreeWidget(parent);
+  table->setObjectName(name);
+  table->setAccessibleName(caption);
+  table->setColumnCount(static_cast<int>(columns.size()));
+  table->setHeaderLabels(columns);
+  table->setRootIsDecorated(false);
+  table->setUniformRowHeights(true);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->header()->setStretchLastSection(true);
+  return table;
+}
 
 int SelectedRow(const QListWidget* list) {
   const QList<QListWidgetItem*> selected = list->selectedItems();

@@ -1,11 +1,13 @@
 // Small habits the window's lists share: the picked row, rows replaced in
-// place, and a list reached from the keyboard picking a row as a click
-// would.
+// place, a list reached from the keyboard picking a row as a click
+// would, and the tables of rows under headings.
 #pragma once
 
 #include <QStringList>
 
 class QListWidget;
+class QTreeWidget;
+class QWidget;
 
 namespace halvesk {
 
@@ -21,5 +23,9 @@ void MakePickList(QListWidget* list, const char* caption);
 // is picked picks its current row, or its first: the first Down then goes
 // to row 2 with row 1 already worked on.
 void PickRowOnKeyboardFocus(QListWidget* list);
+// A table of rows under column headings (a flat tree), one row picked at a
+// time, its last column taking the room left; named and captioned for
+// accessibility tools.
+QTreeWidget* NewTable(QWidget* parent, const QStringList& columns, const char* name, const char* caption);
 
 }  // namespace halvesk

@@ -14,22 +14,13 @@
 #include "ui/application.h"
 #include "ui/captions.h"
 #include "ui/document_signal.h"
+#include "ui/list_rows.h"
 #include "ui/program.h"
 #include "ui/selection_signal.h"
 
 namespace halvesk {
 namespace {
 
-QTreeWidget* NewTable(QWidget* parent, const QStringList& columns) {
-  auto* table = new QTreeWidget(parent);
-  table->setColumnCount(static_cast<int>(columns.size()));
-  table->setHeaderLabels(columns);
-  table->setRootIsDecorated(false);
-  table->setUniformRowHeights(true);
-  table->setSelectionMode(QAbstractItemView::SingleSelection);
-  table->header()->setStretchLastSection(true);
-  return table;
-}
 
 }  // namespace
 
@@ -48,11 +39,9 @@ UsesAndProblemsView::UsesAndProblemsView(const Program& program, DocumentSignal&
   FindSound->completer()->setCaseSensitivity(Qt::CaseInsensitive);
   FindSound->setAccessibleName("Find sound:");
   FindLabel->setBuddy(FindSound);
-  ListUses = NewTable(UsesBox, {"Moveable", "Animation", "Cue", "Frame", "Condition"});
-  ListUses->setAccessibleName("Uses of the sound:");
+  ListUses = NewTable(UsesBox, {"Moveable", "Animation", "Cue", "Frame", "Condition"}, "ListUses", "Uses of the sound:");
   ProblemsBox = new QGroupBox("Problems:", this);
-  ListProblems = NewTable(ProblemsBox, {"Moveable", "Animation", "Cue", "Problem"});
-  ListProblems->setAccessibleName("Problems:");
+  ListProblems = NewTable(ProblemsBox, {"Moveable", "Animation", "Cue", "Problem"}, "ListProblems", "Problems:");
 
   auto guarded = [this](void (UsesAndProblemsView::*handler)()) { return [this, handler] { RunGuarded([&] { (this->*handler)(); }); }; };
   connect(FindSound->lineEdit(), &QLineEdit::textEdited, this, guarded(&UsesAndProblemsView::FindSoundChange));

@@ -17,22 +17,9 @@ using namespace halvesk::testing;
 
 namespace {
 
-TR2_Nivel LevelOf(int game) {
-  TR2_Nivel level;
-  ReadLevelBytes(CueLevelBytes(game), game == 1 ? Game::TR1 : Game::TR2, level);
-  return level;
-}
-
-// Moveable 1's third animation (level-wide 122) chosen in level.
-EditorState Busy(const TR2_Nivel& level) {
-  EditorState state;
-  EXPECT_TRUE(SelectAnimation(level, state, 1, 3));
-  CollectSoundCommands(level, state);
-  return state;
-}
 
 TEST(CueCompare, EachKindOfDifferenceAndStanding) {
-  const TR2_Nivel here = LevelOf(2);
+  const TR2_Nivel here = CueLevel(2);
   struct Case {
     const char* what;
     std::function<void(TR2_Nivel&)> change;
@@ -43,27 +30,27 @@ TEST(CueCompare, EachKindOfDifferenceAndStanding) {
   const Case cases[] = {
       {"the same level", [](TR2_Nivel&) {}, AnimationStanding::Same, {}, 1},
       {"cue 1 plays another sound",
-       [](TR2_Nivel& l) { ASSERT_TRUE(ReplaceCue(l, Busy(l), Game::TR2, 0, 7, Condition::Land)); },
+       [](TR2_Nivel& l) { ASSERT_TRUE(ReplaceCue(l, BusyState(l), Game::TR2, 0, 7, Condition::Land)); },
        AnimationStanding::Differs, {CueMismatch::OtherSound}, 1},
-      {"cue 2 at another frame", [](TR2_Nivel& l) { ASSERT_TRUE(UpdateCue(l, Busy(l), 1, 6, std::nullopt)); },
+      {"cue 2 at another frame", [](TR2_Nivel& l) { ASSERT_TRUE(UpdateCue(l, BusyState(l), 1, 6, std::nullopt)); },
        AnimationStanding::Differs, {CueMismatch::OtherFrame}, 1},
-      {"cue 1 in water", [](TR2_Nivel& l) { ASSERT_TRUE(ReplaceCue(l, Busy(l), Game::TR2, 0, 5, Condition::Water)); },
+      {"cue 1 in water", [](TR2_Nivel& l) { ASSERT_TRUE(ReplaceCue(l, BusyState(l), Game::TR2, 0, 5, Condition::Water)); },
        AnimationStanding::Differs, {CueMismatch::OtherCondition}, 1},
       {"cue 4 deleted there",
        [](TR2_Nivel& l) {
-         EditorState s = Busy(l);
+         EditorState s = BusyState(l);
          ASSERT_TRUE(DeleteSoundCommand(l, s, 3));
        },
        AnimationStanding::Differs, {CueMismatch::Missing}, 1},
       {"cue 2 deleted there: the later cues stay paired",
        [](TR2_Nivel& l) {
-         EditorState s = Busy(l);
+         EditorState s = BusyState(l);
          ASSERT_TRUE(DeleteSoundCommand(l, s, 1));
        },
        AnimationStanding::Differs, {CueMismatch::Missing}, 1},
       {"a cue added there",
        [](TR2_Nivel& l) {
-         EditorState s = Busy(l);
+         EditorState s = BusyState(l);
          ASSERT_TRUE(AddCue(l, s, Game::TR2, 9, 1, Condition::Both));
        },
        AnimationStanding::Differs, {CueMismatch::Added}, 1},
@@ -77,7 +64,7 @@ TEST(CueCompare, EachKindOfDifferenceAndStanding) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TR2_Nivel there = LevelOf(2);
+    TR2_Nivel there = CueLevel(2);
     c.change(there);
     const AnimationComparison got = CompareAnimation(here, 1, 3, there);
     EXPECT_EQ(StandingName(got.Standing), std::string(StandingName(c.standing)));
@@ -95,9 +82,9 @@ TEST(CueCompare, EachKindOfDifferenceAndStanding) {
 // A difference names both cues where both have one, so that a listing can
 // say what each level plays.
 TEST(CueCompare, DifferencesCarryBothCues) {
-  const TR2_Nivel here = LevelOf(1);
-  TR2_Nivel there = LevelOf(1);
-  ASSERT_TRUE(ReplaceCue(there, Busy(there), Game::TR1, 0, 1, std::nullopt));
+  const TR2_Nivel here = CueLevel(1);
+  TR2_Nivel there = CueLevel(1);
+  ASSERT_TRUE(ReplaceCue(there, BusyState(there), Game::TR1, 0, 1, std::nullopt));
   const AnimationComparison got = CompareAnimation(here, 1, 3, there);
   ASSERT_EQ(got.Differences.size(), 1u);
   const CueDifference& d = got.Differences[0];

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "anim/cue_list.h"
 #include "level/level_layout.h"
 #include "support/level_fixture.h"
 
@@ -45,6 +46,18 @@ std::vector<uint8_t> CueLevelBytes(int game, int padding, const std::vector<uint
   map[5] = 0;
   map[7] = 1;
   return WriteLevelBytes(level, *GameOf(game));
+}
+
+TR2_Nivel CueLevel(int game) {
+  TR2_Nivel level;
+  ReadLevelBytes(CueLevelBytes(game), game == 1 ? Game::TR1 : Game::TR2, level);
+  return level;
+}
+
+EditorState BusyState(const TR2_Nivel& level) {
+  EditorState state;
+  SelectAnimation(level, state, 1, 3);
+  return state;
 }
 
 }  // namespace halvesk::testing

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "anim/sound_commands.h"
+#include "level/level.h"
+
 namespace halvesk::testing {
 
 constexpr int kCueLevelAnimations = 130;
@@ -20,5 +23,11 @@ constexpr int kBusyAnimation = 122;  // the third animation of moveable 1
 // up to the edge of the 16-bit index. TR1 levels carry one sample, of the
 // 8-bit PCM bytes `pcm` (by default 1, 2, 3, 4).
 std::vector<uint8_t> CueLevelBytes(int game, int padding = 0, const std::vector<uint8_t>& pcm = {1, 2, 3, 4});
+
+// That level read (TR1 for game 1, TR2 otherwise).
+TR2_Nivel CueLevel(int game);
+// Moveable 1's third animation (level-wide kBusyAnimation) chosen in
+// level, its commands collected, for an edit.
+EditorState BusyState(const TR2_Nivel& level);
 
 }  // namespace halvesk::testing
