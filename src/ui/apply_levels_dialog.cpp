@@ -89,6 +89,9 @@ void ApplyLevelsDialog::ShowPlans() {
     QString summary = QString::fromStdString(t.Summary());
     const bool silent = t.Refused.empty() && t.Plan.CanCarry() && t.Plan.ChangedAnimations() > 0 && !t.Plan.UndefinedSounds.empty();
     if (silent && !allow) summary = "not written unless allowed below: " + summary;
+    // As a save from the window writes a level, plain.
+    if (t.Refused.empty() && t.File.Compressed && t.Plan.CanCarry() && t.Plan.ChangedAnimations() > 0)
+      summary += " (written plain: it came in a ZLIB container)";
     row->setText(1, summary);
     row->setToolTip(1, summary);
     if (t.Takes(allow)) {
