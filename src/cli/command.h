@@ -93,5 +93,6 @@ void AddAudioCommands(CLI::App& app, Runner& run);    // play, export
 void AddCheckCommand(CLI::App& app, Runner& run);     // check
 void AddPoseCommand(CLI::App& app, Runner& run);      // pose
 void AddCompareCommand(CLI::App& app, Runner& run);   // compare, copy-cues
+void AddSoundTableCommands(CLI::App& app, Runner& run);  // copy-sound
 
 }  // namespace halvesk::cli

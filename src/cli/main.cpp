@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   Runner run;
   // The groups of subcommands, in the order --help lists them.
   for (void (*add)(CLI::App&, Runner&) : {AddListingCommands, AddEditCommands, AddAudioCommands, AddCheckCommand, AddPoseCommand,
-                                                    AddCompareCommand})
+                                                    AddCompareCommand, AddSoundTableCommands})
     add(app, run);
 
   try {

@@ -540,6 +540,33 @@ TEST_F(Cli, CopyCuesCarriesAMoveablesCuesToTheOtherLevels) {
   EXPECT_EQ(Run({"copy-cues", level, a}).Status, 2);  // --moveable is required
 }
 
+// copy-sound defines a sound of one level in another of the game: the
+// sound exports to the same .wav bytes there; a defined ID is replaced only
+// when asked, another game is refused, nothing is written on a dry run.
+TEST_F(Cli, CopySoundBringsASoundIntoAnotherLevel) {
+  const std::string from = dir.File("from.phd"), to = dir.File("to.phd");
+  WriteBytes(from, CueLevelBytes(1, 0, {9, 8, 7, 6, 5}));
+  WriteBytes(to, CueLevelBytes(1));
+  const std::vector<uint8_t> before = ReadBytes(to);
+  EXPECT_EQ(Run({"copy-sound", from, to, "--sound", "5", "--as", "3", "--dry-run"}).Status, 0);
+  EXPECT_EQ(ReadBytes(to), before);
+  const Outcome copied = Run({"copy-sound", from, to, "--sound", "5", "--as", "3"});
+  ASSERT_EQ(copied.Status, 0) << copied.Err;
+  EXPECT_NE(copied.Out.find("sound 3 defined as sound 5 of " + from + ": 1 sample"), std::string::npos) << copied.Out;
+  EXPECT_EQ(Run({"check", to}).Status, 0);
+  std::filesystem::create_directory(dir.File("a"));
+  std::filesystem::create_directory(dir.File("b"));
+  ASSERT_EQ(Run({"export", from, "--sound", "5", "--out", dir.File("a")}).Status, 0);
+  ASSERT_EQ(Run({"export", to, "--sound", "3", "--out", dir.File("b")}).Status, 0);
+  EXPECT_EQ(ReadBytes(dir.File("b") + "/sound0003-01.wav"), ReadBytes(dir.File("a") + "/sound0005-01.wav"));
+  // Sound 5 is defined in the level: replaced only with --replace.
+  const std::vector<uint8_t> now = ReadBytes(to);
+  EXPECT_EQ(Run({"copy-sound", from, to, "--sound", "5"}).Status, 1);
+  EXPECT_EQ(ReadBytes(to), now);
+  EXPECT_EQ(Run({"copy-sound", from, to, "--sound", "5", "--replace"}).Status, 0);
+  EXPECT_EQ(Run({"copy-sound", from, level, "--sound", "5"}).Status, 1);  // a TR2 level
+}
+
 // check and lint of a folder walk its level files (any case of .phd, .tr2,
 // .tub), one line each, and leave its other files alone.
 TEST_F(Cli, CheckAndLintWalkAFoldersLevels) {

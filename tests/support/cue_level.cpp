@@ -50,7 +50,7 @@ std::vector<uint8_t> CueLevelBytes(int game, int padding, const std::vector<uint
 
 TR2_Nivel CueLevel(int game) {
   TR2_Nivel level;
-  ReadLevelBytes(CueLevelBytes(game), game == 1 ? Game::TR1 : Game::TR2, level);
+  ReadLevelBytes(CueLevelBytes(game), *GameOf(game), level);
   return level;
 }
 

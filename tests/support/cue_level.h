@@ -24,7 +24,7 @@ constexpr int kBusyAnimation = 122;  // the third animation of moveable 1
 // 8-bit PCM bytes `pcm` (by default 1, 2, 3, 4).
 std::vector<uint8_t> CueLevelBytes(int game, int padding = 0, const std::vector<uint8_t>& pcm = {1, 2, 3, 4});
 
-// That level read (TR1 for game 1, TR2 otherwise).
+// That level read.
 TR2_Nivel CueLevel(int game);
 // Moveable 1's third animation (level-wide kBusyAnimation) chosen in
 // level, its commands collected, for an edit.
