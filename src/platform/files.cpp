@@ -91,7 +91,17 @@ std::vector<WriteWay> ReplaceFilesTogether(std::span<const NewContents> files, s
         std::span<const uint8_t> old[] = {previous[i]};
         ReplaceFileContents(files[i].Path, old);
       } catch (const std::exception& back) {
-        lost += "; " + files[i].Path + " could not be put back as it was: " + back.what();
+        // The file holds the new content; its previous bytes are kept
+        // beside it, where the user can take them back by hand.
+        lost += "; " + files[i].Path + " could not be put back as it was (" + back.what() + ")";
+        try {
+          std::span<const uint8_t> old[] = {previous[i]};
+          const std::string kept = files[i].Path + kBackupSuffix;
+          ReplaceFileContents(kept, old, Links::Replace);
+          lost += ": its previous content is kept in " + kept;
+        } catch (const std::exception&) {
+          lost += " and its previous content could not be kept beside it";
+        }
       }
     }
     text += lost.empty() ? "; no file was changed" : lost;

@@ -206,7 +206,8 @@ StagedContent StageFileContents(const std::string& path, std::span<const std::sp
 // files already put in place get their previous bytes back (previous[i],
 // as the caller read them), the staged ones are removed, and the error
 // raised names the file that failed and says that no file was changed
-// (or which could not be put back). Returns how each was written.
+// (or which could not be put back, whose previous bytes are then written
+// beside it as FILE.halvesk-backup). Returns how each was written.
 struct NewContents {
   std::string Path;
   std::vector<std::span<const uint8_t>> Pieces;

@@ -78,6 +78,27 @@ TEST(CueCarry, WritesEveryLevelOrNone) {
   }
 }
 
+// The last file fails, and putting the second back fails too: the message
+// says so, and its previous bytes are kept beside it.
+TEST(CueCarry, APutBackThatFailsKeepsThePreviousBytesBeside) {
+  GameFolder game;
+  std::vector<CarryTarget> targets = game.Targets();
+  InjectFileFault(FileOp::Rename, EACCES, 2);  // c.tr2 is not put in place
+  InjectFileFault(FileOp::Create, ENOSPC, 3);  // nor is b.tr2 put back
+  try {
+    WriteCarry(game.from, targets, false, false);
+    ADD_FAILURE() << "written";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(std::string(e.what()), "File access denied (" + game.paths[2] + "); " + game.paths[1] +
+                                         " could not be put back as it was (Disk full (" + game.paths[1] +
+                                         ")): its previous content is kept in " + game.paths[1] + ".halvesk-backup");
+  }
+  ClearFileFaults();
+  EXPECT_EQ(ReadBytes(game.paths[0]), game.bytes);
+  EXPECT_EQ(ReadBytes(game.paths[1] + ".halvesk-backup"), game.bytes);
+  EXPECT_EQ(ReadBytes(game.paths[2]), game.bytes);
+}
+
 TEST(CueCarry, WrittenLevelsCanBePutBack) {
   GameFolder game;
   std::vector<CarryTarget> targets = game.Targets();
