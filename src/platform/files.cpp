@@ -96,7 +96,9 @@ std::vector<WriteWay> ReplaceFilesTogether(std::span<const NewContents> files, s
         lost += "; " + files[i].Path + " could not be put back as it was (" + back.what() + ")";
         try {
           std::span<const uint8_t> old[] = {previous[i]};
-          const std::string kept = files[i].Path + kBackupSuffix;
+          // An older backup there is the user's to keep: the next free name.
+          std::string kept = files[i].Path + kBackupSuffix;
+          for (int n = 2; FileExists(kept); ++n) kept = files[i].Path + kBackupSuffix + "-" + std::to_string(n);
           ReplaceFileContents(kept, old, Links::Replace);
           lost += ": its previous content is kept in " + kept;
         } catch (const std::exception&) {
