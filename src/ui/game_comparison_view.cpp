@@ -1,5 +1,6 @@
 #include "ui/game_comparison_view.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -70,6 +71,12 @@ GameComparisonView::GameComparisonView(Program& program, Prompts& prompts, Docum
   });
   connect(&folder, &FolderSignal::Changed, this, [this] { RunGuarded([&] { Refresh(); }); });
   Refresh();
+}
+
+// The window scales its font once built: the button keeps its caption whole.
+void GameComparisonView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) ApplyToLevels->adjustSize();
 }
 
 void GameComparisonView::Refresh() {

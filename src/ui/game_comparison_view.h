@@ -38,6 +38,9 @@ public:
 
   void ApplyToLevelsClick();
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
   void Refresh();
 

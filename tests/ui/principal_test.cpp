@@ -2285,6 +2285,7 @@ std::vector<std::string> Column(const QTreeWidget* tree, int column) {
 // puts them back on request.
 TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
   const std::string game = dir.File("game");
+  const std::string sep(1, kSeparator);  // as the folder's files are named
   std::filesystem::create_directory(game);
   const std::vector<uint8_t> bytes = CueLevelBytes(2);
   for (const char* name : {"a.tr2", "b.tr2", "c.TR2"}) WriteBytes(game + "/" + name, bytes);
@@ -2307,7 +2308,7 @@ TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
   // Choosing a level in the panel opens it.
   w->Levels->ListLevels->setCurrentItem(w->Levels->ListLevels->topLevelItem(0));
   emit w->Levels->ListLevels->itemActivated(w->Levels->ListLevels->topLevelItem(0), 0);
-  ASSERT_EQ(program->Doc.Path(), game + "/a.tr2");
+  ASSERT_EQ(program->Doc.Path(), game + sep + "a.tr2");
   ChooseBusyAnimation();
   EXPECT_EQ(Column(w->Comparison->ListComparison, 1),
             (std::vector<std::string>{"the open level", "same", "refused: " + program->Folder.Levels[2].Refused,
@@ -2347,7 +2348,7 @@ TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
   InjectFileFault(FileOp::Write, ENOSPC);
   w->Comparison->ApplyToLevels->click();
   ClearFileFaults();
-  EXPECT_EQ(prompts.Boxes.back().Text, "Disk full (" + game + "/b.tr2); no file was changed");
+  EXPECT_EQ(prompts.Boxes.back().Text, "Disk full (" + game + sep + "b.tr2); no file was changed");
   EXPECT_EQ(ReadBytes(game + "/b.tr2"), b);
 
   // The backup set puts b.tr2 back as it was before the first apply.
