@@ -44,15 +44,13 @@ LevelCheck CheckLevelFile(const std::string& path, std::vector<uint8_t>& buffer,
 }
 
 std::vector<std::string> LevelFilesIn(const std::string& folder) {
-  const char last = folder.empty() ? '/' : folder.back();
-  const std::string prefix = last == '/' || last == '\\' ? folder : folder + "/";
   std::vector<std::string> levels;
   for (const std::string& name : FilesInFolder(folder)) {
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos) continue;
     std::string ending = name.substr(dot);
     for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ending == ".phd" || ending == ".tr2" || ending == ".tub") levels.push_back(prefix + name);
+    if (ending == ".phd" || ending == ".tr2" || ending == ".tub") levels.push_back(PathInFolder(folder, name));
   }
   return levels;
 }

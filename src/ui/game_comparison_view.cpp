@@ -1,11 +1,11 @@
 #include "ui/game_comparison_view.h"
 
-#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 #include "anim/sound_commands.h"
@@ -58,7 +58,11 @@ GameComparisonView::GameComparisonView(Program& program, Prompts& prompts, Docum
   ListComparison = NewTable(this, {"Level", "Cues", "Moveable", "Animations"}, "ListComparison", "Across the levels");
   ApplyToLevels = new QPushButton("&Apply to Levels...", this);
   ApplyToLevels->setObjectName("ApplyToLevels");
-  ApplyToLevels->adjustSize();
+  // Room for the whole caption, its mnemonic's '&' counted, as the form's
+  // buttons are given (some styles' size hints leave less).
+  const int need = ApplyToLevels->fontMetrics().horizontalAdvance(ApplyToLevels->text()) + 16;
+  ApplyToLevels->setMinimumWidth(need);
+  ApplyToLevels->resize(std::max(need, ApplyToLevels->sizeHint().width()), ApplyToLevels->sizeHint().height());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(CompareLabel);
@@ -71,12 +75,6 @@ GameComparisonView::GameComparisonView(Program& program, Prompts& prompts, Docum
   });
   connect(&folder, &FolderSignal::Changed, this, [this] { RunGuarded([&] { Refresh(); }); });
   Refresh();
-}
-
-// The window scales its font once built: the button keeps its caption whole.
-void GameComparisonView::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::FontChange) ApplyToLevels->adjustSize();
 }
 
 void GameComparisonView::Refresh() {

@@ -38,9 +38,6 @@ public:
 
   void ApplyToLevelsClick();
 
-protected:
-  void changeEvent(QEvent* event) override;
-
 private:
   void Refresh();
 
