@@ -576,20 +576,23 @@ TEST_F(Cli, CheckAndLintWalkAFoldersLevels) {
   WriteBytes(game + "/a.tr2", CueLevelBytes(2));
   WriteBytes(game + "/notes.txt", {'h', 'i'});
   WriteBytes(game + "/bad.tub", {1, 2, 3, 4, 5, 6, 7, 8});
+  // The tool names a folder's files with its system's separator (a Windows
+  // build, run here under wine, with a backslash).
+  const std::string in = game + (std::getenv("HALVESK_CLI_RUNNER") ? "\\" : "/");
   const Outcome checked = Run({"check", game});
   EXPECT_EQ(checked.Status, 1);  // one of them is refused
-  EXPECT_EQ(checked.Out.substr(0, checked.Out.find('\n')), "OK TR2 " + game + "/B.TR2");
-  EXPECT_NE(checked.Out.find("OK TR2 " + game + "/a.tr2\n"), std::string::npos) << checked.Out;
+  EXPECT_EQ(checked.Out.substr(0, checked.Out.find('\n')), "OK TR2 " + in + "B.TR2");
+  EXPECT_NE(checked.Out.find("OK TR2 " + in + "a.tr2\n"), std::string::npos) << checked.Out;
   EXPECT_NE(checked.Out.find("REFUSED"), std::string::npos);
   EXPECT_EQ(checked.Out.find("notes.txt"), std::string::npos);
   const Outcome linted = Run({"lint", game});
   EXPECT_EQ(linted.Status, 1);
   EXPECT_NE(linted.Out.find("problem"), std::string::npos) << linted.Out;
-  EXPECT_NE(linted.Out.find("\t" + game + "/a.tr2\n"), std::string::npos) << linted.Out;
+  EXPECT_NE(linted.Out.find("\t" + in + "a.tr2\n"), std::string::npos) << linted.Out;
   EXPECT_NE(linted.Out.find("REFUSED"), std::string::npos) << linted.Out;
   const json listed = json::parse(Run({"lint", game, "--json"}).Out);
   ASSERT_EQ(listed.size(), 3u);
-  EXPECT_EQ(listed[0]["file"], game + "/B.TR2");
+  EXPECT_EQ(listed[0]["file"], in + "B.TR2");
   EXPECT_FALSE(listed[0]["problems"].empty());
   EXPECT_TRUE(listed[2].contains("refused"));
   // A folder without levels is told, on one line.
