@@ -6,6 +6,33 @@
 #include "anim/sound_commands.h"
 
 namespace halvesk {
+
+SoundTableCopy SoundTableCopy::Of(const TR2_Nivel& level) {
+  return {level.SoundMapTR1, level.SoundMapTR2, level.NumSoundDetails, level.SoundDetails, level.NumSampleIndices,
+          level.SampleIndices, level.NumSamples, level.Samples};
+}
+
+void SoundTableCopy::PutBack(TR2_Nivel& level) const {
+  level.SoundMapTR1 = SoundMapTR1;
+  level.SoundMapTR2 = SoundMapTR2;
+  level.NumSoundDetails = NumSoundDetails;
+  level.SoundDetails = SoundDetails;
+  level.NumSampleIndices = NumSampleIndices;
+  level.SampleIndices = SampleIndices;
+  level.NumSamples = NumSamples;
+  level.Samples = Samples;
+}
+
+bool operator==(const SoundTableCopy& a, const SoundTableCopy& b) {
+  auto same = [](const TR2_SoundDetails& x, const TR2_SoundDetails& y) {
+    return x.Sample == y.Sample && x.Volume == y.Volume && x.Chance == y.Chance && x.Characteristics == y.Characteristics;
+  };
+  return a.SoundMapTR1 == b.SoundMapTR1 && a.SoundMapTR2 == b.SoundMapTR2 && a.NumSoundDetails == b.NumSoundDetails &&
+         std::equal(a.SoundDetails.begin(), a.SoundDetails.end(), b.SoundDetails.begin(), b.SoundDetails.end(), same) &&
+         a.NumSampleIndices == b.NumSampleIndices && a.SampleIndices == b.SampleIndices && a.NumSamples == b.NumSamples &&
+         a.Samples == b.Samples;
+}
+
 namespace {
 
 // The difference between before and the level now: the one run of words
@@ -36,6 +63,7 @@ CueChange Difference(const CommandStreamCopy& before, const TR2_Nivel& level) {
 
 // Puts the level in the state on one side of the change.
 void Apply(TR2_Nivel& level, const CueChange& c, bool forward) {
+  if (c.SoundsChanged()) (forward ? c.SoundsAfter : c.SoundsBefore)->PutBack(level);
   const std::vector<int16_t>& from = forward ? c.Before : c.After;
   const std::vector<int16_t>& to = forward ? c.After : c.Before;
   auto at = level.AnimCommands.begin() + static_cast<std::ptrdiff_t>(c.At);
@@ -58,8 +86,14 @@ void Apply(TR2_Nivel& level, const CueChange& c, bool forward) {
 bool EditHistory::Do(TR2_Nivel& level, std::string label, int32_t animation, const std::function<bool(TR2_Nivel&)>& edit,
                      const std::string& mergeKey) {
   const CommandStreamCopy before = CommandStreamCopy::Of(level);
+  const SoundTableCopy soundsBefore = SoundTableCopy::Of(level);
   auto record = [&] {
     CueChange c = Difference(before, level);
+    SoundTableCopy soundsAfter = SoundTableCopy::Of(level);
+    if (!(soundsAfter == soundsBefore)) {
+      c.SoundsBefore = std::make_shared<const SoundTableCopy>(soundsBefore);
+      c.SoundsAfter = std::make_shared<const SoundTableCopy>(std::move(soundsAfter));
+    }
     if (c.Empty()) return;
     c.Label = std::move(label);
     c.Animation = animation;
@@ -67,8 +101,8 @@ bool EditHistory::Do(TR2_Nivel& level, std::string label, int32_t animation, con
     if (!mergeKey.empty() && done_ > 0 && done_ == changes_.size() && saved_ != static_cast<std::ptrdiff_t>(done_)) {
       CueChange& last = changes_.back();
       const bool inPlace = [](const CueChange& x) {
-        return x.Animations.empty() && x.WordsBefore == x.WordsAfter && x.Before.size() == x.After.size();
-      }(c) && last.Animations.empty() && last.WordsBefore == last.WordsAfter;
+        return x.Animations.empty() && x.WordsBefore == x.WordsAfter && x.Before.size() == x.After.size() && !x.SoundsChanged();
+      }(c) && last.Animations.empty() && last.WordsBefore == last.WordsAfter && !last.SoundsChanged();
       if (last.MergeKey == mergeKey && inPlace && last.At == c.At && last.After.size() == c.Before.size()) {
         last.After = std::move(c.After);
         last.Label = std::move(c.Label);
@@ -93,12 +127,14 @@ bool EditHistory::Do(TR2_Nivel& level, std::string label, int32_t animation, con
     // A set of edits that fails part way is taken back whole: the level,
     // the history and what can be redone stay as they were.
     before.PutBack(level);
+    soundsBefore.PutBack(level);
     throw;
   }
   if (!applied) {
     // So is one that reports it could not finish, whatever it changed
     // before it stopped: an edit applies whole or not at all.
     before.PutBack(level);
+    soundsBefore.PutBack(level);
     return false;
   }
   record();

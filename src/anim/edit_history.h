@@ -1,21 +1,43 @@
-// Undo and redo of the edits of a level's cues.
+// Undo and redo of the edits of a level's cues and of its sound table.
 //
 // Every cue edit (add, replace, update, delete) changes only the anim command
 // stream, its word count and the AnimCommand and NumAnimCommands of the
-// animations whose blocks it touches or moves. An edit run through the
-// history is recorded as the exact difference it made to those fields, so
-// undoing it gives back the level's bytes as they were, and redoing it gives
-// back the bytes after the edit; the rest of the level is never touched.
+// animations whose blocks it touches or moves; a sound table edit (a sound
+// brought in, imported, removed or its settings changed) only the sound
+// maps, the sound details, the sample indices and TR1's samples. An edit
+// run through the history is recorded as the exact difference it made to
+// those fields, so undoing it gives back the level's bytes as they were,
+// and redoing it gives back the bytes after the edit; the rest of the level
+// is never touched.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "level/level.h"
 
 namespace halvesk {
+
+// The level's sound table as it stands: what a sound table edit changes.
+// TR1's samples are a shared block, so a copy costs no sample bytes.
+struct SoundTableCopy {
+  std::array<int16_t, kSoundMapTR1Size> SoundMapTR1{};
+  std::array<int16_t, kSoundMapTR2Size> SoundMapTR2{};
+  uint32_t NumSoundDetails = 0;
+  std::vector<TR2_SoundDetails> SoundDetails;
+  uint32_t NumSampleIndices = 0;
+  std::vector<uint32_t> SampleIndices;
+  uint32_t NumSamples = 0;
+  Block Samples;
+
+  static SoundTableCopy Of(const TR2_Nivel& level);
+  void PutBack(TR2_Nivel& level) const;
+  friend bool operator==(const SoundTableCopy& a, const SoundTableCopy& b);
+};
 
 // What one edit changed.
 struct CueChange {
@@ -32,8 +54,12 @@ struct CueChange {
     uint16_t NumBefore, NumAfter;
   };
   std::vector<Fields> Animations;
+  // The sound table before and after, when the edit changed it.
+  std::shared_ptr<const SoundTableCopy> SoundsBefore, SoundsAfter;
 
-  bool Empty() const { return Before == After && WordsBefore == WordsAfter && Animations.empty(); }
+  bool CuesChanged() const { return Before != After || WordsBefore != WordsAfter || !Animations.empty(); }
+  bool SoundsChanged() const { return SoundsBefore != nullptr; }
+  bool Empty() const { return !CuesChanged() && !SoundsChanged(); }
 };
 
 class EditHistory {
@@ -56,6 +82,9 @@ public:
   // The label of the edit Undo or Redo would act on; empty when none.
   std::string UndoLabel() const;
   std::string RedoLabel() const;
+  // The edit Undo or Redo would act on; null when none.
+  const CueChange* NextUndo() const { return CanUndo() ? &changes_[done_ - 1] : nullptr; }
+  const CueChange* NextRedo() const { return CanRedo() ? &changes_[done_] : nullptr; }
   // Undoes or redoes one edit; returns the level animation it was made in,
   // or -1 when there was nothing to do.
   int32_t Undo(TR2_Nivel& level);

@@ -12,6 +12,7 @@
 #include "anim/cue_review.h"
 #include "level/level_check.h"
 #include "platform/files.h"
+#include "sound/sound_table.h"
 #include "sound/playback.h"
 
 using json = nlohmann::ordered_json;
@@ -100,8 +101,25 @@ int Sounds(const LevelArgs& a) {
   const LevelFile f = ReadOrFail(a.Path);
   const SoundNames sounds = SoundNamesOrNone();
   json rows = json::array();
-  for (const LevelSound& s : LevelSounds(f.Level, GameOfFile(f)))
-    rows.push_back({{"sound", s.Sound}, {"samples", s.Samples}, {"cues", s.Cues}, {"sound_name", SoundName(sounds, GameOfFile(f), s.Sound)}});
+  const Game game = GameOfFile(f);
+  for (const SoundFacts& s : DescribeSounds(f.Level, game)) {
+    json row = {{"sound", s.Sound}, {"samples", s.Samples}, {"cues", s.Cues}, {"sound_name", SoundName(sounds, game, s.Sound)},
+                {"details", s.Record}, {"volume", s.Settings.Volume}, {"chance", s.Settings.Chance}};
+    if (game == Game::TR3) {
+      row["range"] = s.Settings.Range;
+      row["pitch"] = s.Settings.Pitch;
+    }
+    row["mode"] = s.Settings.Mode;
+    row["mode_name"] = ModeName(game, s.Settings.Mode);
+    row["no_pan"] = s.Settings.NoPan;
+    row["random_pitch"] = s.Settings.RandomPitch;
+    row["random_volume"] = s.Settings.RandomVolume;
+    row["characteristics"] = s.Characteristics;
+    row["sound_sources"] = s.Sources;
+    row["sample_indices"] = s.SampleIndices;
+    if (game == Game::TR1) row["sample_bytes"] = s.SampleBytes;
+    rows.push_back(std::move(row));
+  }
   if (a.Json) {
     std::printf("%s\n", rows.dump(2).c_str());
     return 0;

@@ -1,7 +1,9 @@
-// copy-sound: a sound of one level defined in another level of the same
-// game (see CopySound), written as the edits write a level: nothing with
-// --dry-run, --out elsewhere, plain unless --container; a level another
-// program changed while the tool worked on it is left alone.
+// The sound table's subcommands, each written as the edits write a level:
+// nothing with --dry-run, --out elsewhere, plain unless --container; a
+// level another program changed while the tool worked on it is left alone.
+// copy-sound defines a sound of one level in another level of the same
+// game (see CopySound); import-wav defines a TR1 sound from a WAV file;
+// set-sound changes a sound's settings.
 #include <cstdio>
 #include <memory>
 
@@ -57,6 +59,87 @@ int CopySoundCommand(const CopySoundOptions& o) {
   return 0;
 }
 
+struct ImportWavOptions {
+  LevelArgs Level;
+  std::string Wav;
+  int As = -1;
+  std::optional<int> Volume;
+  bool Replace = false;
+  WriteArgs Write;
+};
+
+int ImportWavCommand(const ImportWavOptions& o) {
+  const std::vector<uint8_t> wav = ReadFileBytes(o.Wav);
+  LevelDocument doc = OpenOrFail(o.Level.Path);
+  const int16_t as = RequireSoundId(doc.LevelGame(), o.As);
+  SoundCopied done;
+  try {
+    doc.EditSounds("Import WAV", [&](TR2_Nivel& l) {
+      done = ImportWav(l, doc.LevelGame(), wav, as, o.Replace, o.Volume);
+      return true;
+    });
+  } catch (const ESoundTable& e) {
+    throw Failure(o.Wav + ": " + e.what() + (SoundDefined(doc.Level(), doc.LevelGame(), as) && !o.Replace ? " (--replace)" : ""));
+  }
+  std::printf("sound %d %s from %s: %zu bytes appended to the level's samples\n", as, done.Replaced ? "redefined" : "defined",
+              o.Wav.c_str(), done.BytesAppended);
+  Write(doc, o.Write);
+  return 0;
+}
+
+struct SetSoundOptions {
+  LevelArgs Level;
+  int Sound = -1;
+  SoundEdit Edit;
+  std::string Mode;
+  WriteArgs Write;
+};
+
+// A mode given by its number or by its name in the level's game.
+int ModeOf(Game game, const std::string& text) {
+  for (int m = 0; m < 4; ++m)
+    if (text == std::to_string(m) || text == ModeName(game, m) || (game == Game::TR1 && m == 2 && text == "ambient")) return m;
+  std::string names;
+  for (int m = 0; m < ModeCount(game); ++m) names += (m ? ", " : "") + ModeName(game, m);
+  throw Failure("no such mode \"" + text + "\": give 0 to 3, or one of " + names);
+}
+
+std::string SettingsText(const SoundSettings& s, Game game) {
+  std::string text = "volume " + std::to_string(s.Volume) + ", chance " + std::to_string(s.Chance);
+  if (game == Game::TR3) text += ", range " + std::to_string(s.Range) + ", pitch " + std::to_string(s.Pitch);
+  text += ", mode " + ModeName(game, s.Mode);
+  if (s.NoPan) text += ", no pan";
+  if (s.RandomPitch) text += ", random pitch";
+  if (s.RandomVolume) text += ", random volume";
+  return text;
+}
+
+int SetSoundCommand(SetSoundOptions o) {
+  LevelDocument doc = OpenOrFail(o.Level.Path);
+  const Game game = doc.LevelGame();
+  const int16_t id = RequireSound(doc.Level(), game, o.Sound);
+  if (!o.Mode.empty()) o.Edit.Mode = ModeOf(game, o.Mode);
+  bool changed = false;
+  try {
+    doc.EditSounds("Sound " + std::to_string(id) + " settings", [&](TR2_Nivel& l) {
+      changed = SetSound(l, game, id, o.Edit);
+      return true;
+    });
+  } catch (const ESoundTable& e) {
+    throw Failure(o.Level.Path + ": sound " + std::to_string(id) + ": " + e.what());
+  }
+  const TR2_SoundDetails& d = doc.Level().SoundDetails[static_cast<size_t>(SoundDetailsIndex(doc.Level(), game, id))];
+  std::printf("sound %d: %s\n", id, SettingsText(SettingsOf(d, game), game).c_str());
+  const std::vector<int16_t> sharing = SoundsSharingRecord(doc.Level(), game, id);
+  if (changed && !sharing.empty()) {
+    std::string ids;
+    for (const int16_t other : sharing) ids += (ids.empty() ? "" : ", ") + std::to_string(other);
+    std::printf("sounds %s share its definition and changed with it\n", ids.c_str());
+  }
+  Write(doc, o.Write, changed);
+  return 0;
+}
+
 }  // namespace
 
 void AddSoundTableCommands(CLI::App& app, Runner& run) {
@@ -69,6 +152,31 @@ void AddSoundTableCommands(CLI::App& app, Runner& run) {
   copy->add_flag("--replace", o->Replace, "Replace TO's definition of that ID (its old record and samples stay in the file)");
   AddWrite(copy, o->Write);
   copy->callback([o, &run] { run = [o] { return CopySoundCommand(*o); }; });
+
+  auto w = std::make_shared<ImportWavOptions>();
+  CLI::App* import = app.add_subcommand("import-wav", "Define a TR1 sound from a WAV file (PCM, one channel, 8 or 16 bits)");
+  AddLevel(import, w->Level);
+  import->add_option("WAV", w->Wav, "The WAV file")->required();
+  import->add_option("--as", w->As, "The sound ID it gets")->required()->check(CLI::NonNegativeNumber);
+  import->add_option("--volume", w->Volume, "Its volume, 0 to 32767 (default: the loudest)");
+  import->add_flag("--replace", w->Replace, "Replace the level's definition of that ID (its old record and samples stay in the file)");
+  AddWrite(import, w->Write);
+  import->callback([w, &run] { run = [w] { return ImportWavCommand(*w); }; });
+
+  auto t = std::make_shared<SetSoundOptions>();
+  CLI::App* set = app.add_subcommand("set-sound", "Change a sound's volume, chance, range, pitch, mode and flags");
+  AddLevel(set, t->Level);
+  set->add_option("--sound", t->Sound, "The sound ID")->required()->check(CLI::NonNegativeNumber);
+  set->add_option("--volume", t->Edit.Volume, "TR1, TR2: 0 to 32767; TR3: 0 to 255");
+  set->add_option("--chance", t->Edit.Chance, "How seldom it plays: 0 every time; TR1, TR2: up to 32767; TR3: up to 255");
+  set->add_option("--range", t->Edit.Range, "TR3: how far it is heard, in sectors, 0 to 255");
+  set->add_option("--pitch", t->Edit.Pitch, "TR3: its pitch, -128 to 127");
+  set->add_option("--mode", t->Mode, "How it plays: 0 to 3, or by name (TR1: wait, restart, ambient; TR2, TR3: normal, wait, restart, looped)");
+  set->add_option("--no-pan", t->Edit.NoPan, "true or false: heard alike on both sides");
+  set->add_option("--random-pitch", t->Edit.RandomPitch, "true or false: its pitch varies at random");
+  set->add_option("--random-volume", t->Edit.RandomVolume, "true or false: its volume varies at random");
+  AddWrite(set, t->Write);
+  set->callback([t, &run] { run = [t] { return SetSoundCommand(*t); }; });
 }
 
 }  // namespace halvesk::cli

@@ -256,6 +256,10 @@ struct TR2_Nivel {
   uint32_t NumSamples = 0;  // TR1 only
   int32_t SamplesBase = 0;  // offset of Samples in the level's bytes; set by a TR1 load with samples
   Block Samples;            // TR1 only: RIFF/WAVE images one after another
+  // Not stored: the samples as the level's file holds them at SamplesBase,
+  // set when the level is read or written. Samples that differ (a sound
+  // brought in or removed since) are played from the level, not the file.
+  Block SamplesInFile;
   // The level is laid out as the demo releases lay it out (TR1's palette,
   // TR2's light map, after the sprite sequences) and is written back so.
   bool DemoLayout = false;

@@ -93,6 +93,7 @@ void NoteSamplesBase(TR2_Nivel& level, Game game, size_t size) {
   if (game == Game::TR1 && level.NumSamples != 0)
     level.SamplesBase = static_cast<int32_t>(size - level.Trailing.size() - 4 * size_t{level.NumSampleIndices} - 4 -
                                              level.NumSamples);
+  level.SamplesInFile = level.Samples;
 }
 
 }  // namespace
@@ -142,6 +143,7 @@ LevelFile ReadLevelFile(const std::string& path) {
       return file;
     }
     ReadLevelBytes(image, *verdict.Layout, file.Level, owner);
+    file.Level.SamplesInFile = file.Level.Samples;
     file.Level.ContainerTail = std::move(whole.ContainerTail);
     file.Level.TailInStream = whole.TailInStream;
     file.Layout = verdict.Layout;

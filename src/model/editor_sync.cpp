@@ -18,12 +18,15 @@ EditorSync::~EditorSync() {
 void EditorSync::DocumentChanged(const DocumentChange& change) {
   switch (change.What) {
     case DocumentChange::Kind::Saved: return;  // the level is as it was
+    case DocumentChange::Kind::Sounds:
+      // The level defines other sounds: its sounds by row again; the
+      // chosen sound stays chosen, defined or not.
+      ListDefinedSounds();
+      return;
     case DocumentChange::Kind::Opened: {
       // Another level: its defined sounds by row, nothing collected, and
       // its first moveable chosen (the drop-down shows it).
-      editor_.RowSoundIDs = {};
-      const std::vector<int16_t> sounds = DefinedSounds(doc_.Level(), doc_.LevelGame());
-      for (size_t i = 0; i < sounds.size() && i < editor_.RowSoundIDs.size(); ++i) editor_.RowSoundIDs[i] = sounds[i];
+      ListDefinedSounds();
       editor_.CommandsCurrent = false;
       editor_.NumSoundCommands = 0;
       editor_.FramesInAnimation = 0;
@@ -60,6 +63,12 @@ void EditorSync::SelectionChanged(Selection::Part part) {
     editor_.CurrentAnimation = picked_.Animation();
     Collect();
   }
+}
+
+void EditorSync::ListDefinedSounds() {
+  editor_.RowSoundIDs = {};
+  const std::vector<int16_t> sounds = DefinedSounds(doc_.Level(), doc_.LevelGame());
+  for (size_t i = 0; i < sounds.size() && i < editor_.RowSoundIDs.size(); ++i) editor_.RowSoundIDs[i] = sounds[i];
 }
 
 void EditorSync::Collect() {

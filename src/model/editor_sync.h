@@ -26,6 +26,7 @@ private:
   void DocumentChanged(const DocumentChange& change);
   void SelectionChanged(Selection::Part part);
   void Collect();
+  void ListDefinedSounds();
 
   LevelDocument& doc_;
   Selection& picked_;

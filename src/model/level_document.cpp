@@ -60,7 +60,10 @@ void LevelDocument::OpenRecovered(const RecoveryInfo& info) {
       const LevelFile disk = ReadLevelFile(info.LevelPath);
       if (disk.Layout == Game::TR1 && !disk.Compressed && disk.Level.Samples.size() == level.Samples.size() &&
           std::equal(level.Samples.data(), level.Samples.data() + level.Samples.size(), disk.Level.Samples.data()))
+      {
         level.SamplesBase = disk.Level.SamplesBase;
+        level.SamplesInFile = level.Samples;
+      }
     } catch (const std::exception&) {
       // No level file to play from: the sounds stay silent until a save.
     }
@@ -106,28 +109,49 @@ bool LevelDocument::Edit(const std::string& label, int32_t animation, const std:
   // An edit that raises leaves the level and its history as they were.
   const bool applied = history_.Do(level_, label, animation, edit, mergeKey);
   // A merged edit leaves the count as it was but still changed the cues.
-  if (history_.Done() != before || (!mergeKey.empty() && applied)) AfterHistoryStep(animation, wasSaved);
+  if (history_.Done() != before || (!mergeKey.empty() && applied)) {
+    const CueChange* last = history_.Done() > before ? history_.NextUndo() : nullptr;
+    AfterHistoryStep(last && last->SoundsChanged(), !last || last->CuesChanged(), animation, wasSaved);
+  }
+  return applied;
+}
+
+bool LevelDocument::EditSounds(const std::string& label, const std::function<bool(TR2_Nivel&)>& edit) {
+  const size_t before = history_.Done();
+  const bool wasSaved = history_.AtSaved();
+  const bool applied = history_.Do(level_, label, -1, edit);
+  if (history_.Done() != before) {
+    const CueChange& last = *history_.NextUndo();
+    AfterHistoryStep(last.SoundsChanged(), last.CuesChanged(), -1, wasSaved);
+  }
   return applied;
 }
 
 int32_t LevelDocument::Undo() {
-  if (!history_.CanUndo()) return -1;
+  const CueChange* step = history_.NextUndo();
+  if (!step) return -1;
+  const bool sounds = step->SoundsChanged(), cues = step->CuesChanged();
   const bool wasSaved = history_.AtSaved();
   const int32_t animation = history_.Undo(level_);
-  AfterHistoryStep(animation, wasSaved);
-  return animation;
+  AfterHistoryStep(sounds, cues, animation, wasSaved);
+  return cues ? animation : -1;
 }
 
 int32_t LevelDocument::Redo() {
-  if (!history_.CanRedo()) return -1;
+  const CueChange* step = history_.NextRedo();
+  if (!step) return -1;
+  const bool sounds = step->SoundsChanged(), cues = step->CuesChanged();
   const bool wasSaved = history_.AtSaved();
   const int32_t animation = history_.Redo(level_);
-  AfterHistoryStep(animation, wasSaved);
-  return animation;
+  AfterHistoryStep(sounds, cues, animation, wasSaved);
+  return cues ? animation : -1;
 }
 
-void LevelDocument::AfterHistoryStep(int32_t animation, bool wasSaved) {
-  Report({DocumentChange::Kind::Cues, animation});
+// Tells what the step changed: the sound table, the cues, or both; then
+// the saved state when it came or went.
+void LevelDocument::AfterHistoryStep(bool sounds, bool cues, int32_t animation, bool wasSaved) {
+  if (sounds) Report({DocumentChange::Kind::Sounds, -1});
+  if (cues) Report({DocumentChange::Kind::Cues, animation});
   if (history_.AtSaved() != wasSaved) Report({DocumentChange::Kind::Saved, -1});
 }
 

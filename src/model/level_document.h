@@ -25,6 +25,7 @@ struct DocumentChange {
   enum class Kind {
     Opened,  // another level (or the same file again): everything is new
     Cues,    // the cues of one animation (an edit, an undo or a redo)
+    Sounds,  // the sound table: the sounds the level defines, their settings and samples
     Saved,   // the saved state (a save, or an undo back to it): the level is as it was
   };
   Kind What = Kind::Opened;
@@ -114,14 +115,18 @@ public:
   // A merge key joins a run of edits into one change (EditHistory::Do).
   bool Edit(const std::string& label, int32_t animation, const std::function<bool(TR2_Nivel&)>& edit,
             const std::string& mergeKey = {});
+  // Runs an edit of the sound table (the sounds the level defines, their
+  // settings and samples) through the history under label, as Edit runs a
+  // cue edit; it is reported as a change of the sounds.
+  bool EditSounds(const std::string& label, const std::function<bool(TR2_Nivel&)>& edit);
   // Undoes or redoes one edit; the level animation it was made in, or -1
-  // when there was nothing to do.
+  // when there was nothing to do (or it was an edit of the sounds).
   int32_t Undo();
   int32_t Redo();
 
 private:
   void Report(DocumentChange change);
-  void AfterHistoryStep(int32_t animation, bool wasSaved);
+  void AfterHistoryStep(bool sounds, bool cues, int32_t animation, bool wasSaved);
 
   TR2_Nivel level_;
   EditHistory history_;

@@ -65,6 +65,22 @@ std::vector<uint8_t> ReadImage(const std::string& path, int64_t offset, int64_t 
   }
 }
 
+// The image at offset x of the level's own samples, as long as its size
+// field says; empty, with why, when the samples cannot supply it.
+std::vector<uint8_t> LevelSampleImage(const TR2_Nivel& level, uint32_t x, std::string& why) {
+  const Block& samples = level.Samples;
+  if (uint64_t{x} + 8 > samples.size()) {
+    why = "its offset " + std::to_string(x) + " lies past the level's samples (" + std::to_string(samples.size()) + " bytes)";
+    return {};
+  }
+  const int64_t total = ImageLength(x, ReadI32LE(samples.data() + x + 4), -1, samples.size());
+  if (total == 0) {
+    why = "its size runs past the level's samples";
+    return {};
+  }
+  return std::vector<uint8_t>(samples.begin() + x, samples.begin() + x + total);
+}
+
 // The sample images of soundId in play order, each read afresh from its
 // file and handed to `each` before the next is read; false when the level
 // has no such sound.
@@ -86,7 +102,11 @@ bool ForEachSample(const PlaybackSources& s, int16_t soundId, const SampleFn& ea
     const uint32_t x = level.SampleIndices[i];
     std::string why;
     std::vector<uint8_t> image;
-    if (s.GameVersion == 1) {
+    if (s.GameVersion == 1 && !(level.Samples == level.SamplesInFile)) {
+      // Samples brought in or removed since the file was written: the file
+      // no longer holds them where the indices say, the level does.
+      image = LevelSampleImage(level, x, why);
+    } else if (s.GameVersion == 1) {
       // 64-bit: a base and an index near 2^31 must not wrap into a valid offset.
       image = ReadImage(s.LevelPath, int64_t{level.SamplesBase} + x, -1, why);
     } else if (s.SfxPath.empty()) {

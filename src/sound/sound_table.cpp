@@ -1,20 +1,18 @@
 #include "sound/sound_table.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "anim/cue_list.h"
+#include "platform/bytes.h"
 
 namespace halvesk {
 namespace {
 
 int16_t& MapEntry(TR2_Nivel& level, Game game, int16_t id) {
   return game == Game::TR1 ? level.SoundMapTR1[static_cast<size_t>(id)] : level.SoundMapTR2[static_cast<size_t>(id)];
-}
-
-uint32_t LittleWord(const Block& b, size_t at) {
-  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
 }
 
 // The bytes of the TR1 sample at offset: its RIFF image, as long as its
@@ -24,7 +22,7 @@ std::pair<size_t, size_t> SampleSpan(const TR2_Nivel& level, uint32_t offset) {
   if (offset >= total) throw ESoundTable("a sample of the sound lies outside the level's samples");
   if (total - offset >= 8 && level.Samples[offset] == 'R' && level.Samples[offset + 1] == 'I' && level.Samples[offset + 2] == 'F' &&
       level.Samples[offset + 3] == 'F') {
-    const uint64_t length = uint64_t{LittleWord(level.Samples, offset + 4)} + 8;
+    const uint64_t length = uint64_t{ReadU32LE(level.Samples.data() + offset + 4)} + 8;
     if (length <= total - offset) return {offset, static_cast<size_t>(length)};
   }
   size_t next = total;
@@ -35,24 +33,75 @@ std::pair<size_t, size_t> SampleSpan(const TR2_Nivel& level, uint32_t offset) {
 
 }  // namespace
 
-SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace) {
-  if (!SoundDefined(from, game, sound)) throw ESoundTable("sound " + std::to_string(sound) + " is not defined in the level it is copied from");
+namespace {
+
+constexpr uint16_t kModeBits = 0x0003;
+constexpr uint16_t kNoPan = 0x1000, kRandomPitch = 0x2000, kRandomVolume = 0x4000;
+
+uint8_t LowByte(int16_t word) { return static_cast<uint8_t>(static_cast<uint16_t>(word) & 0xFF); }
+uint8_t HighByte(int16_t word) { return static_cast<uint8_t>(static_cast<uint16_t>(word) >> 8); }
+int16_t Word(int low, int high) { return static_cast<int16_t>(static_cast<uint16_t>((low & 0xFF) | (high & 0xFF) << 8)); }
+
+void Check(const char* field, int value, FieldBounds b) {
+  if (value < b.Low || value > b.High)
+    throw ESoundTable(std::string(field) + " " + std::to_string(value) + " is outside what the field holds (" + std::to_string(b.Low) +
+                      " to " + std::to_string(b.High) + ")");
+}
+
+// A new details record defined as `as`: refused when `as` is no sound of the
+// game, or is defined and replace was not asked for, or the record or count
+// fields would overflow.
+bool CheckNewDefinition(const TR2_Nivel& to, Game game, int16_t as, bool replace, uint64_t samples) {
   if (!SoundIdInRange(game, as))
     throw ESoundTable("sound " + std::to_string(as) + " is outside the game's sound IDs (0 to " + std::to_string(SoundIdCount(game) - 1) + ")");
-  SoundCopied done;
-  done.Replaced = SoundDefined(to, game, as);
-  if (done.Replaced && !replace)
+  const bool replaced = SoundDefined(to, game, as);
+  if (replaced && !replace)
     throw ESoundTable("sound " + std::to_string(as) + " is defined in the level already; replacing its definition must be asked for");
+  if (to.NumSampleIndices + samples > std::numeric_limits<uint16_t>::max())
+    throw ESoundTable("the level's sample indices would pass 65535");
+  if (to.NumSoundDetails >= static_cast<uint32_t>(std::numeric_limits<int16_t>::max()))
+    throw ESoundTable("the level's sound details would pass 32767");
+  return replaced;
+}
+
+// Appends bytes to a TR1 level's samples; the offset they start at.
+uint32_t AppendSamples(TR2_Nivel& level, std::span<const uint8_t> bytes) {
+  const uint64_t offset = level.Samples.size();
+  if (offset + bytes.size() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+    throw ESoundTable("the level's samples would pass 2 GiB");
+  Bytes samples(level.Samples.begin(), level.Samples.end());
+  samples.insert(samples.end(), bytes.begin(), bytes.end());
+  level.Samples = Block(samples);
+  level.NumSamples = static_cast<uint32_t>(samples.size());
+  return static_cast<uint32_t>(offset);
+}
+
+std::string FormatName(uint16_t tag) {
+  switch (tag) {
+    case 1: return "PCM";
+    case 2: return "Microsoft ADPCM";
+    case 3: return "IEEE float";
+    case 6: return "A-law";
+    case 7: return "mu-law";
+    case 0x11: return "IMA ADPCM";
+    case 0x55: return "MPEG layer 3";
+    case 0xFFFE: return "extensible";
+    default: return "format tag " + std::to_string(tag);
+  }
+}
+
+}  // namespace
+
+SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace) {
+  if (!SoundDefined(from, game, sound)) throw ESoundTable("sound " + std::to_string(sound) + " is not defined in the level it is copied from");
   const TR2_SoundDetails& source = from.SoundDetails[static_cast<size_t>(SoundDetailsIndex(from, game, sound))];
   const int count = SampleCountOf(source);
   if (source.Sample + static_cast<size_t>(count) > from.SampleIndices.size())
     throw ESoundTable("sound " + std::to_string(sound) + " names sample indices past the level's");
+  SoundCopied done;
   // The new record's first index, and the record's own number in the map,
   // must fit their 16-bit fields.
-  if (to.NumSampleIndices + static_cast<uint64_t>(count) > std::numeric_limits<uint16_t>::max())
-    throw ESoundTable("the level's sample indices would pass 65535");
-  if (to.NumSoundDetails >= static_cast<uint32_t>(std::numeric_limits<int16_t>::max()))
-    throw ESoundTable("the level's sound details would pass 32767");
+  done.Replaced = CheckNewDefinition(to, game, as, replace, static_cast<uint64_t>(count));
 
   std::vector<uint32_t> indices;
   std::vector<uint8_t> appended;
@@ -79,14 +128,331 @@ SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t s
   to.SoundDetails.push_back(record);
   MapEntry(to, game, as) = static_cast<int16_t>(to.NumSoundDetails);
   to.NumSoundDetails = static_cast<uint32_t>(to.SoundDetails.size());
-  if (!appended.empty()) {
-    Bytes samples(to.Samples.begin(), to.Samples.end());
-    samples.insert(samples.end(), appended.begin(), appended.end());
-    to.Samples = Block(samples);
-    to.NumSamples = static_cast<uint32_t>(samples.size());
-  }
+  if (!appended.empty()) AppendSamples(to, appended);
   done.Samples = count;
   done.BytesAppended = appended.size();
+  return done;
+}
+
+SoundSettings SettingsOf(const TR2_SoundDetails& d, Game game) {
+  SoundSettings s;
+  if (game == Game::TR3) {
+    s.Volume = LowByte(d.Volume);
+    s.Range = HighByte(d.Volume);
+    s.Chance = LowByte(d.Chance);
+    s.Pitch = static_cast<int8_t>(HighByte(d.Chance));
+  } else {
+    s.Volume = d.Volume;
+    s.Chance = d.Chance;
+  }
+  s.Mode = d.Characteristics & kModeBits;
+  s.NoPan = (d.Characteristics & kNoPan) != 0;
+  s.RandomPitch = (d.Characteristics & kRandomPitch) != 0;
+  s.RandomVolume = (d.Characteristics & kRandomVolume) != 0;
+  return s;
+}
+
+FieldBounds VolumeBounds(Game game) { return game == Game::TR3 ? FieldBounds{0, 255} : FieldBounds{0, 32767}; }
+FieldBounds ChanceBounds(Game game) { return VolumeBounds(game); }
+FieldBounds RangeBounds() { return {0, 255}; }
+FieldBounds PitchBounds() { return {-128, 127}; }
+
+int ModeCount(Game game) { return game == Game::TR1 ? 3 : 4; }
+
+std::string ModeName(Game game, int mode) {
+  static const char* const tr1[] = {"wait", "restart", "ambient (looped)"};
+  static const char* const later[] = {"normal", "wait", "restart", "looped"};
+  if (mode < 0 || mode >= ModeCount(game)) return "mode " + std::to_string(mode);
+  return game == Game::TR1 ? tr1[mode] : later[mode];
+}
+
+bool SetSound(TR2_Nivel& level, Game game, int16_t id, const SoundEdit& e) {
+  const int32_t record = SoundDetailsIndex(level, game, id);
+  if (record < 0) throw ESoundTable("sound " + std::to_string(id) + " is not defined in the level");
+  if (game != Game::TR3 && (e.Range || e.Pitch)) throw ESoundTable("only TR3 sounds have a range and a pitch");
+  SoundSettings s = SettingsOf(level.SoundDetails[static_cast<size_t>(record)], game);
+  if (e.Volume) Check("volume", *e.Volume, VolumeBounds(game)), s.Volume = *e.Volume;
+  if (e.Chance) Check("chance", *e.Chance, ChanceBounds(game)), s.Chance = *e.Chance;
+  if (e.Range) Check("range", *e.Range, RangeBounds()), s.Range = *e.Range;
+  if (e.Pitch) Check("pitch", *e.Pitch, PitchBounds()), s.Pitch = *e.Pitch;
+  if (e.Mode) Check("mode", *e.Mode, {0, 3}), s.Mode = *e.Mode;
+  if (e.NoPan) s.NoPan = *e.NoPan;
+  if (e.RandomPitch) s.RandomPitch = *e.RandomPitch;
+  if (e.RandomVolume) s.RandomVolume = *e.RandomVolume;
+  TR2_SoundDetails& d = level.SoundDetails[static_cast<size_t>(record)];
+  TR2_SoundDetails next = d;
+  if (game == Game::TR3) {
+    next.Volume = Word(s.Volume, s.Range);
+    next.Chance = Word(s.Chance, s.Pitch);
+  } else {
+    next.Volume = static_cast<int16_t>(s.Volume);
+    next.Chance = static_cast<int16_t>(s.Chance);
+  }
+  uint16_t c = static_cast<uint16_t>(d.Characteristics & ~(kModeBits | kNoPan | kRandomPitch | kRandomVolume));
+  c = static_cast<uint16_t>(c | (s.Mode & kModeBits) | (s.NoPan ? kNoPan : 0) | (s.RandomPitch ? kRandomPitch : 0) |
+                            (s.RandomVolume ? kRandomVolume : 0));
+  next.Characteristics = c;
+  const bool changed = next.Volume != d.Volume || next.Chance != d.Chance || next.Characteristics != d.Characteristics;
+  d = next;
+  return changed;
+}
+
+std::vector<int16_t> SoundsSharingRecord(const TR2_Nivel& level, Game game, int16_t id) {
+  std::vector<int16_t> others;
+  const int32_t record = SoundDetailsIndex(level, game, id);
+  if (record < 0) return others;
+  for (const int16_t other : DefinedSounds(level, game))
+    if (other != id && SoundDetailsIndex(level, game, other) == record) others.push_back(other);
+  return others;
+}
+
+std::vector<int> SoundSourceCounts(const TR2_Nivel& level, Game game) {
+  std::vector<int> counts(static_cast<size_t>(SoundIdCount(game)), 0);
+  const size_t records = std::min<size_t>(level.NumSoundSources, level.SoundSources.size() / 16);
+  for (size_t i = 0; i < records; ++i) {
+    const uint16_t id = ReadU16LE(level.SoundSources.data() + 16 * i + 12);
+    if (id < counts.size()) ++counts[id];
+  }
+  return counts;
+}
+
+std::vector<SoundFacts> DescribeSounds(const TR2_Nivel& level, Game game) {
+  std::vector<SoundFacts> all;
+  const std::vector<int> sources = SoundSourceCounts(level, game);
+  for (const LevelSound& s : LevelSounds(level, game)) {
+    SoundFacts f;
+    f.Sound = s.Sound;
+    f.Record = SoundDetailsIndex(level, game, s.Sound);
+    f.Samples = s.Samples;
+    f.Cues = s.Cues;
+    f.Sources = sources[static_cast<size_t>(s.Sound)];
+    const TR2_SoundDetails& d = level.SoundDetails[static_cast<size_t>(f.Record)];
+    f.Characteristics = d.Characteristics;
+    f.Settings = SettingsOf(d, game);
+    for (int k = 0; k < s.Samples; ++k) {
+      const size_t i = size_t{d.Sample} + static_cast<size_t>(k);
+      if (i >= level.SampleIndices.size() || i >= level.NumSampleIndices) break;
+      f.SampleIndices.push_back(level.SampleIndices[i]);
+      if (game != Game::TR1) continue;
+      try {
+        f.SampleBytes.push_back(SampleSpan(level, level.SampleIndices[i]).second);
+      } catch (const ESoundTable&) {
+        f.SampleBytes.push_back(0);
+      }
+    }
+    all.push_back(std::move(f));
+  }
+  return all;
+}
+
+std::vector<uint8_t> Tr1SampleImage(std::span<const uint8_t> wav) {
+  auto tag = [&](size_t at, const char* t) { return at + 4 <= wav.size() && std::equal(t, t + 4, wav.begin() + static_cast<std::ptrdiff_t>(at)); };
+  if (!tag(0, "RIFF") || !tag(8, "WAVE")) throw ESoundTable("the file is no WAV file: it does not start with a RIFF WAVE header");
+  std::optional<std::span<const uint8_t>> format, data;
+  for (size_t at = 12; at + 8 <= wav.size();) {
+    const uint64_t size = ReadU32LE(wav.data() + at + 4);
+    const size_t body = at + 8;
+    const size_t length = static_cast<size_t>(std::min<uint64_t>(size, wav.size() - body));
+    if (tag(at, "fmt ") && !format) format = wav.subspan(body, length);
+    if (tag(at, "data") && !data) {
+      if (size > wav.size() - body) throw ESoundTable("the WAV file is cut short: its sound data runs past the end of the file");
+      data = wav.subspan(body, length);
+    }
+    at = body + length + (length & 1);
+  }
+  if (!format || format->size() < 16) throw ESoundTable("the WAV file has no format chunk");
+  if (!data) throw ESoundTable("the WAV file has no sound data");
+  const uint16_t formatTag = ReadU16LE(format->data());
+  const uint16_t channels = ReadU16LE(format->data() + 2);
+  const uint32_t rate = ReadU32LE(format->data() + 4);
+  const uint16_t bits = ReadU16LE(format->data() + 14);
+  const std::string found = FormatName(formatTag) + ", " + std::to_string(channels) + (channels == 1 ? " channel, " : " channels, ") +
+                            std::to_string(bits) + " bits, " + std::to_string(rate) + " Hz";
+  const char* plays = "; TR1 plays PCM, one channel, 8 or 16 bits, 8000 to 44100 Hz";
+  if (formatTag != 1 || channels != 1 || (bits != 8 && bits != 16) || rate < 8000 || rate > 44100)
+    throw ESoundTable("the WAV file holds " + found + plays);
+  if (data->empty()) throw ESoundTable("the WAV file holds no sound");
+  const uint32_t blockAlign = bits / 8;
+  const uint32_t dataBytes = static_cast<uint32_t>(data->size() - data->size() % blockAlign);
+  std::vector<uint8_t> image(44 + size_t{dataBytes});
+  size_t at = 0;
+  auto put = [&](uint32_t v, int bytes) {
+    for (int k = 0; k < bytes; ++k) image[at++] = static_cast<uint8_t>(v >> (8 * k));
+  };
+  auto putTag = [&](const char* t) {
+    for (int k = 0; k < 4; ++k) image[at++] = static_cast<uint8_t>(t[k]);
+  };
+  putTag("RIFF");
+  put(36 + dataBytes, 4);
+  putTag("WAVE");
+  putTag("fmt ");
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(1, 2);  // one channel
+  put(rate, 4);
+  put(rate * blockAlign, 4);
+  put(blockAlign, 2);
+  put(bits, 2);
+  putTag("data");
+  put(dataBytes, 4);
+  std::copy(data->begin(), data->begin() + dataBytes, image.begin() + 44);
+  return image;
+}
+
+SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav, int16_t as, bool replace, std::optional<int> volume) {
+  if (game != Game::TR1) throw ESoundTable("only TR1 levels hold their samples; TR2 and TR3 sounds live in the game's MAIN.SFX");
+  const std::vector<uint8_t> image = Tr1SampleImage(wav);
+  const int loudness = volume.value_or(VolumeBounds(game).High);
+  Check("volume", loudness, VolumeBounds(game));
+  SoundCopied done;
+  done.Replaced = CheckNewDefinition(level, game, as, replace, 1);
+  if (level.Samples.size() + image.size() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+    throw ESoundTable("the level's samples would pass 2 GiB");
+  // Nothing has changed so far; from here every step succeeds.
+  const uint32_t offset = AppendSamples(level, image);
+  TR2_SoundDetails record;
+  record.Sample = static_cast<uint16_t>(level.NumSampleIndices);
+  record.Volume = static_cast<int16_t>(loudness);
+  record.Chance = 0;
+  record.Characteristics = 1 << 2;
+  level.SampleIndices.resize(level.NumSampleIndices);
+  level.SampleIndices.push_back(offset);
+  level.NumSampleIndices = static_cast<uint32_t>(level.SampleIndices.size());
+  level.SoundDetails.resize(level.NumSoundDetails);
+  level.SoundDetails.push_back(record);
+  MapEntry(level, game, as) = static_cast<int16_t>(level.NumSoundDetails);
+  level.NumSoundDetails = static_cast<uint32_t>(level.SoundDetails.size());
+  done.Samples = 1;
+  done.BytesAppended = image.size();
+  return done;
+}
+
+std::vector<int16_t> UnusedSounds(const TR2_Nivel& level, Game game) {
+  std::vector<int16_t> unused;
+  const std::vector<int> sources = SoundSourceCounts(level, game);
+  for (const LevelSound& s : LevelSounds(level, game))
+    if (s.Cues == 0 && sources[static_cast<size_t>(s.Sound)] == 0) unused.push_back(s.Sound);
+  return unused;
+}
+
+SoundsRemoved RemoveSounds(TR2_Nivel& level, Game game, std::span<const int16_t> ids) {
+  SoundsRemoved done;
+  const size_t records = std::min<size_t>(level.NumSoundDetails, level.SoundDetails.size());
+  const size_t indices = std::min<size_t>(level.NumSampleIndices, level.SampleIndices.size());
+  // The records named before and after.
+  std::vector<bool> namedBefore(records, false), namedAfter(records, false);
+  std::vector<int16_t> map = game == Game::TR1 ? std::vector<int16_t>(level.SoundMapTR1.begin(), level.SoundMapTR1.end())
+                                               : std::vector<int16_t>(level.SoundMapTR2.begin(), level.SoundMapTR2.end());
+  for (const int16_t r : map)
+    if (r >= 0 && static_cast<size_t>(r) < records) namedBefore[static_cast<size_t>(r)] = true;
+  for (const int16_t id : ids) {
+    if (!SoundDefined(level, game, id)) continue;
+    map[static_cast<size_t>(id)] = -1;
+    ++done.Sounds;
+  }
+  for (const int16_t r : map)
+    if (r >= 0 && static_cast<size_t>(r) < records) namedAfter[static_cast<size_t>(r)] = true;
+  // Records that only the removed sounds named go; so do the sample
+  // indices only they covered.
+  std::vector<bool> dropRecord(records, false), coveredByKept(indices, false), coveredByDropped(indices, false);
+  for (size_t r = 0; r < records; ++r) {
+    dropRecord[r] = namedBefore[r] && !namedAfter[r];
+    const TR2_SoundDetails& d = level.SoundDetails[r];
+    for (int k = 0; k < SampleCountOf(d); ++k) {
+      const size_t i = size_t{d.Sample} + static_cast<size_t>(k);
+      if (i >= indices) break;
+      (dropRecord[r] ? coveredByDropped : coveredByKept)[i] = true;
+    }
+  }
+  std::vector<bool> dropIndex(indices, false);
+  for (size_t i = 0; i < indices; ++i) dropIndex[i] = coveredByDropped[i] && !coveredByKept[i];
+  // TR1: the images only dropped indices name go, unless one overlaps an
+  // image that stays.
+  std::vector<std::pair<size_t, size_t>> cut;  // [from, to) of the samples
+  if (game == Game::TR1) {
+    std::vector<std::pair<size_t, size_t>> kept;
+    auto span = [&](uint32_t offset) -> std::optional<std::pair<size_t, size_t>> {
+      try {
+        const auto [at, length] = SampleSpan(level, offset);
+        return std::pair<size_t, size_t>{at, at + length};
+      } catch (const ESoundTable&) {
+        return std::nullopt;
+      }
+    };
+    for (size_t i = 0; i < indices; ++i)
+      if (!dropIndex[i])
+        if (const auto s = span(level.SampleIndices[i])) kept.push_back(*s);
+    for (size_t i = 0; i < indices; ++i) {
+      if (!dropIndex[i]) continue;
+      const auto s = span(level.SampleIndices[i]);
+      if (!s) continue;
+      const bool overlaps = std::any_of(kept.begin(), kept.end(), [&](const auto& k) { return k.first < s->second && s->first < k.second; });
+      if (!overlaps) cut.push_back(*s);
+    }
+    std::sort(cut.begin(), cut.end());
+    std::vector<std::pair<size_t, size_t>> merged;
+    for (const auto& c : cut) {
+      if (!merged.empty() && c.first <= merged.back().second)
+        merged.back().second = std::max(merged.back().second, c.second);
+      else
+        merged.push_back(c);
+    }
+    cut = std::move(merged);
+  }
+  auto bytesCutBefore = [&](size_t offset) {
+    size_t n = 0;
+    for (const auto& [from, to] : cut)
+      if (to <= offset) n += to - from;
+    return n;
+  };
+
+  // Nothing has changed so far; from here every step succeeds.
+  std::vector<int32_t> newRecord(records, -1);
+  std::vector<TR2_SoundDetails> details;
+  std::vector<size_t> newIndex(indices + 1, 0);
+  for (size_t i = 0, n = 0; i <= indices; ++i) {
+    newIndex[i] = n;
+    if (i < indices && !dropIndex[i]) ++n;
+  }
+  for (size_t r = 0; r < records; ++r) {
+    if (dropRecord[r]) continue;
+    newRecord[r] = static_cast<int32_t>(details.size());
+    TR2_SoundDetails d = level.SoundDetails[r];
+    if (d.Sample <= indices) d.Sample = static_cast<uint16_t>(newIndex[d.Sample]);
+    details.push_back(d);
+  }
+  for (int16_t& r : map)
+    if (r >= 0 && static_cast<size_t>(r) < records) r = static_cast<int16_t>(newRecord[static_cast<size_t>(r)]);
+  std::vector<uint32_t> sampleIndices;
+  for (size_t i = 0; i < indices; ++i)
+    if (!dropIndex[i])
+      sampleIndices.push_back(static_cast<uint32_t>(level.SampleIndices[i] - (game == Game::TR1 ? bytesCutBefore(level.SampleIndices[i]) : 0)));
+  // What lay past the counts (never written) stays past them.
+  for (size_t i = indices; i < level.SampleIndices.size(); ++i) sampleIndices.push_back(level.SampleIndices[i]);
+  for (size_t r = records; r < level.SoundDetails.size(); ++r) details.push_back(level.SoundDetails[r]);
+
+  done.Records = static_cast<int>(records - (details.size() - (level.SoundDetails.size() - records)));
+  done.SampleIndices = static_cast<int>(indices - (sampleIndices.size() - (level.SampleIndices.size() - indices)));
+  if (!cut.empty()) {
+    Bytes samples;
+    size_t from = 0;
+    for (const auto& [a, b] : cut) {
+      samples.insert(samples.end(), level.Samples.begin() + from, level.Samples.begin() + a);
+      done.SampleBytes += b - a;
+      from = b;
+    }
+    samples.insert(samples.end(), level.Samples.begin() + from, level.Samples.end());
+    level.Samples = Block(samples);
+    level.NumSamples = static_cast<uint32_t>(samples.size());
+  }
+  if (game == Game::TR1)
+    std::copy(map.begin(), map.end(), level.SoundMapTR1.begin());
+  else
+    std::copy(map.begin(), map.end(), level.SoundMapTR2.begin());
+  level.NumSoundDetails -= static_cast<uint32_t>(done.Records);
+  level.SoundDetails = std::move(details);
+  level.NumSampleIndices -= static_cast<uint32_t>(done.SampleIndices);
+  level.SampleIndices = std::move(sampleIndices);
   return done;
 }
 

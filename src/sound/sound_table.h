@@ -1,13 +1,30 @@
-// The level's sound table changed: a sound defined in one level brought
-// into another level of the same game. A sound is a sound map entry (the
-// sound's ID) naming a sound details record, which names a run of sample
-// indices: for TR1, byte offsets of WAV images in the level's own samples;
-// for TR2 and TR3, sample numbers in the game's MAIN.SFX, the same bank for
-// every level of the game.
+// The level's sound table, seen and changed: what each sound the level
+// defines holds as its game reads it, a sound's settings edited, a sound
+// defined in one level brought into another level of the same game, a WAV
+// file defined as a TR1 sound, and the sounds nothing plays removed.
+//
+// A sound is a sound map entry (the sound's ID) naming a sound details
+// record, which names a run of sample indices: for TR1, byte offsets of WAV
+// images in the level's own samples; for TR2 and TR3, sample numbers in the
+// game's MAIN.SFX, the same bank for every level of the game.
+//
+// The details record is 8 bytes in every game: the first sample index, then
+// two words, then the characteristics. TR1 and TR2 read the words as the
+// volume and the chance (0 to 32767 each; a chance of 0 plays every time).
+// TR3 reads them as four bytes: volume, range (in 1024-unit sectors),
+// chance (0 to 255, 0 every time) and pitch (a signed byte). In every game
+// the characteristics hold the play mode in bits 0-1, the sample count in
+// bits 2-7, and three flags: no panning (bit 12), a random pitch (bit 13)
+// and a random volume (bit 14). TR1's modes are wait, restart and ambient
+// (looped); TR2's and TR3's are normal, wait, restart and looped.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "level/level.h"
 #include "platform/errors.h"
@@ -36,5 +53,88 @@ struct SoundCopied {
 // them). Refused too: a sound `from` does not define, an ID outside the
 // game's sound map, and counts their fields cannot hold.
 SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace);
+
+// A sound's settings as its game reads them (see the top of this file).
+struct SoundSettings {
+  int Volume = 0;
+  int Chance = 0;
+  int Range = 0;  // TR3 only
+  int Pitch = 0;  // TR3 only
+  int Mode = 0;   // bits 0-1 of the characteristics
+  bool NoPan = false, RandomPitch = false, RandomVolume = false;
+  friend bool operator==(const SoundSettings&, const SoundSettings&) = default;
+};
+SoundSettings SettingsOf(const TR2_SoundDetails& details, Game game);
+
+// What a field of game's sound details can hold.
+struct FieldBounds {
+  int Low = 0, High = 0;
+};
+FieldBounds VolumeBounds(Game game);
+FieldBounds ChanceBounds(Game game);
+FieldBounds RangeBounds();  // TR3
+FieldBounds PitchBounds();  // TR3
+// The play mode's name in game: "wait", "restart", "ambient (looped)" for
+// TR1's 0 to 2, "normal", "wait", "restart", "looped" for TR2's and TR3's;
+// a mode the game does not name is told as "mode 3".
+std::string ModeName(Game game, int mode);
+int ModeCount(Game game);  // the modes the game names
+
+// A change of some settings of a sound; the fields left empty stay.
+struct SoundEdit {
+  std::optional<int> Volume, Chance, Range, Pitch, Mode;
+  std::optional<bool> NoPan, RandomPitch, RandomVolume;
+};
+// Changes sound id's details record as asked; true when anything changed.
+// A value its field cannot hold, a field the game does not have (range and
+// pitch outside TR3) and a sound the level does not define are refused,
+// changing nothing. Sounds sharing the record change with it.
+bool SetSound(TR2_Nivel& level, Game game, int16_t id, const SoundEdit& edit);
+// The other sound IDs that name the same details record as id.
+std::vector<int16_t> SoundsSharingRecord(const TR2_Nivel& level, Game game, int16_t id);
+
+// A sound the level defines, as the Sounds tab and `sounds --json` tell it.
+struct SoundFacts {
+  int16_t Sound = 0;
+  int32_t Record = -1;  // its sound details record
+  int Samples = 0;
+  int Cues = 0;          // cues that play it
+  int Sources = 0;       // the rooms' sound sources that play it
+  uint16_t Characteristics = 0;
+  SoundSettings Settings;
+  std::vector<uint32_t> SampleIndices;  // TR1: offsets in the samples; TR2, TR3: sample numbers in MAIN.SFX
+  std::vector<size_t> SampleBytes;      // TR1: each sample's image length; empty for TR2 and TR3
+};
+std::vector<SoundFacts> DescribeSounds(const TR2_Nivel& level, Game game);
+
+// How many of the rooms' sound sources play each sound ID (ambient sounds
+// the game plays at a place, with no cue).
+std::vector<int> SoundSourceCounts(const TR2_Nivel& level, Game game);
+
+// A WAV file made a TR1 sample: the formats TR1 plays are PCM, one channel,
+// 8 or 16 bits, 8000 to 44100 frames a second. Returns the image as the
+// level stores its samples (the RIFF header, the format and the sound data,
+// any other chunk left out); refuses any other file, naming what it found.
+std::vector<uint8_t> Tr1SampleImage(std::span<const uint8_t> wav);
+// Defines sound `as` of a TR1 level as the WAV file's sound: its image
+// appended to the samples, one sample index, and a details record with
+// volume (the loudest when not given), chance 0 and mode 0. A defined
+// ID is refused unless replace, as CopySound does.
+SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav, int16_t as, bool replace,
+                      std::optional<int> volume = {});
+
+// The sounds the level defines that no cue and no sound source plays:
+// what Remove Unused Sounds offers (the game's own code may still play
+// some of them: footsteps, engines, pickups).
+std::vector<int16_t> UnusedSounds(const TR2_Nivel& level, Game game);
+struct SoundsRemoved {
+  int Sounds = 0, Records = 0, SampleIndices = 0;
+  size_t SampleBytes = 0;  // TR1
+};
+// Undefines the sounds `ids` and drops what only they used: details records
+// no other ID names, sample indices no record left names, and (TR1) sample
+// images no index left names; what follows moves down and every reference
+// to it follows. A sample shared with a sound that stays is kept.
+SoundsRemoved RemoveSounds(TR2_Nivel& level, Game game, std::span<const int16_t> ids);
 
 }  // namespace halvesk
