@@ -108,7 +108,15 @@ TEST_F(Cli, ReadOnlyListings) {
 
   const json sounds = Json({"sounds", level, "--json"});
   ASSERT_EQ(sounds.size(), 4u);
-  EXPECT_EQ(sounds[2], json::parse(R"({"sound": 5, "samples": 1, "cues": 2, "sound_name": "Lara: climbing up"})"));
+  // The keys scripts read before come first, as they were; the sound's
+  // settings and samples follow.
+  const json first = json::parse(R"({"sound": 5, "samples": 1, "cues": 2, "sound_name": "Lara: climbing up"})");
+  for (const auto& [key, value] : first.items()) EXPECT_EQ(sounds[2][key], value) << key;
+  for (const char* key : {"details", "volume", "chance", "mode", "mode_name", "no_pan", "random_pitch", "random_volume",
+                          "characteristics", "sound_sources", "sample_indices"})
+    EXPECT_TRUE(sounds[2].contains(key)) << key;
+  EXPECT_EQ(sounds[2]["mode_name"], "normal");
+  EXPECT_FALSE(sounds[2].contains("range"));  // TR3's only
   // The names are the catalogue's, in a column of their own at the end.
   EXPECT_EQ(Run({"sounds", level}).Out.rfind("sound\tsamples\tcues\tsound_name\n0\t1\t0\tLara: footstep\n1\t1\t0\tLara: climbing grunt\n", 0), 0u);
 
@@ -567,6 +575,63 @@ TEST_F(Cli, CopySoundBringsASoundIntoAnotherLevel) {
   EXPECT_EQ(Run({"copy-sound", from, level, "--sound", "5"}).Status, 1);  // a TR2 level
 }
 
+// set-sound changes a sound's settings within what its fields hold, and
+// writes nothing when nothing changes or a value is refused.
+TEST_F(Cli, SetSoundChangesASoundsSettings) {
+  const std::vector<uint8_t> before = ReadBytes(level);
+  const Outcome set = Run({"set-sound", level, "--sound", "7", "--volume", "1200", "--mode", "looped", "--random-pitch", "true"});
+  ASSERT_EQ(set.Status, 0) << set.Err;
+  EXPECT_NE(set.Out.find("sound 7: volume 1200, chance"), std::string::npos) << set.Out;
+  EXPECT_NE(set.Out.find("sounds 1 share its definition"), std::string::npos) << set.Out;  // the fixture's record 1
+  const json sounds = Json({"sounds", level, "--json"});
+  EXPECT_EQ(sounds[3]["volume"], 1200);
+  EXPECT_EQ(sounds[3]["mode_name"], "looped");
+  EXPECT_EQ(sounds[3]["random_pitch"], true);
+  const std::vector<uint8_t> after = ReadBytes(level);
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_EQ(Run({"set-sound", level, "--sound", "7", "--volume", "1200"}).Out.find("nothing changed: nothing written") != std::string::npos, true);
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"--volume", "40000"}, {"--range", "3"}, {"--mode", "ambient"}, {"--pitch", "1"}}) {
+    std::vector<std::string> args = {"set-sound", level, "--sound", "7"};
+    args.insert(args.end(), bad.begin(), bad.end());
+    const Outcome refused = Run(args);
+    EXPECT_NE(refused.Status, 0) << bad[0];
+    EXPECT_FALSE(refused.Err.empty()) << bad[0];
+    EXPECT_EQ(ReadBytes(level), after) << bad[0];
+  }
+  EXPECT_NE(Run({"set-sound", level, "--sound", "3", "--volume", "1"}).Status, 0);  // not defined
+}
+
+// import-wav defines a TR1 sound from a WAV file; export gives the file
+// back; a format TR1 does not play is refused, naming what it is.
+TEST_F(Cli, ImportWavDefinesATr1Sound) {
+  const std::string tr1 = dir.File("one.phd"), wav = dir.File("in.wav");
+  WriteBytes(tr1, CueLevelBytes(1));
+  const std::vector<uint8_t> image = WaveImage({10, 20, 30, 40, 50, 60}, 11025);
+  WriteBytes(wav, image);
+  const Outcome imported = Run({"import-wav", tr1, wav, "--as", "3", "--volume", "20000"});
+  ASSERT_EQ(imported.Status, 0) << imported.Err;
+  EXPECT_NE(imported.Out.find("sound 3 defined from " + wav + ": " + std::to_string(image.size()) + " bytes appended"), std::string::npos)
+      << imported.Out;
+  EXPECT_EQ(Run({"check", tr1}).Status, 0);
+  std::filesystem::create_directory(dir.File("out"));
+  ASSERT_EQ(Run({"export", tr1, "--sound", "3", "--out", dir.File("out")}).Status, 0);
+  EXPECT_EQ(ReadBytes(dir.File("out") + "/sound0003-01.wav"), image);
+  EXPECT_EQ(Json({"sounds", tr1, "--json"})[2]["volume"], 20000);
+
+  const std::vector<uint8_t> now = ReadBytes(tr1);
+  std::vector<uint8_t> stereo = image;
+  stereo[22] = 2;  // channels
+  WriteBytes(wav, stereo);
+  const Outcome refused = Run({"import-wav", tr1, wav, "--as", "4"});
+  EXPECT_NE(refused.Status, 0);
+  EXPECT_NE(refused.Err.find("PCM, 2 channels, 8 bits, 11025 Hz"), std::string::npos) << refused.Err;
+  EXPECT_EQ(Run({"import-wav", tr1, wav, "--as", "3"}).Status, 1);  // defined, and no --replace
+  EXPECT_EQ(ReadBytes(tr1), now);
+  WriteBytes(wav, image);
+  EXPECT_NE(Run({"import-wav", level, wav, "--as", "3"}).Status, 0);  // a TR2 level keeps no samples
+}
+
 // check and lint of a folder walk its level files (any case of .phd, .tr2,
 // .tub), one line each, and leave its other files alone.
 TEST_F(Cli, CheckAndLintWalkAFoldersLevels) {
@@ -608,7 +673,7 @@ TEST_F(Cli, HelpDescribesEverySubcommand) {
   const Outcome o = Run({"--help"});
   EXPECT_EQ(o.Status, 0);
   for (const char* sub : {"info", "moveables", "cues", "sounds", "add", "replace", "update", "delete", "retarget", "lint",
-                          "export", "apply", "check", "play"})
+                          "export", "apply", "check", "play", "copy-sound", "import-wav", "set-sound"})
     EXPECT_NE(o.Out.find(sub), std::string::npos) << sub;
   EXPECT_NE(Run({"add", "--help"}).Out.find("--dry-run"), std::string::npos);
 }

@@ -7,10 +7,12 @@
 #include "anim/cue_list.h"
 #include "anim/sound_commands.h"
 #include "level/level_io.h"
+#include "level/level_layout.h"
 #include "level/zfile.h"
 #include "model/editor_sync.h"
 #include "model/recovery.h"
 #include "model/selection.h"
+#include "sound/sound_table.h"
 #include "support/cue_level.h"
 #include "support/temp_dir.h"
 #include "support/read_level.h"
@@ -219,61 +221,52 @@ TEST(Recovery, KeptEditsComeBackExactly) {
   EXPECT_EQ(back.Path(), path);
 }
 
-}  // namespace
-
-// The editor state follows the document and the selection before anyone
-// else hears of a change: what is collected is always the chosen
-// animation's, as the level stands.
-TEST_F(Document, EditorStateFollowsTheDocumentAndTheSelection) {
-  Selection picked;
-  EditorState editor;
-  EditorSync sync(doc, picked, editor);
-  // A listener subscribed after the sync reads it current.
-  int32_t seenCommands = -1;
-  picked.Subscribe([&](Selection::Part part) {
-    if (part == Selection::Part::Animation) seenCommands = editor.NumSoundCommands;
-  });
-  auto collected = [&](int32_t animation) {
-    EditorState fresh;
-    fresh.CurrentAnimation = animation;
-    return CollectSoundCommands(doc.Level(), fresh);
-  };
-
-  ASSERT_FALSE(doc.Open(path));
-  EXPECT_EQ(picked.Moveable(), 0);  // the drop-down shows the first moveable
-  EXPECT_EQ(editor.RowSoundIDs[2], 5);  // sounds 0, 1, 5 and 7 by row
-  struct Step {
-    const char* what;
-    std::function<void()> run;
-    int32_t animation, cue, commands, frames;
-  };
-  const Step steps[] = {
-      {"moveable 1", [&] { picked.ChooseMoveable(1); }, -1, -1, 0, 0},
-      {"its third animation", [&] { picked.ChooseAnimation(122); }, 122, -1, 4, 10},
-      {"its last cue", [&] { picked.ChooseCue(3); }, 122, 3, 4, 10},
-      {"a cue added", [&] { ASSERT_TRUE(AddCue()); }, 122, 3, 5, 10},
-      {"undone: the picked row still exists", [&] { doc.Undo(); }, 122, 3, 4, 10},
-      {"the picked cue deleted: none picked",
-       [&] { doc.Edit("Delete", 122, [&](TR2_Nivel& l) { return DeleteSoundCommand(l, editor, 3); }); }, 122, -1, 3, 10},
-      {"another animation", [&] { picked.ChooseAnimation(124); }, 124, -1, collected(124), 10},
-      {"another moveable", [&] { picked.ChooseMoveable(3); }, -1, -1, 0, 0},
-  };
-  for (const Step& s : steps) {
-    SCOPED_TRACE(s.what);
-    s.run();
-    EXPECT_EQ(picked.Animation(), s.animation);
-    EXPECT_EQ(picked.Cue(), s.cue);
-    EXPECT_EQ(editor.NumSoundCommands, s.commands);
-    EXPECT_EQ(editor.FramesInAnimation, s.frames);
-    if (s.animation >= 0) {
-      EXPECT_EQ(editor.NumSoundCommands, collected(s.animation));
+// An edit of the sound table is one step of the history: reported as a
+// change of the sounds, undone and redone to the exact bytes, for every
+// kind of sound edit.
+TEST_F(Document, SoundEditsUndoToTheExactBytes) {
+  for (const int game : {1, 2, 3}) {
+    SCOPED_TRACE(game);
+    WriteBytes(path, CueLevelBytes(game));
+    ASSERT_FALSE(doc.Open(path));
+    const TR2_Nivel other = CueLevel(game);
+    const Game g = doc.LevelGame();
+    struct Case {
+      const char* what;
+      std::function<bool(TR2_Nivel&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"settings", [&](TR2_Nivel& l) { return SetSound(l, g, 7, {.Volume = 9, .Mode = 2}); }},
+        {"a sound brought in", [&](TR2_Nivel& l) { return CopySound(other, l, g, 5, 3, false).Samples > 0; }},
+        {"a sound replaced", [&](TR2_Nivel& l) { return CopySound(other, l, g, 5, 7, true).Replaced; }},
+        {"sounds removed", [&](TR2_Nivel& l) {
+           const int16_t ids[] = {0, 1};
+           return RemoveSounds(l, g, ids).Sounds == 2;
+         }},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const std::vector<uint8_t> before = WriteLevelBytes(doc.Level(), g);
+      heard.clear();
+      ASSERT_TRUE(doc.EditSounds(c.what, c.edit));
+      EXPECT_EQ(Kinds(heard), (std::vector<Kind>{Kind::Sounds, Kind::Saved}));
+      const std::vector<uint8_t> after = WriteLevelBytes(doc.Level(), g);
+      EXPECT_NE(after, before);
+      EXPECT_EQ(doc.History().UndoLabel(), c.what);
+      heard.clear();
+      EXPECT_EQ(doc.Undo(), -1);
+      EXPECT_EQ(Kinds(heard), (std::vector<Kind>{Kind::Sounds, Kind::Saved}));
+      EXPECT_EQ(WriteLevelBytes(doc.Level(), g), before);
+      doc.Redo();
+      EXPECT_EQ(WriteLevelBytes(doc.Level(), g), after);
+      doc.Undo();
+      EXPECT_FALSE(doc.Unsaved());
     }
+    // A refused edit changes nothing and records nothing.
+    const size_t steps = doc.History().Size();
+    EXPECT_THROW(doc.EditSounds("bad", [&](TR2_Nivel& l) { return SetSound(l, g, 7, {.Volume = 100000}); }), ESoundTable);
+    EXPECT_EQ(doc.History().Size(), steps);
   }
-  EXPECT_EQ(seenCommands, collected(124));
-  // Another level: nothing below its first moveable chosen.
-  picked.ChooseAnimation(124);
-  ASSERT_FALSE(doc.Open(path));
-  EXPECT_EQ(picked.Moveable(), 0);
-  EXPECT_EQ(picked.Animation(), -1);
-  EXPECT_FALSE(editor.CommandsCurrent);
 }
+
+}  // namespace

@@ -110,6 +110,38 @@ TEST(Playback, TR1SamplesComeFromTheLevelFile) {
   EXPECT_EQ(played.images[1], Sound(3));
 }
 
+// Samples that differ from the file's (a sound brought in or removed
+// since it was written) play from the level; those the file holds as the
+// level does still come from the file.
+TEST(Playback, TR1SamplesChangedSinceTheFilePlayFromTheLevel) {
+  std::vector<uint32_t> offsets;
+  const Image samples = Concat({Sound(1), Sound(2)}, &offsets);
+  Image file(100, 0xEE);
+  file.insert(file.end(), samples.begin(), samples.end());
+  TempDir dir;
+  WriteBytes(dir.File("level.phd"), file);
+  TR2_Nivel level = LevelWithSound(1 << 2, 0, {offsets[1]});
+  level.SamplesBase = 100;
+  level.Samples = Block(samples);
+  level.SamplesInFile = level.Samples;
+  // The file no longer says what the level holds: the level is played.
+  WriteBytes(dir.File("level.phd"), Image(100 + samples.size(), 0));
+  std::optional<std::vector<SampleRead>> read = ReadSoundSamples({level, 1, dir.File("level.phd"), "", SfxIndex{}}, 3);
+  ASSERT_TRUE(read);
+  EXPECT_NE((*read)[0].Image, Sound(2));  // read from the file, as before
+
+  const Image grown = Concat({samples, Sound(3)});
+  level.Samples = Block(grown);
+  level.SampleIndices = {static_cast<uint32_t>(samples.size())};
+  read = ReadSoundSamples({level, 1, dir.File("level.phd"), "", SfxIndex{}}, 3);
+  ASSERT_TRUE(read);
+  EXPECT_EQ((*read)[0].Image, Sound(3));
+  // An index past the level's samples is told, not read.
+  level.SampleIndices = {static_cast<uint32_t>(grown.size() - 4)};
+  read = ReadSoundSamples({level, 1, dir.File("level.phd"), "", SfxIndex{}}, 3);
+  EXPECT_NE((*read)[0].Why.find("past the level's samples"), std::string::npos);
+}
+
 TEST(Playback, SampleCountComesFromCharacteristics) {
   std::vector<Image> bankImages(64, Sound(5, 8));
   TempDir dir;

@@ -1,12 +1,15 @@
-// A sound brought from one level into another of the same game: the sound
-// details record and sample indices it gains, TR1's sample bytes appended
-// with their offsets rebased, and the refusals that leave the level as it
-// was.
+// The level's sound table: a sound brought from one level into another of
+// the same game (the sound details record and sample indices it gains,
+// TR1's sample bytes appended with their offsets rebased), a sound's
+// settings at the bounds of their fields, a WAV file imported as a TR1
+// sound, the unused sounds removed with what only they used, and the
+// refusals that leave the level as it was.
 #include "sound/sound_table.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <tuple>
 
 #include "anim/cue_list.h"
@@ -102,6 +105,250 @@ TEST(SoundTable, RefusalsLeaveTheLevelAsItWas) {
       EXPECT_EQ(WriteLevelBytes(to, game), before);
     }
   }
+}
+
+// A WAV file: format tag, channels, rate, bits, the sound data and, when
+// given, a chunk of another kind before it.
+std::vector<uint8_t> Wav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits, const std::vector<uint8_t>& data,
+                         const std::string& extra = {}) {
+  std::vector<uint8_t> b;
+  auto u16 = [&](uint32_t v) { b.push_back(static_cast<uint8_t>(v)), b.push_back(static_cast<uint8_t>(v >> 8)); };
+  auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+  auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+  tag("RIFF");
+  u32(0);
+  tag("WAVE");
+  tag("fmt ");
+  u32(16);
+  u16(format);
+  u16(channels);
+  u32(rate);
+  u32(rate * channels * bits / 8);
+  u16(channels * bits / 8);
+  u16(bits);
+  if (!extra.empty()) {
+    tag("LIST");
+    u32(static_cast<uint32_t>(extra.size()));
+    b.insert(b.end(), extra.begin(), extra.end());
+    if (extra.size() % 2) b.push_back(0);
+  }
+  tag("data");
+  u32(static_cast<uint32_t>(data.size()));
+  b.insert(b.end(), data.begin(), data.end());
+  const uint32_t riff = static_cast<uint32_t>(b.size() - 8);
+  for (int k = 0; k < 4; ++k) b[4 + static_cast<size_t>(k)] = static_cast<uint8_t>(riff >> (8 * k));
+  return b;
+}
+
+const TR2_SoundDetails& DetailsOf(const TR2_Nivel& level, Game game, int16_t id) {
+  return level.SoundDetails[static_cast<size_t>(SoundDetailsIndex(level, game, id))];
+}
+
+// Each field at its bounds: the bound itself is taken and written as the
+// game's field holds it, one past is refused with the level unchanged.
+TEST(SoundTable, SettingsAtTheBoundsOfTheirFields) {
+  for (const Game game : {Game::TR1, Game::TR2, Game::TR3}) {
+    SCOPED_TRACE(VersionOf(game));
+    const bool tr3 = game == Game::TR3;
+    struct Case {
+      const char* what;
+      SoundEdit edit;
+      bool taken;
+    };
+    const int top = tr3 ? 255 : 32767;
+    std::vector<Case> cases = {
+        {"volume 0", {.Volume = 0}, true},
+        {"the loudest", {.Volume = top}, true},
+        {"past the loudest", {.Volume = top + 1}, false},
+        {"a negative volume", {.Volume = -1}, false},
+        {"chance 0", {.Chance = 0}, true},
+        {"the highest chance", {.Chance = top}, true},
+        {"past the highest chance", {.Chance = top + 1}, false},
+        {"mode 3", {.Mode = 3}, true},
+        {"mode 4", {.Mode = 4}, false},
+        {"flags", {.NoPan = true, .RandomPitch = true, .RandomVolume = false}, true},
+        {"range 255", {.Range = 255}, tr3},
+        {"range 256", {.Range = 256}, false},
+        {"pitch -128", {.Pitch = -128}, tr3},
+        {"pitch 127", {.Pitch = 127}, tr3},
+        {"pitch 128", {.Pitch = 128}, false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      TR2_Nivel level = CueLevel(VersionOf(game));
+      const std::vector<uint8_t> before = WriteLevelBytes(level, game);
+      if (!c.taken) {
+        EXPECT_THROW(SetSound(level, game, 7, c.edit), ESoundTable);
+        EXPECT_EQ(WriteLevelBytes(level, game), before);
+        continue;
+      }
+      SetSound(level, game, 7, c.edit);
+      TR2_Nivel again;
+      ReadLevelBytes(WriteLevelBytes(level, game), game, again);
+      const SoundSettings s = SettingsOf(DetailsOf(again, game, 7), game);
+      if (c.edit.Volume) EXPECT_EQ(s.Volume, *c.edit.Volume);
+      if (c.edit.Chance) EXPECT_EQ(s.Chance, *c.edit.Chance);
+      if (c.edit.Range) EXPECT_EQ(s.Range, *c.edit.Range);
+      if (c.edit.Pitch) EXPECT_EQ(s.Pitch, *c.edit.Pitch);
+      if (c.edit.Mode) EXPECT_EQ(s.Mode, *c.edit.Mode);
+      if (c.edit.NoPan) EXPECT_EQ(s.NoPan, *c.edit.NoPan);
+      if (c.edit.RandomPitch) EXPECT_EQ(s.RandomPitch, *c.edit.RandomPitch);
+      // The sample count and sample index are never touched.
+      EXPECT_EQ(SampleCountOf(DetailsOf(again, game, 7)), 1);
+      EXPECT_EQ(DetailsOf(again, game, 7).Sample, 1);
+      // Another sound's record is untouched.
+      EXPECT_EQ(WriteLevelBytes(again, game).size(), before.size());
+    }
+    TR2_Nivel level = CueLevel(VersionOf(game));
+    EXPECT_THROW(SetSound(level, game, 3, {.Volume = 1}), ESoundTable);  // not defined
+    EXPECT_FALSE(SetSound(level, game, 7, {.Mode = SettingsOf(DetailsOf(level, game, 7), game).Mode}));
+  }
+}
+
+// TR3 keeps four byte fields in the two words TR1 and TR2 read as volume
+// and chance; each is changed alone.
+TEST(SoundTable, Tr3BytesChangeOneAtATime) {
+  TR2_Nivel level = CueLevel(3);
+  TR2_SoundDetails& d = level.SoundDetails[static_cast<size_t>(SoundDetailsIndex(level, Game::TR3, 7))];
+  d.Volume = 0x0D59;  // range 13, volume 89
+  d.Chance = static_cast<int16_t>(0xF000);  // pitch -16, chance 0
+  const SoundSettings s = SettingsOf(d, Game::TR3);
+  EXPECT_EQ(std::tie(s.Volume, s.Range, s.Chance, s.Pitch), std::make_tuple(89, 13, 0, -16));
+  SetSound(level, Game::TR3, 7, {.Volume = 200, .Pitch = 5});
+  EXPECT_EQ(static_cast<uint16_t>(d.Volume), 0x0DC8);
+  EXPECT_EQ(static_cast<uint16_t>(d.Chance), 0x0500);
+}
+
+TEST(SoundTable, ImportsAWavAsTr1Stores) {
+  const std::vector<uint8_t> pcm8 = {0x80, 0x90, 0xA0, 0xB0, 0x70};
+  const std::vector<uint8_t> pcm16 = {0x00, 0x10, 0x00, 0xF0};
+  struct Good {
+    const char* what;
+    std::vector<uint8_t> wav, image;
+  };
+  const Good good[] = {
+      {"8 bits at 22050 Hz, as the levels carry", Wav(1, 1, 22050, 8, pcm8), Wav(1, 1, 22050, 8, pcm8)},
+      {"16 bits at 11025 Hz", Wav(1, 1, 11025, 16, pcm16), Wav(1, 1, 11025, 16, pcm16)},
+      {"a chunk of another kind is left out", Wav(1, 1, 22050, 8, pcm8, "INFOabc"), Wav(1, 1, 22050, 8, pcm8)},
+  };
+  for (const Good& g : good) {
+    SCOPED_TRACE(g.what);
+    TR2_Nivel level = CueLevel(1);
+    const size_t samples = level.Samples.size();
+    const SoundCopied done = ImportWav(level, Game::TR1, g.wav, 3, false, 1000);
+    EXPECT_EQ(done.BytesAppended, g.image.size());
+    ASSERT_TRUE(SoundDefined(level, Game::TR1, 3));
+    const TR2_SoundDetails& d = DetailsOf(level, Game::TR1, 3);
+    EXPECT_EQ(d.Volume, 1000);
+    EXPECT_EQ(SampleCountOf(d), 1);
+    EXPECT_EQ(level.SampleIndices[d.Sample], samples);
+    EXPECT_EQ(std::vector<uint8_t>(level.Samples.begin() + samples, level.Samples.end()), g.image);
+    TR2_Nivel again;
+    ReadLevelBytes(WriteLevelBytes(level, Game::TR1), Game::TR1, again);
+    EXPECT_EQ(SamplesOf(again, Game::TR1, 3), SamplesOf(level, Game::TR1, 3));
+  }
+
+  struct Bad {
+    const char* what;
+    std::vector<uint8_t> wav;
+    const char* told;
+  };
+  std::vector<uint8_t> cut = Wav(1, 1, 22050, 8, pcm8);
+  cut.resize(cut.size() - 2);
+  const Bad bad[] = {
+      {"no RIFF header", std::vector<uint8_t>(60, 'x'), "no WAV file"},
+      {"stereo", Wav(1, 2, 22050, 16, pcm16), "PCM, 2 channels, 16 bits, 22050 Hz"},
+      {"IEEE float", Wav(3, 1, 22050, 32, pcm16), "IEEE float, 1 channel, 32 bits, 22050 Hz"},
+      {"IMA ADPCM", Wav(0x11, 1, 22050, 4, pcm16), "IMA ADPCM"},
+      {"24 bits", Wav(1, 1, 22050, 24, {1, 2, 3}), "24 bits"},
+      {"96000 Hz", Wav(1, 1, 96000, 16, pcm16), "96000 Hz"},
+      {"no sound", Wav(1, 1, 22050, 8, {}), "no sound"},
+      {"cut short", cut, "cut short"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.what);
+    TR2_Nivel level = CueLevel(1);
+    const std::vector<uint8_t> before = WriteLevelBytes(level, Game::TR1);
+    try {
+      ImportWav(level, Game::TR1, b.wav, 3, false);
+      ADD_FAILURE() << "taken";
+    } catch (const ESoundTable& e) {
+      EXPECT_NE(std::string(e.what()).find(b.told), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(WriteLevelBytes(level, Game::TR1), before);
+  }
+  TR2_Nivel level = CueLevel(1);
+  EXPECT_THROW(ImportWav(level, Game::TR1, Wav(1, 1, 22050, 8, pcm8), 7, false), ESoundTable);  // defined
+  EXPECT_TRUE(ImportWav(level, Game::TR1, Wav(1, 1, 22050, 8, pcm8), 7, true).Replaced);
+  TR2_Nivel tr2 = CueLevel(2);
+  EXPECT_THROW(ImportWav(tr2, Game::TR2, Wav(1, 1, 22050, 8, pcm8), 3, false), ESoundTable);
+}
+
+// What a sound brought in adds, removing it takes away to the byte; what
+// other sounds still use stays.
+TEST(SoundTable, RemovesWhatOnlyTheRemovedSoundsUsed) {
+  for (const Game game : {Game::TR1, Game::TR2, Game::TR3}) {
+    SCOPED_TRACE(VersionOf(game));
+    const TR2_Nivel source = CueLevel(VersionOf(game));
+    TR2_Nivel level = CueLevel(VersionOf(game));
+    const std::vector<uint8_t> before = WriteLevelBytes(level, game);
+    // Sounds 0 and 1 no cue plays; 5 and 7 the cues play. A sound source
+    // in a room that plays sound 0 keeps it off the list.
+    EXPECT_EQ(UnusedSounds(level, game), (std::vector<int16_t>{0, 1}));
+    TR2_Nivel placed = level;
+    placed.SoundSources = Block(Bytes(16, 0));
+    placed.NumSoundSources = 1;
+    EXPECT_EQ(UnusedSounds(placed, game), (std::vector<int16_t>{1}));
+
+    CopySound(source, level, game, 5, 3, false);
+    ASSERT_EQ(UnusedSounds(level, game), (std::vector<int16_t>{0, 1, 3}));
+    const int16_t three[] = {3};
+    const SoundsRemoved removed = RemoveSounds(level, game, three);
+    EXPECT_EQ(std::tie(removed.Sounds, removed.Records, removed.SampleIndices), std::make_tuple(1, 1, 1));
+    EXPECT_EQ(WriteLevelBytes(level, game), before);
+
+    // A record another ID names stays, and so do its samples.
+    CopySound(source, level, game, 5, 3, false);
+    if (game == Game::TR1)
+      level.SoundMapTR1[4] = level.SoundMapTR1[3];
+    else
+      level.SoundMapTR2[4] = level.SoundMapTR2[3];
+    const std::vector<uint32_t> samples = SamplesOf(level, game, 4);
+    EXPECT_EQ(RemoveSounds(level, game, three).Records, 0);
+    EXPECT_FALSE(SoundDefined(level, game, 3));
+    EXPECT_EQ(SamplesOf(level, game, 4), samples);
+
+    // The samples before a removed one keep their place; those after it
+    // move down with their indices.
+    TR2_Nivel moved = CueLevel(VersionOf(game));
+    CopySound(source, moved, game, 5, 3, false);
+    CopySound(source, moved, game, 5, 9, false);
+    const std::vector<uint32_t> nine = SamplesOf(moved, game, 9), five = SamplesOf(moved, game, 5);
+    RemoveSounds(moved, game, three);
+    EXPECT_EQ(SamplesOf(moved, game, 9), nine);
+    EXPECT_EQ(SamplesOf(moved, game, 5), five);
+    TR2_Nivel again;
+    ReadLevelBytes(WriteLevelBytes(moved, game), game, again);
+    EXPECT_EQ(SamplesOf(again, game, 9), nine);
+    const int16_t nineOnly[] = {9};
+    RemoveSounds(moved, game, nineOnly);
+    EXPECT_EQ(WriteLevelBytes(moved, game), before);
+  }
+}
+
+// Sounds 1 and 7 share a record whose sample lies inside sound 5's image
+// (the fixture's offset 7): removing both drops the record and its index,
+// and keeps those bytes, which 5 still plays.
+TEST(SoundTable, SampleBytesAnotherSoundUsesStay) {
+  TR2_Nivel level = CueLevel(1);
+  const std::vector<uint32_t> five = SamplesOf(level, Game::TR1, 5);
+  const size_t bytes = level.Samples.size();
+  const int16_t sharing[] = {1, 7};
+  const SoundsRemoved removed = RemoveSounds(level, Game::TR1, sharing);
+  EXPECT_EQ(removed.Records, 1);
+  EXPECT_EQ(removed.SampleBytes, 0u);
+  EXPECT_EQ(level.Samples.size(), bytes);
+  EXPECT_EQ(SamplesOf(level, Game::TR1, 5), five);
 }
 
 }  // namespace
