@@ -235,14 +235,35 @@ std::vector<SoundFacts> DescribeSounds(const TR2_Nivel& level, Game game) {
       f.SampleIndices.push_back(level.SampleIndices[i]);
       if (game != Game::TR1) continue;
       try {
-        f.SampleBytes.push_back(SampleSpan(level, level.SampleIndices[i]).second);
+        const auto [at, length] = SampleSpan(level, level.SampleIndices[i]);
+        f.SampleBytes.push_back(length);
+        f.SampleSeconds.push_back(WaveSeconds({level.Samples.data() + at, length}));
       } catch (const ESoundTable&) {
         f.SampleBytes.push_back(0);
+        f.SampleSeconds.push_back(0);
       }
     }
     all.push_back(std::move(f));
   }
   return all;
+}
+
+double WaveSeconds(std::span<const uint8_t> image) {
+  if (image.size() < 12) return 0;
+  uint32_t byteRate = 0;
+  uint64_t dataBytes = 0;
+  for (size_t at = 12; at + 8 <= image.size();) {
+    const uint32_t size = ReadU32LE(image.data() + at + 4);
+    if (std::equal(image.begin() + static_cast<std::ptrdiff_t>(at), image.begin() + static_cast<std::ptrdiff_t>(at) + 4, "fmt ") &&
+        size >= 16 && at + 24 <= image.size())
+      byteRate = ReadU32LE(image.data() + at + 16);
+    if (std::equal(image.begin() + static_cast<std::ptrdiff_t>(at), image.begin() + static_cast<std::ptrdiff_t>(at) + 4, "data")) {
+      dataBytes = std::min<uint64_t>(size, image.size() - at - 8);
+      break;
+    }
+    at += 8 + uint64_t{size} + (size & 1);
+  }
+  return byteRate > 0 ? static_cast<double>(dataBytes) / byteRate : 0;
 }
 
 std::vector<uint8_t> Tr1SampleImage(std::span<const uint8_t> wav) {

@@ -104,12 +104,17 @@ struct SoundFacts {
   SoundSettings Settings;
   std::vector<uint32_t> SampleIndices;  // TR1: offsets in the samples; TR2, TR3: sample numbers in MAIN.SFX
   std::vector<size_t> SampleBytes;      // TR1: each sample's image length; empty for TR2 and TR3
+  std::vector<double> SampleSeconds;    // TR1: how long each sample plays; empty for TR2 and TR3
 };
 std::vector<SoundFacts> DescribeSounds(const TR2_Nivel& level, Game game);
 
 // How many of the rooms' sound sources play each sound ID (ambient sounds
 // the game plays at a place, with no cue).
 std::vector<int> SoundSourceCounts(const TR2_Nivel& level, Game game);
+
+// How long a RIFF/WAVE image plays, from its format and data chunks; 0 when
+// it tells no length.
+double WaveSeconds(std::span<const uint8_t> image);
 
 // A WAV file made a TR1 sample: the formats TR1 plays are PCM, one channel,
 // 8 or 16 bits, 8000 to 44100 frames a second. Returns the image as the

@@ -46,6 +46,13 @@ LevelSoundsView::LevelSoundsView(ViewContext& context, QWidget* parent)
 }
 
 void LevelSoundsView::DocumentChanged(const DocumentChange& change) {
+  if (change.What == DocumentChange::Kind::Sounds) {
+    // The level defines other sounds: the rows again, and the chosen
+    // sound's row, Play and line as they now stand.
+    FillRows();
+    SelectionChanged(Selection::Part::Sound);
+    return;
+  }
   if (change.What != DocumentChange::Kind::Opened) return;
   SoundIdField->clear();
   SoundIdField->setToolTip(QString());

@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -44,6 +45,7 @@
 #include "ui/preview.h"
 #include "ui/preview_follower.h"
 #include "ui/selection_signal.h"
+#include "ui/sounds_view.h"
 #include "ui/status_view.h"
 #include "ui/timeline.h"
 #include "ui/timeline_page.h"
@@ -164,6 +166,8 @@ void PrincipalFrm::CreateControls() {
   TimelineMoveables = Place(layout_, new MoveablePicker(c, false, TimelineMoveablesBox), "TimelineMoveables", 8, 20, 137, 21);
   TimelineMoveables->setAccessibleName("Moveable:");
   CreateReviewPage();
+  SoundsPage = new SoundsView(c);
+  TabControl1->addTab(SoundsPage, "Sounds");
   CreateLevelsDock();
   TabControl1->setCurrentIndex(0);
   CreatePreview();
@@ -261,7 +265,10 @@ void PrincipalFrm::CreateReviewPage() {
 // control that had the keyboard hands it to its own first control.
 void PrincipalFrm::WireKeyboard() {
   QWidget* order[] = {ListMoveables, TimelineMoveables, ListAnim, Timeline, Review->FindSound, Review->ListUses, Review->ListProblems,
-                      ListSoundAnim, Edit1, CheckBox1, CheckBox2, Button6, Button5, Button1, Button2, Button3, ListBox1, SoundIdField,
+                      SoundsPage->ListSounds, SoundsPage->SampleField, SoundsPage->PlaySampleButton, SoundsPage->VolumeField,
+                      SoundsPage->ChanceField, SoundsPage->RangeField, SoundsPage->PitchField, SoundsPage->ModeField, SoundsPage->NoPanBox,
+                      SoundsPage->RandomPitchBox, SoundsPage->RandomVolumeBox, SoundsPage->AddFromLevelButton, SoundsPage->ImportWavButton,
+                      SoundsPage->RemoveUnusedButton, ListSoundAnim, Edit1, CheckBox1, CheckBox2, Button6, Button5, Button1, Button2, Button3, ListBox1, SoundIdField,
                       Button4};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   ListMoveables->setFocus();
@@ -274,12 +281,15 @@ void PrincipalFrm::WireKeyboard() {
   connect(TabControl1, &QTabWidget::currentChanged, this, [this](int index) {
     GroupBox5->setVisible(index == 0);
     SoundInfo->setVisible(index == 0);
-    // Uses and Problems are the whole level's: no animation list beside them.
-    GroupBox2->setVisible(TabControl1->widget(index) != ReviewPage);
+    // Uses and Problems, and the sounds, are the whole level's: no
+    // animation list beside them.
+    QWidget* page = TabControl1->widget(index);
+    GroupBox2->setVisible(page != ReviewPage && page != SoundsPage);
     QWidget* focus = QApplication::focusWidget();
-    QWidget* first = TabControl1->widget(index) == ReviewPage ? static_cast<QWidget*>(Review->FindSound)
-                     : TabControl1->widget(index) == TimelinePage ? static_cast<QWidget*>(Timeline)
-                                                                  : ListSoundAnim;
+    QWidget* first = page == ReviewPage     ? static_cast<QWidget*>(Review->FindSound)
+                     : page == TimelinePage ? static_cast<QWidget*>(Timeline)
+                     : page == SoundsPage   ? static_cast<QWidget*>(SoundsPage->ListSounds)
+                                            : ListSoundAnim;
     if (focus && !focus->isVisible()) first->setFocus();
   });
 }

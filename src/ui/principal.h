@@ -49,6 +49,7 @@ class LevelSoundsView;
 class MoveablePicker;
 class PreviewWindow;
 class SelectionSignal;
+class SoundsView;
 class TimelinePage;
 class TimelineView;
 class UsesAndProblemsView;
@@ -124,6 +125,8 @@ public:
   QComboBox* TimelineMoveables = nullptr;
   UsesAndProblemsView* Review = nullptr;
   QWidget* ReviewPage = nullptr;
+  // The Sounds tab (sounds_view): the level's sound table.
+  SoundsView* SoundsPage = nullptr;
   PreviewWindow* Preview = nullptr;
   QLabel* StatusLine = nullptr;
   // The Levels panel (levels_panel) and the chosen moveable across the

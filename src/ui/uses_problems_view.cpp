@@ -102,7 +102,7 @@ void UsesAndProblemsView::RefreshProblems() {
 // level lists its defined sounds under "Find sound:".
 void UsesAndProblemsView::DocumentChanged(const DocumentChange& change) {
   if (change.What == DocumentChange::Kind::Saved) return;
-  if (change.What == DocumentChange::Kind::Opened) {
+  if (change.What == DocumentChange::Kind::Opened || change.What == DocumentChange::Kind::Sounds) {
     QStringList sounds;
     for (const int16_t id : DefinedSounds(program_.Doc.Level(), program_.Doc.LevelGame())) sounds.append(SoundRowText(program_, id));
     // Sounds the level plays without defining them can be found too.
@@ -111,10 +111,18 @@ void UsesAndProblemsView::DocumentChanged(const DocumentChange& change) {
     for (const int16_t id : played)
       if (!SoundDefined(program_.Doc.Level(), program_.Doc.LevelGame(), id)) sounds.append(SoundRowText(program_, id));
     const QSignalBlocker quiet(FindSound);
+    const QString typed = FindSound->currentText();
     FindSound->clear();
     FindSound->addItems(sounds);
     FindSound->setCurrentIndex(-1);
-    usesSound_.reset();
+    // Another level finds nothing yet; the same level, its sounds
+    // redefined, goes on finding the sound it found.
+    if (change.What == DocumentChange::Kind::Opened) {
+      usesSound_.reset();
+    } else {
+      FindSound->setCurrentIndex(usesSound_ ? FindSound->findText(SoundRowText(program_, *usesSound_)) : -1);
+      if (FindSound->currentIndex() < 0) FindSound->setEditText(typed);
+    }
   }
   RefreshUses();
   RefreshProblems();

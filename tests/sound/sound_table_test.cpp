@@ -186,13 +186,27 @@ TEST(SoundTable, SettingsAtTheBoundsOfTheirFields) {
       TR2_Nivel again;
       ReadLevelBytes(WriteLevelBytes(level, game), game, again);
       const SoundSettings s = SettingsOf(DetailsOf(again, game, 7), game);
-      if (c.edit.Volume) EXPECT_EQ(s.Volume, *c.edit.Volume);
-      if (c.edit.Chance) EXPECT_EQ(s.Chance, *c.edit.Chance);
-      if (c.edit.Range) EXPECT_EQ(s.Range, *c.edit.Range);
-      if (c.edit.Pitch) EXPECT_EQ(s.Pitch, *c.edit.Pitch);
-      if (c.edit.Mode) EXPECT_EQ(s.Mode, *c.edit.Mode);
-      if (c.edit.NoPan) EXPECT_EQ(s.NoPan, *c.edit.NoPan);
-      if (c.edit.RandomPitch) EXPECT_EQ(s.RandomPitch, *c.edit.RandomPitch);
+      if (c.edit.Volume) {
+        EXPECT_EQ(s.Volume, *c.edit.Volume);
+      }
+      if (c.edit.Chance) {
+        EXPECT_EQ(s.Chance, *c.edit.Chance);
+      }
+      if (c.edit.Range) {
+        EXPECT_EQ(s.Range, *c.edit.Range);
+      }
+      if (c.edit.Pitch) {
+        EXPECT_EQ(s.Pitch, *c.edit.Pitch);
+      }
+      if (c.edit.Mode) {
+        EXPECT_EQ(s.Mode, *c.edit.Mode);
+      }
+      if (c.edit.NoPan) {
+        EXPECT_EQ(s.NoPan, *c.edit.NoPan);
+      }
+      if (c.edit.RandomPitch) {
+        EXPECT_EQ(s.RandomPitch, *c.edit.RandomPitch);
+      }
       // The sample count and sample index are never touched.
       EXPECT_EQ(SampleCountOf(DetailsOf(again, game, 7)), 1);
       EXPECT_EQ(DetailsOf(again, game, 7).Sample, 1);

@@ -6,14 +6,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QRadioButton>
 #include <QTest>
 #include <QMimeData>
@@ -46,6 +49,10 @@
 #include "platform/files.h"
 #include "support/cue_level.h"
 #include "ui/document_signal.h"
+#include "sound/playback.h"
+#include "sound/sound_table.h"
+#include "ui/cue_actions.h"
+#include "ui/sounds_view.h"
 #include "ui/status_view.h"
 #include "ui/uses_problems_view.h"
 #include "support/level_fixture.h"
@@ -176,7 +183,10 @@ TEST_F(EditorWindow, MenuCaptionsAndControlsAsLaidOut) {
   EXPECT_TRUE(w->SaveAs1->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
 
   // Every caption fits its control at the window's scale, and the buttons
-  // keep their places relative to each other.
+  // keep their places relative to each other. The Sounds tab is laid out
+  // by Qt's layouts once it is shown.
+  w->TabControl1->setCurrentWidget(w->SoundsPage);
+  w->SoundsPage->layout()->activate();
   for (QPushButton* b : w->findChildren<QPushButton*>())
     if (b->window() == w) {  // the preview is a window of its own, laid out by Qt
       EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->objectName().toStdString();
@@ -2020,6 +2030,131 @@ TEST_F(EditorExtras, UsesAndProblemsLeadToTheirCuesAndRetargetMendsThem) {
   EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), 2);
   w->Redo1->trigger();
   EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), 1);
+}
+
+
+// The Sounds tab: the level's sounds as the game reads them; a setting
+// edited in place is one undo step; a sound brought from another level
+// makes its silent cue play and empties the Problems list; a WAV file
+// imported; the unused sounds removed as ticked. Each undoes to the bytes.
+TEST_F(EditorExtras, SoundsTabSeesAndEditsTheSoundTable) {
+  const std::string path = EditedLevel("sounds.phd", Game::TR1, [](TR2_Nivel& level, EditorState& s) {
+    ASSERT_TRUE(AddSoundCommand(level, s, 3, 10 * kBusyAnimation + 5));  // undefined: silent
+  });
+  const std::string other = dir.File("other.phd");
+  WriteBytes(other, CueLevelBytes(1, 0, {9, 8, 7, 6, 5}));
+  Open(path);
+  const std::vector<uint8_t> opened = LevelNow(Game::TR1);
+  w->TabControl1->setCurrentWidget(w->SoundsPage);
+  SoundsView* v = w->SoundsPage;
+  EXPECT_EQ(Rows(v->ListSounds).size(), 4u);
+  EXPECT_EQ(Rows(v->ListSounds)[2][0], "5");
+  EXPECT_EQ(Rows(v->ListSounds)[2][2], "2");  // the cues that play it
+  EXPECT_TRUE(v->ListSounds->isColumnHidden(8));  // TR3's range
+  EXPECT_FALSE(v->SettingsBox->isEnabled());
+  const int problems = w->Review->ListProblems->topLevelItemCount();
+
+  // A setting edited in place: one step, undone to the bytes.
+  v->ListSounds->setCurrentItem(v->ListSounds->topLevelItem(3));  // sound 7
+  EXPECT_EQ(program->Picked.Sound(), std::optional<int16_t>(7));
+  EXPECT_EQ(w->ListBox1->currentRow(), 3);  // the level sound list follows
+  ASSERT_TRUE(v->SettingsBox->isEnabled());
+  EXPECT_EQ(v->VolumeField->maximum(), 32767);
+  EXPECT_NE(v->SharedNote->text().toStdString().find("#1 shares"), std::string::npos);
+  v->VolumeField->setValue(1200);
+  EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Sound # 7 volume 1200");
+  EXPECT_EQ(Rows(v->ListSounds)[3][6], "1200");
+  v->RandomPitchBox->setChecked(true);
+  w->Undo1->trigger();
+  w->Undo1->trigger();
+  EXPECT_EQ(LevelNow(Game::TR1), opened);
+  // A value past what the game reads (the fixture's) is shown as stored.
+  EXPECT_EQ(v->VolumeField->value(), SettingsOf(program->Doc.Level().SoundDetails[1], Game::TR1).Volume);
+
+  // Sound 5 of the other level, as sound 3 here.
+  prompts.Files.push_back(other);
+  std::string note, told;
+  prompts.Forms.push_back([&](QDialog& d) {
+    auto* sound = d.findChild<QComboBox*>("Sound");
+    sound->setCurrentIndex(sound->findData(5));
+    auto* as = d.findChild<QSpinBox*>("As");
+    as->setValue(7);
+    told = d.findChild<QLabel*>("Told")->text().toStdString();
+    EXPECT_FALSE(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
+    as->setValue(3);
+    note = d.findChild<QLabel*>("Note")->text().toStdString();
+    return true;
+  });
+  v->AddFromLevelButton->click();
+  EXPECT_EQ(prompts.FormsShown.back(), "Add Sound From Level");
+  EXPECT_EQ(told, "Sound #7: Lara: holstering guns is defined in this level: tick Replace to redefine it, or choose another ID.");
+  EXPECT_EQ(note, "Its 1 sample (49 bytes) will be appended to this level's samples.");
+  EXPECT_TRUE(SoundDefined(program->Doc.Level(), Game::TR1, 3));
+  EXPECT_EQ(Rows(v->ListSounds).size(), 5u);
+  EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), problems - 1);
+  EXPECT_NE(w->StatusLine->text().toStdString().find("0 without a sound"), std::string::npos);
+  EXPECT_EQ(Rows(w->ListBox1)[2], "Sound #3");
+  // It plays from the level before the save, as it plays in its own.
+  TR2_Nivel source;
+  ReadLevelBytes(ReadBytes(other), Game::TR1, source);
+  const auto here = ReadSoundSamples(SourcesOf(*program), 3);
+  const auto there = ReadSoundSamples({source, 1, other, "", SfxIndex{}}, 5);
+  ASSERT_TRUE(here && there);
+  EXPECT_EQ((*here)[0].Image, (*there)[0].Image);
+  w->Undo1->trigger();
+  EXPECT_EQ(LevelNow(Game::TR1), opened);
+  EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), problems);
+  w->Redo1->trigger();
+  w->Guardar_TR->trigger();
+  EXPECT_FALSE(program->Doc.Unsaved());
+  const auto saved = ReadSoundSamples(SourcesOf(*program), 3);  // from the file now
+  EXPECT_EQ((*saved)[0].Image, (*there)[0].Image);
+
+  // A WAV file as sound 4; a stereo one is refused, saying what it is.
+  const std::string wav = dir.File("in.wav");
+  WriteBytes(wav, WaveImage({1, 2, 3}, 11025));
+  prompts.Files.push_back(wav);
+  prompts.Forms.push_back([&](QDialog& d) {
+    d.findChild<QSpinBox*>("As")->setValue(4);
+    d.findChild<QSpinBox*>("Volume")->setValue(900);
+    return true;
+  });
+  v->ImportWavButton->click();
+  ASSERT_TRUE(SoundDefined(program->Doc.Level(), Game::TR1, 4));
+  EXPECT_EQ((*ReadSoundSamples(SourcesOf(*program), 4))[0].Image, WaveImage({1, 2, 3}, 11025));
+  std::vector<uint8_t> stereo = WaveImage({1, 2, 3, 4}, 11025);
+  stereo[22] = 2;
+  WriteBytes(wav, stereo);
+  prompts.Files.push_back(wav);
+  const size_t boxes = prompts.Boxes.size();
+  v->ImportWavButton->click();
+  ASSERT_EQ(prompts.Boxes.size(), boxes + 1);
+  EXPECT_NE(prompts.Boxes.back().Text.find("PCM, 2 channels, 8 bits, 11025 Hz"), std::string::npos) << prompts.Boxes.back().Text;
+
+  // The unused sounds: 0, 1 and 4 (nothing plays them); only the ticked go.
+  const std::vector<uint8_t> before = LevelNow(Game::TR1);
+  std::vector<std::string> offered;
+  prompts.Forms.push_back([&](QDialog& d) {
+    auto* list = d.findChild<QListWidget*>("Unused");
+    for (int i = 0; i < list->count(); ++i) offered.push_back(list->item(i)->text().toStdString());
+    EXPECT_FALSE(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
+    list->item(2)->setCheckState(Qt::Checked);
+    return true;
+  });
+  v->RemoveUnusedButton->click();
+  EXPECT_EQ(offered, (std::vector<std::string>{"Sound #0: Lara: footstep · 1 sample", "Sound #1: Lara: climbing grunt · 1 sample",
+                                               "Sound #4: Lara: landing · 1 sample"}));
+  EXPECT_FALSE(SoundDefined(program->Doc.Level(), Game::TR1, 4));
+  EXPECT_TRUE(SoundDefined(program->Doc.Level(), Game::TR1, 0));
+  EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Remove 1 Unused Sound");
+  w->Undo1->trigger();
+  EXPECT_EQ(LevelNow(Game::TR1), before);
+
+  // TR2 and TR3 levels keep no samples: no WAV to import.
+  prompts.Answers.push_back(Answer::No);
+  Open(Level("two.tr2", 2));
+  EXPECT_FALSE(v->ImportWavButton->isEnabled());
+  EXPECT_TRUE(v->AddFromLevelButton->isEnabled());
 }
 
 }  // namespace

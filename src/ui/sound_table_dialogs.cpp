@@ -1,0 +1,267 @@
+#include "ui/sound_table_dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "anim/cue_list.h"
+#include "catalogue/sound_names.h"
+#include "level/level_io.h"
+#include "platform/files.h"
+#include "sound/sound_table.h"
+#include "ui/captions.h"
+#include "ui/paths.h"
+#include "ui/program.h"
+#include "ui/prompts.h"
+
+namespace halvesk {
+namespace {
+
+const char* const kLevelFiles = "Tomb Raider Files(*.phd,*.tub,*.tr2)|*.phd;*.tub;*.tr2";
+const char* const kWavFiles = "WAV Files(*.wav)|*.wav";
+
+std::optional<std::string> ChooseFileIn(QWidget* parent, const Program& program, Prompts& prompts, const char* title, const char* filter) {
+  QFileDialog dialog(parent, title);
+  dialog.setObjectName("SoundFileDialog");
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  dialog.setNameFilter(Q(QtNameFilter(filter)));
+  if (program.Doc.IsOpen()) dialog.setDirectory(QFileInfo(PathText(program.Doc.Path())).absolutePath());
+  return prompts.ChooseFile(dialog);
+}
+
+// "As sound ID:" with the replace box and the line that says what the ID
+// is in this level; OK is offered only for an ID that can be taken.
+struct TargetFields {
+  QSpinBox* As = nullptr;
+  QCheckBox* Replace = nullptr;
+  QLabel* Told = nullptr;
+  QPushButton* Ok = nullptr;
+};
+
+TargetFields AddTargetFields(QDialog& dialog, QFormLayout* form, const Program& program, int16_t start) {
+  const Game game = program.Doc.LevelGame();
+  TargetFields t;
+  t.As = new QSpinBox(&dialog);
+  t.As->setObjectName("As");
+  t.As->setRange(0, SoundIdCount(game) - 1);
+  t.As->setValue(start);
+  form->addRow("&As sound ID:", t.As);
+  t.Replace = new QCheckBox("&Replace the definition this level has", &dialog);
+  t.Replace->setObjectName("Replace");
+  form->addRow("", t.Replace);
+  t.Told = new QLabel(&dialog);
+  t.Told->setObjectName("Told");
+  t.Told->setWordWrap(true);
+  form->addRow(t.Told);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  form->addRow(buttons);
+  t.Ok = buttons->button(QDialogButtonBox::Ok);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto update = [&program, t, game] {
+    const int16_t id = static_cast<int16_t>(t.As->value());
+    const bool defined = SoundDefined(program.Doc.Level(), game, id);
+    t.Replace->setEnabled(defined);
+    if (!defined) {
+      t.Told->setText(QString("Sound #%1 is not defined in this level yet: its cues will play the new sound.").arg(id));
+      t.Ok->setEnabled(true);
+    } else if (t.Replace->isChecked()) {
+      t.Told->setText(QString("%1 will be redefined; its old samples stay in the file.").arg(SoundRowText(program, id)));
+      t.Ok->setEnabled(true);
+    } else {
+      t.Told->setText(QString("%1 is defined in this level: tick Replace to redefine it, or choose another ID.").arg(SoundRowText(program, id)));
+      t.Ok->setEnabled(false);
+    }
+  };
+  QObject::connect(t.As, &QSpinBox::valueChanged, &dialog, update);
+  QObject::connect(t.Replace, &QCheckBox::toggled, &dialog, update);
+  update();
+  return t;
+}
+
+}  // namespace
+
+std::optional<SoundFromLevel> AskSoundFromLevel(QWidget* parent, const Program& program, Prompts& prompts,
+                                                std::optional<int16_t> as) {
+  const std::optional<std::string> path = ChooseFileIn(parent, program, prompts, "Add a sound from another level", kLevelFiles);
+  if (!path) return std::nullopt;
+  const Game game = program.Doc.LevelGame();
+  SoundFromLevel chosen;
+  chosen.Path = *path;
+  LevelFile file = ReadLevelFile(*path);
+  if (!file.Layout) {
+    prompts.Message(file.Refusal, "Add Sound From Level", MsgIcon::Warning);
+    return std::nullopt;
+  }
+  if (*file.Layout != game) {
+    prompts.Message(Format("%s is a TR%d level and this one a TR%d level: a sound ID names another sound in another game.",
+                           path->c_str(), VersionOf(*file.Layout), VersionOf(game)),
+                    "Add Sound From Level", MsgIcon::Warning);
+    return std::nullopt;
+  }
+  chosen.Level = std::move(file.Level);
+  const std::vector<int16_t> sounds = DefinedSounds(chosen.Level, game);
+  if (sounds.empty()) {
+    prompts.Message(*path + " defines no sound.", "Add Sound From Level", MsgIcon::Warning);
+    return std::nullopt;
+  }
+
+  QDialog dialog(parent);
+  dialog.setWindowTitle("Add Sound From Level");
+  dialog.setObjectName("AddSoundDialog");
+  auto* form = new QFormLayout(&dialog);
+  auto* from = new QLabel(FileNameText(*path), &dialog);
+  from->setToolTip(PathText(*path));
+  form->addRow("Level:", from);
+  auto* sound = new QComboBox(&dialog);
+  sound->setObjectName("Sound");
+  const std::vector<SoundFacts> facts = DescribeSounds(chosen.Level, game);
+  for (const SoundFacts& f : facts) {
+    const std::string& name = SoundName(program.SoundNameBook, game, f.Sound);
+    sound->addItem(QString("Sound #%1%2 · %3 sample%4")
+                       .arg(f.Sound)
+                       .arg(name.empty() ? QString() : ": " + Q(name))
+                       .arg(f.Samples)
+                       .arg(f.Samples == 1 ? "" : "s"),
+                   f.Sound);
+  }
+  form->addRow("&Sound:", sound);
+  auto* note = new QLabel(&dialog);
+  note->setObjectName("Note");
+  note->setWordWrap(true);
+  form->addRow(note);
+  const int16_t start = as.value_or(sounds.front());
+  TargetFields t = AddTargetFields(dialog, form, program, start);
+  auto pickedFacts = [&]() -> const SoundFacts& { return facts[static_cast<size_t>(std::max(0, sound->currentIndex()))]; };
+  auto showNote = [&] {
+    const SoundFacts& f = pickedFacts();
+    size_t bytes = 0;
+    for (const size_t b : f.SampleBytes) bytes += b;
+    note->setText(game == Game::TR1 ? QString("Its %1 sample%2 (%3 bytes) will be appended to this level's samples.")
+                                          .arg(f.Samples)
+                                          .arg(f.Samples == 1 ? "" : "s")
+                                          .arg(bytes)
+                                    : QString("TR%1 levels name samples of the game's MAIN.SFX: its sample numbers are taken as "
+                                              "they are, since both levels name the same sound bank.")
+                                          .arg(VersionOf(game)));
+  };
+  QObject::connect(sound, &QComboBox::currentIndexChanged, &dialog, [&] {
+    showNote();
+    if (!as) t.As->setValue(pickedFacts().Sound);
+  });
+  const int at = sound->findData(as && SoundDefined(chosen.Level, game, *as) ? *as : sounds.front());
+  sound->setCurrentIndex(std::max(0, at));
+  showNote();
+  if (!prompts.Run(dialog)) return std::nullopt;
+  chosen.Sound = pickedFacts().Sound;
+  chosen.As = static_cast<int16_t>(t.As->value());
+  chosen.Replace = t.Replace->isChecked();
+  return chosen;
+}
+
+std::optional<WavToImport> AskWavToImport(QWidget* parent, const Program& program, Prompts& prompts, std::optional<int16_t> as) {
+  const std::optional<std::string> path = ChooseFileIn(parent, program, prompts, "Import a WAV file", kWavFiles);
+  if (!path) return std::nullopt;
+  WavToImport chosen;
+  chosen.Path = *path;
+  chosen.Bytes = ReadFileBytes(*path);
+  // The format is told before anything else is asked.
+  try {
+    Tr1SampleImage(chosen.Bytes);
+  } catch (const ESoundTable& e) {
+    prompts.Message(*path + ": " + e.what() + ".", "Import WAV", MsgIcon::Warning);
+    return std::nullopt;
+  }
+  QDialog dialog(parent);
+  dialog.setWindowTitle("Import WAV");
+  dialog.setObjectName("ImportWavDialog");
+  auto* form = new QFormLayout(&dialog);
+  auto* file = new QLabel(Q(Format("%s · %.2f s", FileNameText(*path).toStdString().c_str(), WaveSeconds(chosen.Bytes))), &dialog);
+  file->setToolTip(PathText(*path));
+  form->addRow("File:", file);
+  auto* volume = new QSpinBox(&dialog);
+  volume->setObjectName("Volume");
+  const FieldBounds v = VolumeBounds(Game::TR1);
+  volume->setRange(v.Low, v.High);
+  volume->setValue(v.High);
+  form->addRow("&Volume:", volume);
+  TargetFields t = AddTargetFields(dialog, form, program, as.value_or(0));
+  if (!prompts.Run(dialog)) return std::nullopt;
+  chosen.As = static_cast<int16_t>(t.As->value());
+  chosen.Volume = volume->value();
+  chosen.Replace = t.Replace->isChecked();
+  return chosen;
+}
+
+std::optional<std::vector<int16_t>> AskUnusedSounds(QWidget* parent, const Program& program, Prompts& prompts) {
+  const Game game = program.Doc.LevelGame();
+  const std::vector<int16_t> unused = UnusedSounds(program.Doc.Level(), game);
+  if (unused.empty()) {
+    prompts.Message("Every sound this level defines is played by a cue or a sound source.", "Remove Unused Sounds", MsgIcon::None);
+    return std::nullopt;
+  }
+  QDialog dialog(parent);
+  dialog.setWindowTitle("Remove Unused Sounds");
+  dialog.setObjectName("RemoveUnusedDialog");
+  auto* box = new QVBoxLayout(&dialog);
+  auto* warning = new QLabel(
+      "No cue and no sound source of this level plays these sounds. The game's own code may still play some of them "
+      "(footsteps, gunshots, engines, pickups, the menus): remove only those you know the game does not need. "
+      "Sample bytes another sound still uses are kept.",
+      &dialog);
+  warning->setObjectName("Warning");
+  warning->setWordWrap(true);
+  box->addWidget(warning);
+  auto* list = new QListWidget(&dialog);
+  list->setObjectName("Unused");
+  list->setAccessibleName("Sounds nothing in the level plays");
+  const std::vector<SoundFacts> facts = DescribeSounds(program.Doc.Level(), game);
+  for (const int16_t id : unused) {
+    int samples = 0;
+    for (const SoundFacts& f : facts)
+      if (f.Sound == id) samples = f.Samples;
+    auto* item = new QListWidgetItem(QString("%1 · %2 sample%3").arg(SoundRowText(program, id)).arg(samples).arg(samples == 1 ? "" : "s"), list);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+    item->setData(Qt::UserRole, id);
+  }
+  box->addWidget(list);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QPushButton* remove = buttons->button(QDialogButtonBox::Ok);
+  remove->setText("&Remove Ticked Sounds");
+  auto* all = buttons->addButton("&Tick All", QDialogButtonBox::ActionRole);
+  all->setObjectName("TickAll");
+  box->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(all, &QPushButton::clicked, &dialog, [list] {
+    for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(Qt::Checked);
+  });
+  auto update = [list, remove] {
+    int ticked = 0;
+    for (int i = 0; i < list->count(); ++i) ticked += list->item(i)->checkState() == Qt::Checked;
+    remove->setEnabled(ticked > 0);
+  };
+  QObject::connect(list, &QListWidget::itemChanged, &dialog, update);
+  update();
+  dialog.resize(460, 360);
+  if (!prompts.Run(dialog)) return std::nullopt;
+  std::vector<int16_t> ticked;
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->checkState() == Qt::Checked) ticked.push_back(static_cast<int16_t>(list->item(i)->data(Qt::UserRole).toInt()));
+  if (ticked.empty()) return std::nullopt;
+  return ticked;
+}
+
+}  // namespace halvesk
