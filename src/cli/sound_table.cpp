@@ -168,7 +168,7 @@ void AddSoundTableCommands(CLI::App& app, Runner& run) {
   AddLevel(set, t->Level);
   set->add_option("--sound", t->Sound, "The sound ID")->required()->check(CLI::NonNegativeNumber);
   set->add_option("--volume", t->Edit.Volume, "TR1, TR2: 0 to 32767; TR3: 0 to 255");
-  set->add_option("--chance", t->Edit.Chance, "How seldom it plays: 0 every time; TR1, TR2: up to 32767; TR3: up to 255");
+  set->add_option("--chance", t->Edit.Chance, "0 plays it every time; N plays it N times in 32768 (TR3: in 256)");
   set->add_option("--range", t->Edit.Range, "TR3: how far it is heard, in sectors, 0 to 255");
   set->add_option("--pitch", t->Edit.Pitch, "TR3: its pitch, -128 to 127");
   set->add_option("--mode", t->Mode, "How it plays: 0 to 3, or by name (TR1: wait, restart, ambient; TR2, TR3: normal, wait, restart, looped)");

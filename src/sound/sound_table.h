@@ -10,9 +10,10 @@
 //
 // The details record is 8 bytes in every game: the first sample index, then
 // two words, then the characteristics. TR1 and TR2 read the words as the
-// volume and the chance (0 to 32767 each; a chance of 0 plays every time).
-// TR3 reads them as four bytes: volume, range (in 1024-unit sectors),
-// chance (0 to 255, 0 every time) and pitch (a signed byte). In every game
+// volume and the chance (0 to 32767 each; a chance of 0 plays every time,
+// N plays it when a random draw of 0 to 32767 is at most N). TR3 reads
+// them as four bytes: volume, range (in 1024-unit sectors), chance (0 to
+// 255, read the same way) and pitch (a signed byte). In every game
 // the characteristics hold the play mode in bits 0-1, the sample count in
 // bits 2-7, and three flags: no panning (bit 12), a random pitch (bit 13)
 // and a random volume (bit 14). TR1's modes are wait, restart and ambient

@@ -127,7 +127,7 @@ SoundsView::SoundsView(ViewContext& context, QWidget* parent)
     return field;
   };
   VolumeField = spin("VolumeField", "&Volume:", "How loud it plays before distance takes its share");
-  ChanceField = spin("ChanceField", "C&hance:", "0 plays it every time; a higher value plays it that much less often");
+  ChanceField = spin("ChanceField", "C&hance:", "0 plays it every time; any other value plays it that many times in 32768 (TR3: in 256)");
   RangeField = spin("RangeField", "Ran&ge:", "TR3: how far it is heard, in sectors of 1024 units");
   PitchField = spin("PitchField", "Pi&tch:", "TR3: its pitch, as a signed byte");
   ModeField = new QComboBox(SettingsBox);
@@ -215,6 +215,10 @@ void SoundsView::SelectionChanged(Selection::Part part) {
   const std::optional<int16_t> id = program_.Picked.Sound();
   const QSignalBlocker quiet(ListSounds);
   ListSounds->clearSelection();
+  // A current row without a pick: the list getting the keyboard then picks
+  // nothing by itself (the sound in hand may be one the level lacks).
+  if (ListSounds->topLevelItemCount() > 0 && !ListSounds->currentIndex().isValid())
+    ListSounds->selectionModel()->setCurrentIndex(ListSounds->model()->index(0, 0), QItemSelectionModel::NoUpdate);
   for (int i = 0; id && i < ListSounds->topLevelItemCount(); ++i) {
     QTreeWidgetItem* row = ListSounds->topLevelItem(i);
     if (row->data(kId, Qt::UserRole).toInt() != *id) continue;
@@ -369,7 +373,13 @@ void SoundsView::ShowSample() {
   const std::optional<int16_t> id = PickedSound();
   const int k = SampleField->currentIndex();
   if (!id || k < 0) {
-    Waveform->Show({}, program_.Doc.IsOpen() ? QString("Pick a sound to see its samples") : QString());
+    const std::optional<int16_t> lacked = program_.Picked.Sound();
+    QString line = program_.Doc.IsOpen() ? QString("Pick a sound to see its samples") : QString();
+    if (program_.Doc.IsOpen() && lacked && SoundIdInRange(program_.Doc.LevelGame(), *lacked))
+      line = QString("Sound #%1 is not defined in this level: Add Sound From Level...%2 defines it.")
+                 .arg(*lacked)
+                 .arg(program_.Doc.LevelGame() == Game::TR1 ? " or Import WAV..." : "");
+    Waveform->Show({}, line);
     return;
   }
   const SoundWaveform wave = ReadSoundWaveform(SourcesOf(program_), *id);

@@ -2053,6 +2053,14 @@ TEST_F(EditorExtras, SoundsTabSeesAndEditsTheSoundTable) {
   EXPECT_TRUE(v->ListSounds->isColumnHidden(8));  // TR3's range
   EXPECT_FALSE(v->SettingsBox->isEnabled());
   const int problems = w->Review->ListProblems->topLevelItemCount();
+  // The sound in hand (one the level lacks, typed) stays in hand when the
+  // tab's list gets the keyboard: nothing is picked by the focus alone.
+  program->Picked.ChooseSound(3);
+  w->activateWindow();
+  v->ListSounds->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  EXPECT_EQ(program->Picked.Sound(), std::optional<int16_t>(3));
+  EXPECT_TRUE(v->ListSounds->selectedItems().isEmpty());
 
   // A setting edited in place: one step, undone to the bytes.
   v->ListSounds->setCurrentItem(v->ListSounds->topLevelItem(3));  // sound 7
