@@ -168,6 +168,10 @@ SoundsView::SoundsView(ViewContext& context, QWidget* parent)
   RemoveUnusedButton = new QPushButton("Remove &Unused Sounds...", this);
   RemoveUnusedButton->setObjectName("RemoveUnusedButton");
   for (QPushButton* b : {AddFromLevelButton, ImportWavButton, RemoveUnusedButton}) b->setAutoDefault(false);
+  // Each button as wide as its caption, '&' and all, as the form's buttons
+  // are, whatever margins the platform's style gives.
+  for (QPushButton* b : {PlaySampleButton, AddFromLevelButton, ImportWavButton, RemoveUnusedButton})
+    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
 
   auto* left = new QVBoxLayout;
   left->addWidget(ListSounds, 1);
