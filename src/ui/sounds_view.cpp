@@ -211,7 +211,18 @@ void SoundsView::DocumentChanged(const DocumentChange& change) {
   if (change.What == DocumentChange::Kind::Saved) return;
   // The cue counts follow a cue edit; the rest follows the sound table.
   if (change.What != DocumentChange::Kind::Cues) bankSeconds_.clear();
+  // Out of sight, the rows wait until the tab is shown (a marker dragged
+  // on the timeline is a run of cue edits).
+  if (!isVisible() && change.What == DocumentChange::Kind::Cues) {
+    stale_ = true;
+    return;
+  }
   FillRows();
+}
+
+void SoundsView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (stale_) RunGuarded([&] { FillRows(); });
 }
 
 void SoundsView::SelectionChanged(Selection::Part part) {
@@ -241,6 +252,7 @@ const SoundFacts* SoundsView::FactsOf(int16_t id) const {
 // The level's sounds, one row each, sorted as the user last sorted them;
 // the picked sound stays picked.
 void SoundsView::FillRows() {
+  stale_ = false;
   const bool open = program_.Doc.IsOpen();
   const Game game = program_.Doc.LevelGame();
   facts_ = open ? DescribeSounds(program_.Doc.Level(), game) : std::vector<SoundFacts>{};

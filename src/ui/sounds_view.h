@@ -57,6 +57,9 @@ public:
   void ImportWavClick();
   void RemoveUnusedClick();
 
+protected:
+  void showEvent(QShowEvent* event) override;
+
 private:
   void DocumentChanged(const DocumentChange& change);
   void SelectionChanged(Selection::Part part);
@@ -75,6 +78,7 @@ private:
   std::map<int16_t, std::vector<double>> bankSeconds_;
   std::string bankRead_;
   bool showing_ = false;           // fields being filled, not edited
+  bool stale_ = false;             // cues changed while the tab was out of sight
 };
 
 }  // namespace halvesk

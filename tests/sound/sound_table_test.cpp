@@ -182,31 +182,20 @@ TEST(SoundTable, SettingsAtTheBoundsOfTheirFields) {
         EXPECT_EQ(WriteLevelBytes(level, game), before);
         continue;
       }
+      // The asked fields change, and nothing else of the sound does.
+      SoundSettings want = SettingsOf(DetailsOf(level, game, 7), game);
+      want.Volume = c.edit.Volume.value_or(want.Volume);
+      want.Chance = c.edit.Chance.value_or(want.Chance);
+      want.Range = c.edit.Range.value_or(want.Range);
+      want.Pitch = c.edit.Pitch.value_or(want.Pitch);
+      want.Mode = c.edit.Mode.value_or(want.Mode);
+      want.NoPan = c.edit.NoPan.value_or(want.NoPan);
+      want.RandomPitch = c.edit.RandomPitch.value_or(want.RandomPitch);
+      want.RandomVolume = c.edit.RandomVolume.value_or(want.RandomVolume);
       SetSound(level, game, 7, c.edit);
       TR2_Nivel again;
       ReadLevelBytes(WriteLevelBytes(level, game), game, again);
-      const SoundSettings s = SettingsOf(DetailsOf(again, game, 7), game);
-      if (c.edit.Volume) {
-        EXPECT_EQ(s.Volume, *c.edit.Volume);
-      }
-      if (c.edit.Chance) {
-        EXPECT_EQ(s.Chance, *c.edit.Chance);
-      }
-      if (c.edit.Range) {
-        EXPECT_EQ(s.Range, *c.edit.Range);
-      }
-      if (c.edit.Pitch) {
-        EXPECT_EQ(s.Pitch, *c.edit.Pitch);
-      }
-      if (c.edit.Mode) {
-        EXPECT_EQ(s.Mode, *c.edit.Mode);
-      }
-      if (c.edit.NoPan) {
-        EXPECT_EQ(s.NoPan, *c.edit.NoPan);
-      }
-      if (c.edit.RandomPitch) {
-        EXPECT_EQ(s.RandomPitch, *c.edit.RandomPitch);
-      }
+      EXPECT_TRUE(SettingsOf(DetailsOf(again, game, 7), game) == want);
       // The sample count and sample index are never touched.
       EXPECT_EQ(SampleCountOf(DetailsOf(again, game, 7)), 1);
       EXPECT_EQ(DetailsOf(again, game, 7).Sample, 1);
