@@ -59,8 +59,7 @@ void LevelDocument::OpenRecovered(const RecoveryInfo& info) {
     try {
       const LevelFile disk = ReadLevelFile(info.LevelPath);
       if (disk.Layout == Game::TR1 && !disk.Compressed && disk.Level.Samples.size() == level.Samples.size() &&
-          std::equal(level.Samples.data(), level.Samples.data() + level.Samples.size(), disk.Level.Samples.data()))
-      {
+          std::equal(level.Samples.data(), level.Samples.data() + level.Samples.size(), disk.Level.Samples.data())) {
         level.SamplesBase = disk.Level.SamplesBase;
         level.SamplesInFile = level.Samples;
       }

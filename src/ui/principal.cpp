@@ -268,8 +268,8 @@ void PrincipalFrm::WireKeyboard() {
                       SoundsPage->ListSounds, SoundsPage->SampleField, SoundsPage->PlaySampleButton, SoundsPage->VolumeField,
                       SoundsPage->ChanceField, SoundsPage->RangeField, SoundsPage->PitchField, SoundsPage->ModeField, SoundsPage->NoPanBox,
                       SoundsPage->RandomPitchBox, SoundsPage->RandomVolumeBox, SoundsPage->AddFromLevelButton, SoundsPage->ImportWavButton,
-                      SoundsPage->RemoveUnusedButton, ListSoundAnim, Edit1, CheckBox1, CheckBox2, Button6, Button5, Button1, Button2, Button3, ListBox1, SoundIdField,
-                      Button4};
+                      SoundsPage->RemoveUnusedButton, ListSoundAnim, Edit1, CheckBox1, CheckBox2, Button6, Button5, Button1, Button2,
+                      Button3, ListBox1, SoundIdField, Button4};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   ListMoveables->setFocus();
   auto turn = [this](int step) {
