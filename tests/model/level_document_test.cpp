@@ -14,6 +14,7 @@
 #include "model/selection.h"
 #include "sound/sound_table.h"
 #include "support/cue_level.h"
+#include "support/level_fixture.h"
 #include "support/temp_dir.h"
 #include "support/read_level.h"
 
@@ -235,7 +236,7 @@ TEST_F(Document, SoundEditsUndoToTheExactBytes) {
       const char* what;
       std::function<bool(TR2_Nivel&)> edit;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"settings", [&](TR2_Nivel& l) { return SetSound(l, g, 7, {.Volume = 9, .Mode = 2}); }},
         {"a sound brought in", [&](TR2_Nivel& l) { return CopySound(other, l, g, 5, 3, false).Samples > 0; }},
         {"a sound replaced", [&](TR2_Nivel& l) { return CopySound(other, l, g, 5, 7, true).Replaced; }},
@@ -244,6 +245,8 @@ TEST_F(Document, SoundEditsUndoToTheExactBytes) {
            return RemoveSounds(l, g, ids).Sounds == 2;
          }},
     };
+    if (g == Game::TR1)
+      cases.push_back({"a WAV imported", [&](TR2_Nivel& l) { return ImportWav(l, g, WaveImage({7, 8, 9}), 3, false).Samples == 1; }});
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
       const std::vector<uint8_t> before = WriteLevelBytes(doc.Level(), g);
