@@ -15,6 +15,7 @@ trap 'rm -rf "$out"' EXIT
 "$ROOT/build/cli_bench" >"$out/cli" 2>&1
 "$ROOT/build/start_bench" >"$out/start" 2>&1
 "$ROOT/build/folder_bench" --benchmark_enable_random_interleaving=true >"$out/folder" 2>&1
+"$ROOT/build/sound_table_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true >"$out/sounds" 2>&1
 
 echo
 echo "== Level load and save (level_bench) =="
@@ -28,3 +29,6 @@ sed -n '/^Ratios/,$p' "$out/start"
 echo
 echo "== A game folder's scan (folder_bench) =="
 sed -n '/^Ratios/,$p' "$out/folder"
+echo
+echo "== The sound table (sound_table_bench) =="
+sed -n '/^Ratios/,$p' "$out/sounds"
