@@ -2079,7 +2079,15 @@ TEST_F(EditorExtras, SoundsTabSeesAndEditsTheSoundTable) {
   // A value past what the game reads (the fixture's) is shown as stored.
   EXPECT_EQ(v->VolumeField->value(), SettingsOf(program->Doc.Level().SoundDetails[1], Game::TR1).Volume);
 
-  // Sound 5 of the other level, as sound 3 here.
+  // Sound 5 of the other level, as sound 3 here. The timeline marks the
+  // cue of sound 3 silent until then.
+  ChooseBusyAnimation();
+  auto silentMarks = [&] {
+    int silent = 0;
+    for (const TimelineMarker& m : w->Timeline->Markers()) silent += m.Silent;
+    return silent;
+  };
+  EXPECT_EQ(silentMarks(), 1);
   prompts.Files.push_back(other);
   std::string note, told;
   prompts.Forms.push_back([&](QDialog& d) {
@@ -2102,6 +2110,7 @@ TEST_F(EditorExtras, SoundsTabSeesAndEditsTheSoundTable) {
   EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), problems - 1);
   EXPECT_NE(w->StatusLine->text().toStdString().find("0 without a sound"), std::string::npos);
   EXPECT_EQ(Rows(w->ListBox1)[2], "Sound #3");
+  EXPECT_EQ(silentMarks(), 0);
   // It plays from the level before the save, as it plays in its own.
   TR2_Nivel source;
   ReadLevelBytes(ReadBytes(other), Game::TR1, source);
@@ -2112,6 +2121,7 @@ TEST_F(EditorExtras, SoundsTabSeesAndEditsTheSoundTable) {
   w->Undo1->trigger();
   EXPECT_EQ(LevelNow(Game::TR1), opened);
   EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), problems);
+  EXPECT_EQ(silentMarks(), 1);
   w->Redo1->trigger();
   w->Guardar_TR->trigger();
   EXPECT_FALSE(program->Doc.Unsaved());
