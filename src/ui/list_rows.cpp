@@ -1,7 +1,5 @@
 #include "ui/list_rows.h"
 
-#include <QGuiApplication>
-
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -46,11 +44,7 @@ public:
     if (event->type() != QEvent::FocusIn) return false;
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     auto* list = qobject_cast<QListWidget*>(watched);
-    // The keyboard passing focus on because the control that had it went
-    // out of sight (a tab clicked, or turned with Ctrl+Tab) tells "Tab" too;
-    // that is no step of the user's to this list.
-    const bool turningTabs = QGuiApplication::mouseButtons() != Qt::NoButton || (QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
-    if (list && list->count() > 0 && SelectedRow(list) < 0 && !turningTabs &&
+    if (list && list->count() > 0 && SelectedRow(list) < 0 &&
         (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason))
       list->setCurrentRow(list->currentRow() >= 0 ? list->currentRow() : 0);
     return false;

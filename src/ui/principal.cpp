@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -273,8 +274,12 @@ void PrincipalFrm::WireKeyboard() {
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   ListMoveables->setFocus();
   auto turn = [this](int step) {
-    TabControl1->setCurrentIndex((TabControl1->currentIndex() + step + TabControl1->count()) % TabControl1->count());
+    const int to = (TabControl1->currentIndex() + step + TabControl1->count()) % TabControl1->count();
+    ReleaseFocusBeforeTurn(to);
+    TabControl1->setCurrentIndex(to);
   };
+  // A tab clicked lets go of the keyboard first too.
+  TabControl1->tabBar()->installEventFilter(this);
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this), &QShortcut::activated, this, [turn] { turn(1); });
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this), &QShortcut::activated, this,
           [turn] { turn(-1); });
@@ -290,12 +295,31 @@ void PrincipalFrm::WireKeyboard() {
                      : page == TimelinePage ? static_cast<QWidget*>(Timeline)
                      : page == SoundsPage   ? static_cast<QWidget*>(SoundsPage->ListSounds)
                                             : ListSoundAnim;
-    if (focus && !focus->isVisible()) first->setFocus();
+    if (!focus || !focus->isVisible()) first->setFocus();
   });
+}
+
+// A control that goes out of sight with its tab hands the keyboard to the
+// next control in the Tab order, as a Tab key would: a list there would
+// take that for the user's step to it and pick its first row (the level
+// sound list picking Sound #0 in place of the sound in hand). Before a tab
+// turns to tab `to`, a control that will go out of sight lets go of the
+// keyboard; the tab's own first control takes it once the tab is shown.
+void PrincipalFrm::ReleaseFocusBeforeTurn(int to) {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus) return;
+  QWidget* page = TabControl1->widget(to);
+  const bool goes = TabControl1->currentWidget()->isAncestorOf(focus) || (to != 0 && GroupBox5->isAncestorOf(focus)) ||
+                    ((page == ReviewPage || page == SoundsPage) && GroupBox2->isAncestorOf(focus));
+  if (goes) focus->clearFocus();
 }
 
 bool PrincipalFrm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == client_ && event->type() == QEvent::Resize) GrowForm();
+  if (TabControl1 && watched == TabControl1->tabBar() && event->type() == QEvent::MouseButtonPress) {
+    const int tab = TabControl1->tabBar()->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (tab >= 0 && tab != TabControl1->currentIndex()) ReleaseFocusBeforeTurn(tab);
+  }
   if (watched == Preview && event->type() == QEvent::Hide) {
     const QSignalBlocker quiet(PreviewAction);
     PreviewAction->setChecked(false);

@@ -151,6 +151,7 @@ private:
   void ShowLevelsDock(bool shown);
   void CreatePreview();
   void WireKeyboard();
+  void ReleaseFocusBeforeTurn(int to);
   void ScaleLayout();
   void SetGrowth();
   void GrowForm();

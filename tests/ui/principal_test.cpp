@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
 #include <QMimeData>
 #include <QDropEvent>
@@ -1888,6 +1889,34 @@ namespace {
 
 // Ctrl+Tab turns the tabs from the animation list, which stands outside the
 // tab strip, and Tab then reaches the ruler, which ends inside its page.
+// A tab turned (clicked, or Ctrl+Tab) while a control of the first tab has
+// the keyboard keeps the sound in hand: the keyboard goes to the new tab's
+// first control, not through the level sound list, which would pick its
+// first row.
+TEST_F(EditorExtras, TurningATabKeepsTheSoundInHand) {
+  Open(Level("turn.tr2", 2));
+  ChooseBusyAnimation();
+  QApplication::setActiveWindow(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  w->SoundIdField->setFocus();
+  QTest::keyClicks(w->SoundIdField, "9");  // a sound the level lacks
+  ASSERT_EQ(program->Picked.Sound(), std::optional<int16_t>(9));
+  QTabBar* bar = w->TabControl1->tabBar();
+  w->CheckBox1->setFocus();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+  EXPECT_EQ(w->TabControl1->currentIndex(), 1);
+  EXPECT_EQ(QApplication::focusWidget(), w->Timeline);
+  EXPECT_EQ(program->Picked.Sound(), std::optional<int16_t>(9));
+  w->TabControl1->setCurrentIndex(0);
+  w->CheckBox1->setFocus();
+  QTest::keyClick(w->CheckBox1, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(w->TabControl1->currentIndex(), 1);
+  EXPECT_EQ(program->Picked.Sound(), std::optional<int16_t>(9));
+  // A click on the tab shown changes nothing.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+  EXPECT_EQ(QApplication::focusWidget(), w->Timeline);
+}
+
 TEST_F(EditorExtras, KeyboardReachesTheTimeline) {
   Open(Level("keys.tr2", 2));
   ChooseBusyAnimation();
