@@ -53,6 +53,11 @@ SoundLook LookAtSound(const Program& program, int16_t id) {
   const std::string name = SoundCaption(program.SoundNameBook, doc.LevelGame(), id);
   if (doc.LevelGame() != Game::TR1 && program.Window.SfxPath.empty()) return {Q(name), {}};
   SoundLook look{{}, ReadSoundWaveform(SourcesOf(program), id)};
+  // A sound the level lacks has no samples to tell of: its cues are silent.
+  if (!look.Wave.Known) {
+    look.Line = Q(name + " \u00B7 not defined in this level (silent)");
+    return look;
+  }
   const size_t n = look.Wave.Samples.size();
   int unreadable = 0;
   for (const std::string& why : look.Wave.Why) unreadable += why.empty() ? 0 : 1;

@@ -2085,6 +2085,7 @@ TEST_F(EditorExtras, SoundsTabSeesAndEditsTheSoundTable) {
   // The sound in hand (one the level lacks, typed) stays in hand when the
   // tab's list gets the keyboard: nothing is picked by the focus alone.
   program->Picked.ChooseSound(3);
+  EXPECT_EQ(w->SoundInfo->text().toStdString(), "Sound #3: Lara: slipping \u00B7 not defined in this level (silent)");
   w->activateWindow();
   v->ListSounds->setFocus(Qt::TabFocusReason);
   QApplication::processEvents();
