@@ -1,6 +1,7 @@
 #include "model/game_folder.h"
 
 #include "anim/cue_review.h"
+#include "anim/edit_history.h"
 #include "level/level_check.h"
 
 namespace halvesk {
@@ -19,10 +20,11 @@ TR2_Nivel CueParts(const TR2_Nivel& l) {
   parts.AnimCommands = l.AnimCommands;
   parts.NumMoveables = l.NumMoveables;
   parts.Moveables = l.Moveables;
-  parts.SoundMapTR1 = l.SoundMapTR1;
-  parts.SoundMapTR2 = l.SoundMapTR2;
-  parts.NumSoundDetails = l.NumSoundDetails;
-  parts.SoundDetails = l.SoundDetails;
+  // The sound table without TR1's samples, which lie in the file's image.
+  SoundTableCopy sounds = SoundTableCopy::Of(l);
+  sounds.NumSamples = 0;
+  sounds.Samples = Block();
+  sounds.PutBack(parts);
   parts.DemoLayout = l.DemoLayout;
   return parts;
 }

@@ -116,14 +116,8 @@ bool LevelDocument::Edit(const std::string& label, int32_t animation, const std:
 }
 
 bool LevelDocument::EditSounds(const std::string& label, const std::function<bool(TR2_Nivel&)>& edit) {
-  const size_t before = history_.Done();
-  const bool wasSaved = history_.AtSaved();
-  const bool applied = history_.Do(level_, label, -1, edit);
-  if (history_.Done() != before) {
-    const CueChange& last = *history_.NextUndo();
-    AfterHistoryStep(last.SoundsChanged(), last.CuesChanged(), -1, wasSaved);
-  }
-  return applied;
+  // Edit tells what the step changed: the sounds here.
+  return Edit(label, -1, edit);
 }
 
 int32_t LevelDocument::Undo() {

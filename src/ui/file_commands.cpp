@@ -30,7 +30,6 @@ namespace halvesk {
 namespace {
 
 constexpr int kRecentLevels = 8;
-const char* const kLevelFilter = "Tomb Raider Files(*.phd,*.tub,*.tr2)|*.phd;*.tub;*.tr2";
 const char* const kLevelTitle = "Choose a valid Tomb Raider File";
 const char* const kSfxFilter = "TR Main SFX List(*.sfx)|*.*sfx";
 const char* const kSfxTitle = "Choose a valid Tomb Raider SFX list";

@@ -12,6 +12,8 @@
 #include "ui/paths.h"
 
 namespace halvesk {
+
+const char* const kLevelFilter = "Tomb Raider Files(*.phd,*.tub,*.tr2)|*.phd;*.tub;*.tr2";
 namespace {
 
 // "*.phd" becomes "*.[pP][hH][dD]": each letter matches either case.

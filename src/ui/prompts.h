@@ -63,4 +63,7 @@ public:
 // LEVEL1.PHD and MAIN.SFX, and Linux file names are case-sensitive).
 std::string QtNameFilter(const std::string& filter);
 
+// The open dialogs' filter for level files, in that form.
+extern const char* const kLevelFilter;
+
 }  // namespace halvesk

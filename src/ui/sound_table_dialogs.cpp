@@ -26,7 +26,6 @@
 namespace halvesk {
 namespace {
 
-const char* const kLevelFiles = "Tomb Raider Files(*.phd,*.tub,*.tr2)|*.phd;*.tub;*.tr2";
 const char* const kWavFiles = "WAV Files(*.wav)|*.wav";
 
 std::optional<std::string> ChooseFileIn(QWidget* parent, const Program& program, Prompts& prompts, const char* title, const char* filter) {
@@ -94,7 +93,7 @@ TargetFields AddTargetFields(QDialog& dialog, QFormLayout* form, const Program& 
 
 std::optional<SoundFromLevel> AskSoundFromLevel(QWidget* parent, const Program& program, Prompts& prompts,
                                                 std::optional<int16_t> as) {
-  const std::optional<std::string> path = ChooseFileIn(parent, program, prompts, "Add a sound from another level", kLevelFiles);
+  const std::optional<std::string> path = ChooseFileIn(parent, program, prompts, "Add a sound from another level", kLevelFilter);
   if (!path) return std::nullopt;
   const Game game = program.Doc.LevelGame();
   SoundFromLevel chosen;
