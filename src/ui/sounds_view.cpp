@@ -398,10 +398,13 @@ void SoundsView::ShowSample() {
     Waveform->Show({}, line);
     return;
   }
+  if (program_.Doc.LevelGame() != Game::TR1 && program_.Window.SfxPath.empty()) {
+    Waveform->Show({}, QString(kNoBankHint));
+    return;
+  }
   const SoundWaveform wave = ReadSoundWaveform(SourcesOf(program_), *id);
   if (static_cast<size_t>(k) >= wave.Samples.size()) {
-    Waveform->Show({}, program_.Doc.LevelGame() != Game::TR1 && program_.Window.SfxPath.empty() ? QString(kNoBankNote)
-                                                                                              : QString("The sample could not be read"));
+    Waveform->Show({}, QString("The sample could not be read"));
     return;
   }
   const std::string& why = wave.Why[static_cast<size_t>(k)];
