@@ -58,8 +58,7 @@ AnimationBlock ReadBlock(const TR2_Nivel& level, uint32_t moveable, int32_t anim
       block.Damaged = true;
       continue;
     }
-    block.Cues.push_back({moveable, animation, state.CurrentAnimation, e.Position, ShownFrame(level, state.CurrentAnimation, e.Frame),
-                          e.SoundID, ConditionOf(e), level.Moveables[moveable].ObjectID});
+    block.Cues.push_back(CueRowOf(level, state, moveable, animation, e));
   }
   return block;
 }

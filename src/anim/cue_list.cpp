@@ -73,6 +73,11 @@ bool SelectAnimation(const TR2_Nivel& level, EditorState& state, uint32_t moveab
   return true;
 }
 
+CueRow CueRowOf(const TR2_Nivel& level, const EditorState& state, uint32_t m, int32_t animation, const SoundCommandEntry& e) {
+  return {m, animation, state.CurrentAnimation, e.Position, ShownFrame(level, state.CurrentAnimation, e.Frame), e.SoundID,
+          ConditionOf(e), level.Moveables[m].ObjectID};
+}
+
 std::vector<CueRow> ListCues(const TR2_Nivel& level, std::optional<uint32_t> moveable, std::optional<int32_t> animation) {
   std::vector<CueRow> rows;
   EditorState state;
@@ -85,8 +90,7 @@ std::vector<CueRow> ListCues(const TR2_Nivel& level, std::optional<uint32_t> mov
       for (int32_t i = 0; i < state.NumSoundCommands; ++i) {
         const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(i)];
         if (e.Damaged) continue;  // not a cue the game reads
-        rows.push_back({m, a, state.CurrentAnimation, e.Position, ShownFrame(level, state.CurrentAnimation, e.Frame),
-                        e.SoundID, ConditionOf(e), level.Moveables[m].ObjectID});
+        rows.push_back(CueRowOf(level, state, m, a, e));
       }
     }
   }

@@ -31,6 +31,10 @@ TR2_Nivel CueParts(const TR2_Nivel& l) {
 
 }  // namespace
 
+bool IsFile(const FolderLevel& level, const std::string& path, const std::optional<FileStamp>& stamp) {
+  return level.Path == path || (stamp && level.Stamp && stamp->Device == level.Stamp->Device && stamp->Inode == level.Stamp->Inode);
+}
+
 FolderLevel ScanLevel(const std::string& path) {
   FolderLevel l;
   l.Path = path;

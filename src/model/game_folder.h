@@ -31,6 +31,10 @@ struct FolderLevel {
   std::optional<Game> Layout() const { return File ? File->Layout : std::nullopt; }
 };
 
+// The folder's level is the file at path, whose stamp is given: the same
+// path, or the same file reached by another name.
+bool IsFile(const FolderLevel& level, const std::string& path, const std::optional<FileStamp>& stamp);
+
 // Reads one level file of a folder. Never raises: a file that cannot be
 // read, or is no level, comes back with Refused.
 FolderLevel ScanLevel(const std::string& path);

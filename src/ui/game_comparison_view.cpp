@@ -111,7 +111,7 @@ void GameComparisonView::Refresh() {
       row->setText(1, "refused: " + QString::fromStdString(other.Refused));
       continue;
     }
-    if (other.Path == doc.Path() || (open && other.Stamp && open->Device == other.Stamp->Device && open->Inode == other.Stamp->Inode)) {
+    if (IsFile(other, doc.Path(), open)) {
       row->setText(1, "the open level");
       continue;
     }
@@ -144,8 +144,7 @@ void GameComparisonView::ApplyToLevelsClick() {
   std::vector<std::string> paths;
   const std::optional<FileStamp> open = StampOf(doc.Path());
   for (const FolderLevel& other : program_.Folder.Levels) {
-    if (!other.File || *other.File->Layout != doc.LevelGame() || other.Path == doc.Path()) continue;
-    if (open && other.Stamp && open->Device == other.Stamp->Device && open->Inode == other.Stamp->Inode) continue;
+    if (!other.File || *other.File->Layout != doc.LevelGame() || IsFile(other, doc.Path(), open)) continue;
     paths.push_back(other.Path);
   }
   ApplyLevelsDialog dialog(program_, moveable, animation, paths, this);
