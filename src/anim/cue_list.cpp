@@ -129,6 +129,12 @@ std::vector<int16_t> DefinedSounds(const TR2_Nivel& level, Game game) {
   return ids;
 }
 
+std::optional<int16_t> FirstUndefinedSound(const TR2_Nivel& level, Game game) {
+  for (int id = 0; id < SoundIdCount(game); ++id)
+    if (!SoundDefined(level, game, id)) return static_cast<int16_t>(id);
+  return std::nullopt;
+}
+
 std::string CommandRowCaption(const TR2_Nivel& level, int32_t animation, const SoundCommandEntry& entry) {
   return "Sound # " + std::to_string(entry.SoundID) + " Frame: " + std::to_string(ShownFrame(level, animation, entry.Frame)) +
          (entry.Damaged ? " (damaged)" : "");

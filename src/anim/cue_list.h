@@ -63,6 +63,9 @@ bool SoundIdInRange(Game game, int64_t id);
 bool SoundDefined(const TR2_Nivel& level, Game game, int64_t id);
 // The SoundIDs the level defines, in order.
 std::vector<int16_t> DefinedSounds(const TR2_Nivel& level, Game game);
+// The lowest SoundID the level does not define; nothing when it defines
+// every ID of its game's sound map.
+std::optional<int16_t> FirstUndefinedSound(const TR2_Nivel& level, Game game);
 // How many samples a sound details entry plays from (bits 2-7 of its
 // characteristics: one of them is chosen each time it plays).
 int SampleCountOf(const TR2_SoundDetails& details);

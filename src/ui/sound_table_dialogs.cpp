@@ -195,6 +195,8 @@ std::optional<WavToImport> AskWavToImport(QWidget* parent, const Program& progra
   volume->setRange(v.Low, v.High);
   volume->setValue(v.High);
   form->addRow("&Volume:", volume);
+  // Nothing in hand: the first ID the level lacks, a new sound.
+  if (!as) as = FirstUndefinedSound(program.Doc.Level(), Game::TR1);
   TargetFields t = AddTargetFields(dialog, form, program, as.value_or(0));
   if (!prompts.Run(dialog)) return std::nullopt;
   chosen.As = static_cast<int16_t>(t.As->value());

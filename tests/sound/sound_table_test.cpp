@@ -45,6 +45,13 @@ TEST(SoundTable, CopiesASoundIntoAnotherLevelOfTheGame) {
     const TR2_Nivel from = CueLevel(VersionOf(game));
     TR2_Nivel to = CueLevel(VersionOf(game));
     ASSERT_FALSE(SoundDefined(to, game, 3));
+    // Where a new sound goes when none is named: the lowest ID the level
+    // lacks, and none once every ID of the map is defined.
+    EXPECT_EQ(FirstUndefinedSound(to, game), std::optional<int16_t>(2));
+    TR2_Nivel full = to;
+    if (game == Game::TR1) full.SoundMapTR1.fill(0);
+    else full.SoundMapTR2.fill(0);
+    EXPECT_EQ(FirstUndefinedSound(full, game), std::nullopt);
     const SoundCopied copied = CopySound(from, to, game, 5, 3, false);
     EXPECT_FALSE(copied.Replaced);
     EXPECT_EQ(copied.Samples, SampleCountOf(from.SoundDetails[static_cast<size_t>(SoundDetailsIndex(from, game, 5))]));
