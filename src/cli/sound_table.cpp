@@ -7,11 +7,18 @@
 #include <cstdio>
 #include <memory>
 
+#include "anim/edit_history.h"
 #include "cli/command.h"
 #include "sound/sound_table.h"
 
 namespace halvesk::cli {
 namespace {
+
+// What a replaced definition used that no other sound does, dropped.
+void TellDropped(const SoundsRemoved& dropped, Game game) {
+  if (dropped.Records + dropped.SampleIndices > 0 || dropped.SampleBytes > 0)
+    std::printf("the old definition's %s, used by no other sound, dropped\n", DroppedText(dropped, game).c_str());
+}
 
 struct CopySoundOptions {
   std::string From, To;
@@ -32,6 +39,7 @@ int CopySoundCommand(const CopySoundOptions& o) {
                   " one: a sound ID names another sound in another game");
   const int16_t as = static_cast<int16_t>(o.As >= 0 ? o.As : o.Sound);
   if (o.As > INT16_MAX || o.Sound > INT16_MAX) throw Failure("no such sound ID");
+  const SoundTableCopy before = SoundTableCopy::Of(to.Level);
   SoundCopied copied;
   try {
     copied = CopySound(from.Level, to.Level, game, static_cast<int16_t>(o.Sound), as, o.Replace);
@@ -44,8 +52,14 @@ int CopySoundCommand(const CopySoundOptions& o) {
     std::printf(", %zu bytes appended to the level's samples\n", copied.BytesAppended);
   else
     std::printf(" of the game's MAIN.SFX, numbered as they are\n");
+  TellDropped(copied.Dropped, game);
   if (o.Write.DryRun) {
     std::printf("dry run: nothing written\n");
+    return 0;
+  }
+  // A sound brought in again over itself leaves the level as it was.
+  if (o.Write.Out.empty() && SoundTableCopy::Of(to.Level) == before) {
+    std::printf("nothing changed: nothing written\n");
     return 0;
   }
   const std::string out = o.Write.Out.empty() ? o.To : o.Write.Out;
@@ -83,6 +97,7 @@ int ImportWavCommand(const ImportWavOptions& o) {
   }
   std::printf("sound %d %s from %s: %zu bytes appended to the level's samples\n", as, done.Replaced ? "redefined" : "defined",
               o.Wav.c_str(), done.BytesAppended);
+  TellDropped(done.Dropped, doc.LevelGame());
   Write(doc, o.Write);
   return 0;
 }

@@ -90,6 +90,132 @@ std::string FormatName(uint16_t tag) {
   }
 }
 
+std::vector<int16_t> MapOf(const TR2_Nivel& level, Game game) {
+  return game == Game::TR1 ? std::vector<int16_t>(level.SoundMapTR1.begin(), level.SoundMapTR1.end())
+                           : std::vector<int16_t>(level.SoundMapTR2.begin(), level.SoundMapTR2.end());
+}
+
+// Drops what the sound map `before` named and the level's map names no
+// longer: details records no ID names now, the sample indices only they
+// covered, and (TR1) the images only those indices name. What follows
+// moves down and every reference to it follows. Records and indices that
+// nothing named before either stay as the file has them, and a sample
+// shared with anything that stays is kept.
+SoundsRemoved DropUnnamed(TR2_Nivel& level, Game game, std::span<const int16_t> before) {
+  SoundsRemoved done;
+  const size_t records = std::min<size_t>(level.NumSoundDetails, level.SoundDetails.size());
+  const size_t indices = std::min<size_t>(level.NumSampleIndices, level.SampleIndices.size());
+  // The records named before and after.
+  std::vector<bool> namedBefore(records, false), namedAfter(records, false);
+  std::vector<int16_t> map = MapOf(level, game);
+  for (const int16_t r : before)
+    if (r >= 0 && static_cast<size_t>(r) < records) namedBefore[static_cast<size_t>(r)] = true;
+  for (const int16_t r : map)
+    if (r >= 0 && static_cast<size_t>(r) < records) namedAfter[static_cast<size_t>(r)] = true;
+  // Records that only the removed sounds named go; so do the sample
+  // indices only they covered.
+  std::vector<bool> dropRecord(records, false), coveredByKept(indices, false), coveredByDropped(indices, false);
+  for (size_t r = 0; r < records; ++r) {
+    dropRecord[r] = namedBefore[r] && !namedAfter[r];
+    const TR2_SoundDetails& d = level.SoundDetails[r];
+    for (int k = 0; k < SampleCountOf(d); ++k) {
+      const size_t i = size_t{d.Sample} + static_cast<size_t>(k);
+      if (i >= indices) break;
+      (dropRecord[r] ? coveredByDropped : coveredByKept)[i] = true;
+    }
+  }
+  std::vector<bool> dropIndex(indices, false);
+  for (size_t i = 0; i < indices; ++i) dropIndex[i] = coveredByDropped[i] && !coveredByKept[i];
+  // TR1: the images only dropped indices name go, unless one overlaps an
+  // image that stays.
+  std::vector<std::pair<size_t, size_t>> cut;  // [from, to) of the samples
+  if (game == Game::TR1) {
+    std::vector<std::pair<size_t, size_t>> kept;
+    auto span = [&](uint32_t offset) -> std::optional<std::pair<size_t, size_t>> {
+      try {
+        const auto [at, length] = SampleSpan(level, offset);
+        return std::pair<size_t, size_t>{at, at + length};
+      } catch (const ESoundTable&) {
+        return std::nullopt;
+      }
+    };
+    for (size_t i = 0; i < indices; ++i)
+      if (!dropIndex[i])
+        if (const auto s = span(level.SampleIndices[i])) kept.push_back(*s);
+    for (size_t i = 0; i < indices; ++i) {
+      if (!dropIndex[i]) continue;
+      const auto s = span(level.SampleIndices[i]);
+      if (!s) continue;
+      const bool overlaps = std::any_of(kept.begin(), kept.end(), [&](const auto& k) { return k.first < s->second && s->first < k.second; });
+      if (!overlaps) cut.push_back(*s);
+    }
+    std::sort(cut.begin(), cut.end());
+    std::vector<std::pair<size_t, size_t>> merged;
+    for (const auto& c : cut) {
+      if (!merged.empty() && c.first <= merged.back().second)
+        merged.back().second = std::max(merged.back().second, c.second);
+      else
+        merged.push_back(c);
+    }
+    cut = std::move(merged);
+  }
+  auto bytesCutBefore = [&](size_t offset) {
+    size_t n = 0;
+    for (const auto& [from, to] : cut)
+      if (to <= offset) n += to - from;
+    return n;
+  };
+
+  // Nothing has changed so far; from here every step succeeds.
+  std::vector<int32_t> newRecord(records, -1);
+  std::vector<TR2_SoundDetails> details;
+  std::vector<size_t> newIndex(indices + 1, 0);
+  for (size_t i = 0, n = 0; i <= indices; ++i) {
+    newIndex[i] = n;
+    if (i < indices && !dropIndex[i]) ++n;
+  }
+  for (size_t r = 0; r < records; ++r) {
+    if (dropRecord[r]) continue;
+    newRecord[r] = static_cast<int32_t>(details.size());
+    TR2_SoundDetails d = level.SoundDetails[r];
+    if (d.Sample <= indices) d.Sample = static_cast<uint16_t>(newIndex[d.Sample]);
+    details.push_back(d);
+  }
+  for (int16_t& r : map)
+    if (r >= 0 && static_cast<size_t>(r) < records) r = static_cast<int16_t>(newRecord[static_cast<size_t>(r)]);
+  std::vector<uint32_t> sampleIndices;
+  for (size_t i = 0; i < indices; ++i)
+    if (!dropIndex[i])
+      sampleIndices.push_back(static_cast<uint32_t>(level.SampleIndices[i] - (game == Game::TR1 ? bytesCutBefore(level.SampleIndices[i]) : 0)));
+  // What lay past the counts (never written) stays past them.
+  for (size_t i = indices; i < level.SampleIndices.size(); ++i) sampleIndices.push_back(level.SampleIndices[i]);
+  for (size_t r = records; r < level.SoundDetails.size(); ++r) details.push_back(level.SoundDetails[r]);
+
+  done.Records = static_cast<int>(records - (details.size() - (level.SoundDetails.size() - records)));
+  done.SampleIndices = static_cast<int>(indices - (sampleIndices.size() - (level.SampleIndices.size() - indices)));
+  if (!cut.empty()) {
+    Bytes samples;
+    size_t from = 0;
+    for (const auto& [a, b] : cut) {
+      samples.insert(samples.end(), level.Samples.begin() + from, level.Samples.begin() + a);
+      done.SampleBytes += b - a;
+      from = b;
+    }
+    samples.insert(samples.end(), level.Samples.begin() + from, level.Samples.end());
+    level.Samples = Block(samples);
+    level.NumSamples = static_cast<uint32_t>(samples.size());
+  }
+  if (game == Game::TR1)
+    std::copy(map.begin(), map.end(), level.SoundMapTR1.begin());
+  else
+    std::copy(map.begin(), map.end(), level.SoundMapTR2.begin());
+  level.NumSoundDetails -= static_cast<uint32_t>(done.Records);
+  level.SoundDetails = std::move(details);
+  level.NumSampleIndices -= static_cast<uint32_t>(done.SampleIndices);
+  level.SampleIndices = std::move(sampleIndices);
+  return done;
+}
+
 }  // namespace
 
 SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace) {
@@ -119,6 +245,7 @@ SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t s
   }
 
   // Nothing has changed so far; from here every step succeeds.
+  const std::vector<int16_t> before = MapOf(to, game);
   TR2_SoundDetails record = source;
   record.Sample = static_cast<uint16_t>(to.NumSampleIndices);
   to.SampleIndices.resize(to.NumSampleIndices);
@@ -129,6 +256,7 @@ SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t s
   MapEntry(to, game, as) = static_cast<int16_t>(to.NumSoundDetails);
   to.NumSoundDetails = static_cast<uint32_t>(to.SoundDetails.size());
   if (!appended.empty()) AppendSamples(to, appended);
+  if (done.Replaced) done.Dropped = DropUnnamed(to, game, before);
   done.Samples = count;
   done.BytesAppended = appended.size();
   return done;
@@ -330,6 +458,7 @@ SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav,
   if (level.Samples.size() + image.size() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
     throw ESoundTable("the level's samples would pass 2 GiB");
   // Nothing has changed so far; from here every step succeeds.
+  const std::vector<int16_t> before = MapOf(level, game);
   const uint32_t offset = AppendSamples(level, image);
   TR2_SoundDetails record;
   record.Sample = static_cast<uint16_t>(level.NumSampleIndices);
@@ -343,6 +472,7 @@ SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav,
   level.SoundDetails.push_back(record);
   MapEntry(level, game, as) = static_cast<int16_t>(level.NumSoundDetails);
   level.NumSoundDetails = static_cast<uint32_t>(level.SoundDetails.size());
+  if (done.Replaced) done.Dropped = DropUnnamed(level, game, before);
   done.Samples = 1;
   done.BytesAppended = image.size();
   return done;
@@ -356,124 +486,24 @@ std::vector<int16_t> UnusedSounds(const TR2_Nivel& level, Game game) {
   return unused;
 }
 
+
+std::string DroppedText(const SoundsRemoved& d, Game game) {
+  std::string text = std::to_string(d.Records) + " sound details, " + std::to_string(d.SampleIndices) + " sample ind" +
+                     (d.SampleIndices == 1 ? "ex" : "ices");
+  if (game == Game::TR1) text += ", " + std::to_string(d.SampleBytes) + " bytes of samples";
+  return text;
+}
+
 SoundsRemoved RemoveSounds(TR2_Nivel& level, Game game, std::span<const int16_t> ids) {
-  SoundsRemoved done;
-  const size_t records = std::min<size_t>(level.NumSoundDetails, level.SoundDetails.size());
-  const size_t indices = std::min<size_t>(level.NumSampleIndices, level.SampleIndices.size());
-  // The records named before and after.
-  std::vector<bool> namedBefore(records, false), namedAfter(records, false);
-  std::vector<int16_t> map = game == Game::TR1 ? std::vector<int16_t>(level.SoundMapTR1.begin(), level.SoundMapTR1.end())
-                                               : std::vector<int16_t>(level.SoundMapTR2.begin(), level.SoundMapTR2.end());
-  for (const int16_t r : map)
-    if (r >= 0 && static_cast<size_t>(r) < records) namedBefore[static_cast<size_t>(r)] = true;
+  const std::vector<int16_t> before = MapOf(level, game);
+  int sounds = 0;
   for (const int16_t id : ids) {
     if (!SoundDefined(level, game, id)) continue;
-    map[static_cast<size_t>(id)] = -1;
-    ++done.Sounds;
+    MapEntry(level, game, id) = -1;
+    ++sounds;
   }
-  for (const int16_t r : map)
-    if (r >= 0 && static_cast<size_t>(r) < records) namedAfter[static_cast<size_t>(r)] = true;
-  // Records that only the removed sounds named go; so do the sample
-  // indices only they covered.
-  std::vector<bool> dropRecord(records, false), coveredByKept(indices, false), coveredByDropped(indices, false);
-  for (size_t r = 0; r < records; ++r) {
-    dropRecord[r] = namedBefore[r] && !namedAfter[r];
-    const TR2_SoundDetails& d = level.SoundDetails[r];
-    for (int k = 0; k < SampleCountOf(d); ++k) {
-      const size_t i = size_t{d.Sample} + static_cast<size_t>(k);
-      if (i >= indices) break;
-      (dropRecord[r] ? coveredByDropped : coveredByKept)[i] = true;
-    }
-  }
-  std::vector<bool> dropIndex(indices, false);
-  for (size_t i = 0; i < indices; ++i) dropIndex[i] = coveredByDropped[i] && !coveredByKept[i];
-  // TR1: the images only dropped indices name go, unless one overlaps an
-  // image that stays.
-  std::vector<std::pair<size_t, size_t>> cut;  // [from, to) of the samples
-  if (game == Game::TR1) {
-    std::vector<std::pair<size_t, size_t>> kept;
-    auto span = [&](uint32_t offset) -> std::optional<std::pair<size_t, size_t>> {
-      try {
-        const auto [at, length] = SampleSpan(level, offset);
-        return std::pair<size_t, size_t>{at, at + length};
-      } catch (const ESoundTable&) {
-        return std::nullopt;
-      }
-    };
-    for (size_t i = 0; i < indices; ++i)
-      if (!dropIndex[i])
-        if (const auto s = span(level.SampleIndices[i])) kept.push_back(*s);
-    for (size_t i = 0; i < indices; ++i) {
-      if (!dropIndex[i]) continue;
-      const auto s = span(level.SampleIndices[i]);
-      if (!s) continue;
-      const bool overlaps = std::any_of(kept.begin(), kept.end(), [&](const auto& k) { return k.first < s->second && s->first < k.second; });
-      if (!overlaps) cut.push_back(*s);
-    }
-    std::sort(cut.begin(), cut.end());
-    std::vector<std::pair<size_t, size_t>> merged;
-    for (const auto& c : cut) {
-      if (!merged.empty() && c.first <= merged.back().second)
-        merged.back().second = std::max(merged.back().second, c.second);
-      else
-        merged.push_back(c);
-    }
-    cut = std::move(merged);
-  }
-  auto bytesCutBefore = [&](size_t offset) {
-    size_t n = 0;
-    for (const auto& [from, to] : cut)
-      if (to <= offset) n += to - from;
-    return n;
-  };
-
-  // Nothing has changed so far; from here every step succeeds.
-  std::vector<int32_t> newRecord(records, -1);
-  std::vector<TR2_SoundDetails> details;
-  std::vector<size_t> newIndex(indices + 1, 0);
-  for (size_t i = 0, n = 0; i <= indices; ++i) {
-    newIndex[i] = n;
-    if (i < indices && !dropIndex[i]) ++n;
-  }
-  for (size_t r = 0; r < records; ++r) {
-    if (dropRecord[r]) continue;
-    newRecord[r] = static_cast<int32_t>(details.size());
-    TR2_SoundDetails d = level.SoundDetails[r];
-    if (d.Sample <= indices) d.Sample = static_cast<uint16_t>(newIndex[d.Sample]);
-    details.push_back(d);
-  }
-  for (int16_t& r : map)
-    if (r >= 0 && static_cast<size_t>(r) < records) r = static_cast<int16_t>(newRecord[static_cast<size_t>(r)]);
-  std::vector<uint32_t> sampleIndices;
-  for (size_t i = 0; i < indices; ++i)
-    if (!dropIndex[i])
-      sampleIndices.push_back(static_cast<uint32_t>(level.SampleIndices[i] - (game == Game::TR1 ? bytesCutBefore(level.SampleIndices[i]) : 0)));
-  // What lay past the counts (never written) stays past them.
-  for (size_t i = indices; i < level.SampleIndices.size(); ++i) sampleIndices.push_back(level.SampleIndices[i]);
-  for (size_t r = records; r < level.SoundDetails.size(); ++r) details.push_back(level.SoundDetails[r]);
-
-  done.Records = static_cast<int>(records - (details.size() - (level.SoundDetails.size() - records)));
-  done.SampleIndices = static_cast<int>(indices - (sampleIndices.size() - (level.SampleIndices.size() - indices)));
-  if (!cut.empty()) {
-    Bytes samples;
-    size_t from = 0;
-    for (const auto& [a, b] : cut) {
-      samples.insert(samples.end(), level.Samples.begin() + from, level.Samples.begin() + a);
-      done.SampleBytes += b - a;
-      from = b;
-    }
-    samples.insert(samples.end(), level.Samples.begin() + from, level.Samples.end());
-    level.Samples = Block(samples);
-    level.NumSamples = static_cast<uint32_t>(samples.size());
-  }
-  if (game == Game::TR1)
-    std::copy(map.begin(), map.end(), level.SoundMapTR1.begin());
-  else
-    std::copy(map.begin(), map.end(), level.SoundMapTR2.begin());
-  level.NumSoundDetails -= static_cast<uint32_t>(done.Records);
-  level.SoundDetails = std::move(details);
-  level.NumSampleIndices -= static_cast<uint32_t>(done.SampleIndices);
-  level.SampleIndices = std::move(sampleIndices);
+  SoundsRemoved done = DropUnnamed(level, game, before);
+  done.Sounds = sounds;
   return done;
 }
 

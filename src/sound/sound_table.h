@@ -38,10 +38,16 @@ public:
   using Exception::Exception;
 };
 
+struct SoundsRemoved {
+  int Sounds = 0, Records = 0, SampleIndices = 0;
+  size_t SampleBytes = 0;  // TR1
+};
+
 struct SoundCopied {
   int Samples = 0;           // sample indices added
   size_t BytesAppended = 0;  // TR1: the WAV images appended to the level's samples
   bool Replaced = false;     // `as` was defined before and now names the copy
+  SoundsRemoved Dropped;     // what only the replaced definition used, now gone
 };
 
 // Defines sound `as` of `to` as sound `sound` of `from`, both levels of
@@ -49,9 +55,9 @@ struct SoundCopied {
 // characteristics, and new sample indices after the level's own. TR1's
 // sample bytes are appended to the level's samples and the new indices
 // point at them there; TR2's and TR3's indices are taken as they are. A
-// sound `to` defines already is refused unless replace, and replacing
-// leaves the old record and its samples in place (other sounds may share
-// them). Refused too: a sound `from` does not define, an ID outside the
+// sound `to` defines already is refused unless replace. Replacing drops
+// the old record, its sample indices and (TR1) its sample bytes where no
+// other sound uses them; whatever another sound shares stays. Refused too: a sound `from` does not define, an ID outside the
 // game's sound map, and counts their fields cannot hold.
 SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace);
 
@@ -125,7 +131,7 @@ std::vector<uint8_t> Tr1SampleImage(std::span<const uint8_t> wav);
 // Defines sound `as` of a TR1 level as the WAV file's sound: its image
 // appended to the samples, one sample index, and a details record with
 // volume (the loudest when not given), chance 0 and mode 0. A defined
-// ID is refused unless replace, as CopySound does.
+// ID is refused unless replace, and replaced as CopySound replaces it.
 SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav, int16_t as, bool replace,
                       std::optional<int> volume = {});
 
@@ -133,10 +139,9 @@ SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav,
 // what Remove Unused Sounds offers (the game's own code may still play
 // some of them: footsteps, engines, pickups).
 std::vector<int16_t> UnusedSounds(const TR2_Nivel& level, Game game);
-struct SoundsRemoved {
-  int Sounds = 0, Records = 0, SampleIndices = 0;
-  size_t SampleBytes = 0;  // TR1
-};
+// What was dropped, as the window and the tool tell it: "2 sound details,
+// 3 sample indices" and, for TR1, ", 9896 bytes of samples".
+std::string DroppedText(const SoundsRemoved& dropped, Game game);
 // Undefines the sounds `ids` and drops what only they used: details records
 // no other ID names, sample indices no record left names, and (TR1) sample
 // images no index left names; what follows moves down and every reference

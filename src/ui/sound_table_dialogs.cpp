@@ -76,7 +76,7 @@ TargetFields AddTargetFields(QDialog& dialog, QFormLayout* form, const Program& 
       t.Told->setText(QString("Sound #%1 is not defined in this level yet: its cues will play the new sound.").arg(id));
       t.Ok->setEnabled(true);
     } else if (t.Replace->isChecked()) {
-      t.Told->setText(QString("%1 will be redefined; its old samples stay in the file.").arg(SoundRowText(program, id)));
+      t.Told->setText(QString("%1 will be redefined; its old samples go, unless another sound uses them.").arg(SoundRowText(program, id)));
       t.Ok->setEnabled(true);
     } else {
       t.Told->setText(QString("%1 is defined in this level: tick Replace to redefine it, or choose another ID.").arg(SoundRowText(program, id)));

@@ -457,13 +457,37 @@ void SoundsView::SettingChanged() {
 
 // Runs a sound table edit through the document; what the table cannot
 // take is told, and the level stays as it was.
-void SoundsView::EditSounds(const std::string& label, const std::function<bool(TR2_Nivel&)>& edit) {
+bool SoundsView::EditSounds(const std::string& label, const std::function<bool(TR2_Nivel&)>& edit) {
   try {
     program_.Doc.EditSounds(label, edit);
+    return true;
   } catch (const ESoundTable& e) {
     prompts_.Message(std::string(e.what()) + ".", "The sound table cannot take it", MsgIcon::Warning);
     ShowPicked();
+    return false;
   }
+}
+
+// The status bar tells what a sound brought in added, and what the
+// definition it replaced left behind.
+void SoundsView::TellDefined(int16_t as, const SoundCopied& done, const QString& from, bool changed) {
+  auto* bar = window()->findChild<QStatusBar*>();
+  if (!bar) return;
+  if (!changed) {
+    bar->showMessage(QString("Sound #%1 is already that sound in this level: nothing changed").arg(as), 8000);
+    return;
+  }
+  QString told = QString("Sound #%1 %2 from %3: %4 sample%5")
+                     .arg(as)
+                     .arg(done.Replaced ? "redefined" : "defined")
+                     .arg(from)
+                     .arg(done.Samples)
+                     .arg(done.Samples == 1 ? "" : "s");
+  if (done.BytesAppended > 0) told += QString(", %1 bytes appended").arg(done.BytesAppended);
+  const SoundsRemoved& d = done.Dropped;
+  if (d.Records + d.SampleIndices > 0 || d.SampleBytes > 0)
+    told += QString("; the old definition's %1 dropped").arg(Q(DroppedText(d, program_.Doc.LevelGame())));
+  bar->showMessage(told, 8000);
 }
 
 void SoundsView::AddFromLevelClick() {
@@ -473,22 +497,29 @@ void SoundsView::AddFromLevelClick() {
   if (!chosen) return;
   const Game game = program_.Doc.LevelGame();
   SoundCopied copied;
-  EditSounds(Format("Add Sound # %d From %s", chosen->As, FileNameText(chosen->Path).toStdString().c_str()), [&](TR2_Nivel& l) {
-    copied = CopySound(chosen->Level, l, game, chosen->Sound, chosen->As, chosen->Replace);
-    return true;
-  });
+  const size_t steps = program_.Doc.History().Done();
+  if (!EditSounds(Format("Add Sound # %d From %s", chosen->As, FileNameText(chosen->Path).toStdString().c_str()), [&](TR2_Nivel& l) {
+        copied = CopySound(chosen->Level, l, game, chosen->Sound, chosen->As, chosen->Replace);
+        return true;
+      }))
+    return;
   program_.Picked.ChooseSound(chosen->As);
+  TellDefined(chosen->As, copied, FileNameText(chosen->Path), program_.Doc.History().Done() != steps);
 }
 
 void SoundsView::ImportWavClick() {
   if (!program_.Doc.IsOpen() || program_.Doc.LevelGame() != Game::TR1) return;
   std::optional<WavToImport> chosen = AskWavToImport(window(), program_, prompts_, program_.Picked.Sound());
   if (!chosen) return;
-  EditSounds(Format("Import %s as Sound # %d", FileNameText(chosen->Path).toStdString().c_str(), chosen->As), [&](TR2_Nivel& l) {
-    ImportWav(l, Game::TR1, chosen->Bytes, chosen->As, chosen->Replace, chosen->Volume);
-    return true;
-  });
+  SoundCopied imported;
+  const size_t steps = program_.Doc.History().Done();
+  if (!EditSounds(Format("Import %s as Sound # %d", FileNameText(chosen->Path).toStdString().c_str(), chosen->As), [&](TR2_Nivel& l) {
+        imported = ImportWav(l, Game::TR1, chosen->Bytes, chosen->As, chosen->Replace, chosen->Volume);
+        return true;
+      }))
+    return;
   program_.Picked.ChooseSound(chosen->As);
+  TellDefined(chosen->As, imported, FileNameText(chosen->Path), program_.Doc.History().Done() != steps);
 }
 
 void SoundsView::RemoveUnusedClick() {
@@ -497,16 +528,13 @@ void SoundsView::RemoveUnusedClick() {
   if (!ticked) return;
   SoundsRemoved removed;
   const Game game = program_.Doc.LevelGame();
-  EditSounds(Format("Remove %zu Unused Sound%s", ticked->size(), ticked->size() == 1 ? "" : "s"), [&](TR2_Nivel& l) {
-    removed = RemoveSounds(l, game, *ticked);
-    return removed.Sounds > 0;
-  });
-  QString told = QString("Removed %1 sound%2: %3 sound details, %4 sample indices")
-                     .arg(removed.Sounds)
-                     .arg(removed.Sounds == 1 ? "" : "s")
-                     .arg(removed.Records)
-                     .arg(removed.SampleIndices);
-  if (game == Game::TR1) told += QString(", %1 bytes of samples").arg(removed.SampleBytes);
+  if (!EditSounds(Format("Remove %zu Unused Sound%s", ticked->size(), ticked->size() == 1 ? "" : "s"), [&](TR2_Nivel& l) {
+        removed = RemoveSounds(l, game, *ticked);
+        return removed.Sounds > 0;
+      }))
+    return;
+  const QString told =
+      QString("Removed %1 sound%2: %3").arg(removed.Sounds).arg(removed.Sounds == 1 ? "" : "s").arg(Q(DroppedText(removed, game)));
   if (auto* bar = window()->findChild<QStatusBar*>()) bar->showMessage(told, 8000);
 }
 

@@ -68,7 +68,9 @@ private:
   void ShowSample();
   std::optional<int16_t> PickedSound() const;
   const SoundFacts* FactsOf(int16_t id) const;
-  void EditSounds(const std::string& label, const std::function<bool(TR2_Nivel&)>& edit);
+  // true when the edit was taken.
+  bool EditSounds(const std::string& label, const std::function<bool(TR2_Nivel&)>& edit);
+  void TellDefined(int16_t as, const SoundCopied& done, const QString& from, bool changed);
 
   Program& program_;
   Prompts& prompts_;

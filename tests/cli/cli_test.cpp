@@ -572,6 +572,13 @@ TEST_F(Cli, CopySoundBringsASoundIntoAnotherLevel) {
   EXPECT_EQ(Run({"copy-sound", from, to, "--sound", "5"}).Status, 1);
   EXPECT_EQ(ReadBytes(to), now);
   EXPECT_EQ(Run({"copy-sound", from, to, "--sound", "5", "--replace"}).Status, 0);
+  // Brought in again over itself, the old copy goes and nothing is left to
+  // write.
+  const std::vector<uint8_t> replaced = ReadBytes(to);
+  const Outcome again = Run({"copy-sound", from, to, "--sound", "5", "--replace"});
+  EXPECT_EQ(again.Status, 0) << again.Err;
+  EXPECT_NE(again.Out.find("nothing changed: nothing written"), std::string::npos) << again.Out;
+  EXPECT_EQ(ReadBytes(to), replaced);
   EXPECT_EQ(Run({"copy-sound", from, level, "--sound", "5"}).Status, 1);  // a TR2 level
 }
 
@@ -629,6 +636,15 @@ TEST_F(Cli, ImportWavDefinesATr1Sound) {
   EXPECT_EQ(Run({"import-wav", tr1, wav, "--as", "3"}).Status, 1);  // defined, and no --replace
   EXPECT_EQ(ReadBytes(tr1), now);
   WriteBytes(wav, image);
+  // Imported again over the sound it defined, the old image goes: the
+  // level is as after one import.
+  const Outcome again = Run({"import-wav", tr1, wav, "--as", "3", "--volume", "20000", "--replace"});
+  ASSERT_EQ(again.Status, 0) << again.Err;
+  EXPECT_NE(again.Out.find("the old definition's 1 sound details, 1 sample index, " + std::to_string(image.size()) +
+                           " bytes of samples, used by no other sound, dropped"),
+            std::string::npos)
+      << again.Out;
+  EXPECT_EQ(ReadBytes(tr1), now);
   EXPECT_NE(Run({"import-wav", level, wav, "--as", "3"}).Status, 0);  // a TR2 level keeps no samples
 }
 

@@ -69,11 +69,31 @@ TEST(SoundTable, CopiesASoundIntoAnotherLevelOfTheGame) {
     EXPECT_EQ(SamplesOf(again, game, 3), SamplesOf(from, game, 5));
     EXPECT_EQ(WriteLevelBytes(again, game), WriteLevelBytes(to, game));
 
-    // Replacing a definition is asked for; the old record stays.
+    // Replacing a definition is asked for. The old record of sound 7 is
+    // shared with sound 1, so it stays, with its samples.
     const uint32_t records = to.NumSoundDetails;
-    EXPECT_TRUE(CopySound(from, to, game, 5, 7, true).Replaced);
+    auto indexOf = [&](int16_t id) { return to.SampleIndices[to.SoundDetails[static_cast<size_t>(SoundDetailsIndex(to, game, id))].Sample]; };
+    const int32_t sharedRecord = SoundDetailsIndex(to, game, 1);
+    const uint32_t shared = indexOf(1);
+    const SoundCopied replaced = CopySound(from, to, game, 5, 7, true);
+    EXPECT_TRUE(replaced.Replaced);
+    EXPECT_EQ(replaced.Dropped.Records, 0);
     EXPECT_EQ(to.NumSoundDetails, records + 1);
     EXPECT_EQ(SamplesOf(to, game, 7), SamplesOf(from, game, 5));
+    EXPECT_EQ(SoundDetailsIndex(to, game, 1), sharedRecord);
+    EXPECT_EQ(indexOf(1), shared);
+
+    // A definition nothing else uses goes with what only it used: sound 3
+    // redefined is to the byte sound 3 defined once, as sound 7 of from.
+    TR2_Nivel once = CueLevel(VersionOf(game));
+    CopySound(from, once, game, 7, 3, false);
+    TR2_Nivel twice = CueLevel(VersionOf(game));
+    CopySound(from, twice, game, 5, 3, false);
+    const SoundCopied over = CopySound(from, twice, game, 7, 3, true);
+    EXPECT_EQ(over.Dropped.Records, 1);
+    EXPECT_EQ(over.Dropped.SampleIndices, copied.Samples);
+    EXPECT_EQ(over.Dropped.SampleBytes, copied.BytesAppended);
+    EXPECT_EQ(WriteLevelBytes(twice, game), WriteLevelBytes(once, game));
   }
 }
 
@@ -290,6 +310,12 @@ TEST(SoundTable, ImportsAWavAsTr1Stores) {
   TR2_Nivel level = CueLevel(1);
   EXPECT_THROW(ImportWav(level, Game::TR1, Wav(1, 1, 22050, 8, pcm8), 7, false), ESoundTable);  // defined
   EXPECT_TRUE(ImportWav(level, Game::TR1, Wav(1, 1, 22050, 8, pcm8), 7, true).Replaced);
+  // A WAV imported again over the sound it defined takes the old one's
+  // place: the level is as after one import.
+  const std::vector<uint8_t> importedOnce = WriteLevelBytes(level, Game::TR1);
+  const SoundCopied over = ImportWav(level, Game::TR1, Wav(1, 1, 22050, 8, pcm8), 7, true);
+  EXPECT_EQ(over.Dropped.SampleBytes, over.BytesAppended);
+  EXPECT_EQ(WriteLevelBytes(level, Game::TR1), importedOnce);
   TR2_Nivel tr2 = CueLevel(2);
   EXPECT_THROW(ImportWav(tr2, Game::TR2, Wav(1, 1, 22050, 8, pcm8), 3, false), ESoundTable);
 }

@@ -2135,6 +2135,7 @@ TEST_F(EditorExtras, SoundsTabSeesAndEditsTheSoundTable) {
   EXPECT_EQ(prompts.FormsShown.back(), "Add Sound From Level");
   EXPECT_EQ(told, "Sound #7: Lara: holstering guns is defined in this level: tick Replace to redefine it, or choose another ID.");
   EXPECT_EQ(note, "Its 1 sample (49 bytes) will be appended to this level's samples.");
+  EXPECT_EQ(w->statusBar()->currentMessage().toStdString(), "Sound #3 defined from other.phd: 1 sample, 49 bytes appended");
   EXPECT_TRUE(SoundDefined(program->Doc.Level(), Game::TR1, 3));
   EXPECT_EQ(Rows(v->ListSounds).size(), 5u);
   EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), problems - 1);
