@@ -376,53 +376,22 @@ std::vector<SoundFacts> DescribeSounds(const TR2_Nivel& level, Game game) {
   return all;
 }
 
-double WaveSeconds(std::span<const uint8_t> image) {
-  if (image.size() < 12) return 0;
-  uint32_t byteRate = 0;
-  uint64_t dataBytes = 0;
-  for (size_t at = 12; at + 8 <= image.size();) {
-    const uint32_t size = ReadU32LE(image.data() + at + 4);
-    if (std::equal(image.begin() + static_cast<std::ptrdiff_t>(at), image.begin() + static_cast<std::ptrdiff_t>(at) + 4, "fmt ") &&
-        size >= 16 && at + 24 <= image.size())
-      byteRate = ReadU32LE(image.data() + at + 16);
-    if (std::equal(image.begin() + static_cast<std::ptrdiff_t>(at), image.begin() + static_cast<std::ptrdiff_t>(at) + 4, "data")) {
-      dataBytes = std::min<uint64_t>(size, image.size() - at - 8);
-      break;
-    }
-    at += 8 + uint64_t{size} + (size & 1);
-  }
-  return byteRate > 0 ? static_cast<double>(dataBytes) / byteRate : 0;
-}
-
 std::vector<uint8_t> Tr1SampleImage(std::span<const uint8_t> wav) {
-  auto tag = [&](size_t at, const char* t) { return at + 4 <= wav.size() && std::equal(t, t + 4, wav.begin() + static_cast<std::ptrdiff_t>(at)); };
-  if (!tag(0, "RIFF") || !tag(8, "WAVE")) throw ESoundTable("the file is no WAV file: it does not start with a RIFF WAVE header");
-  std::optional<std::span<const uint8_t>> format, data;
-  for (size_t at = 12; at + 8 <= wav.size();) {
-    const uint64_t size = ReadU32LE(wav.data() + at + 4);
-    const size_t body = at + 8;
-    const size_t length = static_cast<size_t>(std::min<uint64_t>(size, wav.size() - body));
-    if (tag(at, "fmt ") && !format) format = wav.subspan(body, length);
-    if (tag(at, "data") && !data) {
-      if (size > wav.size() - body) throw ESoundTable("the WAV file is cut short: its sound data runs past the end of the file");
-      data = wav.subspan(body, length);
-    }
-    at = body + length + (length & 1);
-  }
-  if (!format || format->size() < 16) throw ESoundTable("the WAV file has no format chunk");
-  if (!data) throw ESoundTable("the WAV file has no sound data");
-  const uint16_t formatTag = ReadU16LE(format->data());
-  const uint16_t channels = ReadU16LE(format->data() + 2);
-  const uint32_t rate = ReadU32LE(format->data() + 4);
-  const uint16_t bits = ReadU16LE(format->data() + 14);
+  const WaveChunks w = ReadWaveChunks(wav);
+  if (!w.IsRiffWave) throw ESoundTable("the file is no WAV file: it does not start with a RIFF WAVE header");
+  if (w.DataCut) throw ESoundTable("the WAV file is cut short: its sound data runs past the end of the file");
+  if (!w.HasFormat) throw ESoundTable("the WAV file has no format chunk");
+  if (!w.HasData) throw ESoundTable("the WAV file has no sound data");
+  const uint16_t formatTag = w.Format, channels = w.Channels, bits = w.Bits;
+  const uint32_t rate = w.Rate;
   const std::string found = FormatName(formatTag) + ", " + std::to_string(channels) + (channels == 1 ? " channel, " : " channels, ") +
                             std::to_string(bits) + " bits, " + std::to_string(rate) + " Hz";
   const char* plays = "; TR1 plays PCM, one channel, 8 or 16 bits, 8000 to 44100 Hz";
   if (formatTag != 1 || channels != 1 || (bits != 8 && bits != 16) || rate < 8000 || rate > 44100)
     throw ESoundTable("the WAV file holds " + found + plays);
-  if (data->empty()) throw ESoundTable("the WAV file holds no sound");
+  if (w.Data.empty()) throw ESoundTable("the WAV file holds no sound");
   const uint32_t blockAlign = bits / 8;
-  const uint32_t dataBytes = static_cast<uint32_t>(data->size() - data->size() % blockAlign);
+  const uint32_t dataBytes = static_cast<uint32_t>(w.Data.size() - w.Data.size() % blockAlign);
   std::vector<uint8_t> image(44 + size_t{dataBytes});
   size_t at = 0;
   auto put = [&](uint32_t v, int bytes) {
@@ -444,7 +413,7 @@ std::vector<uint8_t> Tr1SampleImage(std::span<const uint8_t> wav) {
   put(bits, 2);
   putTag("data");
   put(dataBytes, 4);
-  std::copy(data->begin(), data->begin() + dataBytes, image.begin() + 44);
+  std::copy(w.Data.begin(), w.Data.begin() + dataBytes, image.begin() + 44);
   return image;
 }
 

@@ -29,6 +29,7 @@
 
 #include "level/level.h"
 #include "platform/errors.h"
+#include "sound/wave_chunks.h"
 
 namespace halvesk {
 
@@ -119,9 +120,6 @@ std::vector<SoundFacts> DescribeSounds(const TR2_Nivel& level, Game game);
 // the game plays at a place, with no cue).
 std::vector<int> SoundSourceCounts(const TR2_Nivel& level, Game game);
 
-// How long a RIFF/WAVE image plays, from its format and data chunks; 0 when
-// it tells no length.
-double WaveSeconds(std::span<const uint8_t> image);
 
 // A WAV file made a TR1 sample: the formats TR1 plays are PCM, one channel,
 // 8 or 16 bits, 8000 to 44100 frames a second. Returns the image as the

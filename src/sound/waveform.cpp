@@ -1,54 +1,16 @@
 #include "sound/waveform.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "platform/audio_output.h"
+#include "platform/bytes.h"
+#include "sound/wave_chunks.h"
 
 namespace halvesk {
-namespace {
-
-uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-struct PcmLayout {
-  uint16_t Format = 0, Channels = 0, Bits = 0;
-  uint32_t Rate = 0;
-  std::span<const uint8_t> Data;
-  bool HasFormat = false, HasData = false;
-};
-
-// Walks the image's chunks for "fmt " and "data"; a data chunk that claims
-// more than the image holds is cut to what is there.
-PcmLayout ReadChunks(std::span<const uint8_t> image) {
-  PcmLayout l;
-  if (image.size() < 12 || std::memcmp(image.data(), "RIFF", 4) != 0 || std::memcmp(image.data() + 8, "WAVE", 4) != 0) return l;
-  size_t at = 12;
-  while (at + 8 <= image.size() && !(l.HasFormat && l.HasData)) {
-    const uint8_t* chunk = image.data() + at;
-    const size_t size = U32(chunk + 4);
-    const size_t body = at + 8;
-    const size_t available = std::min(size, image.size() - body);
-    if (std::memcmp(chunk, "fmt ", 4) == 0 && available >= 16) {
-      l.Format = U16(chunk + 8);
-      l.Channels = U16(chunk + 10);
-      l.Rate = U32(chunk + 12);
-      l.Bits = U16(chunk + 22);
-      l.HasFormat = true;
-    } else if (std::memcmp(chunk, "data", 4) == 0) {
-      l.Data = image.subspan(body, available);
-      l.HasData = true;
-    }
-    if (size > image.size() - body) break;
-    at = body + size + (size & 1);
-  }
-  return l;
-}
-
-}  // namespace
 
 Waveform DecodeWaveform(std::span<const uint8_t> image, std::string& why) {
   why.clear();
-  const PcmLayout l = ReadChunks(image);
+  const WaveChunks l = ReadWaveChunks(image);
   Waveform w;
   if (l.HasFormat && l.HasData && l.Format == 1 && (l.Bits == 8 || l.Bits == 16) && l.Channels > 0 && l.Rate > 0) {
     const size_t frameBytes = size_t{l.Channels} * (l.Bits / 8);
@@ -57,7 +19,7 @@ Waveform DecodeWaveform(std::span<const uint8_t> image, std::string& why) {
     w.Values.resize(frames);
     for (size_t i = 0; i < frames; ++i) {
       const uint8_t* p = l.Data.data() + i * frameBytes;
-      w.Values[i] = l.Bits == 8 ? static_cast<int16_t>((p[0] - 128) * 256) : static_cast<int16_t>(U16(p));
+      w.Values[i] = l.Bits == 8 ? static_cast<int16_t>((p[0] - 128) * 256) : static_cast<int16_t>(ReadU16LE(p));
     }
     return w;
   }

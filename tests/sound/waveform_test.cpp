@@ -4,7 +4,11 @@
 
 #include <cstring>
 
+#include "level/level_io.h"
+#include "sound/sound_table.h"
+#include "sound/wave_chunks.h"
 #include "support/level_fixture.h"
+#include "support/temp_dir.h"
 
 using namespace halvesk;
 using namespace halvesk::testing;
@@ -46,6 +50,56 @@ TEST(Waveform, DecodesThePcmLayoutsOfTheGames) {
     EXPECT_EQ(w.Values, c.values);
     EXPECT_EQ(w.Rate, c.rate);
   }
+}
+
+// How long a sample plays is its frames at its rate: the Sounds tab's
+// length is the waveform's, even where a header tells a wrong byte rate
+// (some samples of the shipped TR1 levels tell twice theirs).
+TEST(Waveform, LengthIsTheFramesAtTheRate) {
+  auto withByteRate = [](std::vector<uint8_t> image, uint32_t byteRate) {
+    for (int i = 0; i < 4; ++i) image[28 + static_cast<size_t>(i)] = static_cast<uint8_t>(byteRate >> (8 * i));
+    return image;
+  };
+  auto withFormat = [](std::vector<uint8_t> image, uint16_t format) {
+    image[20] = static_cast<uint8_t>(format), image[21] = static_cast<uint8_t>(format >> 8);
+    return image;
+  };
+  const std::vector<uint8_t> second(22050, 128);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> image;
+    double seconds;
+  };
+  const Case cases[] = {
+      {"8-bit mono", Pcm(1, 8, 22050, second, 22050), 1.0},
+      {"a byte rate told twice over", withByteRate(Pcm(1, 8, 22050, second, 22050), 44100), 1.0},
+      {"16-bit stereo", Pcm(2, 16, 11025, std::vector<uint8_t>(44100, 0), 44100), 1.0},
+      {"a data chunk claiming more than is there", Pcm(1, 8, 22050, second, 44100), 1.0},
+      {"another format plays at its byte rate", withFormat(withByteRate(Pcm(1, 8, 22050, second, 22050), 11025), 0x11), 2.0},
+      {"no sound data", std::vector<uint8_t>(Pcm(1, 8, 22050, {}, 0).begin(), Pcm(1, 8, 22050, {}, 0).end() - 8), 0.0},
+      {"no WAV image", std::vector<uint8_t>(60, 'x'), 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_DOUBLE_EQ(WaveSeconds(c.image), c.seconds);
+  }
+
+  // Every sample of the real TR1 levels: the length told is the one drawn.
+  int samples = 0;
+  for (const std::string& path : RealLevels()) {
+    const LevelFile file = ReadLevelFile(path);
+    if (file.Layout != Game::TR1) continue;
+    const TR2_Nivel& level = file.Level;
+    SCOPED_TRACE(path);
+    for (const SoundFacts& f : DescribeSounds(level, Game::TR1))
+      for (size_t k = 0; k < f.SampleIndices.size(); ++k) {
+        const std::span<const uint8_t> image(level.Samples.data() + f.SampleIndices[k], f.SampleBytes[k]);
+        std::string why;
+        EXPECT_NEAR(f.SampleSeconds[k], DecodeWaveform(image, why).Seconds(), 1e-9) << "sound " << f.Sound;
+        ++samples;
+      }
+  }
+  if (samples == 0) GTEST_SKIP() << "no real TR1 levels in " << HALVESK_LEVELS_DIR;
 }
 
 TEST(Waveform, WhatCannotBeDecodedSaysWhy) {
