@@ -6,6 +6,7 @@
 // set-sound changes a sound's settings.
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "anim/edit_history.h"
 #include "cli/command.h"
@@ -107,6 +108,7 @@ struct SetSoundOptions {
   int Sound = -1;
   SoundEdit Edit;
   std::string Mode;
+  std::optional<bool> Loop;
   WriteArgs Write;
 };
 
@@ -134,6 +136,13 @@ int SetSoundCommand(SetSoundOptions o) {
   const Game game = doc.LevelGame();
   const int16_t id = RequireSound(doc.Level(), game, o.Sound);
   if (!o.Mode.empty()) o.Edit.Mode = ModeOf(game, o.Mode);
+  // --loop true is the game's looped mode; --loop false takes a looped
+  // sound back to the first mode and leaves any other as it is.
+  if (o.Loop) {
+    const int mode = SettingsOf(doc.Level().SoundDetails[static_cast<size_t>(SoundDetailsIndex(doc.Level(), game, id))], game).Mode;
+    if (*o.Loop) o.Edit.Mode = LoopedMode(game);
+    else if (mode == LoopedMode(game)) o.Edit.Mode = 0;
+  }
   bool changed = false;
   try {
     doc.EditSounds("Sound " + std::to_string(id) + " settings", [&](TR2_Nivel& l) {
@@ -164,7 +173,7 @@ void AddSoundTableCommands(CLI::App& app, Runner& run) {
   copy->add_option("TO", o->To, "The level that gets it")->required();
   copy->add_option("--sound", o->Sound, "The sound ID in FROM")->required()->check(CLI::NonNegativeNumber);
   copy->add_option("--as", o->As, "The sound ID it gets in TO (default: the same)")->check(CLI::NonNegativeNumber);
-  copy->add_flag("--replace", o->Replace, "Replace TO's definition of that ID (its old record and samples stay in the file)");
+  copy->add_flag("--replace", o->Replace, "Replace TO's definition of that ID (what only the old one used goes; what other sounds share stays)");
   AddWrite(copy, o->Write);
   copy->callback([o, &run] { run = [o] { return CopySoundCommand(*o); }; });
 
@@ -174,7 +183,7 @@ void AddSoundTableCommands(CLI::App& app, Runner& run) {
   import->add_option("WAV", w->Wav, "The WAV file")->required();
   import->add_option("--as", w->As, "The sound ID it gets")->required()->check(CLI::NonNegativeNumber);
   import->add_option("--volume", w->Volume, "Its volume, 0 to 32767 (default: the loudest)");
-  import->add_flag("--replace", w->Replace, "Replace the level's definition of that ID (its old record and samples stay in the file)");
+  import->add_flag("--replace", w->Replace, "Replace the level's definition of that ID (what only the old one used goes; what other sounds share stays)");
   AddWrite(import, w->Write);
   import->callback([w, &run] { run = [w] { return ImportWavCommand(*w); }; });
 
@@ -186,7 +195,10 @@ void AddSoundTableCommands(CLI::App& app, Runner& run) {
   set->add_option("--chance", t->Edit.Chance, "0 plays it every time; N plays it N times in 32768 (TR3: in 256)");
   set->add_option("--range", t->Edit.Range, "TR3: how far it is heard, in sectors, 0 to 255");
   set->add_option("--pitch", t->Edit.Pitch, "TR3: its pitch, -128 to 127");
-  set->add_option("--mode", t->Mode, "How it plays: 0 to 3, or by name (TR1: wait, restart, ambient; TR2, TR3: normal, wait, restart, looped)");
+  CLI::Option* mode =
+      set->add_option("--mode", t->Mode, "How it plays: 0 to 3, or by name (TR1: wait, restart, ambient; TR2, TR3: normal, wait, restart, looped)");
+  set->add_option("--loop", t->Loop, "true: the looped mode (TR1: ambient); false: a looped sound back to mode 0 (TR1: wait; TR2, TR3: normal)")
+      ->excludes(mode);
   set->add_option("--no-pan", t->Edit.NoPan, "true or false: heard alike on both sides");
   set->add_option("--random-pitch", t->Edit.RandomPitch, "true or false: its pitch varies at random");
   set->add_option("--random-volume", t->Edit.RandomVolume, "true or false: its volume varies at random");

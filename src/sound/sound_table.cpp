@@ -286,6 +286,7 @@ FieldBounds RangeBounds() { return {0, 255}; }
 FieldBounds PitchBounds() { return {-128, 127}; }
 
 int ModeCount(Game game) { return game == Game::TR1 ? 3 : 4; }
+int LoopedMode(Game game) { return game == Game::TR1 ? 2 : 3; }
 
 std::string ModeName(Game game, int mode) {
   static const char* const tr1[] = {"wait", "restart", "ambient (looped)"};

@@ -87,6 +87,8 @@ FieldBounds PitchBounds();  // TR3
 // a mode the game does not name is told as "mode 3".
 std::string ModeName(Game game, int mode);
 int ModeCount(Game game);  // the modes the game names
+// The mode that loops the sound: TR1's ambient (2), TR2's and TR3's looped (3).
+int LoopedMode(Game game);
 
 // A change of some settings of a sound; the fields left empty stay.
 struct SoundEdit {

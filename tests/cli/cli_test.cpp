@@ -607,6 +607,15 @@ TEST_F(Cli, SetSoundChangesASoundsSettings) {
     EXPECT_EQ(ReadBytes(level), after) << bad[0];
   }
   EXPECT_NE(Run({"set-sound", level, "--sound", "3", "--volume", "1"}).Status, 0);  // not defined
+  // --loop names the game's looped mode, and takes it back to the first.
+  ASSERT_EQ(Run({"set-sound", level, "--sound", "7", "--loop", "false"}).Status, 0);
+  EXPECT_EQ(Json({"sounds", level, "--json"})[3]["mode_name"], "normal");
+  const std::vector<uint8_t> unlooped = ReadBytes(level);
+  EXPECT_NE(Run({"set-sound", level, "--sound", "7", "--loop", "false"}).Out.find("nothing changed"), std::string::npos);
+  EXPECT_EQ(ReadBytes(level), unlooped);
+  ASSERT_EQ(Run({"set-sound", level, "--sound", "7", "--loop", "true"}).Status, 0);
+  EXPECT_EQ(Json({"sounds", level, "--json"})[3]["mode_name"], "looped");
+  EXPECT_NE(Run({"set-sound", level, "--sound", "7", "--loop", "true", "--mode", "wait"}).Status, 0);
 }
 
 // import-wav defines a TR1 sound from a WAV file; export gives the file
