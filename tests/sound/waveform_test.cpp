@@ -65,6 +65,8 @@ TEST(Waveform, LengthIsTheFramesAtTheRate) {
     return image;
   };
   const std::vector<uint8_t> second(22050, 128);
+  std::vector<uint8_t> noData = Pcm(1, 8, 22050, {}, 0);
+  noData.resize(noData.size() - 8);  // the data chunk's header gone
   struct Case {
     const char* what;
     std::vector<uint8_t> image;
@@ -76,7 +78,7 @@ TEST(Waveform, LengthIsTheFramesAtTheRate) {
       {"16-bit stereo", Pcm(2, 16, 11025, std::vector<uint8_t>(44100, 0), 44100), 1.0},
       {"a data chunk claiming more than is there", Pcm(1, 8, 22050, second, 44100), 1.0},
       {"another format plays at its byte rate", withFormat(withByteRate(Pcm(1, 8, 22050, second, 22050), 11025), 0x11), 2.0},
-      {"no sound data", std::vector<uint8_t>(Pcm(1, 8, 22050, {}, 0).begin(), Pcm(1, 8, 22050, {}, 0).end() - 8), 0.0},
+      {"no sound data", noData, 0.0},
       {"no WAV image", std::vector<uint8_t>(60, 'x'), 0.0},
   };
   for (const Case& c : cases) {
