@@ -2163,12 +2163,16 @@ TEST_F(EditorExtras, SoundsTabSeesAndEditsTheSoundTable) {
   const std::string wav = dir.File("in.wav");
   WriteBytes(wav, WaveImage({1, 2, 3}, 11025));
   prompts.Files.push_back(wav);
+  program->Picked.ChooseSound(std::nullopt);  // no sound in hand: the lowest ID the level lacks is offered
+  int offeredId = -1;
   prompts.Forms.push_back([&](QDialog& d) {
+    offeredId = d.findChild<QSpinBox*>("As")->value();
     d.findChild<QSpinBox*>("As")->setValue(4);
     d.findChild<QSpinBox*>("Volume")->setValue(900);
     return true;
   });
   v->ImportWavButton->click();
+  EXPECT_EQ(offeredId, 2);
   ASSERT_TRUE(SoundDefined(program->Doc.Level(), Game::TR1, 4));
   EXPECT_EQ((*ReadSoundSamples(SourcesOf(*program), 4))[0].Image, WaveImage({1, 2, 3}, 11025));
   std::vector<uint8_t> stereo = WaveImage({1, 2, 3, 4}, 11025);
