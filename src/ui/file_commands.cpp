@@ -69,7 +69,7 @@ bool TakeAsCopyOrLink(QDropEvent* event) {
 }  // namespace
 
 FileCommands::FileCommands(ViewContext& context, QMainWindow* window)
-    : QObject(window), program_(context.program), prompts_(context.prompts), window_(window) {
+    : QObject(window), program_(context.program), prompts_(context.prompts), bank_(context.bank), window_(window) {
   File1 = window->menuBar()->addMenu("&File");
   File1->setObjectName("File1");
   OpenTR1 = File1->addAction("&Open TR...");
@@ -317,6 +317,7 @@ void FileCommands::OpenSfx(const std::string& path) {
   program_.Window.SfxPath = path;
   bankFolder_ = PathText(FolderOf(path));
   RememberSettings();
+  emit bank_.Changed();
 }
 
 void FileCommands::Guardar_TRClick() { SaveCurrentLevel(); }

@@ -35,6 +35,8 @@ class QTimer;
 
 namespace halvesk {
 
+class BankSignal;
+
 // The File menu, its commands and its dialogs by their given names, under
 // which the window shows them too.
 struct FileMenuControls {
@@ -110,6 +112,7 @@ private:
 
   Program& program_;
   Prompts& prompts_;
+  BankSignal& bank_;
   QMainWindow* window_;
   std::exception_ptr namesError_;  // from the last open, shown once its lists are filled
   QStringList recent_;  // the recent levels, newest first

@@ -41,6 +41,7 @@ LevelSoundsView::LevelSoundsView(ViewContext& context, QWidget* parent)
   connect(Button4, &QPushButton::clicked, this, [this] { RunGuarded([&] { Button4Click(); }); });
   FollowDocument(context, this, &LevelSoundsView::DocumentChanged);
   FollowSelection(context, this, &LevelSoundsView::SelectionChanged);
+  FollowBank(context, this, &LevelSoundsView::BankChanged);
   Button4->setEnabled(false);
   Button4->setToolTip("Pick a sound first");
 }
@@ -56,7 +57,7 @@ void LevelSoundsView::DocumentChanged(const DocumentChange& change) {
   if (change.What != DocumentChange::Kind::Opened) return;
   SoundIdField->clear();
   SoundIdField->setToolTip(QString());
-  ShowLine(QString());
+  Describe(std::nullopt);
   FillRows();
 }
 
@@ -101,14 +102,25 @@ void LevelSoundsView::SelectionChanged(Selection::Part part) {
   // says what is wrong with it. Another moveable leaves no cue of the one
   // before described: the line goes back to the level sound, if any.
   if ((part == Selection::Part::Sound || part == Selection::Part::Moveable) && !picked.SoundProblem().empty()) {
+    described_.reset();
     ShowLine(Q(picked.SoundProblem()));
     return;
   }
   if (part == Selection::Part::Moveable) {
-    ShowLine(program_.Doc.IsOpen() && picked.Sound() ? LookAtSound(program_, *picked.Sound()).Line : QString());
+    Describe(program_.Doc.IsOpen() ? picked.Sound() : std::nullopt);
     return;
   }
-  if (const std::optional<int16_t> id = SoundInHand(program_, part)) ShowLine(LookAtSound(program_, *id).Line);
+  if (const std::optional<int16_t> id = SoundInHand(program_, part)) Describe(id);
+}
+
+// Another bank: the line tells the samples of the sound it describes from it.
+void LevelSoundsView::BankChanged() {
+  if (described_) Describe(described_);
+}
+
+void LevelSoundsView::Describe(std::optional<int16_t> id) {
+  described_ = id;
+  ShowLine(id ? LookAtSound(program_, *id).Line : QString());
 }
 
 void LevelSoundsView::ShowLine(const QString& line) {

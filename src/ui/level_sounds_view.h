@@ -41,10 +41,13 @@ public:
 private:
   void DocumentChanged(const DocumentChange& change);
   void SelectionChanged(Selection::Part part);
+  void BankChanged();
   void FillRows();
   std::optional<int16_t> TypedSound() const;
   QString TypedProblem() const;
   void ShowLine(const QString& line);
+  void Describe(std::optional<int16_t> id);  // the line for sound id, or none
+  std::optional<int16_t> described_;        // the sound the line describes
 
   Program& program_;
   Prompts& prompts_;

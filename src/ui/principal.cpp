@@ -69,7 +69,8 @@ PrincipalFrm::PrincipalFrm(Program& program, Prompts& prompts, QWidget* parent)
   // from their start.
   docSignal_ = new DocumentSignal(program_.Doc, this);
   selectionSignal_ = new SelectionSignal(program_.Picked, this);
-  context_ = std::make_unique<ViewContext>(ViewContext{program_, prompts_, *docSignal_, *selectionSignal_, layout_});
+  bankSignal_ = new BankSignal(this);
+  context_ = std::make_unique<ViewContext>(ViewContext{program_, prompts_, *docSignal_, *selectionSignal_, layout_, *bankSignal_});
   // The layout is the window at 96 DPI with an 8-point font: every control
   // is made with that font, the one font the window then loads.
   QFont font = this->font();

@@ -49,6 +49,7 @@ class LevelSoundsView;
 class MoveablePicker;
 class PreviewWindow;
 class SelectionSignal;
+class BankSignal;
 class SoundsView;
 class TimelinePage;
 class TimelineView;
@@ -162,6 +163,7 @@ private:
   Prompts& prompts_;
   DocumentSignal* docSignal_ = nullptr;
   SelectionSignal* selectionSignal_ = nullptr;
+  BankSignal* bankSignal_ = nullptr;
   FolderSignal* folderSignal_ = nullptr;
   FormLayout layout_;
   std::unique_ptr<ViewContext> context_;

@@ -204,6 +204,7 @@ SoundsView::SoundsView(ViewContext& context, QWidget* parent)
   connect(RemoveUnusedButton, &QPushButton::clicked, this, guarded(&SoundsView::RemoveUnusedClick));
   FollowDocument(context, this, &SoundsView::DocumentChanged);
   FollowSelection(context, this, &SoundsView::SelectionChanged);
+  FollowBank(context, this, &SoundsView::BankChanged);
   FillRows();
 }
 
@@ -223,6 +224,17 @@ void SoundsView::DocumentChanged(const DocumentChange& change) {
 void SoundsView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (stale_) RunGuarded([&] { FillRows(); });
+}
+
+// Another bank: TR2's and TR3's lengths and waveforms are read from it.
+void SoundsView::BankChanged() {
+  bankSeconds_.clear();
+  if (!isVisible()) {
+    stale_ = true;
+    return;
+  }
+  FillRows();
+  ShowPicked();
 }
 
 void SoundsView::SelectionChanged(Selection::Part part) {

@@ -63,6 +63,7 @@ protected:
 private:
   void DocumentChanged(const DocumentChange& change);
   void SelectionChanged(Selection::Part part);
+  void BankChanged();
   void FillRows();
   void ShowPicked();
   void ShowSample();

@@ -27,19 +27,31 @@ TimelinePage::TimelinePage(ViewContext& context) : program_(context.program), pr
   Timeline->RowPlayed = [this](int row) { RunGuarded([&] { TimelineRowPlayed(row); }); };
   FollowDocument(context, this, &TimelinePage::DocumentChanged);
   FollowSelection(context, this, &TimelinePage::SelectionChanged);
+  FollowBank(context, this, &TimelinePage::BankChanged);
 }
 
 void TimelinePage::DocumentChanged(const DocumentChange& change) {
   if (change.What == DocumentChange::Kind::Saved) return;
   ShowMarkers();
-  if (change.What == DocumentChange::Kind::Opened) Timeline->SetWaveform({}, QString());
+  if (change.What == DocumentChange::Kind::Opened) {
+    shownSound_.reset();
+    Timeline->SetWaveform({}, QString());
+  }
 }
 
 void TimelinePage::SelectionChanged(Selection::Part part) {
   if (part == Selection::Part::Moveable || part == Selection::Part::Animation) ShowMarkers();
   if (part == Selection::Part::Cue) Timeline->SetSelectedRow(program_.Picked.Cue());
-  if (part == Selection::Part::Sound && !program_.Picked.SoundProblem().empty()) Timeline->SetWaveform({}, QString());
+  if (part == Selection::Part::Sound && !program_.Picked.SoundProblem().empty()) {
+    shownSound_.reset();
+    Timeline->SetWaveform({}, QString());
+  }
   if (const std::optional<int16_t> id = SoundInHand(program_, part)) ShowWaveform(*id);
+}
+
+// Another bank: the waveform shown is drawn from it.
+void TimelinePage::BankChanged() {
+  if (shownSound_) ShowWaveform(*shownSound_);
 }
 
 // The markers are the chosen animation's cues as collected, each keyed by
@@ -68,6 +80,7 @@ void TimelinePage::ShowMarkers() {
 
 // The waveform of sound id, from the level (TR1) or the bank.
 void TimelinePage::ShowWaveform(int16_t id) {
+  shownSound_ = id;
   const SoundLook look = LookAtSound(program_, id);
   if (program_.Doc.LevelGame() != Game::TR1 && program_.Window.SfxPath.empty()) {
     Timeline->SetWaveform({}, look.Line + " \u00B7 open a SFX file to see it");

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 #include "model/selection.h"
 #include "ui/view_context.h"
@@ -33,8 +34,10 @@ public:
 private:
   void DocumentChanged(const DocumentChange& change);
   void SelectionChanged(Selection::Part part);
+  void BankChanged();
   void ShowMarkers();              // the chosen animation's cues and ticks
   void ShowWaveform(int16_t id);  // the sound in hand
+  std::optional<int16_t> shownSound_;  // the sound whose waveform is shown
 
   Program& program_;
   Prompts& prompts_;

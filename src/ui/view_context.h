@@ -1,10 +1,12 @@
 // What every view of the main window is built from: the program's state
 // (the document and the selection among it), the prompts that ask and
-// tell, the two change signals it listens to, and the form layout that
-// places its controls at their 96-DPI coordinates.
+// tell, the change signals it listens to (the document's, the selection's
+// and the sound bank's), and the form layout that places its controls at
+// their 96-DPI coordinates.
 #pragma once
 
 #include "ui/application.h"
+#include "ui/bank_signal.h"
 #include "ui/document_signal.h"
 #include "ui/form_layout.h"
 #include "ui/selection_signal.h"
@@ -20,6 +22,7 @@ struct ViewContext {
   DocumentSignal& doc;
   SelectionSignal& picked;
   FormLayout& layout;
+  BankSignal& bank;
 };
 
 // Names widget (its object name, which the tests and accessibility tools
@@ -42,6 +45,11 @@ template <class V>
 void FollowSelection(ViewContext& context, V* view, void (V::*changed)(Selection::Part)) {
   QObject::connect(&context.picked, &SelectionSignal::Changed, view,
                    [view, changed](Selection::Part part) { RunGuarded([&] { (view->*changed)(part); }); });
+}
+
+template <class V>
+void FollowBank(ViewContext& context, V* view, void (V::*changed)()) {
+  QObject::connect(&context.bank, &BankSignal::Changed, view, [view, changed] { RunGuarded([&] { (view->*changed)(); }); });
 }
 
 }  // namespace halvesk

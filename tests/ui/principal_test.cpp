@@ -87,6 +87,16 @@ std::vector<std::string> Rows(const QComboBox* combo) {
   return rows;
 }
 
+std::vector<std::vector<std::string>> Rows(const QTreeWidget* table) {
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < table->topLevelItemCount(); ++i) {
+    std::vector<std::string> row;
+    for (int c = 0; c < table->columnCount(); ++c) row.push_back(table->topLevelItem(i)->text(c).toStdString());
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 class EditorWindow : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -391,10 +401,21 @@ TEST_F(EditorWindow, SfxMenuFollowsTheGame) {
   // The bank dialog, and the bank kept across level openings.
   Open(Level("two.tr2", 2));
   const std::string bank = dir.File("MAIN.SFX");
-  std::vector<uint8_t> image = WaveImage({1, 2, 3});
+  std::vector<uint8_t> image = WaveImage(std::vector<uint8_t>(11025, 128));  // half a second
   WriteBytes(bank, image);
+  // What the bank holds shows as soon as it is open: the Sounds tab's
+  // lengths, the line under the level sounds, the timeline's waveform.
+  program->Picked.ChooseSound(5);  // the fixture's sound 5 plays bank sample 0
+  w->TabControl1->setCurrentWidget(w->SoundsPage);
+  EXPECT_EQ(Rows(w->SoundsPage->ListSounds)[2][5], "open a SFX file");
+  EXPECT_EQ(w->SoundInfo->text().toStdString().find("sample"), std::string::npos);
   prompts.Files.push_back(bank);
   w->OpenSFX1->trigger();
+  EXPECT_EQ(Rows(w->SoundsPage->ListSounds)[2][5], "0.50 s");
+  EXPECT_NE(w->SoundInfo->text().toStdString().find("1 sample \u00B7 0.50 s"), std::string::npos) << w->SoundInfo->text().toStdString();
+  EXPECT_FALSE(w->SoundsPage->SampleField->currentText().isEmpty());
+  EXPECT_EQ(w->Timeline->WaveValueCount(), 11025u);
+  EXPECT_EQ(w->Timeline->WaveCaption().toStdString().find("open a SFX file"), std::string::npos);
   EXPECT_EQ(prompts.Dialogs.back().Title, "Choose a valid Tomb Raider SFX list");
   EXPECT_EQ(prompts.Dialogs.back().Filter, "TR Main SFX List(*.sfx) (*.*[sS][fF][xX])");
   EXPECT_EQ(program->Window.SfxPath, bank);
@@ -1954,16 +1975,6 @@ TEST_F(EditorExtras, KeyboardReachesTheTimeline) {
 }  // namespace
 
 namespace {
-
-std::vector<std::vector<std::string>> Rows(const QTreeWidget* table) {
-  std::vector<std::vector<std::string>> rows;
-  for (int i = 0; i < table->topLevelItemCount(); ++i) {
-    std::vector<std::string> row;
-    for (int c = 0; c < table->columnCount(); ++c) row.push_back(table->topLevelItem(i)->text(c).toStdString());
-    rows.push_back(row);
-  }
-  return rows;
-}
 
 void Activate(QTreeWidget* table, int row) {
   table->setCurrentItem(table->topLevelItem(row));
