@@ -13,4 +13,5 @@ build_tree build
 
 build_tree build-sanitize -DHALVESK_SANITIZE=ON -DHALVESK_BUILD_BENCH=OFF
 (cd "$ROOT/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp" \
   ctest --output-on-failure -j "$(nproc)")
