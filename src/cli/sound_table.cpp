@@ -17,7 +17,7 @@ namespace {
 
 // What a replaced definition used that no other sound does, dropped.
 void TellDropped(const SoundsRemoved& dropped, Game game) {
-  if (dropped.Records + dropped.SampleIndices > 0 || dropped.SampleBytes > 0)
+  if (dropped.DroppedAny())
     std::printf("the old definition's %s, used by no other sound, dropped\n", DroppedText(dropped, game).c_str());
 }
 

@@ -456,7 +456,6 @@ std::vector<int16_t> UnusedSounds(const TR2_Nivel& level, Game game) {
   return unused;
 }
 
-
 std::string DroppedText(const SoundsRemoved& d, Game game) {
   std::string text = std::to_string(d.Records) + " sound details, " + std::to_string(d.SampleIndices) + " sample ind" +
                      (d.SampleIndices == 1 ? "ex" : "ices");

@@ -42,6 +42,7 @@ public:
 struct SoundsRemoved {
   int Sounds = 0, Records = 0, SampleIndices = 0;
   size_t SampleBytes = 0;  // TR1
+  bool DroppedAny() const { return Records > 0 || SampleIndices > 0 || SampleBytes > 0; }
 };
 
 struct SoundCopied {
@@ -58,8 +59,9 @@ struct SoundCopied {
 // point at them there; TR2's and TR3's indices are taken as they are. A
 // sound `to` defines already is refused unless replace. Replacing drops
 // the old record, its sample indices and (TR1) its sample bytes where no
-// other sound uses them; whatever another sound shares stays. Refused too: a sound `from` does not define, an ID outside the
-// game's sound map, and counts their fields cannot hold.
+// other sound uses them; whatever another sound shares stays. Refused
+// too: a sound `from` does not define, an ID outside the game's sound map,
+// and counts their fields cannot hold.
 SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace);
 
 // A sound's settings as its game reads them (see the top of this file).
@@ -121,7 +123,6 @@ std::vector<SoundFacts> DescribeSounds(const TR2_Nivel& level, Game game);
 // How many of the rooms' sound sources play each sound ID (ambient sounds
 // the game plays at a place, with no cue).
 std::vector<int> SoundSourceCounts(const TR2_Nivel& level, Game game);
-
 
 // A WAV file made a TR1 sample: the formats TR1 plays are PCM, one channel,
 // 8 or 16 bits, 8000 to 44100 frames a second. Returns the image as the

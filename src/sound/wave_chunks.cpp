@@ -23,7 +23,6 @@ WaveChunks ReadWaveChunks(std::span<const uint8_t> image) {
       w.Channels = ReadU16LE(f + 2);
       w.Rate = ReadU32LE(f + 4);
       w.ByteRate = ReadU32LE(f + 8);
-      w.BlockAlign = ReadU16LE(f + 12);
       w.Bits = ReadU16LE(f + 14);
     } else if (std::memcmp(chunk, "data", 4) == 0 && !w.HasData) {
       w.HasData = true;

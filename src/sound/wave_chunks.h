@@ -16,7 +16,6 @@ struct WaveChunks {
   uint16_t Channels = 0;
   uint32_t Rate = 0;        // sample frames a second
   uint32_t ByteRate = 0;    // as the header tells it; some levels' samples tell it wrong
-  uint16_t BlockAlign = 0;
   uint16_t Bits = 0;
   bool HasData = false;
   bool DataCut = false;  // the data chunk claims more than the image holds

@@ -3,18 +3,13 @@
 // (samples' lengths and waveforms) follow it.
 #pragma once
 
-#include <QObject>
+#include "ui/change_signal.h"
 
 namespace halvesk {
 
-class BankSignal : public QObject {
-  Q_OBJECT
+class BankSignal : public ChangeSignal {
 public:
-  using QObject::QObject;
-
-signals:
-  // Another bank is open: the samples of TR2 and TR3 sounds read from it.
-  void Changed();
+  using ChangeSignal::ChangeSignal;
 };
 
 }  // namespace halvesk

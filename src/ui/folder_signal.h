@@ -1,21 +1,16 @@
 // The game folder's change reports: the Levels panel, which reads the
-// folder into the program's state, reports each change here, and the views
-// that show the folder's levels follow it.
+// folder into the program's state, reports each change here (another
+// folder, a level read, a level written), and the views that show the
+// folder's levels follow it.
 #pragma once
 
-#include <QObject>
+#include "ui/change_signal.h"
 
 namespace halvesk {
 
-class FolderSignal : public QObject {
-  Q_OBJECT
+class FolderSignal : public ChangeSignal {
 public:
-  using QObject::QObject;
-
-signals:
-  // The folder's levels changed: another folder, a level read, a level
-  // written.
-  void Changed();
+  using ChangeSignal::ChangeSignal;
 };
 
 }  // namespace halvesk

@@ -496,9 +496,8 @@ void SoundsView::TellDefined(int16_t as, const SoundCopied& done, const QString&
                      .arg(done.Samples)
                      .arg(done.Samples == 1 ? "" : "s");
   if (done.BytesAppended > 0) told += QString(", %1 bytes appended").arg(done.BytesAppended);
-  const SoundsRemoved& d = done.Dropped;
-  if (d.Records + d.SampleIndices > 0 || d.SampleBytes > 0)
-    told += QString("; the old definition's %1 dropped").arg(Q(DroppedText(d, program_.Doc.LevelGame())));
+  if (done.Dropped.DroppedAny())
+    told += QString("; the old definition's %1 dropped").arg(Q(DroppedText(done.Dropped, program_.Doc.LevelGame())));
   bar->showMessage(told, 8000);
 }
 
