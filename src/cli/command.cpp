@@ -5,6 +5,7 @@
 #include "anim/cue_edit.h"
 #include "anim/cue_review.h"
 #include "platform/errors.h"
+#include "level/zfile.h"
 #include "platform/files.h"
 
 namespace halvesk::cli {
@@ -161,6 +162,32 @@ void PrintCueRows(const std::vector<CueRow>& rows, const Mov_Descrip& names, con
                 SoundName(sounds, game, r.Sound).c_str());
 }
 
+void RequireOutput(const std::string& out, const std::vector<std::string>& reads, bool force) {
+  const std::optional<FileStamp> target = StampOf(out);
+  if (!target) return;
+  for (size_t i = 0; i < reads.size(); ++i) {
+    const std::optional<FileStamp> source = StampOf(reads[i]);
+    if (!source || target->Device != source->Device || target->Inode != source->Inode) continue;
+    // The level comes first; any other file read (a WAV, a second level) after it.
+    std::string what = i == 0 ? "the level being read" : "the file being read";
+    if (reads[i] != out) what += " (" + reads[i] + ")";
+    throw Failure(out + " is " + what + ": choose another --out");
+  }
+  if (force) return;
+  bool isLevel = false;
+  try {
+    const std::vector<uint8_t> head = ReadFileImageHead(out, 4);
+    isLevel = head.size() == 4 && ClassifyVersion(VersionWordOf(head)).Layout.has_value();
+  } catch (const std::exception&) {
+    // Unreadable or damaged: the write itself will tell.
+  }
+  if (isLevel) throw Failure(out + " is a level file: --force replaces it");
+}
+
+void RequireOutput(const WriteArgs& w, const std::vector<std::string>& reads) {
+  if (!w.Out.empty()) RequireOutput(w.Out, reads, w.Force);
+}
+
 // Saves the edited level to --out (always, changed or not, so that a
 // script's next step finds it) or over the level (only when something
 // changed), or with --dry-run only says what would be written. The level
@@ -175,6 +202,9 @@ void Write(LevelDocument& doc, const WriteArgs& w, bool changed) {
     std::printf("nothing changed: nothing written\n");
     return;
   }
+  RequireOutput(w, {doc.Path()});
+  if (w.Out.empty() && doc.ChangedOnDisk())
+    throw Failure(doc.Path() + " was changed on disk by another program while it was read; nothing written");
   const bool cameInContainer = doc.Form() == LevelForm::Container;
   const std::string out = w.Out.empty() ? doc.Path() : w.Out;
   if (w.Out.empty()) {
@@ -208,6 +238,7 @@ void AddLevel(CLI::App* sub, LevelArgs& a, bool json) {
 void AddWrite(CLI::App* sub, WriteArgs& w) {
   sub->add_flag("--dry-run", w.DryRun, "Show what would change; write nothing");
   sub->add_option("--out", w.Out, "Write the result to FILE (always, changed or not) and leave the level alone");
+  sub->add_flag("--force", w.Force, "With --out: replace an existing level file (never one this command reads)");
   sub->add_flag("--container", w.Container,
                 "Write the level as a ZLIB container (by default it is written plain, as the window writes it)");
 }

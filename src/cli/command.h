@@ -40,6 +40,7 @@ struct LevelArgs {
 struct WriteArgs {
   bool DryRun = false;
   bool Container = false;
+  bool Force = false;  // --out may replace an existing level file
   std::string Out;
 };
 
@@ -78,6 +79,12 @@ int CueFrameOrFail(const TR2_Nivel& level, const EditorState& state, const std::
 // Output.
 void PrintCueRows(const std::vector<CueRow>& rows, const Mov_Descrip& names, const TR2_Nivel& level, const SoundNames& sounds,
                   Game game);
+// Where a subcommand may write: never over a file it reads (the same file,
+// by identity, under any name), and over an existing level file only with
+// --force. Every subcommand that writes asks this before it does anything;
+// reads names the level first, then any other file the command reads.
+void RequireOutput(const std::string& out, const std::vector<std::string>& reads, bool force);
+void RequireOutput(const WriteArgs& w, const std::vector<std::string>& reads);
 void Write(LevelDocument& doc, const WriteArgs& w, bool changed = true);
 void ShowAnimation(const TR2_Nivel& level, uint32_t moveable, int32_t animation);
 

@@ -24,7 +24,8 @@ struct CueEdit {
   EditorState State;
 };
 
-CueEdit OpenTarget(const LevelArgs& a, const Target& t) {
+CueEdit OpenTarget(const LevelArgs& a, const WriteArgs& w, const Target& t) {
+  RequireOutput(w, {a.Path});
   CueEdit e{OpenOrFail(a.Path), {}};
   Select(e.Doc.Level(), e.State, t.Moveable, t.Animation);
   return e;
@@ -41,7 +42,7 @@ int Finish(CueEdit& e, const WriteArgs& w, const Target& t, const char* name, co
 }
 
 int Add(const LevelArgs& a, const WriteArgs& w, const Target& t) {
-  CueEdit e = OpenTarget(a, t);
+  CueEdit e = OpenTarget(a, w, t);
   const Game game = e.Doc.LevelGame();
   const int16_t sound = RequireCueSound(e.Doc.Level(), game, t.Sound, t.AllowUndefined);
   const int frame = CueFrameOrFail(e.Doc.Level(), e.State, t.Frame);
@@ -55,7 +56,7 @@ int Add(const LevelArgs& a, const WriteArgs& w, const Target& t) {
 
 // Replace and Update: the cue keeps its condition unless one is asked for.
 int Replace(const LevelArgs& a, const WriteArgs& w, const Target& t) {
-  CueEdit e = OpenTarget(a, t);
+  CueEdit e = OpenTarget(a, w, t);
   const int32_t row = RowOf(e.State, t.Cue);
   const Game game = e.Doc.LevelGame();
   const int16_t sound = RequireCueSound(e.Doc.Level(), game, t.Sound, t.AllowUndefined);
@@ -65,7 +66,7 @@ int Replace(const LevelArgs& a, const WriteArgs& w, const Target& t) {
 }
 
 int Update(const LevelArgs& a, const WriteArgs& w, const Target& t) {
-  CueEdit e = OpenTarget(a, t);
+  CueEdit e = OpenTarget(a, w, t);
   const int32_t row = RowOf(e.State, t.Cue);
   const int frame = CueFrameOrFail(e.Doc.Level(), e.State, t.Frame);
   return Finish(
@@ -74,7 +75,7 @@ int Update(const LevelArgs& a, const WriteArgs& w, const Target& t) {
 }
 
 int Delete(const LevelArgs& a, const WriteArgs& w, const Target& t) {
-  CueEdit e = OpenTarget(a, t);
+  CueEdit e = OpenTarget(a, w, t);
   const int32_t row = RowOf(e.State, t.Cue);
   return Finish(
       e, w, t, "Delete", "the cue cannot be deleted: a later block starts before its end (blocks out of order)",
@@ -82,6 +83,7 @@ int Delete(const LevelArgs& a, const WriteArgs& w, const Target& t) {
 }
 
 int Retarget(const LevelArgs& a, const WriteArgs& w, int64_t from, int64_t to, std::optional<uint32_t> moveable) {
+  RequireOutput(w, {a.Path});
   LevelDocument doc = OpenOrFail(a.Path);
   try {
     RequireSoundId(doc.LevelGame(), from);
@@ -105,6 +107,7 @@ int Retarget(const LevelArgs& a, const WriteArgs& w, int64_t from, int64_t to, s
 // listed, in order; animations whose cues already match are not touched.
 // The whole listing is checked before anything changes.
 int Apply(const LevelArgs& a, const WriteArgs& w, const std::string& cuesPath, bool anyGame) {
+  RequireOutput(w, {a.Path, cuesPath});
   LevelDocument doc = OpenOrFail(a.Path);
   const std::vector<uint8_t> text = ReadFileBytes(cuesPath);
   int touched = 0;

@@ -14,27 +14,6 @@
 namespace halvesk::cli {
 namespace {
 
-// Whether an export may write to file: never over the level it reads (the
-// same file, by identity, under any name), and over another level only
-// with --force.
-void RequireExportTarget(const std::string& file, const std::string& level, bool force) {
-  const std::optional<FileStamp> target = StampOf(file), source = StampOf(level);
-  if (!target) return;
-  if (source && target->Device == source->Device && target->Inode == source->Inode)
-    throw Failure(file + " is the level being read: choose another --out");
-  if (force) return;
-  bool isLevel = false;
-  try {
-    const std::vector<uint8_t> bytes = ReadFileBytes(file);
-    std::vector<uint8_t> unpacked;
-    if (IsZlibContainer(bytes)) unpacked = UnpackZlibContainer(bytes);
-    isLevel = ClassifyVersion(VersionWordOf(unpacked.empty() ? bytes : unpacked)).Layout.has_value();
-  } catch (const std::exception&) {
-    // Unreadable or damaged: the write itself will tell.
-  }
-  if (isLevel) throw Failure(file + " is a level file: --force replaces it");
-}
-
 // A name for files a reader splits at white space (an MTL library, the
 // texture pages it names): white space becomes '_'.
 std::string WithoutSpaces(std::string name) {
@@ -107,7 +86,7 @@ int PoseCommand(const std::string& path, const Target& t, int frame, const std::
       outputs.push_back({folder + options.PagePrefix + "page" + std::to_string(page) + ".png", EncodePng(256, 256, pixels)});
     }
   }
-  for (const Output& o : outputs) RequireExportTarget(o.File, path, force);
+  for (const Output& o : outputs) RequireOutput(o.File, {path}, force);
   for (const Output& o : outputs) {
     std::span<const uint8_t> pieces[] = {o.Bytes};
     ReplaceFileContents(o.File, pieces, Links::Replace);

@@ -30,47 +30,37 @@ struct CopySoundOptions {
 };
 
 int CopySoundCommand(const CopySoundOptions& o) {
+  RequireOutput(o.Write, {o.To, o.From});
   const LevelFile from = ReadOrFail(o.From);
-  WarnOfInterruptedSaves(o.To);
-  const std::optional<FileStamp> stamp = StampOf(o.To);
-  LevelFile to = ReadOrFail(o.To);
+  LevelDocument doc = OpenOrFail(o.To);
   const Game game = GameOfFile(from);
-  if (GameOfFile(to) != game)
-    throw Failure(o.To + " is a TR" + std::to_string(GameNumber(to)) + " level, " + o.From + " a TR" + std::to_string(GameNumber(from)) +
+  if (doc.LevelGame() != game)
+    throw Failure(o.To + " is a TR" + std::to_string(doc.GameVersion()) + " level, " + o.From + " a TR" + std::to_string(GameNumber(from)) +
                   " one: a sound ID names another sound in another game");
-  const int16_t as = static_cast<int16_t>(o.As >= 0 ? o.As : o.Sound);
   if (o.As > INT16_MAX || o.Sound > INT16_MAX) throw Failure("no such sound ID");
-  const SoundTableCopy before = SoundTableCopy::Of(to.Level);
+  const int16_t as = static_cast<int16_t>(o.As >= 0 ? o.As : o.Sound);
   SoundCopied copied;
   try {
-    copied = CopySound(from.Level, to.Level, game, static_cast<int16_t>(o.Sound), as, o.Replace);
+    doc.EditSounds("Add Sound From Level", [&](TR2_Nivel& l) {
+      copied = CopySound(from.Level, l, game, static_cast<int16_t>(o.Sound), as, o.Replace);
+      return !copied.Unchanged;
+    });
   } catch (const ESoundTable& e) {
-    throw Failure(o.To + ": " + e.what() + (SoundDefined(to.Level, game, as) && !o.Replace ? " (--replace)" : ""));
+    throw Failure(o.To + ": " + e.what() + (SoundDefined(doc.Level(), game, as) && !o.Replace ? " (--replace)" : ""));
   }
-  std::printf("sound %d %s as sound %d of %s: %d sample%s", as, copied.Replaced ? "redefined" : "defined", o.Sound, o.From.c_str(),
-              copied.Samples, copied.Samples == 1 ? "" : "s");
-  if (game == Game::TR1)
-    std::printf(", %zu bytes appended to the level's samples\n", copied.BytesAppended);
-  else
-    std::printf(" of the game's MAIN.SFX, numbered as they are\n");
-  TellDropped(copied.Dropped, game);
-  if (o.Write.DryRun) {
-    std::printf("dry run: nothing written\n");
-    return 0;
+  if (copied.Unchanged) {
+    std::printf("sound %d is defined as sound %d of %s already\n", as, o.Sound, o.From.c_str());
+  } else {
+    std::printf("sound %d %s as sound %d of %s: %d sample%s", as, copied.Replaced ? "redefined" : "defined", o.Sound, o.From.c_str(),
+                copied.Samples, copied.Samples == 1 ? "" : "s");
+    if (game == Game::TR1)
+      std::printf(", %zu bytes appended to the level's samples\n", copied.BytesAppended);
+    else
+      std::printf(" of the game's MAIN.SFX, numbered as they are; %d new to the level's sample indices, which stay in ascending order\n",
+                  copied.IndicesAdded);
+    TellDropped(copied.Dropped, game);
   }
-  // A sound brought in again over itself leaves the level as it was.
-  if (o.Write.Out.empty() && SoundTableCopy::Of(to.Level) == before) {
-    std::printf("nothing changed: nothing written\n");
-    return 0;
-  }
-  const std::string out = o.Write.Out.empty() ? o.To : o.Write.Out;
-  if (o.Write.Out.empty() && StampOf(o.To) != stamp)
-    throw Failure(o.To + " was changed on disk by another program while it was read; nothing written");
-  SaveLevel(to.Level, out, game, o.Write.Container);
-  if (to.Compressed && !o.Write.Container)
-    std::printf("written: %s (plain; the level came in a ZLIB container, which --container keeps)\n", out.c_str());
-  else
-    std::printf("written: %s\n", out.c_str());
+  Write(doc, o.Write, !copied.Unchanged);
   return 0;
 }
 
@@ -84,22 +74,34 @@ struct ImportWavOptions {
 };
 
 int ImportWavCommand(const ImportWavOptions& o) {
+  RequireOutput(o.Write, {o.Level.Path, o.Wav});
   const std::vector<uint8_t> wav = ReadFileBytes(o.Wav);
   LevelDocument doc = OpenOrFail(o.Level.Path);
   const int16_t as = RequireSoundId(doc.LevelGame(), o.As);
+  // What is wrong with the WAV is told with its name, what the level cannot
+  // take with the level's.
+  try {
+    if (doc.LevelGame() == Game::TR1) Tr1SampleImage(wav);
+  } catch (const ESoundTable& e) {
+    throw Failure(o.Wav + ": " + e.what());
+  }
   SoundCopied done;
   try {
     doc.EditSounds("Import WAV", [&](TR2_Nivel& l) {
       done = ImportWav(l, doc.LevelGame(), wav, as, o.Replace, o.Volume);
-      return true;
+      return !done.Unchanged;
     });
   } catch (const ESoundTable& e) {
-    throw Failure(o.Wav + ": " + e.what() + (SoundDefined(doc.Level(), doc.LevelGame(), as) && !o.Replace ? " (--replace)" : ""));
+    throw Failure(o.Level.Path + ": " + e.what() + (SoundDefined(doc.Level(), doc.LevelGame(), as) && !o.Replace ? " (--replace)" : ""));
   }
-  std::printf("sound %d %s from %s: %zu bytes appended to the level's samples\n", as, done.Replaced ? "redefined" : "defined",
-              o.Wav.c_str(), done.BytesAppended);
-  TellDropped(done.Dropped, doc.LevelGame());
-  Write(doc, o.Write);
+  if (done.Unchanged) {
+    std::printf("sound %d is defined from %s already\n", as, o.Wav.c_str());
+  } else {
+    std::printf("sound %d %s from %s: %zu bytes appended to the level's samples\n", as, done.Replaced ? "redefined" : "defined",
+                o.Wav.c_str(), done.BytesAppended);
+    TellDropped(done.Dropped, doc.LevelGame());
+  }
+  Write(doc, o.Write, !done.Unchanged);
   return 0;
 }
 
@@ -132,6 +134,7 @@ std::string SettingsText(const SoundSettings& s, Game game) {
 }
 
 int SetSoundCommand(SetSoundOptions o) {
+  RequireOutput(o.Write, {o.Level.Path});
   LevelDocument doc = OpenOrFail(o.Level.Path);
   const Game game = doc.LevelGame();
   const int16_t id = RequireSound(doc.Level(), game, o.Sound);

@@ -121,6 +121,17 @@ std::vector<WriteWay> SaveLevels(std::span<const LevelToSave> levels, std::span<
 LevelFile ReadLevelFile(const std::string& path) {
   return NamingTheFile(path, [&] {
     LevelFile file;
+    // A file that is no level is told so from its first bytes, without
+    // reading (or inflating) the rest of it.
+    const std::vector<uint8_t> head = ReadFileImageHead(path, 4);
+    if (head.size() == 4) {
+      const VersionVerdict early = ClassifyVersion(VersionWordOf(head));
+      if (!early.Layout) {
+        file.Version = VersionWordOf(head);
+        file.Refusal = RefusalText(early.Why, path);
+        return file;
+      }
+    }
     // The file's bytes are the level's image, which its large blocks refer
     // to; a container's image is what it unpacks to.
     const std::shared_ptr<const FileBuffer> raw = ReadFileBuffer(path);

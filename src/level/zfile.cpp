@@ -180,6 +180,31 @@ FileImage UnpackedImage(std::span<const uint8_t> bytes, const std::string& path)
 
 std::vector<uint8_t> ReadFileImage(const std::string& path) { return ReadWholeFile(path).Data; }
 
+std::vector<uint8_t> ReadFileImageHead(const std::string& path, size_t n) {
+  const FileHandle file = OpenReadOnly(path);
+  const uint64_t length = FileLength(file);
+  // A stream's first bytes of data come from its first few hundred bytes;
+  // this much covers any stored or dictionary-free deflate block's start.
+  std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(length, std::max<size_t>(n, 1) + 4096)));
+  head.resize(ReadUpTo(file, 0, head.data(), head.size()));
+  if (!IsZlibContainer(head, length)) {
+    head.resize(std::min(head.size(), n));
+    return head;
+  }
+  std::vector<uint8_t> out(n);
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return {};
+  zs.next_in = head.data() + 12;
+  zs.avail_in = static_cast<uInt>(head.size() - 12);
+  zs.next_out = out.data();
+  zs.avail_out = static_cast<uInt>(n);
+  const int rc = inflate(&zs, Z_SYNC_FLUSH);
+  out.resize(n - zs.avail_out);
+  inflateEnd(&zs);
+  if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) out.clear();
+  return out;
+}
+
 std::array<uint8_t, 12> ZlibContainerHeader(int32_t c, int32_t u) {
   std::array<uint8_t, 12> header{};
   std::memcpy(header.data(), kZlibTag, 4);

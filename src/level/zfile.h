@@ -70,6 +70,11 @@ struct FileImage {
   int32_t TailInStream = 0;
 };
 FileImage ReadWholeFile(const std::string& path);
+// The first bytes of a file's data (at most n), read and inflated no further
+// than they need: a file's version word is checked before the whole file is
+// read. Fewer come back when the data is shorter, or when a container's
+// stream is damaged before them (the whole read then tells why).
+std::vector<uint8_t> ReadFileImageHead(const std::string& path, size_t n);
 // The image of a ZLIB container's bytes (IsZlibContainer), read from path.
 FileImage UnpackedImage(std::span<const uint8_t> bytes, const std::string& path);
 // The 12-byte container header for a stream of C bytes holding U data bytes.

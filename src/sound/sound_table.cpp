@@ -1,6 +1,8 @@
 #include "sound/sound_table.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -85,7 +87,7 @@ std::string FormatName(uint16_t tag) {
     case 7: return "mu-law";
     case 0x11: return "IMA ADPCM";
     case 0x55: return "MPEG layer 3";
-    case 0xFFFE: return "extensible";
+    case 0xFFFE: return "WAVE_FORMAT_EXTENSIBLE";
     default: return "format tag " + std::to_string(tag);
   }
 }
@@ -216,6 +218,104 @@ SoundsRemoved DropUnnamed(TR2_Nivel& level, Game game, std::span<const int16_t> 
   return done;
 }
 
+
+// TR2, TR3: where the bank sample numbers of a new record go in the level's
+// sample indices. The original engines read MAIN.SFX in one pass, loading
+// the samples the indices name in the order they are listed, so the list
+// stays ascending with each number once, and every record's run of indices
+// stays consecutive. Numbers the level lists already are shared, not listed
+// again. Refuses, changing nothing, what cannot be placed so.
+struct BankPlacement {
+  std::vector<uint32_t> Indices;     // the new sample indices (within the count)
+  std::vector<size_t> NewPosition;   // of each old index position, and of the count itself
+  uint16_t First = 0;                // the new record's first index
+  int Added = 0;
+};
+BankPlacement PlaceBankSamples(const TR2_Nivel& to, std::span<const uint32_t> numbers) {
+  const size_t count = std::min<size_t>(to.NumSampleIndices, to.SampleIndices.size());
+  const std::span<const uint32_t> old(to.SampleIndices.data(), count);
+  for (size_t i = 1; i < count; ++i)
+    if (old[i] <= old[i - 1])
+      throw ESoundTable("the level's sample indices are not in ascending order (index " + std::to_string(i) + " names sample " +
+                        std::to_string(old[i]) + " after " + std::to_string(old[i - 1]) +
+                        "), so the game could not load a sample added to them");
+  for (size_t k = 1; k < numbers.size(); ++k)
+    if (numbers[k] <= numbers[k - 1])
+      throw ESoundTable("the sound's samples are not in ascending order in MAIN.SFX (sample " + std::to_string(numbers[k]) + " after " +
+                        std::to_string(numbers[k - 1]) + "), which the game cannot load");
+  BankPlacement p;
+  std::set_union(old.begin(), old.end(), numbers.begin(), numbers.end(), std::back_inserter(p.Indices));
+  p.Added = static_cast<int>(p.Indices.size() - count);
+  if (numbers.empty()) {
+    p.First = static_cast<uint16_t>(count);
+  } else {
+    const size_t first = static_cast<size_t>(std::lower_bound(p.Indices.begin(), p.Indices.end(), numbers.front()) - p.Indices.begin());
+    for (size_t k = 0; k < numbers.size(); ++k)
+      if (p.Indices[first + k] != numbers[k])
+        throw ESoundTable("the level lists MAIN.SFX sample " + std::to_string(p.Indices[first + k]) + " between the sound's samples " +
+                          std::to_string(numbers.front()) + " and " + std::to_string(numbers.back()) +
+                          ", so they cannot be consecutive, as the game reads a sound's samples");
+    if (first > std::numeric_limits<uint16_t>::max()) throw ESoundTable("the level's sample indices would pass 65535");
+    p.First = static_cast<uint16_t>(first);
+  }
+  p.NewPosition.resize(count + 1);
+  for (size_t i = 0, n = 0; i <= count; ++i) {
+    while (n < p.Indices.size() && (i == count || p.Indices[n] < old[i])) ++n;
+    p.NewPosition[i] = i == count ? p.Indices.size() : n;
+  }
+  // An existing run would be split by a number placed inside it.
+  for (size_t r = 0; r < std::min<size_t>(to.NumSoundDetails, to.SoundDetails.size()); ++r) {
+    const TR2_SoundDetails& d = to.SoundDetails[r];
+    const size_t c = static_cast<size_t>(SampleCountOf(d));
+    if (c < 2 || d.Sample + c > count) continue;
+    if (p.NewPosition[d.Sample + c - 1] - p.NewPosition[d.Sample] != c - 1)
+      throw ESoundTable("a sample would go between the samples of the level's sound details record " + std::to_string(r) +
+                        ", which the game reads as one run");
+  }
+  return p;
+}
+
+// Moves every record's first index to where the placement put it.
+void ApplyBankPlacement(TR2_Nivel& to, BankPlacement&& p) {
+  const size_t count = p.NewPosition.size() - 1;
+  for (size_t r = 0; r < to.SoundDetails.size(); ++r) {
+    uint16_t& first = to.SoundDetails[r].Sample;
+    if (first <= count) first = static_cast<uint16_t>(p.NewPosition[first]);
+  }
+  // What lay past the count (never written) stays past it.
+  p.Indices.insert(p.Indices.end(), to.SampleIndices.begin() + static_cast<std::ptrdiff_t>(std::min(count, to.SampleIndices.size())),
+                   to.SampleIndices.end());
+  to.SampleIndices = std::move(p.Indices);
+  to.NumSampleIndices = static_cast<uint32_t>(count + static_cast<size_t>(p.Added));
+}
+
+// Whether `as` of `to` is defined already exactly as `sound` of `from`: the
+// same settings and the same samples (TR1: the same bytes; TR2, TR3: the
+// same bank numbers).
+bool SameDefinition(const TR2_Nivel& from, const TR2_SoundDetails& source, const TR2_Nivel& to, Game game, int16_t as) {
+  if (!SoundDefined(to, game, as)) return false;
+  const TR2_SoundDetails& mine = to.SoundDetails[static_cast<size_t>(SoundDetailsIndex(to, game, as))];
+  if (mine.Volume != source.Volume || mine.Chance != source.Chance || mine.Characteristics != source.Characteristics) return false;
+  const int count = SampleCountOf(source);
+  if (mine.Sample + static_cast<size_t>(count) > to.SampleIndices.size()) return false;
+  for (int k = 0; k < count; ++k) {
+    const uint32_t a = from.SampleIndices[source.Sample + static_cast<size_t>(k)], b = to.SampleIndices[mine.Sample + static_cast<size_t>(k)];
+    if (game != Game::TR1) {
+      if (a != b) return false;
+      continue;
+    }
+    try {
+      const auto [at, length] = SampleSpan(from, a);
+      const auto [bt, blength] = SampleSpan(to, b);
+      if (length != blength || !std::equal(from.Samples.begin() + at, from.Samples.begin() + at + length, to.Samples.begin() + bt))
+        return false;
+    } catch (const ESoundTable&) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace) {
@@ -228,6 +328,11 @@ SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t s
   // The new record's first index, and the record's own number in the map,
   // must fit their 16-bit fields.
   done.Replaced = CheckNewDefinition(to, game, as, replace, static_cast<uint64_t>(count));
+  // Brought in over itself: nothing to do.
+  if (done.Replaced && SameDefinition(from, source, to, game, as)) {
+    done.Unchanged = true;
+    return done;
+  }
 
   std::vector<uint32_t> indices;
   std::vector<uint8_t> appended;
@@ -243,21 +348,30 @@ SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t s
   } else {
     for (int k = 0; k < count; ++k) indices.push_back(from.SampleIndices[source.Sample + static_cast<size_t>(k)]);
   }
+  std::optional<BankPlacement> placed;
+  if (game != Game::TR1) placed = PlaceBankSamples(to, indices);
 
   // Nothing has changed so far; from here every step succeeds.
   const std::vector<int16_t> before = MapOf(to, game);
   TR2_SoundDetails record = source;
-  record.Sample = static_cast<uint16_t>(to.NumSampleIndices);
-  to.SampleIndices.resize(to.NumSampleIndices);
-  to.SampleIndices.insert(to.SampleIndices.end(), indices.begin(), indices.end());
-  to.NumSampleIndices = static_cast<uint32_t>(to.SampleIndices.size());
+  if (placed) {
+    record.Sample = placed->First;
+    done.IndicesAdded = placed->Added;
+    ApplyBankPlacement(to, std::move(*placed));
+  } else {
+    record.Sample = static_cast<uint16_t>(to.NumSampleIndices);
+    to.SampleIndices.resize(to.NumSampleIndices);
+    to.SampleIndices.insert(to.SampleIndices.end(), indices.begin(), indices.end());
+    to.NumSampleIndices = static_cast<uint32_t>(to.SampleIndices.size());
+    done.IndicesAdded = count;
+  }
+  done.Samples = count;
   to.SoundDetails.resize(to.NumSoundDetails);
   to.SoundDetails.push_back(record);
   MapEntry(to, game, as) = static_cast<int16_t>(to.NumSoundDetails);
   to.NumSoundDetails = static_cast<uint32_t>(to.SoundDetails.size());
   if (!appended.empty()) AppendSamples(to, appended);
   if (done.Replaced) done.Dropped = DropUnnamed(to, game, before);
-  done.Samples = count;
   done.BytesAppended = appended.size();
   return done;
 }
@@ -385,14 +499,17 @@ std::vector<uint8_t> Tr1SampleImage(std::span<const uint8_t> wav) {
   if (!w.HasData) throw ESoundTable("the WAV file has no sound data");
   const uint16_t formatTag = w.Format, channels = w.Channels, bits = w.Bits;
   const uint32_t rate = w.Rate;
-  const std::string found = FormatName(formatTag) + ", " + std::to_string(channels) + (channels == 1 ? " channel, " : " channels, ") +
+  std::string kind = FormatName(formatTag);
+  if (formatTag == 0xFFFE && w.SubFormat != 0) kind = FormatName(w.SubFormat) + " in a WAVE_FORMAT_EXTENSIBLE header";
+  const std::string found = kind + ", " + std::to_string(channels) + (channels == 1 ? " channel, " : " channels, ") +
                             std::to_string(bits) + " bits, " + std::to_string(rate) + " Hz";
   const char* plays = "; TR1 plays PCM, one channel, 8 or 16 bits, 8000 to 44100 Hz";
   if (formatTag != 1 || channels != 1 || (bits != 8 && bits != 16) || rate < 8000 || rate > 44100)
     throw ESoundTable("the WAV file holds " + found + plays);
-  if (w.Data.empty()) throw ESoundTable("the WAV file holds no sound");
   const uint32_t blockAlign = bits / 8;
   const uint32_t dataBytes = static_cast<uint32_t>(w.Data.size() - w.Data.size() % blockAlign);
+  // Less than one whole frame is no sound at all.
+  if (dataBytes == 0) throw ESoundTable("the WAV file holds no sound");
   std::vector<uint8_t> image(44 + size_t{dataBytes});
   size_t at = 0;
   auto put = [&](uint32_t v, int bytes) {
@@ -425,6 +542,21 @@ SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav,
   Check("volume", loudness, VolumeBounds(game));
   SoundCopied done;
   done.Replaced = CheckNewDefinition(level, game, as, replace, 1);
+  if (done.Replaced) {
+    // Imported again over itself: nothing to do.
+    const TR2_SoundDetails& mine = level.SoundDetails[static_cast<size_t>(SoundDetailsIndex(level, game, as))];
+    if (mine.Volume == loudness && mine.Chance == 0 && mine.Characteristics == (1 << 2) && mine.Sample < level.SampleIndices.size()) {
+      try {
+        const auto [at, length] = SampleSpan(level, level.SampleIndices[mine.Sample]);
+        if (length == image.size() && std::equal(image.begin(), image.end(), level.Samples.begin() + at)) {
+          done.Unchanged = true;
+          return done;
+        }
+      } catch (const ESoundTable&) {
+        // Its sample is damaged: replaced as any other.
+      }
+    }
+  }
   if (level.Samples.size() + image.size() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
     throw ESoundTable("the level's samples would pass 2 GiB");
   // Nothing has changed so far; from here every step succeeds.
@@ -443,7 +575,7 @@ SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav,
   MapEntry(level, game, as) = static_cast<int16_t>(level.NumSoundDetails);
   level.NumSoundDetails = static_cast<uint32_t>(level.SoundDetails.size());
   if (done.Replaced) done.Dropped = DropUnnamed(level, game, before);
-  done.Samples = 1;
+  done.Samples = done.IndicesAdded = 1;
   done.BytesAppended = image.size();
   return done;
 }

@@ -46,17 +46,23 @@ struct SoundsRemoved {
 };
 
 struct SoundCopied {
-  int Samples = 0;           // sample indices added
+  int Samples = 0;           // the sound's samples
+  int IndicesAdded = 0;      // sample indices added (TR2, TR3: the numbers the level did not list already)
   size_t BytesAppended = 0;  // TR1: the WAV images appended to the level's samples
   bool Replaced = false;     // `as` was defined before and now names the copy
   SoundsRemoved Dropped;     // what only the replaced definition used, now gone
+  bool Unchanged = false;    // `as` was defined so already: nothing changed
 };
 
 // Defines sound `as` of `to` as sound `sound` of `from`, both levels of
 // game: a new sound details record with the same volume, chance and
 // characteristics, and new sample indices after the level's own. TR1's
 // sample bytes are appended to the level's samples and the new indices
-// point at them there; TR2's and TR3's indices are taken as they are. A
+// point at them there. TR2's and TR3's bank sample numbers are taken as
+// they are and placed in order among the level's indices (each listed
+// once, ascending, the sound's consecutive, as the game loads them), the
+// records after them following; what cannot be placed so is refused. `as`
+// defined exactly so already is left as it is (Unchanged). A
 // sound `to` defines already is refused unless replace. Replacing drops
 // the old record, its sample indices and (TR1) its sample bytes where no
 // other sound uses them; whatever another sound shares stays. Refused

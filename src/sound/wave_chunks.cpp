@@ -24,6 +24,7 @@ WaveChunks ReadWaveChunks(std::span<const uint8_t> image) {
       w.Rate = ReadU32LE(f + 4);
       w.ByteRate = ReadU32LE(f + 8);
       w.Bits = ReadU16LE(f + 14);
+      if (w.Format == 0xFFFE && available >= 26) w.SubFormat = ReadU16LE(f + 24);
     } else if (std::memcmp(chunk, "data", 4) == 0 && !w.HasData) {
       w.HasData = true;
       w.DataCut = size > available;

@@ -17,6 +17,9 @@ struct WaveChunks {
   uint32_t Rate = 0;        // sample frames a second
   uint32_t ByteRate = 0;    // as the header tells it; some levels' samples tell it wrong
   uint16_t Bits = 0;
+  // WAVE_FORMAT_EXTENSIBLE (0xFFFE): the format its sub-format names (1 =
+  // PCM, 3 = IEEE float); 0 for any other format.
+  uint16_t SubFormat = 0;
   bool HasData = false;
   bool DataCut = false;  // the data chunk claims more than the image holds
   std::span<const uint8_t> Data;  // the sound data, cut to what the image holds

@@ -152,12 +152,21 @@ std::optional<SoundFromLevel> AskSoundFromLevel(QWidget* parent, const Program& 
                                           .arg(f.Samples == 1 ? "" : "s")
                                           .arg(bytes)
                                     : QString("TR%1 levels name samples of the game's MAIN.SFX: its sample numbers are taken as "
-                                              "they are, since both levels name the same sound bank.")
+                                              "they are, since both levels name the same sound bank, and listed in the level's sample indices in "
+                                              "ascending order, as the game loads them.")
                                           .arg(VersionOf(game)));
   };
+  // The ID follows the sound chosen until the user sets one of their own.
+  bool following = false, typed = false;
+  QObject::connect(t.As, &QSpinBox::valueChanged, &dialog, [&] {
+    if (!following) typed = true;
+  });
   QObject::connect(sound, &QComboBox::currentIndexChanged, &dialog, [&] {
     showNote();
-    if (!as) t.As->setValue(pickedFacts().Sound);
+    if (typed) return;
+    following = true;
+    t.As->setValue(pickedFacts().Sound);
+    following = false;
   });
   const int at = sound->findData(as && SoundDefined(chosen.Level, game, *as) ? *as : sounds.front());
   sound->setCurrentIndex(std::max(0, at));

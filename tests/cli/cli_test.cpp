@@ -162,6 +162,9 @@ TEST_F(Cli, EditsFollowTheWindowsRules) {
 
     std::vector<std::string> elsewhere = c.args;
     elsewhere.insert(elsewhere.end(), {"--out", dir.File("out.tr2")});
+    // A level there already is replaced only with --force.
+    EXPECT_EQ(Run(elsewhere).Status, std::filesystem::exists(dir.File("out.tr2")) ? 1 : 0);
+    elsewhere.push_back("--force");
     EXPECT_EQ(Run(elsewhere).Status, 0);
     EXPECT_EQ(ReadBytes(level), original);
 
@@ -437,7 +440,7 @@ TEST_F(Cli, RealLevelsTakeTheirOwnListingBack) {
     const Outcome listing = Run({"cues", copy, "--json"});
     ASSERT_EQ(listing.Status, 0) << listing.Err;
     WriteBytes(dir.File("own.json"), std::vector<uint8_t>(listing.Out.begin(), listing.Out.end()));
-    const Outcome applied = Run({"apply", copy, dir.File("own.json"), "--out", dir.File("same.lvl")});
+    const Outcome applied = Run({"apply", copy, dir.File("own.json"), "--out", dir.File("same.lvl"), "--force"});
     EXPECT_EQ(applied.Status, 0) << applied.Err;
     EXPECT_EQ(ReadBytes(dir.File("same.lvl")), ReadBytes(real));
   }
@@ -645,16 +648,85 @@ TEST_F(Cli, ImportWavDefinesATr1Sound) {
   EXPECT_EQ(Run({"import-wav", tr1, wav, "--as", "3"}).Status, 1);  // defined, and no --replace
   EXPECT_EQ(ReadBytes(tr1), now);
   WriteBytes(wav, image);
-  // Imported again over the sound it defined, the old image goes: the
-  // level is as after one import.
+  // Imported again over the sound it defined, nothing changes and nothing
+  // is written: the file is the same file, as a window holding it sees.
+  struct stat was, is;
+  ::stat(tr1.c_str(), &was);
   const Outcome again = Run({"import-wav", tr1, wav, "--as", "3", "--volume", "20000", "--replace"});
   ASSERT_EQ(again.Status, 0) << again.Err;
-  EXPECT_NE(again.Out.find("the old definition's 1 sound details, 1 sample index, " + std::to_string(image.size()) +
-                           " bytes of samples, used by no other sound, dropped"),
-            std::string::npos)
-      << again.Out;
+  EXPECT_NE(again.Out.find("nothing changed: nothing written"), std::string::npos) << again.Out;
+  ::stat(tr1.c_str(), &is);
+  EXPECT_EQ(is.st_ino, was.st_ino);
   EXPECT_EQ(ReadBytes(tr1), now);
+  // Another volume replaces it, the old image going with it.
+  const Outcome louder = Run({"import-wav", tr1, wav, "--as", "3", "--volume", "20001", "--replace"});
+  ASSERT_EQ(louder.Status, 0) << louder.Err;
+  EXPECT_NE(louder.Out.find("the old definition's 1 sound details, 1 sample index, " + std::to_string(image.size()) +
+                            " bytes of samples, used by no other sound, dropped"),
+            std::string::npos)
+      << louder.Out;
+  EXPECT_EQ(ReadBytes(tr1).size(), now.size());
   EXPECT_NE(Run({"import-wav", level, wav, "--as", "3"}).Status, 0);  // a TR2 level keeps no samples
+}
+
+// Every subcommand that writes refuses an --out that is a file it reads
+// (by any name) and, without --force, an existing level; nothing is written
+// then. A sound brought in over its own definition writes nothing.
+TEST_F(Cli, OutNeverReplacesWhatTheCommandReads) {
+  const std::string a = dir.File("a.phd"), b = dir.File("b.phd"), wav = dir.File("g8.wav"), other = dir.File("other.tr2");
+  const std::string alias = dir.File("alias.bin"), cues = dir.File("cues.tsv");
+  WriteBytes(a, CueLevelBytes(1));
+  WriteBytes(b, CueLevelBytes(1, 0, {9, 8, 7, 6, 5}));
+  WriteBytes(wav, WaveImage({10, 20, 30}, 11025));
+  WriteBytes(other, original);
+  ASSERT_EQ(::link(b.c_str(), alias.c_str()), 0);
+  WriteBytes(cues, {});
+  const Outcome listing = Run({"cues", a});
+  WriteBytes(cues, std::vector<uint8_t>(listing.Out.begin(), listing.Out.end()));
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Out;
+    std::string Told;
+  };
+  const std::vector<Case> cases = {
+      {{"copy-sound", b, a, "--sound", "5", "--as", "3"}, b, b + " is the file being read: choose another --out"},
+      {{"copy-sound", b, a, "--sound", "5", "--as", "3"}, alias, "is the file being read (" + b + ")"},
+      {{"copy-sound", b, a, "--sound", "5", "--as", "3"}, a, "is the level being read"},
+      {{"copy-sound", b, a, "--sound", "5", "--as", "3"}, other, "is a level file: --force replaces it"},
+      {{"import-wav", a, wav, "--as", "3"}, wav, "is the file being read"},
+      {{"import-wav", a, wav, "--as", "3"}, other, "is a level file"},
+      {{"set-sound", a, "--sound", "7", "--volume", "5"}, a, "is the level being read"},
+      {{"add", a, "--moveable", "1", "--animation", "1", "--frame", "1", "--sound", "5"}, other, "is a level file"},
+      {{"apply", a, cues}, cues, "is the file being read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Args[0] + " --out " + c.Out);
+    const std::vector<uint8_t> before = ReadBytes(c.Out), levelBefore = ReadBytes(a);
+    std::vector<std::string> args = c.Args;
+    args.insert(args.end(), {"--out", c.Out});
+    const Outcome o = Run(args);
+    EXPECT_EQ(o.Status, 1);
+    EXPECT_NE(o.Err.find(c.Told), std::string::npos) << o.Err;
+    EXPECT_EQ(o.Out, "");
+    EXPECT_EQ(ReadBytes(c.Out), before);
+    EXPECT_EQ(ReadBytes(a), levelBefore);
+  }
+  // --force replaces another level, never one being read.
+  const Outcome forced = Run({"copy-sound", b, a, "--sound", "5", "--as", "3", "--out", other, "--force"});
+  EXPECT_EQ(forced.Status, 0) << forced.Err;
+  EXPECT_EQ(Run({"check", other}).Status, 0);
+  EXPECT_EQ(Run({"copy-sound", b, a, "--sound", "5", "--as", "3", "--out", b, "--force"}).Status, 1);
+
+  // A sound copied over its own definition: nothing changed, the file untouched.
+  struct stat was, is;
+  ::stat(b.c_str(), &was);
+  const std::vector<uint8_t> bBytes = ReadBytes(b);
+  const Outcome same = Run({"copy-sound", b, b, "--sound", "5", "--replace"});
+  EXPECT_EQ(same.Status, 0) << same.Err;
+  EXPECT_NE(same.Out.find("nothing changed: nothing written"), std::string::npos) << same.Out;
+  ::stat(b.c_str(), &is);
+  EXPECT_EQ(is.st_ino, was.st_ino);
+  EXPECT_EQ(ReadBytes(b), bBytes);
 }
 
 // check and lint of a folder walk its level files (any case of .phd, .tr2,

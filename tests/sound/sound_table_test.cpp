@@ -91,9 +91,85 @@ TEST(SoundTable, CopiesASoundIntoAnotherLevelOfTheGame) {
     CopySound(from, twice, game, 5, 3, false);
     const SoundCopied over = CopySound(from, twice, game, 7, 3, true);
     EXPECT_EQ(over.Dropped.Records, 1);
-    EXPECT_EQ(over.Dropped.SampleIndices, copied.Samples);
+    EXPECT_EQ(over.Dropped.SampleIndices, copied.IndicesAdded);
     EXPECT_EQ(over.Dropped.SampleBytes, copied.BytesAppended);
     EXPECT_EQ(WriteLevelBytes(twice, game), WriteLevelBytes(once, game));
+  }
+}
+
+// A TR2 level whose sounds 0, 1, ... are the runs given, of sample numbers
+// in MAIN.SFX, listed in its sample indices in the order given.
+TR2_Nivel BankLevel(const std::vector<std::vector<uint32_t>>& runs) {
+  TR2_Nivel level = CueLevel(2);
+  level.SoundMapTR2.fill(-1);
+  level.SoundDetails.clear();
+  level.SampleIndices.clear();
+  for (size_t r = 0; r < runs.size(); ++r) {
+    TR2_SoundDetails d;
+    d.Sample = static_cast<uint16_t>(level.SampleIndices.size());
+    d.Volume = static_cast<int16_t>(100 + r);
+    d.Characteristics = static_cast<uint16_t>(runs[r].size() << 2);
+    level.SoundDetails.push_back(d);
+    level.SampleIndices.insert(level.SampleIndices.end(), runs[r].begin(), runs[r].end());
+    level.SoundMapTR2[r] = static_cast<int16_t>(r);
+  }
+  level.NumSoundDetails = static_cast<uint32_t>(level.SoundDetails.size());
+  level.NumSampleIndices = static_cast<uint32_t>(level.SampleIndices.size());
+  return level;
+}
+
+// The original engines load MAIN.SFX in one pass, in the order the level
+// lists its samples: a TR2 or TR3 sound brought in keeps the list
+// ascending, each number once, every sound's run consecutive; what cannot
+// be placed so is refused, the level left as it was.
+TEST(SoundTable, BankSamplesAreListedInTheOrderTheGameLoadsThem) {
+  struct Case {
+    const char* Name;
+    std::vector<std::vector<uint32_t>> Target;
+    std::vector<uint32_t> Source;
+    std::vector<uint32_t> Indices;  // expected, when taken
+    const char* Refusal;            // expected, when refused
+  };
+  const Case cases[] = {
+      {"between two sounds", {{0}, {10}, {20}}, {15}, {0, 10, 15, 20}, nullptr},
+      {"listed already", {{0}, {10}, {20}}, {10}, {0, 10, 20}, nullptr},
+      {"partly listed", {{0}, {10}, {20}}, {10, 11}, {0, 10, 11, 20}, nullptr},
+      {"past the last", {{0}, {10}}, {30, 31}, {0, 10, 30, 31}, nullptr},
+      {"before the first", {{10}, {20}}, {2}, {2, 10, 20}, nullptr},
+      {"inside another sound's run", {{10, 20}}, {15}, {}, "between the samples"},
+      {"another sample between its own", {{0}, {10}, {20}}, {5, 15}, {}, "cannot be consecutive"},
+      {"a level out of order", {{20}, {10}}, {15}, {}, "not in ascending order"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TR2_Nivel from = BankLevel({c.Source});
+    TR2_Nivel to = BankLevel(c.Target);
+    const std::vector<std::vector<uint32_t>> before = [&] {
+      std::vector<std::vector<uint32_t>> runs;
+      for (size_t r = 0; r < c.Target.size(); ++r) runs.push_back(SamplesOf(to, Game::TR2, static_cast<int16_t>(r)));
+      return runs;
+    }();
+    const std::vector<uint8_t> bytes = WriteLevelBytes(to, Game::TR2);
+    const int16_t as = 50;
+    if (c.Refusal) {
+      try {
+        CopySound(from, to, Game::TR2, 0, as, false);
+        ADD_FAILURE() << "taken";
+      } catch (const ESoundTable& e) {
+        EXPECT_NE(std::string(e.what()).find(c.Refusal), std::string::npos) << e.what();
+      }
+      EXPECT_EQ(WriteLevelBytes(to, Game::TR2), bytes);
+      continue;
+    }
+    const SoundCopied copied = CopySound(from, to, Game::TR2, 0, as, false);
+    EXPECT_EQ(to.SampleIndices, c.Indices);
+    EXPECT_EQ(to.NumSampleIndices, c.Indices.size());
+    size_t listed = 0;
+    for (const auto& run : c.Target) listed += run.size();
+    EXPECT_EQ(copied.IndicesAdded, static_cast<int>(c.Indices.size() - listed));
+    // The new sound plays its own numbers; every other still plays its own.
+    EXPECT_EQ(SamplesOf(to, Game::TR2, as), c.Source);
+    for (size_t r = 0; r < c.Target.size(); ++r) EXPECT_EQ(SamplesOf(to, Game::TR2, static_cast<int16_t>(r)), before[r]);
   }
 }
 
@@ -293,6 +369,8 @@ TEST(SoundTable, ImportsAWavAsTr1Stores) {
       {"24 bits", Wav(1, 1, 22050, 24, {1, 2, 3}), "24 bits"},
       {"96000 Hz", Wav(1, 1, 96000, 16, pcm16), "96000 Hz"},
       {"no sound", Wav(1, 1, 22050, 8, {}), "no sound"},
+      {"half a 16-bit frame", Wav(1, 1, 22050, 16, {0x12}), "no sound"},
+      {"WAVE_FORMAT_EXTENSIBLE", Wav(0xFFFE, 2, 48000, 16, pcm16), "WAVE_FORMAT_EXTENSIBLE, 2 channels, 16 bits, 48000 Hz"},
       {"cut short", cut, "cut short"},
   };
   for (const Bad& b : bad) {
@@ -314,6 +392,7 @@ TEST(SoundTable, ImportsAWavAsTr1Stores) {
   // place: the level is as after one import.
   const std::vector<uint8_t> importedOnce = WriteLevelBytes(level, Game::TR1);
   const SoundCopied over = ImportWav(level, Game::TR1, Wav(1, 1, 22050, 8, pcm8), 7, true);
+  EXPECT_TRUE(over.Unchanged);
   EXPECT_EQ(over.Dropped.SampleBytes, over.BytesAppended);
   EXPECT_EQ(WriteLevelBytes(level, Game::TR1), importedOnce);
   TR2_Nivel tr2 = CueLevel(2);
@@ -340,7 +419,8 @@ TEST(SoundTable, RemovesWhatOnlyTheRemovedSoundsUsed) {
     ASSERT_EQ(UnusedSounds(level, game), (std::vector<int16_t>{0, 1, 3}));
     const int16_t three[] = {3};
     const SoundsRemoved removed = RemoveSounds(level, game, three);
-    EXPECT_EQ(std::tie(removed.Sounds, removed.Records, removed.SampleIndices), std::make_tuple(1, 1, 1));
+    // TR2's and TR3's copy shares the bank numbers the level lists already.
+    EXPECT_EQ(std::tie(removed.Sounds, removed.Records, removed.SampleIndices), std::make_tuple(1, 1, game == Game::TR1 ? 1 : 0));
     EXPECT_EQ(WriteLevelBytes(level, game), before);
 
     // A record another ID names stays, and so do its samples.

@@ -2131,11 +2131,16 @@ TEST_F(EditorExtras, SoundsTabSeesAndEditsTheSoundTable) {
   EXPECT_EQ(silentMarks(), 1);
   prompts.Files.push_back(other);
   std::string note, told;
+  int followed = -1, typedKept = -1;
   prompts.Forms.push_back([&](QDialog& d) {
     auto* sound = d.findChild<QComboBox*>("Sound");
     sound->setCurrentIndex(sound->findData(5));
     auto* as = d.findChild<QSpinBox*>("As");
+    followed = as->value();  // the ID follows the sound chosen...
     as->setValue(7);
+    sound->setCurrentIndex(0);
+    sound->setCurrentIndex(sound->findData(5));
+    typedKept = as->value();  // ...until the user sets one
     told = d.findChild<QLabel*>("Told")->text().toStdString();
     EXPECT_FALSE(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
     as->setValue(3);
@@ -2144,6 +2149,8 @@ TEST_F(EditorExtras, SoundsTabSeesAndEditsTheSoundTable) {
   });
   v->AddFromLevelButton->click();
   EXPECT_EQ(prompts.FormsShown.back(), "Add Sound From Level");
+  EXPECT_EQ(followed, 5);
+  EXPECT_EQ(typedKept, 7);
   EXPECT_EQ(told, "Sound #7: Lara: holstering guns is defined in this level: tick Replace to redefine it, or choose another ID.");
   EXPECT_EQ(note, "Its 1 sample (49 bytes) will be appended to this level's samples.");
   EXPECT_EQ(w->statusBar()->currentMessage().toStdString(), "Sound #3 defined from other.phd: 1 sample, 49 bytes appended");
