@@ -13,17 +13,25 @@ namespace halvesk {
 
 LevelCheck CheckLevelFile(const std::string& path, std::vector<uint8_t>& buffer, TR2_Nivel& scratch) {
   LevelCheck c;
+  auto refused = [&](Refusal why) {
+    c.Message = why == Refusal::NotALevel ? "not a level of TR1, TR2 or TR3: its first four bytes name none of the games"
+                                          : MessageFor(why).Text;
+    return c;
+  };
   try {
+    // A file that is no level is told so from its first bytes, without
+    // reading the rest of it.
+    const std::vector<uint8_t> head = ReadFileImageHead(path, 4);
+    if (head.size() == 4) {
+      const VersionVerdict early = ClassifyVersion(VersionWordOf(head));
+      if (!early.Layout) return refused(early.Why);
+    }
     ReadFileBytesInto(path, buffer);
     std::vector<uint8_t> unpacked;
     if (IsZlibContainer(buffer)) unpacked = UnpackZlibContainer(buffer);
     const std::span<const uint8_t> bytes = unpacked.empty() ? std::span<const uint8_t>(buffer) : std::span<const uint8_t>(unpacked);
     const VersionVerdict verdict = ClassifyVersion(VersionWordOf(bytes));
-    if (!verdict.Layout) {
-      c.Message = verdict.Why == Refusal::NotALevel ? "not a level of TR1, TR2 or TR3: its first four bytes name none of the games"
-                                                    : MessageFor(verdict.Why).Text;
-      return c;
-    }
+    if (!verdict.Layout) return refused(verdict.Why);
     // The record only lives until the comparison: its blocks may refer to
     // the buffer it was read from.
     ReadLevelBytes(bytes, *verdict.Layout, scratch, BorrowedImage(bytes));

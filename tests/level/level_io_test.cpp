@@ -14,6 +14,7 @@
 #include "level/level_io.h"
 #include "model/level_document.h"
 #include "level/level_layout.h"
+#include "level/level_check.h"
 #include "level/zfile.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -291,6 +292,15 @@ TEST(LevelLoad, ContainerOpensUnchangedAndSavesKeepTheBytesAfterItsStream) {
   EXPECT_EQ(ReadBytes(path), plain);
 }
 
+// Data held in a ZLIB container.
+std::vector<uint8_t> Container(const std::vector<uint8_t>& data) {
+  const std::vector<uint8_t> stream = CompressBuffer(data);
+  const auto header = ZlibContainerHeader(static_cast<int32_t>(stream.size()), static_cast<int32_t>(data.size()));
+  std::vector<uint8_t> bytes(header.begin(), header.end());
+  bytes.insert(bytes.end(), stream.begin(), stream.end());
+  return bytes;
+}
+
 TEST(LevelLoad, RefusedFilesShowTheirMessageAndStayUnchanged) {
   struct Case {
     const char* what;
@@ -306,6 +316,7 @@ TEST(LevelLoad, RefusedFilesShowTheirMessageAndStayUnchanged) {
       {"textures only", textures, "This level only contains Textures", "Wrong File", MsgIcon::Warning},
       {"text file", std::vector<uint8_t>(text.begin(), text.end()), kNotALevel, "Error", MsgIcon::Error},
       {"word -1", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, kNotALevel, "Error", MsgIcon::Error},
+      {"a container of text", Container(std::vector<uint8_t>(text.begin(), text.end())), kNotALevel, "Error", MsgIcon::Error},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -326,6 +337,16 @@ TEST(LevelLoad, RefusedFilesShowTheirMessageAndStayUnchanged) {
     EXPECT_EQ(MessageFor(refused->Why).Icon, c.icon);
     EXPECT_EQ(ReadBytes(path), c.bytes);
     EXPECT_EQ(doc.Path(), good) << "a refused file leaves the open level exactly as it was";
+    // Its first bytes tell: no further read is made (one would fail here),
+    // however large the file, in the document's open and in a check.
+    InjectFileFault(FileOp::Read, EIO, 1);
+    EXPECT_EQ(ReadLevelFile(path).Refusal, c.text);
+    ClearFileFaults();
+    std::vector<uint8_t> buffer;
+    TR2_Nivel scratch;
+    InjectFileFault(FileOp::Read, EIO, 1);
+    EXPECT_EQ(CheckLevelFile(path, buffer, scratch).What, LevelCheck::Result::Refused);
+    ClearFileFaults();
     EXPECT_EQ(doc.GameVersion(), 2);
     struct stat st;
     ::stat(path.c_str(), &st);
