@@ -55,6 +55,15 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> playback = bank;
   for (int i = 0; i < 40; ++i) playback.push_back(static_cast<uint8_t>(i));
   Write(root / "fuzz_playback" / "bank", playback);
+  for (uint32_t rate : {22050u, 11025u}) {
+    std::vector<uint8_t> wav = WaveImage({10, 20, 30, 40, 50, 60}, rate);
+    Write(root / "fuzz_wav_import" / ("wav" + std::to_string(rate)), wav);
+    // With a chunk of another kind before the sound data.
+    const uint8_t list[] = {'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'};
+    wav.insert(wav.begin() + 36, std::begin(list), std::end(list));
+    wav[4] = static_cast<uint8_t>(wav[4] + sizeof list);
+    Write(root / "fuzz_wav_import" / ("wav-list" + std::to_string(rate)), wav);
+  }
   const std::string catalogue =
       "<game id=\"TR2\">\n  <moveables>\n    <moveable id=\"0\" name=\"Lara\" icon=\"\"/>\n  </moveables>\n";
   Write(root / "fuzz_catalogue" / "catalogue", std::vector<uint8_t>(catalogue.begin(), catalogue.end()));

@@ -70,7 +70,7 @@ void LevelDocument::OpenRecovered(const RecoveryInfo& info) {
   level_ = std::move(level);
   game_ = GameOf(info.Game);
   path_ = info.LevelPath;
-  form_ = LevelForm::Plain;
+  form_ = info.Container ? LevelForm::Container : LevelForm::Plain;
   stamp_ = info.Stamp;
   history_.Clear();
   history_.MarkUnsaved();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -83,6 +84,8 @@ std::optional<RecoveryInfo> ParseHeader(std::span<const uint8_t> bytes, const st
         info.Game = std::stoi(value);
       } else if (key == "saved") {
         info.SavedAt = std::stoll(value);
+      } else if (key == "form") {
+        info.Container = value == "container";
       } else if (key == "stamp") {
         unsigned long long dev = 0, ino = 0, size = 0;
         long long ns = 0;
@@ -112,7 +115,8 @@ std::string NewRecoveryPath(const std::string& levelPath) {
 }
 
 std::vector<uint8_t> RecoveryBytes(const TR2_Nivel& level, Game game, const std::string& levelPath,
-                                   const std::optional<FileStamp>& stamp, int64_t savedAt) {
+                                   const std::optional<FileStamp>& stamp, int64_t savedAt, bool container) {
+  const std::vector<uint8_t> body = WriteLevelBytes(level, game);
   std::string header = kMagic;
   header += "level: " + Hex(levelPath) + "\n";
   header += "game: " + std::to_string(static_cast<int>(game)) + "\n";
@@ -120,10 +124,16 @@ std::vector<uint8_t> RecoveryBytes(const TR2_Nivel& level, Game game, const std:
     header += "stamp: " + std::to_string(stamp->Device) + " " + std::to_string(stamp->Inode) + " " + std::to_string(stamp->Size) +
               " " + std::to_string(stamp->ModifiedNs) + "\n";
   }
+  if (container) header += "form: container\n";
+  // The level's bytes, then what followed its container's stream.
+  header += "level-bytes: " + std::to_string(body.size()) + "\n";
+  if (!level.ContainerTail.empty())
+    header += "container-tail: " + std::to_string(level.ContainerTail.size()) + " " + std::to_string(level.TailInStream) + "\n";
   header += "saved: " + std::to_string(savedAt) + "\n\n";
   std::vector<uint8_t> bytes(header.begin(), header.end());
-  const std::vector<uint8_t> body = WriteLevelBytes(level, game);
+  bytes.reserve(bytes.size() + body.size() + level.ContainerTail.size());
   bytes.insert(bytes.end(), body.begin(), body.end());
+  bytes.insert(bytes.end(), level.ContainerTail.begin(), level.ContainerTail.end());
   return bytes;
 }
 
@@ -139,9 +149,17 @@ std::optional<RecoveryInfo> ReadRecoveryInfo(const std::string& file) {
 std::vector<RecoveryInfo> ListRecoveries(const std::string& levelPath) {
   std::vector<RecoveryInfo> found;
   for (const std::string& file : FilesEndingWith(RecoveryFolder(), kRecoverySuffix))
-    if (auto info = ReadRecoveryInfo(file); info && (levelPath.empty() || info->LevelPath == levelPath)) found.push_back(*info);
+    if (auto info = ReadRecoveryInfo(file); info && (levelPath.empty() || info->LevelPath == levelPath)) {
+      info->Live = FileLockHeld(file + kRecoveryLockSuffix);
+      found.push_back(*info);
+    }
   std::stable_sort(found.begin(), found.end(), [](const RecoveryInfo& a, const RecoveryInfo& b) { return a.SavedAt > b.SavedAt; });
   return found;
+}
+
+void DiscardRecovery(const RecoveryInfo& info) {
+  RemoveFile(info.File);
+  RemoveFile(info.File + kRecoveryLockSuffix);
 }
 
 bool LevelChangedSince(const RecoveryInfo& info) { return StampOf(info.LevelPath) != info.Stamp; }
@@ -150,7 +168,23 @@ TR2_Nivel ReadRecoveredLevel(const RecoveryInfo& info) {
   auto bytes = std::make_shared<const Bytes>(ReadFileBytes(info.File));
   const size_t end = HeaderEnd(*bytes);
   if (end == std::string::npos) throw Exception("The recovery file " + info.File + " is damaged");
-  const std::span<const uint8_t> body = std::span<const uint8_t>(*bytes).subspan(end);
+  const std::string header(reinterpret_cast<const char*>(bytes->data()), end);
+  // The level's length and the container's tail after it (files of an
+  // earlier version hold the level alone, to their end).
+  auto number = [&](const char* key, int at) -> std::optional<long long> {
+    const size_t line = header.find(std::string("\n") + key + ": ");
+    if (line == std::string::npos) return std::nullopt;
+    long long values[2] = {0, 0};
+    if (std::sscanf(header.c_str() + line + 1 + std::strlen(key) + 2, "%lld %lld", &values[0], &values[1]) < at + 1)
+      throw Exception("The recovery file " + info.File + " is damaged");
+    return values[at];
+  };
+  const size_t rest = bytes->size() - end;
+  const long long levelBytes = number("level-bytes", 0).value_or(static_cast<long long>(rest));
+  const long long tailBytes = number("container-tail", 0).value_or(0);
+  if (levelBytes < 0 || tailBytes < 0 || static_cast<unsigned long long>(levelBytes) + static_cast<unsigned long long>(tailBytes) != rest)
+    throw Exception("The recovery file " + info.File + " is damaged: it is not as long as its header says");
+  const std::span<const uint8_t> body = std::span<const uint8_t>(*bytes).subspan(end, static_cast<size_t>(levelBytes));
   const VersionVerdict verdict = ClassifyVersion(VersionWordOf(body));
   if (!verdict.Layout || static_cast<int>(*verdict.Layout) != info.Game)
     throw Exception("The recovery file " + info.File + " is damaged: it holds no level of TR" + std::to_string(info.Game));
@@ -160,6 +194,9 @@ TR2_Nivel ReadRecoveredLevel(const RecoveryInfo& info) {
   } catch (const std::exception& e) {
     throw Exception("The recovery file " + info.File + " is damaged: " + e.what());
   }
+  const auto tail = std::span<const uint8_t>(*bytes).subspan(end + static_cast<size_t>(levelBytes));
+  level.ContainerTail.assign(tail.begin(), tail.end());
+  level.TailInStream = static_cast<int32_t>(number("container-tail", 1).value_or(0));
   return level;
 }
 
@@ -181,7 +218,27 @@ RecoveryKeeper::~RecoveryKeeper() {
   worker_.join();
 }
 
+bool RecoveryKeeper::Hold(const std::string& file) {
+  std::lock_guard lock(mutex_);
+  if (locks_.count(file)) return true;
+  try {
+    CreateFolders(file.substr(0, file.find_last_of("/\\")));
+  } catch (const std::exception&) {
+    return false;  // the write will tell why
+  }
+  std::optional<FileHandle> held = TryLockFile(file + kRecoveryLockSuffix);
+  if (!held) return false;
+  locks_.emplace(file, std::move(*held));
+  return true;
+}
+
+bool RecoveryKeeper::Holds(const std::string& file) const {
+  std::lock_guard lock(mutex_);
+  return locks_.count(file) != 0;
+}
+
 void RecoveryKeeper::Keep(const std::string& file, std::vector<uint8_t> bytes) {
+  Hold(file);
   {
     std::lock_guard lock(mutex_);
     // Only the newest content of a file still waiting is worth writing.
@@ -208,6 +265,11 @@ void RecoveryKeeper::Flush() {
   idle_.wait(lock, [&] { return tasks_.empty() && !busy_; });
 }
 
+void RecoveryKeeper::SetReporter(Reporter reporter) {
+  std::lock_guard lock(reporterMutex_);
+  reporter_ = std::move(reporter);
+}
+
 std::string RecoveryKeeper::LastError() const {
   std::lock_guard lock(mutex_);
   return lastError_;
@@ -230,14 +292,24 @@ void RecoveryKeeper::Run() {
       if (task.Bytes) {
         WriteRecoveryNow(task.File, *task.Bytes);
       } else {
+        // The file goes before its lock: no other run ever sees it unheld.
         RemoveFile(task.File);
+        std::lock_guard held(mutex_);
+        if (locks_.count(task.File)) {
+          RemoveFile(task.File + kRecoveryLockSuffix);
+          locks_.erase(task.File);
+        }
       }
     } catch (const std::exception& e) {
       error = e.what();
     }
+    if (task.Bytes) {
+      std::lock_guard told(reporterMutex_);
+      if (reporter_) reporter_(error);
+    }
     lock.lock();
     busy_ = false;
-    if (!error.empty()) lastError_ = error;
+    if (task.Bytes) lastError_ = error;
     if (tasks_.empty()) idle_.notify_all();
   }
 }

@@ -4,7 +4,8 @@
 //
 // A recovery file is a short text header naming the level it belongs to,
 // its game and the level file's stamp when the edits began, then a blank
-// line, then the whole level as a save would write it (plain). It is
+// line, then the whole level as a save would write it (plain), then what
+// followed a container's stream, which a save keeps too. It is
 // written through the same safe write as a save. Each run of the editor
 // keeps its own file for the level it has open, so a recovery kept for
 // later is never overwritten by the next run's edits.
@@ -13,6 +14,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,6 +28,9 @@
 namespace halvesk {
 
 inline constexpr const char* kRecoverySuffix = ".halvesk-recovery";
+// Beside each recovery file, the lock its run holds for as long as it lives:
+// a recovery whose lock nobody holds was left by a run that ended.
+inline constexpr const char* kRecoveryLockSuffix = ".lock";
 
 struct RecoveryInfo {
   std::string File;       // the recovery file
@@ -32,6 +38,8 @@ struct RecoveryInfo {
   int Game = 0;           // 1, 2 or 3
   std::optional<FileStamp> Stamp;  // the level file's stamp when the edits began
   int64_t SavedAt = 0;    // when the recovery was written, in seconds since 1970
+  bool Live = false;      // a running window keeps it: its edits are not abandoned
+  bool Container = false; // the level came in a ZLIB container
 };
 
 // The folder recovery files are kept in, with its trailing separator.
@@ -42,26 +50,33 @@ std::string NewRecoveryPath(const std::string& levelPath);
 
 // The header and the level's bytes of a recovery file.
 std::vector<uint8_t> RecoveryBytes(const TR2_Nivel& level, Game game, const std::string& levelPath,
-                                   const std::optional<FileStamp>& stamp, int64_t savedAt);
+                                   const std::optional<FileStamp>& stamp, int64_t savedAt, bool container = false);
 
 // Reads a recovery file's header; nothing when the file is no recovery.
 std::optional<RecoveryInfo> ReadRecoveryInfo(const std::string& file);
 
 // Every recovery kept, newest first; of one level only, when levelPath is
-// given. Files that are no recovery are left out.
+// given. Files that are no recovery are left out. Each tells whether the
+// run that keeps it is still running (Live).
 std::vector<RecoveryInfo> ListRecoveries(const std::string& levelPath = {});
+
+// Removes a recovery a run left behind, and its lock.
+void DiscardRecovery(const RecoveryInfo& info);
 
 // True when the level file is no longer as it was when the edits began
 // (another program wrote, moved or removed it).
 bool LevelChangedSince(const RecoveryInfo& info);
 
-// The level the recovery holds. Raises when the file is damaged.
+// The level the recovery holds, with what followed its container's stream.
+// Raises when the file is damaged.
 TR2_Nivel ReadRecoveredLevel(const RecoveryInfo& info);
 
 // Writes recovery files off the caller's thread, in the order asked: a
 // newer Keep of a file replaces one still waiting, and Drop removes the
 // file after whatever was asked before it. Failures are kept for
-// LastError, never raised on the caller.
+// LastError, never raised on the caller. Every file it keeps it holds the
+// lock of, from the first Keep (or Hold) until the file is dropped or the
+// keeper dies, so that another run never takes its edits for abandoned.
 class RecoveryKeeper {
 public:
   RecoveryKeeper();
@@ -70,10 +85,20 @@ public:
   RecoveryKeeper& operator=(const RecoveryKeeper&) = delete;
 
   void Keep(const std::string& file, std::vector<uint8_t> bytes);
+  // Takes the lock of file (a recovery this run adopts, or one about to be
+  // written at once); false when another run holds it.
+  bool Hold(const std::string& file);
+  // Whether this keeper holds the lock of file (until a Drop is done).
+  bool Holds(const std::string& file) const;
   void Drop(const std::string& file);
   // Waits until everything asked is done.
   void Flush();
+  // The last write's failure, empty once a write has gone through since.
   std::string LastError() const;
+  // Told after each write, on the keeper's own thread: the failure, or ""
+  // when the file was written. Set it to nothing before its owner dies.
+  using Reporter = std::function<void(const std::string& error)>;
+  void SetReporter(Reporter reporter);
 
 private:
   struct Task {
@@ -87,6 +112,9 @@ private:
   std::deque<Task> tasks_;
   bool busy_ = false, stopping_ = false;
   std::string lastError_;
+  std::map<std::string, FileHandle> locks_;
+  std::mutex reporterMutex_;
+  Reporter reporter_;
   std::thread worker_;
 };
 

@@ -166,6 +166,7 @@ Converted Convert(std::span<const uint8_t> image, const SDL_AudioSpec& device) {
   if (!Api().LoadWAV_RW(rw, 1, &wav, &pcm, &pcmBytes))
     return {{}, std::string("it is not a sound that can be decoded (") + Api().GetError() + ")"};
   std::unique_ptr<Uint8, decltype(Api().FreeWAV)> decoded(pcm, Api().FreeWAV);
+  if (pcmBytes == 0 || !pcm) return {{}, "it holds no sound"};
 
   const double sampleFrameBytes = std::max(1, SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels);
   const double length = wav.freq > 0 ? pcmBytes / sampleFrameBytes / wav.freq : 1e9;
@@ -182,7 +183,7 @@ Converted Convert(std::span<const uint8_t> image, const SDL_AudioSpec& device) {
   if (cvt.len_mult < 1 || workBytes > kMaxConversionBytes || pcmBytes > INT32_MAX)
     return {{}, "its conversion would need more than 256 MiB: its rate is damaged"};
   std::vector<uint8_t> work(static_cast<size_t>(workBytes));
-  std::memcpy(work.data(), pcm, pcmBytes);
+  if (pcmBytes > 0) std::memcpy(work.data(), pcm, pcmBytes);
   cvt.len = static_cast<int>(pcmBytes);
   cvt.buf = work.data();
   if (Api().ConvertAudio(&cvt) != 0) return {{}, std::string("its conversion failed (") + Api().GetError() + ")"};
@@ -207,7 +208,7 @@ DecodedWave DecodeWaveImage(std::span<const uint8_t> image) {
   d.Rate = mono.freq;
   d.Channels = 1;
   d.Values.resize(c.Pcm.size() / 2);
-  std::memcpy(d.Values.data(), c.Pcm.data(), d.Values.size() * 2);
+  if (!d.Values.empty()) std::memcpy(d.Values.data(), c.Pcm.data(), d.Values.size() * 2);
   return d;
 }
 

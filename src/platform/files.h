@@ -267,6 +267,15 @@ bool RemoveFile(const std::string& path);
 // The process's own ID.
 long CurrentProcessId();
 
+// An exclusive lock on a file, held for as long as the object lives (and
+// let go by the system when the process ends, however it ends): how one run
+// tells another that a file is in use. The file is made when missing.
+// Nothing when another holder has the lock, or the file cannot be made.
+// Locks of one process conflict too, when taken through two objects.
+std::optional<FileHandle> TryLockFile(const std::string& path);
+// Whether some holder has the lock on path now; false when no file is there.
+bool FileLockHeld(const std::string& path);
+
 // A path's folder, with its trailing separator ("" for a bare name), and its
 // last part, split at the system's separators only ('/' on POSIX, where a
 // backslash belongs to the name; '\\' and '/' on Windows).

@@ -622,6 +622,26 @@ bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 long CurrentProcessId() { return static_cast<long>(::getpid()); }
 
+std::optional<FileHandle> TryLockFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd < 0) return std::nullopt;
+  // flock's locks belong to the open file, so two opens conflict even
+  // within one process.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return FileHandle(fd, path);
+}
+
+bool FileLockHeld(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
 std::string ExecutableFolder() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);

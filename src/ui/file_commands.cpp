@@ -120,7 +120,10 @@ FileCommands::FileCommands(ViewContext& context, QMainWindow* window)
   RefreshRecentMenu();
 }
 
-FileCommands::~FileCommands() { program_.Doc.SetPreparer({}); }
+FileCommands::~FileCommands() {
+  program_.Recovery.SetReporter({});
+  program_.Doc.SetPreparer({});
+}
 
 void FileCommands::DocumentChanged(const DocumentChange& change) {
   const LevelDocument& doc = program_.Doc;
@@ -295,6 +298,11 @@ void FileCommands::OpenLevel(const std::string& path, const std::function<LevelD
   }
   if (LevelOpened) LevelOpened();
   RememberLevel(path);
+  if (EditedInAnotherWindow(path))
+    prompts_.Message(path +
+                         " has unsaved edits in another Halvesk window. Each window saves its own edits: the later save replaces "
+                         "the level the other saved.",
+                     kApplicationTitle, MsgIcon::Warning);
   // A damaged catalogue still leaves the moveables listed, with the names
   // it gave before the damage; its error is shown once the lists are filled.
   if (namesError_) std::rethrow_exception(std::exchange(namesError_, nullptr));

@@ -89,6 +89,8 @@ public:
 
   // The recovery of unsaved edits.
   bool OfferRecoveries(const std::string& levelPath = {});
+  // Whether another running window keeps unsaved edits of the level.
+  bool EditedInAnotherWindow(const std::string& levelPath) const;
   void EndAtOnce();
   void KeepRecoveryNow();
   bool Ending() const { return ending_; }
@@ -107,6 +109,7 @@ private:
   void CreateRecovery();
   void RecoveryView(const DocumentChange& change);
   void KeepRecovery();
+  void RecoveryWritten(const std::string& error);
   void DropRecovery();
   std::vector<uint8_t> RecoveryContent() const;
 
@@ -122,6 +125,7 @@ private:
   std::string recoveryFile_;   // this run's recovery file of the open level; empty when none is kept
   std::string recoveredFrom_;  // the recovery file being opened
   std::set<std::string> offered_;  // recoveries the user has answered this run
+  bool recoveryFailing_ = false;   // the last recovery write failed (told once in a box; retried)
   bool ending_ = false;        // a request to end the program is being answered
 };
 

@@ -39,6 +39,27 @@ void FileCommands::CreateRecovery() {
   recoveryTimer_->setSingleShot(true);
   recoveryTimer_->setInterval(kRecoveryDelayMs);
   connect(recoveryTimer_, &QTimer::timeout, this, [this] { RunGuarded([&] { KeepRecovery(); }); });
+  // Each write's outcome comes back from the keeper's thread to this one.
+  program_.Recovery.SetReporter([this](const std::string& error) {
+    QMetaObject::invokeMethod(this, [this, error] { RunGuarded([&] { RecoveryWritten(error); }); }, Qt::QueuedConnection);
+  });
+}
+
+// A recovery that cannot be written leaves the edits unprotected: the
+// status bar says so, a box says it once, and the write is tried again
+// until it goes through.
+void FileCommands::RecoveryWritten(const std::string& error) {
+  if (ending_) return;
+  if (error.empty()) {
+    if (std::exchange(recoveryFailing_, false))
+      window_->statusBar()->showMessage("The unsaved edits are kept in a recovery file again", 8000);
+    return;
+  }
+  const std::string text = "The unsaved edits cannot be kept in a recovery file (" + error +
+                           "): a crash would lose them. Save to keep them; Halvesk tries again meanwhile.";
+  window_->statusBar()->showMessage(QString::fromStdString(text));
+  if (program_.Doc.Unsaved()) recoveryTimer_->start();
+  if (!std::exchange(recoveryFailing_, true)) prompts_.Message(text, kApplicationTitle, MsgIcon::Warning);
 }
 
 void FileCommands::RecoveryView(const DocumentChange& change) {
@@ -60,7 +81,7 @@ void FileCommands::RecoveryView(const DocumentChange& change) {
 
 std::vector<uint8_t> FileCommands::RecoveryContent() const {
   const LevelDocument& doc = program_.Doc;
-  return RecoveryBytes(doc.Level(), *doc.Layout(), doc.Path(), doc.Stamp(), NowSeconds());
+  return RecoveryBytes(doc.Level(), *doc.Layout(), doc.Path(), doc.Stamp(), NowSeconds(), doc.Form() == LevelForm::Container);
 }
 
 void FileCommands::KeepRecovery() {
@@ -78,6 +99,7 @@ void FileCommands::KeepRecoveryNow() {
   if (!program_.Doc.Unsaved()) return;
   recoveryTimer_->stop();
   if (recoveryFile_.empty()) recoveryFile_ = NewRecoveryPath(program_.Doc.Path());
+  program_.Recovery.Hold(recoveryFile_);
   program_.Recovery.Flush();
   WriteRecoveryNow(recoveryFile_, RecoveryContent());
 }
@@ -114,8 +136,13 @@ void FileCommands::Closing() {
 }
 
 bool FileCommands::OfferRecoveries(const std::string& levelPath) {
+  auto takenElsewhere = [&](const RecoveryInfo& info) {
+    prompts_.Message("Another Halvesk window has opened the kept edits of " + info.LevelPath + " meanwhile.", kApplicationTitle,
+                     MsgIcon::Warning);
+  };
   for (const RecoveryInfo& info : ListRecoveries(levelPath)) {
-    if (info.File == recoveryFile_ || !offered_.insert(info.File).second) continue;
+    // Another window's recovery is live work, not abandoned: never offered.
+    if (info.Live || program_.Recovery.Holds(info.File) || !offered_.insert(info.File).second) continue;
     const QString when = QDateTime::fromSecsSinceEpoch(info.SavedAt).toString("yyyy-MM-dd HH:mm:ss");
     QString text = QString("Halvesk kept unsaved edits of %1 (written %2), from a run that ended before they were saved.")
                        .arg(QString::fromStdString(info.LevelPath), when);
@@ -147,10 +174,20 @@ bool FileCommands::OfferRecoveries(const std::string& levelPath) {
     button("Discard", Discard);
     prompts_.Run(dialog);
     if (ending_) return false;
+    // Another window may have taken it while the question was open.
+    if (choice != Later && FileLockHeld(info.File + kRecoveryLockSuffix)) {
+      takenElsewhere(info);
+      continue;
+    }
     if (choice == Discard) {
-      RemoveFile(info.File);
+      DiscardRecovery(info);
     } else if (choice == Open) {
       if (!ConfirmDiscard()) return false;
+      // This run keeps the file from now on: its lock first.
+      if (!program_.Recovery.Hold(info.File)) {
+        takenElsewhere(info);
+        continue;
+      }
       recoveredFrom_ = info.File;
       try {
         program_.Doc.OpenRecovered(info);
@@ -165,6 +202,12 @@ bool FileCommands::OfferRecoveries(const std::string& levelPath) {
       return true;
     }
   }
+  return false;
+}
+
+bool FileCommands::EditedInAnotherWindow(const std::string& levelPath) const {
+  for (const RecoveryInfo& info : ListRecoveries(levelPath))
+    if (info.Live && !program_.Recovery.Holds(info.File)) return true;
   return false;
 }
 

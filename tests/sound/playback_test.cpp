@@ -382,6 +382,15 @@ TEST(Playback, DamagedRatesAreRefusedBeforeConverting) {
   }
   EXPECT_EQ(CheckWaveImage(WaveImage(std::vector<uint8_t>(100, 128), 11025)), "");
   EXPECT_NE(CheckWaveImage(Image{'R', 'I', 'F', 'F'}), "");
+  // A sample with no sound data is told as such, at a rate that needs
+  // converting and at the device's own.
+  for (const uint32_t rate : {11025u, 22050u, 44100u}) {
+    SCOPED_TRACE(rate);
+    EXPECT_EQ(CheckWaveImage(WaveImage({}, rate)), "it holds no sound");
+    const DecodedWave d = DecodeWaveImage(WaveImage({}, rate));
+    EXPECT_TRUE(d.Values.empty());
+    EXPECT_EQ(d.Why, "it holds no sound");
+  }
 }
 
 TEST_F(DiskPlayback, RealLevelSound) {

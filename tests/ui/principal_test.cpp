@@ -963,7 +963,7 @@ TEST_F(EditorWindow, TerminationRequestKeepsUnsavedEditsForTheNextStart) {
   const std::vector<uint8_t> edited = WriteLevelBytes(program->Doc.Level(), Game::TR1);
   ASSERT_NE(edited, original);
   ::raise(SIGTERM);
-  QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 5000));
   EXPECT_TRUE(prompts.Questions.empty());
   EXPECT_EQ(ReadBytes(path), original);
   ASSERT_EQ(ListRecoveries(path).size(), 1u);
@@ -1003,7 +1003,7 @@ TEST_F(EditorWindow, RecoveryFollowsTheUnsavedEdits) {
   ChooseBusyAnimation();
   w->ListSoundAnim->setCurrentRow(0);
   w->Button3->click();
-  QTRY_COMPARE_WITH_TIMEOUT(ListRecoveries(path).size(), size_t{1}, 10000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ListRecoveries(path).size() == size_t{1}; }, 10000));
   program->Recovery.Flush();
   const RecoveryInfo kept = ListRecoveries(path)[0];
   EXPECT_EQ(WriteLevelBytes(ReadRecoveredLevel(kept), Game::TR2), WriteLevelBytes(program->Doc.Level(), Game::TR2));
@@ -1015,6 +1015,69 @@ TEST_F(EditorWindow, RecoveryFollowsTheUnsavedEdits) {
   EXPECT_TRUE(ListRecoveries(path).empty());
 }
 #endif
+
+// A recovery that cannot be written is told in the status bar and once in a
+// box, and tried again until it goes through.
+TEST_F(EditorWindow, ARecoveryThatCannotBeWrittenIsTold) {
+  const std::string path = Level("unkept.tr2", 2);
+  Open(path);
+  WriteBytes(dir.File("blocker"), {1});
+  qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(dir.File("blocker")));  // a file where the folder should be
+  ChooseBusyAnimation();
+  w->ListSoundAnim->setCurrentRow(0);
+  w->Button3->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.Boxes.size() == size_t{1}; }, 10000));
+  EXPECT_NE(prompts.Boxes[0].Text.find("cannot be kept in a recovery file"), std::string::npos) << prompts.Boxes[0].Text;
+  EXPECT_TRUE(w->statusBar()->currentMessage().contains("a crash would lose them"));
+  RemoveFile(dir.File("blocker"));  // the folder can be made now
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ListRecoveries(path).size() == size_t{1}; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->statusBar()->currentMessage().contains("kept in a recovery file again"); }, 5000));
+  EXPECT_EQ(prompts.Boxes.size(), 1u) << "told once";
+}
+
+// A second window never takes the first one's live recovery for the leftover
+// of a run that ended: it is not offered, and opening its level says that
+// another window edits it. Once the first window is gone, its recovery is.
+TEST_F(EditorWindow, ASecondWindowLeavesTheFirstOnesRecoveryAlone) {
+  const std::string path = Level("shared.tr2", 2);
+  Open(path);
+  ChooseBusyAnimation();
+  w->ListSoundAnim->setCurrentRow(0);
+  w->Button3->click();
+  program->Doc.Undo();
+  program->Doc.Redo();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ListRecoveries(path).size() == size_t{1}; }, 10000));
+  program->Recovery.Flush();
+  EXPECT_TRUE(ListRecoveries(path)[0].Live);
+
+  Program second;
+  second.DataFolder = ExecutableFolder();
+  second.SettingsFile = dir.File("second.ini");
+  ScriptedPrompts asked;
+  Windows other = StartUp(second, asked, {"halvesk"});
+  EXPECT_TRUE(asked.FormsShown.empty()) << asked.FormsShown.front();
+  asked.Files.push_back(path);
+  other.Principal->OpenTR1->trigger();
+  EXPECT_TRUE(asked.FormsShown.empty());
+  EXPECT_EQ(second.Doc.Path(), path);
+  ASSERT_EQ(asked.Boxes.size(), 1u);
+  EXPECT_NE(asked.Boxes[0].Text.find("has unsaved edits in another Halvesk window"), std::string::npos) << asked.Boxes[0].Text;
+  other = {};
+  EXPECT_EQ(ListRecoveries(path).size(), 1u) << "the first window's edits are still kept";
+
+  // The first window saves: its recovery goes, and a third window opens the
+  // level with no word of another.
+  w->Guardar_TR->trigger();
+  program->Recovery.Flush();
+  EXPECT_TRUE(ListRecoveries(path).empty());
+  Program third;
+  third.DataFolder = ExecutableFolder();
+  third.SettingsFile = dir.File("third.ini");
+  ScriptedPrompts none;
+  Windows last = StartUp(third, none, {"halvesk", QString::fromStdString(path)});
+  EXPECT_TRUE(none.Boxes.empty());
+  EXPECT_EQ(third.Doc.Path(), path);
+}
 
 // Every view follows the document: a change made through the document
 // alone (no button, no handler) shows in the command list, the timeline,
@@ -1733,7 +1796,7 @@ TEST_F(EditorExtras, PlayReturnsAtOnceAndASecondPlayOrCloseStopsIt) {
     busyWhenTimerFired = AudioBusy();
   });
   w->Button4->click();
-  QTRY_VERIFY_WITH_TIMEOUT(fired, 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fired; }, 5000));
   EXPECT_TRUE(busyWhenTimerFired) << "the timer fired while the sound was still playing";
   EXPECT_TRUE(prompts.Boxes.empty());
   w->Button4->click();  // starts again from its beginning
