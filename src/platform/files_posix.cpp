@@ -337,15 +337,24 @@ std::string IdentityNote(const struct stat& st) {
          std::to_string(static_cast<unsigned long long>(st.st_ino));
 }
 
-// Notes the backup under the level's identity: its path, then the level's.
-// Best effort: the backup beside the level is found by its name anyway.
+// A path as the process sees it, whole: a note read from another folder
+// still names the same files.
+std::string WholePath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+  return ec ? path : whole.lexically_normal().string();
+}
+
+// Notes the backup under the level's identity: its whole path, then the
+// level's. Best effort: the backup beside the level is found by its name
+// anyway.
 void NoteBackup(const struct stat& st, const std::string& backup, const std::string& path) {
   const std::string note = IdentityNote(st);
   std::error_code ec;
   std::filesystem::create_directories(FolderOf(note), ec);
   const int fd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return;
-  const std::string text = backup + "\n" + path + "\n";
+  const std::string text = WholePath(backup) + "\n" + WholePath(path) + "\n";
   (void)!::write(fd, text.data(), text.size());
   ::fsync(fd);
   ::close(fd);
@@ -587,8 +596,12 @@ std::vector<std::string> InterruptedSaveBackups(const std::string& requested) {
         return std::vector<std::string>{};
       }
     }();
-    struct stat b;
-    if (!note.empty() && ::lstat(note[0].c_str(), &b) == 0 && S_ISREG(b.st_mode)) found.push_back(note[0]);
+    // The note holds when the level it names is still this file (an inode
+    // of a removed level may be reused by another file).
+    struct stat b, level;
+    if (note.size() >= 2 && ::stat(note[1].c_str(), &level) == 0 && level.st_dev == st.st_dev && level.st_ino == st.st_ino &&
+        ::lstat(note[0].c_str(), &b) == 0 && S_ISREG(b.st_mode))
+      found.push_back(note[0]);
   }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());

@@ -288,9 +288,10 @@ private:
 // Writes 3000 bytes of 2, then 3000 of 3, over path in a child process
 // that is killed as a kill would end it at the (writes + 1)-th write; the
 // child's exit status (137 for the kill).
-int KilledWhileReplacing(const std::string& path, int writes) {
+int KilledWhileReplacing(const std::string& path, int writes, const std::string& workingFolder = {}) {
   const pid_t child = ::fork();
   if (child == 0) {
+    if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0) std::_Exit(1);
     InjectFileFault(FileOp::Write, kKillProcess, writes);
     const std::vector<uint8_t> a(3000, 2), b(3000, 3);
     std::span<const uint8_t> pieces[] = {a, b};
@@ -442,6 +443,38 @@ TEST(Files, BackupsAreWholeAndFoundThroughEveryLink) {
       EXPECT_EQ(ReadBytes(backups[0]), old);
     }
   }
+}
+
+// A save named by a path relative to its folder notes its backup by whole
+// paths: the level's other link finds it from anywhere, and an unrelated
+// backup of the same name in another folder is not taken for it. A note
+// whose level is another file now (a reused inode) is not believed.
+TEST(Files, BackupNotesNameWholePaths) {
+  TempDir dir, cache, elsewhere;
+  CacheFolderIn inCache(cache.Path());
+  const std::string level = dir.File("a.phd"), other = elsewhere.File("b.phd");
+  const std::vector<uint8_t> old(5000, 1);
+  WriteBytes(level, old);
+  ASSERT_EQ(::link(level.c_str(), other.c_str()), 0);
+  WriteBytes(elsewhere.File("a.phd.halvesk-backup"), {9, 9});  // unrelated
+  ASSERT_EQ(KilledWhileReplacing("a.phd", 1, dir.Path()), 137);
+  EXPECT_EQ(InterruptedSaveBackups(other), std::vector<std::string>{level + ".halvesk-backup"});
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // From the folder that holds the unrelated backup, through the other link.
+    if (::chdir(elsewhere.Path().c_str()) != 0) std::_Exit(1);
+    std::_Exit(InterruptedSaveBackups("b.phd") == std::vector<std::string>{level + ".halvesk-backup"} ? 0 : 2);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  // The level removed and another file in its place under the other name:
+  // the note speaks of a file that is gone.
+  RemoveFile(level);
+  RemoveFile(other);
+  WriteBytes(other, {5});
+  EXPECT_TRUE(InterruptedSaveBackups(other).empty());
 }
 
 }  // namespace
