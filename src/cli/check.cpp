@@ -4,10 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "level/level_check.h"
+#include "model/recovery.h"
 #include "platform/files.h"
 
 using json = nlohmann::ordered_json;
@@ -64,9 +66,52 @@ int Check(const std::vector<std::string>& given, bool asJson) {
   return allOk ? 0 : 1;
 }
 
+// put-back: the writes of several levels together that never finished,
+// undone (the previous content put back into each level that has the new),
+// or forgotten.
+int PutBack(const std::vector<std::string>& levels, bool forget) {
+  std::vector<InterruptedWrite> writes;
+  if (levels.empty()) {
+    writes = InterruptedWrites();
+  } else {
+    for (const std::string& level : levels)
+      for (InterruptedWrite& w : InterruptedWrites(level))
+        if (std::none_of(writes.begin(), writes.end(), [&](const InterruptedWrite& o) { return o.Journal == w.Journal; }))
+          writes.push_back(std::move(w));
+  }
+  if (writes.empty()) {
+    std::printf("no write of several files was left unfinished%s\n", levels.empty() ? "" : " with these levels");
+    return 0;
+  }
+  for (const InterruptedWrite& w : writes) {
+    std::printf("%s\n", InterruptedWriteText(w).c_str());
+    if (forget) {
+      ForgetInterruptedWrite(w);
+      std::printf("forgotten: the files stay as they are\n");
+      continue;
+    }
+    const std::vector<std::string> back = PutBackInterruptedWrite(w);
+    for (const std::string& f : back) std::printf("put back: %s\n", f.c_str());
+    if (back.empty()) std::printf("nothing to put back\n");
+  }
+  return 0;
+}
+
 }  // namespace
 
 void AddCheckCommand(CLI::App& app, Runner& run) {
+  struct PutBackOptions {
+    std::vector<std::string> Levels;
+    bool Forget = false;
+  };
+  auto p = std::make_shared<PutBackOptions>();
+  CLI::App* putBack = app.add_subcommand(
+      "put-back", "Undo a write of several levels together that did not finish (the program was ended while it wrote them): "
+                  "the levels that got their new content get their previous content back");
+  putBack->add_option("LEVEL", p->Levels, "Only the unfinished writes of these levels (default: every one)");
+  putBack->add_flag("--forget", p->Forget, "Keep the levels as they are now and forget the unfinished write");
+  putBack->callback([p, &run] { run = [p] { return PutBack(p->Levels, p->Forget); }; });
+
   struct Options {
     std::vector<std::string> Files;
     bool Json = false;

@@ -4,6 +4,7 @@
 
 #include "anim/cue_edit.h"
 #include "anim/cue_review.h"
+#include "model/recovery.h"
 #include "platform/errors.h"
 #include "level/zfile.h"
 #include "platform/files.h"
@@ -16,6 +17,11 @@ void WarnOfInterruptedSaves(const std::string& path) {
   for (const std::string& backup : InterruptedSaveBackups(path))
     std::fprintf(stderr, "halvesk-cli: warning: a save of %s did not finish; its content from before that save is kept in %s\n",
                  path.c_str(), backup.c_str());
+  for (const InterruptedWrite& write : InterruptedWrites(path))
+    std::fprintf(stderr,
+                 "halvesk-cli: warning: %s `halvesk-cli put-back %s` puts the previous content back; --forget keeps the files as "
+                 "they are\n",
+                 InterruptedWriteText(write).c_str(), path.c_str());
 }
 
 // A level read for a listing.

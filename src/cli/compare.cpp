@@ -143,7 +143,8 @@ struct CopyOptions {
 // copy-cues: the moveable's cues of FROM made those of every TO level that
 // can take them, all TO files written or none. Exit 0 when written (or
 // nothing needed writing), 1 when some level was refused (the others are
-// still written), 2 on an error (nothing written).
+// still written), 2 on an error (every level put back as it was, or the
+// error names the one that could not be and where its previous content is).
 int CopyCues(const CopyOptions& o) {
   const LevelFile from = ReadOrFail(o.From);
   const Mov_Descrip names = NamesFor(from, o.Catalogue);
@@ -209,7 +210,9 @@ void AddCompareCommand(CLI::App& app, Runner& run) {
   auto c = std::make_shared<CopyOptions>();
   CLI::App* copy = app.add_subcommand(
       "copy-cues", "Make a moveable's cues in other levels of the game those of FROM, all TO files written or none; "
-                   "exit 0 when done, 1 when some level was refused, 2 on an error (nothing written)");
+                   "exit 0 when done, 1 when some level was refused, 2 on an error (every level as it was, unless the error names one "
+                   "that could not be put back). A kill while the levels are put in place leaves a journal: the next run tells "
+                   "of it, and put-back undoes it");
   copy->add_option("FROM", c->From, "The level whose cues are copied")->required();
   copy->add_option("TO", c->To, "The levels that take them")->required();
   copy->add_option("--moveable", c->Moveable, "The moveable of FROM: its index (from 0) or its name")->required();

@@ -8,40 +8,13 @@
 #include <span>
 
 #include "level/level_layout.h"
+#include "platform/bytes.h"
 #include "platform/errors.h"
 
 namespace halvesk {
 namespace {
 
 constexpr const char* kMagic = "Halvesk recovery 1\n";
-
-// Paths go into the header as hexadecimal, so that no name (a newline in
-// it, bytes that are no UTF-8) can break a line.
-std::string Hex(const std::string& text) {
-  static const char* const kDigits = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size() * 2);
-  for (const unsigned char c : text) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
-
-std::optional<std::string> FromHex(const std::string& hex) {
-  if (hex.size() % 2) return std::nullopt;
-  std::string out;
-  for (size_t i = 0; i < hex.size(); i += 2) {
-    int v = 0;
-    for (size_t k = i; k < i + 2; ++k) {
-      const char c = hex[k];
-      v = v * 16 + (c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1000);
-    }
-    if (v < 0) return std::nullopt;
-    out += static_cast<char>(v);
-  }
-  return out;
-}
 
 std::string BaseName(const std::string& path) {
   const size_t at = path.find_last_of("/\\");
@@ -118,7 +91,7 @@ std::vector<uint8_t> RecoveryBytes(const TR2_Nivel& level, Game game, const std:
                                    const std::optional<FileStamp>& stamp, int64_t savedAt, bool container) {
   const std::vector<uint8_t> body = WriteLevelBytes(level, game);
   std::string header = kMagic;
-  header += "level: " + Hex(levelPath) + "\n";
+  header += "level: " + HexOf(levelPath) + "\n";
   header += "game: " + std::to_string(static_cast<int>(game)) + "\n";
   if (stamp) {
     header += "stamp: " + std::to_string(stamp->Device) + " " + std::to_string(stamp->Inode) + " " + std::to_string(stamp->Size) +
@@ -155,6 +128,34 @@ std::vector<RecoveryInfo> ListRecoveries(const std::string& levelPath) {
     }
   std::stable_sort(found.begin(), found.end(), [](const RecoveryInfo& a, const RecoveryInfo& b) { return a.SavedAt > b.SavedAt; });
   return found;
+}
+
+std::string InterruptedWriteText(const InterruptedWrite& write) {
+  std::vector<std::string> placed, notPlaced, changed;
+  for (const InterruptedWrite::File& f : write.Files) {
+    switch (write.StateOf(f)) {
+      case InterruptedWrite::State::Placed: placed.push_back(f.Path); break;
+      case InterruptedWrite::State::NotPlaced: notPlaced.push_back(f.Path); break;
+      case InterruptedWrite::State::ChangedSince: changed.push_back(f.Path); break;
+    }
+  }
+  auto list = [](const std::vector<std::string>& files) {
+    std::string text;
+    for (size_t i = 0; i < files.size(); ++i) text += (i == 0 ? "" : i + 1 == files.size() ? " and " : ", ") + files[i];
+    return text;
+  };
+  auto has = [](const std::vector<std::string>& files, const char* one, const char* several) {
+    return std::string(files.size() == 1 ? one : several);
+  };
+  std::string text = "A write of " + std::to_string(write.Files.size()) + " files together did not finish (the program was ended while it wrote them):";
+  std::vector<std::string> parts;
+  if (!placed.empty()) parts.push_back(list(placed) + has(placed, " has the new content", " have the new content"));
+  if (!notPlaced.empty())
+    parts.push_back(list(notPlaced) + has(notPlaced, " has its previous content", " have their previous content"));
+  if (!changed.empty())
+    parts.push_back(list(changed) + has(changed, " has been changed since", " have been changed since"));
+  for (size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? " " : "; ") + parts[i];
+  return text + ".";
 }
 
 void DiscardRecovery(const RecoveryInfo& info) {

@@ -60,6 +60,11 @@ std::optional<RecoveryInfo> ReadRecoveryInfo(const std::string& file);
 // run that keeps it is still running (Live).
 std::vector<RecoveryInfo> ListRecoveries(const std::string& levelPath = {});
 
+// What an interrupted write of several files left, as the window and the
+// tool tell it: "A write of 3 levels together did not finish: a.tr2 has its
+// new content; b.tr2 and c.tr2 have their previous content."
+std::string InterruptedWriteText(const InterruptedWrite& write);
+
 // Removes a recovery a run left behind, and its lock.
 void DiscardRecovery(const RecoveryInfo& info);
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace halvesk {
 
@@ -13,5 +15,33 @@ inline int32_t ReadI32LE(const uint8_t* p) {
 inline uint32_t ReadU32LE(const uint8_t* p) { return static_cast<uint32_t>(ReadI32LE(p)); }
 
 inline uint16_t ReadU16LE(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// Text written as hexadecimal digits and read back, so that no name (a
+// newline in it, bytes that are no UTF-8) can break a line of a note.
+inline std::string HexOf(const std::string& text) {
+  static const char* const kDigits = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (const unsigned char c : text) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+inline std::optional<std::string> FromHex(const std::string& hex) {
+  if (hex.size() % 2) return std::nullopt;
+  std::string out;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    int v = 0;
+    for (size_t k = i; k < i + 2; ++k) {
+      const char c = hex[k];
+      v = v * 16 + (c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1000);
+    }
+    if (v < 0) return std::nullopt;
+    out += static_cast<char>(v);
+  }
+  return out;
+}
 
 }  // namespace halvesk

@@ -3,12 +3,17 @@
 // reads and text lines over the system's own calls, and where the data
 // files are.
 #include <array>
+#include <optional>
+#include <algorithm>
+#include <chrono>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
 
+#include "platform/bytes.h"
 #include "platform/errors.h"
 #include "platform/file_faults.h"
 #include "platform/files.h"
@@ -74,14 +79,82 @@ void InjectFileFault(FileOp op, int code, int skip) { detail::Faults()[static_ca
 
 void ClearFileFaults() { detail::Faults() = {}; }
 
+namespace {
+
+constexpr const char* kJournalMagic = "Halvesk write 1";
+constexpr const char* kJournalSuffix = ".halvesk-journal";
+
+std::string JournalFolder() {
+  const std::string cache = UserCacheFolder();
+  return cache + "journal" + cache.substr(cache.size() - 1);
+}
+
+uint64_t Fnv(uint64_t h, std::span<const uint8_t> bytes) {
+  for (const uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+constexpr uint64_t kFnvStart = 1469598103934665603ull;
+
+uint64_t HashOf(std::span<const std::span<const uint8_t>> pieces) {
+  uint64_t h = kFnvStart;
+  for (const auto piece : pieces) h = Fnv(h, piece);
+  return h;
+}
+
+void WriteWhole(const std::string& path, std::span<const uint8_t> bytes) {
+  std::span<const uint8_t> pieces[] = {bytes};
+  ReplaceFileContents(path, pieces, Links::Replace);
+}
+
+// The journal of a write of several files: written (its previous bytes
+// first, then its list) before the first file is touched, removed once the
+// last is in place or every placed one is put back.
+class Journal {
+public:
+  Journal(std::span<const NewContents> files, std::span<const std::vector<uint8_t>> previous, std::span<const StagedContent> staged) {
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = JournalFolder();
+    CreateFolders(folder.substr(0, folder.size() - 1));
+    stem_ = folder + std::to_string(CurrentProcessId()) + "-" +
+            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count()) +
+            "-" + std::to_string(counter++);
+    std::string text = std::string(kJournalMagic) + "\n";
+    for (size_t i = 0; i < files.size(); ++i) {
+      const std::string kept = stem_ + "-" + std::to_string(i) + ".previous";
+      WriteWhole(kept, previous[i]);
+      copies_.push_back(kept);
+      text += "file: " + HexOf(WholePathOf(staged[i].Path())) + " " + HexOf(kept) + " " +
+              (staged[i].StagedPath().empty() ? std::string("-") : HexOf(WholePathOf(staged[i].StagedPath()))) + " " +
+              std::to_string(Fnv(kFnvStart, previous[i])) + " " + std::to_string(HashOf(files[i].Pieces)) + "\n";
+    }
+    WriteWhole(stem_ + kJournalSuffix, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  }
+  Journal(const Journal&) = delete;
+  Journal& operator=(const Journal&) = delete;
+  // Gone: the write finished, or was undone.
+  void Close() {
+    RemoveFile(stem_ + kJournalSuffix);
+    for (const std::string& c : copies_) RemoveFile(c);
+  }
+
+private:
+  std::string stem_;
+  std::vector<std::string> copies_;
+};
+
+}  // namespace
+
 std::vector<WriteWay> ReplaceFilesTogether(std::span<const NewContents> files, std::span<const std::vector<uint8_t>> previous) {
   if (previous.size() != files.size()) throw std::logic_error("ReplaceFilesTogether: one previous content per file");
   std::vector<StagedContent> staged;
   staged.reserve(files.size());
   std::vector<WriteWay> ways;
   size_t placed = 0;
+  std::optional<Journal> journal;
   try {
     for (const NewContents& f : files) staged.push_back(StageFileContents(f.Path, f.Pieces));
+    // One file needs no journal: its write is whole or not at all.
+    if (files.size() > 1) journal.emplace(files, previous, staged);
     for (; placed < staged.size(); ++placed) ways.push_back(staged[placed].PutInPlace());
   } catch (const EInOutError& e) {
     std::string text = e.what();
@@ -106,10 +179,84 @@ std::vector<WriteWay> ReplaceFilesTogether(std::span<const NewContents> files, s
         }
       }
     }
+    // A file that could not be put back stays in the journal, for the next
+    // run to offer again.
+    if (journal && lost.empty()) journal->Close();
     text += lost.empty() ? "; no file was changed" : lost;
     throw EInOutError(e.ErrorCode, text);
   }
+  if (journal) journal->Close();
   return ways;
+}
+
+InterruptedWrite::State InterruptedWrite::StateOf(const File& f) const {
+  try {
+    const std::vector<uint8_t> now = ReadFileBytes(f.Path);
+    const uint64_t h = Fnv(kFnvStart, now);
+    if (h == f.NewHash) return State::Placed;
+    if (h == f.OldHash) return State::NotPlaced;
+  } catch (const std::exception&) {
+    // Gone or unreadable: not what the write left.
+  }
+  return State::ChangedSince;
+}
+
+std::vector<InterruptedWrite> InterruptedWrites(const std::string& path) {
+  const std::string whole = path.empty() ? std::string() : WholePathOf(path);
+  std::vector<InterruptedWrite> found;
+  for (const std::string& journal : FilesEndingWith(JournalFolder(), kJournalSuffix)) {
+    std::vector<std::string> lines;
+    try {
+      lines = ReadTextLines(journal);
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (lines.empty() || lines[0] != kJournalMagic) continue;
+    InterruptedWrite w;
+    w.Journal = journal;
+    bool names = whole.empty();
+    for (size_t i = 1; i < lines.size(); ++i) {
+      if (lines[i].rfind("file: ", 0) != 0) continue;
+      std::vector<std::string> fields;
+      for (size_t at = 6; at <= lines[i].size();) {
+        const size_t end = std::min(lines[i].find(' ', at), lines[i].size());
+        fields.push_back(lines[i].substr(at, end - at));
+        at = end + 1;
+      }
+      if (fields.size() != 5) continue;
+      const auto p = FromHex(fields[0]), kept = FromHex(fields[1]);
+      const auto staged = fields[2] == "-" ? std::optional<std::string>("") : FromHex(fields[2]);
+      char* end = nullptr;
+      const unsigned long long oldHash = std::strtoull(fields[3].c_str(), &end, 10);
+      const unsigned long long newHash = std::strtoull(fields[4].c_str(), &end, 10);
+      if (!p || !kept || !staged) continue;
+      w.Files.push_back({*p, *kept, *staged, oldHash, newHash});
+      names = names || *p == whole;
+    }
+    if (names && !w.Files.empty()) found.push_back(std::move(w));
+  }
+  return found;
+}
+
+void ForgetInterruptedWrite(const InterruptedWrite& write) {
+  for (const InterruptedWrite::File& f : write.Files) {
+    RemoveFile(f.Previous);
+    if (!f.Staged.empty()) RemoveFile(f.Staged);
+  }
+  RemoveFile(write.Journal);
+}
+
+std::vector<std::string> PutBackInterruptedWrite(const InterruptedWrite& write) {
+  std::vector<std::string> putBack;
+  for (const InterruptedWrite::File& f : write.Files) {
+    if (write.StateOf(f) != InterruptedWrite::State::Placed) continue;
+    const std::vector<uint8_t> previous = ReadFileBytes(f.Previous);
+    std::span<const uint8_t> pieces[] = {previous};
+    ReplaceFileContents(f.Path, pieces);
+    putBack.push_back(f.Path);
+  }
+  ForgetInterruptedWrite(write);
+  return putBack;
 }
 
 StagedContent& StagedContent::operator=(StagedContent&& other) noexcept {

@@ -181,6 +181,8 @@ public:
 
   // The file that is meant (a symbolic link's target).
   const std::string& Path() const { return path_; }
+  // Where the new content waits (empty for a file written in place).
+  const std::string& StagedPath() const { return temp_; }
   WriteWay Way() const { return way_; }
   // Puts the new content in place as ReplaceFileContents does; on a
   // failure the file keeps its old content and the error names it. Once
@@ -212,8 +214,37 @@ struct NewContents {
   std::string Path;
   std::vector<std::span<const uint8_t>> Pieces;
 };
+//
+// Until every file is in place, a journal in the user's cache folder lists
+// the files with their previous bytes (flushed before the first file is
+// touched): a process killed between two files leaves it, and the next run
+// finds it (InterruptedWrites) and can put the previous bytes back.
 std::vector<WriteWay> ReplaceFilesTogether(std::span<const NewContents> files,
                                            std::span<const std::vector<uint8_t>> previous);
+
+// A write of several files together that never finished.
+struct InterruptedWrite {
+  std::string Journal;
+  struct File {
+    std::string Path;      // whole
+    std::string Previous;  // its bytes from before the write
+    std::string Staged;    // the new content not yet in place, when it is still there
+    uint64_t OldHash = 0, NewHash = 0;
+  };
+  std::vector<File> Files;
+  // Whose current bytes are the new ones (put in place), the previous ones
+  // (never reached), or neither (changed by something else since).
+  enum class State { Placed, NotPlaced, ChangedSince };
+  State StateOf(const File& f) const;
+};
+// The interrupted writes, oldest first; only those naming path (any name
+// of it that makes the same whole path), when given.
+std::vector<InterruptedWrite> InterruptedWrites(const std::string& path = {});
+// Puts the previous bytes back into each file that holds the write's new
+// ones, leaves the others, then forgets the write. Returns the files put back.
+std::vector<std::string> PutBackInterruptedWrite(const InterruptedWrite& write);
+// Forgets the write, leaving every file as it is now.
+void ForgetInterruptedWrite(const InterruptedWrite& write);
 
 // The ending of an in-place write's backup: LEVEL.halvesk-backup (then -2,
 // -3... while an older one is still there).
@@ -266,6 +297,10 @@ bool RemoveFile(const std::string& path);
 
 // The process's own ID.
 long CurrentProcessId();
+
+// path made whole (absolute, its "." and ".." parts resolved as names), as
+// this process sees it; as it is when that cannot be told.
+std::string WholePathOf(const std::string& path);
 
 // An exclusive lock on a file, held for as long as the object lives (and
 // let go by the system when the process ends, however it ends): how one run

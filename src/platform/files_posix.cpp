@@ -635,6 +635,8 @@ bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 long CurrentProcessId() { return static_cast<long>(::getpid()); }
 
+std::string WholePathOf(const std::string& path) { return WholePath(path); }
+
 std::optional<FileHandle> TryLockFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) return std::nullopt;

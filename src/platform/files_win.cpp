@@ -374,6 +374,14 @@ bool RemoveFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()
 
 long CurrentProcessId() { return static_cast<long>(GetCurrentProcessId()); }
 
+std::string WholePathOf(const std::string& path) {
+  std::wstring buf(32768, L'\0');
+  const DWORD n = GetFullPathNameW(Wide(path).c_str(), static_cast<DWORD>(buf.size()), buf.data(), nullptr);
+  if (n == 0 || n >= buf.size()) return path;
+  buf.resize(n);
+  return Narrow(buf);
+}
+
 std::optional<FileHandle> TryLockFile(const std::string& path) {
   HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

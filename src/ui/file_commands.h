@@ -88,7 +88,9 @@ public:
   void RememberSettings();
 
   // The recovery of unsaved edits.
+  // Offers first what a write of several levels cut short left (OfferPutBack).
   bool OfferRecoveries(const std::string& levelPath = {});
+  void OfferPutBack(const std::string& levelPath = {});
   // Whether another running window keeps unsaved edits of the level.
   bool EditedInAnotherWindow(const std::string& levelPath) const;
   void EndAtOnce();

@@ -135,7 +135,29 @@ void FileCommands::Closing() {
   DropRecovery();
 }
 
+// A write of several levels together that a kill cut short: the previous
+// content is offered back, once a run.
+void FileCommands::OfferPutBack(const std::string& levelPath) {
+  for (const InterruptedWrite& write : InterruptedWrites(levelPath)) {
+    if (!offered_.insert(write.Journal).second) continue;
+    const std::string text = InterruptedWriteText(write) +
+                             "\n\nPut the previous content back into the levels that have the new? Yes puts it back, No keeps "
+                             "the levels as they are now, Cancel asks again at the next start.";
+    switch (prompts_.Ask(text, kApplicationTitle)) {
+      case Answer::Yes: {
+        const std::vector<std::string> back = PutBackInterruptedWrite(write);
+        window_->statusBar()->showMessage(QString("Previous content put back into %1 level%2").arg(back.size()).arg(back.size() == 1 ? "" : "s"),
+                                          8000);
+        break;
+      }
+      case Answer::No: ForgetInterruptedWrite(write); break;
+      case Answer::Cancel: break;
+    }
+  }
+}
+
 bool FileCommands::OfferRecoveries(const std::string& levelPath) {
+  OfferPutBack(levelPath);
   auto takenElsewhere = [&](const RecoveryInfo& info) {
     prompts_.Message("Another Halvesk window has opened the kept edits of " + info.LevelPath + " meanwhile.", kApplicationTitle,
                      MsgIcon::Warning);

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "level/zfile.h"
+#include "platform/files.h"
 #include "support/cue_level.h"
 #include "support/level_fixture.h"
 #include "support/temp_dir.h"
@@ -727,6 +728,44 @@ TEST_F(Cli, OutNeverReplacesWhatTheCommandReads) {
   ::stat(b.c_str(), &is);
   EXPECT_EQ(is.st_ino, was.st_ino);
   EXPECT_EQ(ReadBytes(b), bBytes);
+}
+
+// A write of several levels together that a kill cut short is told by
+// the next command that reads one of them, and put-back puts the previous
+// content back (or --forget leaves the levels as they are).
+TEST_F(Cli, PutBackUndoesAWriteOfSeveralLevelsCutShort) {
+  if (const char* runner = std::getenv("HALVESK_CLI_RUNNER"); runner && *runner) GTEST_SKIP() << "the kill is this system's";
+  ::setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+  const std::vector<std::string> paths = {dir.File("a.tr2"), dir.File("b.tr2")};
+  const std::vector<uint8_t> before = CueLevelBytes(2), after = CueLevelBytes(2, 8);
+  for (const bool forget : {false, true}) {
+    SCOPED_TRACE(forget);
+    for (const std::string& p : paths) WriteBytes(p, before);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      halvesk::InjectFileFault(halvesk::FileOp::Rename, halvesk::kKillProcess, 4);  // 2 copies, the journal, a.tr2
+      std::vector<halvesk::NewContents> files;
+      for (const std::string& p : paths) files.push_back({p, {std::span<const uint8_t>(after)}});
+      const std::vector<std::vector<uint8_t>> previous = {before, before};
+      halvesk::ReplaceFilesTogether(files, previous);
+      std::_Exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(ReadBytes(paths[0]), after);
+    const Outcome checked = Run({"check", paths[1]});
+    EXPECT_NE(checked.Err.find("A write of 2 files together did not finish"), std::string::npos) << checked.Err;
+    EXPECT_NE(checked.Err.find(paths[0] + " has the new content; " + paths[1] + " has its previous content"), std::string::npos)
+        << checked.Err;
+    std::vector<std::string> args = {"put-back", paths[1]};
+    if (forget) args.push_back("--forget");
+    const Outcome put = Run(args);
+    EXPECT_EQ(put.Status, 0) << put.Err;
+    EXPECT_EQ(ReadBytes(paths[0]), forget ? after : before);
+    EXPECT_EQ(Run({"check", paths[0]}).Err, "");
+    EXPECT_NE(Run({"put-back"}).Out.find("no write of several files was left unfinished"), std::string::npos);
+  }
+  ::unsetenv("XDG_CACHE_HOME");
 }
 
 // check and lint of a folder walk its level files (any case of .phd, .tr2,

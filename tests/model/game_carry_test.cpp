@@ -27,6 +27,12 @@ namespace {
 // Three levels of a game and a fourth level carried from, in a folder.
 struct GameFolder {
   TempDir dir;
+  // The journal of a write of several levels goes to the test's own cache.
+  TempDir cacheDir;
+  struct Cache {
+    explicit Cache(const std::string& folder) { ::setenv("XDG_CACHE_HOME", folder.c_str(), 1); }
+    ~Cache() { ::unsetenv("XDG_CACHE_HOME"); }
+  } cache{cacheDir.Path()};
   std::vector<uint8_t> bytes = CueLevelBytes(2);
   TR2_Nivel from = CueLevel(2);
   std::vector<std::string> paths;
@@ -64,7 +70,13 @@ TEST(CueCarry, WritesEveryLevelOrNone) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.op)) + " fails at file " + std::to_string(c.file));
     GameFolder game;
     std::vector<CarryTarget> targets = game.Targets();
-    const int skip = static_cast<int>(c.op == FileOp::Write ? c.file * writes : c.file);
+    // The levels are all staged first; then the journal (the previous bytes
+    // of each, then its list) is written and put in place, and then the
+    // levels are, one rename each.
+    const int journalRenames = 3 + 1;
+    const int skip = static_cast<int>(c.op == FileOp::Write    ? c.file * writes
+                                      : c.op == FileOp::Rename ? journalRenames + c.file
+                                                               : c.file);
     InjectFileFault(c.op, c.err, skip);
     try {
       WriteCarry(game.from, targets, false, false);
@@ -83,8 +95,8 @@ TEST(CueCarry, WritesEveryLevelOrNone) {
 TEST(CueCarry, APutBackThatFailsKeepsThePreviousBytesBeside) {
   GameFolder game;
   std::vector<CarryTarget> targets = game.Targets();
-  InjectFileFault(FileOp::Rename, EACCES, 2);  // c.tr2 is not put in place
-  InjectFileFault(FileOp::Create, ENOSPC, 3);  // nor is b.tr2 put back
+  InjectFileFault(FileOp::Rename, EACCES, 4 + 2);  // after the journal's 4, c.tr2 is not put in place
+  InjectFileFault(FileOp::Create, ENOSPC, 3 + 4);  // after 3 levels staged and the journal's 4, b.tr2 is not put back
   try {
     WriteCarry(game.from, targets, false, false);
     ADD_FAILURE() << "written";

@@ -477,4 +477,70 @@ TEST(Files, BackupNotesNameWholePaths) {
   EXPECT_TRUE(InterruptedSaveBackups(other).empty());
 }
 
+// Several files written together, the process killed between two of them
+// being put in place: a journal names the files with their previous bytes,
+// the next run finds it through any of them, tells which got the new bytes,
+// and puts the previous ones back (or forgets the write), leaving nothing
+// behind. A write that finishes, or fails and is undone, leaves no journal.
+TEST(Files, AWriteOfSeveralFilesKilledMidwayCanBePutBack) {
+  TempDir dir, cache;
+  CacheFolderIn inCache(cache.Path());
+  const std::vector<std::string> paths = {dir.File("a.tr2"), dir.File("b.tr2"), dir.File("c.tr2")};
+  std::vector<std::vector<uint8_t>> previous;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    previous.push_back(std::vector<uint8_t>(4000 + i, static_cast<uint8_t>(i + 1)));
+    WriteBytes(paths[i], previous[i]);
+  }
+  const std::vector<uint8_t> fresh(3000, 9);
+  auto write = [&] {
+    std::vector<NewContents> files;
+    for (const std::string& p : paths) files.push_back({p, {std::span<const uint8_t>(fresh)}});
+    ReplaceFilesTogether(files, previous);
+  };
+  for (const bool putBack : {true, false}) {
+    SCOPED_TRACE(putBack);
+    for (size_t i = 0; i < paths.size(); ++i) WriteBytes(paths[i], previous[i]);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      // The previous bytes (3) and the journal are written, the first file
+      // put in place; the second file's rename is where the process dies.
+      InjectFileFault(FileOp::Rename, kKillProcess, 5);
+      write();
+      std::_Exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 137);  // as a kill ends it
+    EXPECT_EQ(ReadBytes(paths[0]), fresh);
+    EXPECT_EQ(ReadBytes(paths[1]), previous[1]);
+    const std::vector<InterruptedWrite> left = InterruptedWrites(paths[2]);
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(left[0].Files.size(), 3u);
+    EXPECT_EQ(left[0].StateOf(left[0].Files[0]), InterruptedWrite::State::Placed);
+    EXPECT_EQ(left[0].StateOf(left[0].Files[1]), InterruptedWrite::State::NotPlaced);
+    EXPECT_EQ(InterruptedWrites(dir.File("other.tr2")).size(), 0u);
+    if (putBack) {
+      EXPECT_EQ(PutBackInterruptedWrite(left[0]), std::vector<std::string>{paths[0]});
+      for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(ReadBytes(paths[i]), previous[i]);
+    } else {
+      ForgetInterruptedWrite(left[0]);
+      EXPECT_EQ(ReadBytes(paths[0]), fresh);
+    }
+    EXPECT_TRUE(InterruptedWrites().empty());
+    // No temporary, no copy of the previous bytes is left.
+    EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"a.tr2", "b.tr2", "c.tr2"}));
+    EXPECT_TRUE(ListFolder(cache.Path() + "/halvesk/journal").empty());
+  }
+
+  write();
+  EXPECT_TRUE(InterruptedWrites().empty());
+  for (const std::string& p : paths) EXPECT_EQ(ReadBytes(p), fresh);
+  for (size_t i = 0; i < paths.size(); ++i) WriteBytes(paths[i], previous[i]);
+  InjectFileFault(FileOp::Rename, EIO, 5);
+  EXPECT_THROW(write(), EInOutError);
+  ClearFileFaults();
+  EXPECT_TRUE(InterruptedWrites().empty());
+  for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(ReadBytes(paths[i]), previous[i]);
+}
+
 }  // namespace

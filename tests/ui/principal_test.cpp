@@ -1,6 +1,10 @@
 #include "ui/principal.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <QAction>
 #include <QApplication>
@@ -1034,6 +1038,34 @@ TEST_F(EditorWindow, ARecoveryThatCannotBeWrittenIsTold) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->statusBar()->currentMessage().contains("kept in a recovery file again"); }, 5000));
   EXPECT_EQ(prompts.Boxes.size(), 1u) << "told once";
 }
+
+#ifndef _WIN32
+// A write of several levels that a kill cut short is offered back at the
+// next start; Yes puts the previous content back.
+TEST_F(EditorWindow, AWriteOfSeveralLevelsCutShortIsOfferedBack) {
+  const std::string a = Level("a.tr2", 2), b = Level("b.tr2", 2);
+  const std::vector<uint8_t> before = ReadBytes(a), after = CueLevelBytes(2, 8);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    InjectFileFault(FileOp::Rename, kKillProcess, 4);  // 2 copies, the journal, a.tr2
+    std::vector<NewContents> files = {{a, {std::span<const uint8_t>(after)}}, {b, {std::span<const uint8_t>(after)}}};
+    const std::vector<std::vector<uint8_t>> previous = {before, before};
+    ReplaceFilesTogether(files, previous);
+    std::_Exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_EQ(ReadBytes(a), after);
+  prompts.Answers.push_back(Answer::Yes);
+  Start({"halvesk"});
+  ASSERT_EQ(prompts.Questions.size(), 1u);
+  EXPECT_NE(prompts.Questions[0].find(a + " has the new content; " + b + " has its previous content"), std::string::npos)
+      << prompts.Questions[0];
+  EXPECT_EQ(ReadBytes(a), before);
+  EXPECT_TRUE(InterruptedWrites().empty());
+  EXPECT_EQ(w->statusBar()->currentMessage().toStdString(), "Previous content put back into 1 level");
+}
+#endif
 
 // A second window never takes the first one's live recovery for the leftover
 // of a run that ended: it is not offered, and opening its level says that
