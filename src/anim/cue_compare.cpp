@@ -1,5 +1,7 @@
 #include "anim/cue_compare.h"
 
+#include <algorithm>
+
 #include "anim/sound_commands.h"
 #include "platform/errors.h"
 
@@ -63,47 +65,99 @@ AnimationBlock ReadBlock(const TR2_Nivel& level, uint32_t moveable, int32_t anim
   return block;
 }
 
-// The cues of both, paired: the longest common run of equal cues, and
-// between two paired cues what is left of each, side by side.
-std::vector<CueDifference> Pair(const std::vector<CueRow>& a, const std::vector<CueRow>& b) {
-  const size_t n = a.size(), m = b.size();
-  std::vector<std::vector<int>> run(n + 1, std::vector<int>(m + 1, 0));
-  for (size_t i = n; i-- > 0;)
-    for (size_t j = m; j-- > 0;)
-      run[i][j] = SameCue(a[i], b[j]) ? run[i + 1][j + 1] + 1 : std::max(run[i + 1][j], run[i][j + 1]);
-  std::vector<CueDifference> out;
-  std::vector<CueRow> onlyA, onlyB;
-  auto flush = [&] {
-    const size_t both = std::min(onlyA.size(), onlyB.size());
+// The pairing walks the table of the longest common runs of the blocks'
+// tails (run[i][j]: of a[i..] and b[j..]) from the top left: an equal pair
+// is taken, else the side whose skip keeps the longer run goes on (a's on a
+// tie). The table is never held whole: a band of rows that fits kBandCells
+// is, and a taller one is split at its middle row, which is worked out
+// from the row below the band, so that memory grows with the blocks' length
+// and the depth of the split, not with their product.
+class CuePairing {
+public:
+  CuePairing(const std::vector<CueRow>& a, const std::vector<CueRow>& b) : a_(a), b_(b) {}
+
+  std::vector<CueDifference> Run() {
+    const size_t n = a_.size(), m = b_.size();
+    const std::vector<int> last(m + 1, 0);
+    const size_t j = n ? Walk(0, n, 0, last) : 0;
+    for (size_t k = j; k < m; ++k) onlyB_.push_back(b_[k]);
+    Flush();
+    return std::move(out_);
+  }
+
+private:
+  static constexpr size_t kBandCells = size_t{1} << 20;
+
+  // Row i of the table from row i + 1 (below), from column j on.
+  void RowAbove(size_t i, const std::vector<int>& below, std::vector<int>& row, size_t j) const {
+    const size_t m = b_.size();
+    row.assign(m + 1, 0);
+    for (size_t k = m; k-- > j;) row[k] = SameCue(a_[i], b_[k]) ? below[k + 1] + 1 : std::max(below[k], row[k + 1]);
+  }
+
+  // One step of the walk in row i from column j, with the row and the one
+  // below: the column it leaves the row at.
+  size_t Step(size_t i, size_t j, const std::vector<int>& row, const std::vector<int>& below) {
+    const size_t m = b_.size();
+    for (;;) {
+      if (j < m && SameCue(a_[i], b_[j])) {
+        Flush();
+        return j + 1;
+      }
+      if (j >= m || below[j] >= row[j + 1]) {
+        onlyA_.push_back(a_[i]);
+        return j;
+      }
+      onlyB_.push_back(b_[j++]);
+    }
+  }
+
+  // Walks rows [top, bottom) from column j, given the row below them; the
+  // column the walk leaves them at.
+  size_t Walk(size_t top, size_t bottom, size_t j, const std::vector<int>& below) {
+    const size_t m = b_.size(), height = bottom - top;
+    if (height * (m + 1) <= kBandCells || height == 1) {
+      std::vector<std::vector<int>> band(height);
+      for (size_t r = height; r-- > 0;) RowAbove(top + r, r + 1 < height ? band[r + 1] : below, band[r], j);
+      for (size_t r = 0; r < height; ++r) j = Step(top + r, j, band[r], r + 1 < height ? band[r + 1] : below);
+      return j;
+    }
+    const size_t middle = top + height / 2;
+    std::vector<int> row = below, above;
+    for (size_t i = bottom; i-- > middle;) {
+      RowAbove(i, row, above, j);
+      row.swap(above);
+    }
+    j = Walk(top, middle, j, row);
+    return Walk(middle, bottom, j, below);
+  }
+
+  // Between two paired cues: what is left of each, side by side.
+  void Flush() {
+    const size_t both = std::min(onlyA_.size(), onlyB_.size());
     for (size_t k = 0; k < both; ++k) {
-      const CueRow& x = onlyA[k];
-      const CueRow& y = onlyB[k];
+      const CueRow& x = onlyA_[k];
+      const CueRow& y = onlyB_[k];
       const CueMismatch change = x.Sound != y.Sound ? CueMismatch::OtherSound
                                : x.Frame != y.Frame ? CueMismatch::OtherFrame
                                                     : CueMismatch::OtherCondition;
-      out.push_back({change, x, y});
+      out_.push_back({change, x, y});
     }
-    for (size_t k = both; k < onlyA.size(); ++k) out.push_back({CueMismatch::Missing, onlyA[k], std::nullopt});
-    for (size_t k = both; k < onlyB.size(); ++k) out.push_back({CueMismatch::Added, std::nullopt, onlyB[k]});
-    onlyA.clear();
-    onlyB.clear();
-  };
-  size_t i = 0, j = 0;
-  while (i < n || j < m) {
-    if (i < n && j < m && SameCue(a[i], b[j])) {
-      flush();
-      ++i, ++j;
-    } else if (j >= m || (i < n && run[i + 1][j] >= run[i][j + 1])) {
-      onlyA.push_back(a[i++]);
-    } else {
-      onlyB.push_back(b[j++]);
-    }
+    for (size_t k = both; k < onlyA_.size(); ++k) out_.push_back({CueMismatch::Missing, onlyA_[k], std::nullopt});
+    for (size_t k = both; k < onlyB_.size(); ++k) out_.push_back({CueMismatch::Added, std::nullopt, onlyB_[k]});
+    onlyA_.clear();
+    onlyB_.clear();
   }
-  flush();
-  return out;
-}
+
+  const std::vector<CueRow>& a_;
+  const std::vector<CueRow>& b_;
+  std::vector<CueDifference> out_;
+  std::vector<CueRow> onlyA_, onlyB_;
+};
 
 }  // namespace
+
+std::vector<CueDifference> PairCues(const std::vector<CueRow>& a, const std::vector<CueRow>& b) { return CuePairing(a, b).Run(); }
 
 AnimationComparison CompareAnimation(const TR2_Nivel& here, uint32_t moveable, int32_t animation, const TR2_Nivel& there) {
   AnimationComparison c;
@@ -122,7 +176,7 @@ AnimationComparison CompareAnimation(const TR2_Nivel& here, uint32_t moveable, i
     return c;
   }
   const AnimationBlock a = ReadBlock(here, moveable, animation), b = ReadBlock(there, *c.OtherMoveable, animation);
-  c.Differences = Pair(a.Cues, b.Cues);
+  c.Differences = PairCues(a.Cues, b.Cues);
   if (a.Damaged || b.Damaged)
     c.Standing = AnimationStanding::Damaged;
   else if (c.AnimationsHere != c.AnimationsThere)

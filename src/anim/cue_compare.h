@@ -60,6 +60,11 @@ std::optional<uint32_t> MoveableOfObject(const TR2_Nivel& level, uint32_t object
 // in order: the longest run of equal cues stays paired, and between them a
 // cue of each level at the same place differs in sound, frame or condition;
 // what is left over is missing or added.
+// Two blocks' cues paired: the longest common run of equal cues, and
+// between two paired cues what is left of each, side by side. Memory grows
+// with the blocks' length, not with their product.
+std::vector<CueDifference> PairCues(const std::vector<CueRow>& a, const std::vector<CueRow>& b);
+
 AnimationComparison CompareAnimation(const TR2_Nivel& here, uint32_t moveable, int32_t animation, const TR2_Nivel& there);
 
 }  // namespace halvesk

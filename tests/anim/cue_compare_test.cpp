@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include <functional>
 
 #include "anim/cue_edit.h"
@@ -95,6 +98,80 @@ TEST(CueCompare, DifferencesCarryBothCues) {
   EXPECT_THROW(CompareAnimation(here, 1, 9, there), Exception);
   EXPECT_EQ(MoveableOfObject(here, 2), std::optional<uint32_t>(3));
   EXPECT_EQ(MoveableOfObject(here, 12345), std::nullopt);
+}
+
+// The pairing as the whole table of common runs gives it, kept here as the
+// measure: the pairing that holds no table must give the very same rows.
+std::vector<CueDifference> PairedByTheWholeTable(const std::vector<CueRow>& a, const std::vector<CueRow>& b) {
+  auto same = [](const CueRow& x, const CueRow& y) { return x.Frame == y.Frame && x.Sound == y.Sound && x.Where == y.Where; };
+  const size_t n = a.size(), m = b.size();
+  std::vector<std::vector<int>> run(n + 1, std::vector<int>(m + 1, 0));
+  for (size_t i = n; i-- > 0;)
+    for (size_t j = m; j-- > 0;) run[i][j] = same(a[i], b[j]) ? run[i + 1][j + 1] + 1 : std::max(run[i + 1][j], run[i][j + 1]);
+  std::vector<CueDifference> out;
+  std::vector<CueRow> onlyA, onlyB;
+  auto flush = [&] {
+    const size_t both = std::min(onlyA.size(), onlyB.size());
+    for (size_t k = 0; k < both; ++k) {
+      const CueMismatch change = onlyA[k].Sound != onlyB[k].Sound   ? CueMismatch::OtherSound
+                               : onlyA[k].Frame != onlyB[k].Frame ? CueMismatch::OtherFrame
+                                                                  : CueMismatch::OtherCondition;
+      out.push_back({change, onlyA[k], onlyB[k]});
+    }
+    for (size_t k = both; k < onlyA.size(); ++k) out.push_back({CueMismatch::Missing, onlyA[k], std::nullopt});
+    for (size_t k = both; k < onlyB.size(); ++k) out.push_back({CueMismatch::Added, std::nullopt, onlyB[k]});
+    onlyA.clear();
+    onlyB.clear();
+  };
+  size_t i = 0, j = 0;
+  while (i < n || j < m) {
+    if (i < n && j < m && same(a[i], b[j])) {
+      flush();
+      ++i, ++j;
+    } else if (j >= m || (i < n && run[i + 1][j] >= run[i][j + 1])) {
+      onlyA.push_back(a[i++]);
+    } else {
+      onlyB.push_back(b[j++]);
+    }
+  }
+  flush();
+  return out;
+}
+
+// Random blocks of a few kinds of cue, short and long (long enough that
+// the pairing splits its rows several times): the same rows as the whole
+// table gives, and a long block pairs without holding its table.
+TEST(CueCompare, PairingHoldsNoTableAndGivesTheSameRows) {
+  std::mt19937 random(1234);
+  auto block = [&](size_t size, int kinds) {
+    std::vector<CueRow> cues;
+    for (size_t k = 0; k < size; ++k) {
+      CueRow r;
+      r.Frame = static_cast<int>(random() % kinds);
+      r.Sound = static_cast<int16_t>(random() % 2);
+      r.Where = Condition::Both;
+      r.Position = static_cast<int32_t>(k);
+      cues.push_back(r);
+    }
+    return cues;
+  };
+  const std::pair<size_t, size_t> sizes[] = {{0, 0}, {0, 5}, {5, 0}, {1, 1}, {7, 9}, {40, 33}, {300, 280}, {1500, 1400}, {2100, 40}};
+  for (const auto& [n, m] : sizes) {
+    for (const int kinds : {1, 3, 8}) {
+      SCOPED_TRACE(std::to_string(n) + "x" + std::to_string(m) + " of " + std::to_string(kinds));
+      const std::vector<CueRow> a = block(n, kinds), b = block(m, kinds);
+      EXPECT_EQ(PairCues(a, b), PairedByTheWholeTable(a, b));
+    }
+  }
+  // 20,000 cues a side: the whole table would take 1.6 GB.
+  const std::vector<CueRow> a = block(20000, 4);
+  std::vector<CueRow> b = a;
+  b.erase(b.begin() + 100);
+  b[15000].Sound = 7;
+  const std::vector<CueDifference> paired = PairCues(a, b);
+  ASSERT_EQ(paired.size(), 2u);
+  EXPECT_EQ(paired[0].Change, CueMismatch::Missing);
+  EXPECT_EQ(paired[1].Change, CueMismatch::OtherSound);
 }
 
 }  // namespace

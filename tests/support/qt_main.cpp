@@ -5,7 +5,9 @@
 #include "ui/application.h"
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Offscreen, with the screen a run asks for when it names one
+  // ("offscreen:configfile=...").
+  if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
   halvesk::HalveskApplication app(argc, argv);
   return RUN_ALL_TESTS();

@@ -104,9 +104,15 @@ std::vector<std::vector<std::string>> Rows(const QTreeWidget* table) {
 class EditorWindow : public ::testing::Test {
 protected:
   void SetUp() override {
-    // Recovery files and backups go to the test's own cache folder.
-    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(dir.File("cache")));
+    // Recovery files, journals and backups go to the test's own cache folder.
+    CacheIn(dir.File("cache"));
     Start({"halvesk"});
+  }
+
+  // Where the user's cache folder is, on either system.
+  static void CacheIn(const std::string& folder) {
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(folder));
+    qputenv("LOCALAPPDATA", QByteArray::fromStdString(folder));
   }
 
   void Start(QStringList arguments, const std::string& dataFolder = ExecutableFolder()) {
@@ -861,7 +867,7 @@ TEST_F(EditorWindow, OnlyABankIsTakenAsTheBank) {
 // fails, says so, and keeps the edit and the file as they were.
 TEST_F(EditorWindow, SaveInAFolderThatTakesNoFileTellsOnce) {
   TempDir cache;
-  qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.Path()));
+  CacheIn(cache.Path());
   const std::string path = Level("locked.tr2", 2);
   Open(path);
   ChooseBusyAnimation();
@@ -892,7 +898,7 @@ TEST_F(EditorWindow, SaveInAFolderThatTakesNoFileTellsOnce) {
   EXPECT_EQ(ListCues(saved, 1, 3).size(), 2u);
   EXPECT_NE(ReadBytes(path), before);
 #endif
-  qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(dir.File("cache")));
+  CacheIn(dir.File("cache"));
 }
 
 // The window opens a level to write it back: on Windows a read-only level
@@ -1026,7 +1032,7 @@ TEST_F(EditorWindow, ARecoveryThatCannotBeWrittenIsTold) {
   const std::string path = Level("unkept.tr2", 2);
   Open(path);
   WriteBytes(dir.File("blocker"), {1});
-  qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(dir.File("blocker")));  // a file where the folder should be
+  CacheIn(dir.File("blocker"));  // a file where the folder should be
   ChooseBusyAnimation();
   w->ListSoundAnim->setCurrentRow(0);
   w->Button3->click();
@@ -1071,6 +1077,12 @@ TEST_F(EditorWindow, AWriteOfSeveralLevelsCutShortIsOfferedBack) {
 // of a run that ended: it is not offered, and opening its level says that
 // another window edits it. Once the first window is gone, its recovery is.
 TEST_F(EditorWindow, ASecondWindowLeavesTheFirstOnesRecoveryAlone) {
+  {
+    // Two windows of one process stand for two runs here: their locks must
+    // conflict as two processes' do (wine's do not within one process).
+    std::optional<FileHandle> one = TryLockFile(dir.File("probe.lock")), two = TryLockFile(dir.File("probe.lock"));
+    if (one && two) GTEST_SKIP() << "this system's file locks do not tell two holders in one process apart";
+  }
   const std::string path = Level("shared.tr2", 2);
   Open(path);
   ChooseBusyAnimation();
