@@ -48,9 +48,10 @@ echo "== The Windows platform layer, under wine"
 echo "== The window's tests, offscreen, under wine"
 # Wine lays the window out larger than Linux does (its fonts come out at
 # about twice the size): the offscreen screen is made as large as a desktop
-# that holds such a window, instead of the plugin's 800 by 800.
+# that holds such a window, instead of the plugin's 800 by 800. Wine passes
+# no QT_QPA_PLATFORM on, so the test main takes it from a name of its own.
 printf '{"screens": [{"name": "wine", "x": 0, "y": 0, "width": 2560, "height": 1600, "logicalDpi": 96}]}\n' >"$win/offscreen.json"
-(cd "$win" && QT_QPA_PLATFORM="offscreen:configfile=offscreen.json" quiet wine ./principal_test.exe)
+(cd "$win" && HALVESK_TEST_PLATFORM="offscreen:configfile=offscreen.json" quiet wine ./principal_test.exe)
 # Every test folder is removed again, settings file and all.
 left="$(find "$WINEPREFIX/drive_c" -maxdepth 4 -type d -name 'halvesk-test-*' | head -3)"
 if [ -n "$left" ]; then echo "test folders were left behind: $left" >&2; exit 1; fi

@@ -1331,9 +1331,11 @@ TEST_F(EditorWindow, TimelineTabTakesTheWidthAndChoosesTheMoveable) {
   w->TabControl1->setCurrentWidget(w->ReviewPage);
   EXPECT_FALSE(w->GroupBox2->isVisible());
   EXPECT_FALSE(w->GroupBox5->isVisible());
+  // The margins a style gives grow with the layout's scale.
+  const int margin = static_cast<int>(16 * w->LayoutScale() + 0.5);
   for (QWidget* box : {static_cast<QWidget*>(w->Review->UsesBox), static_cast<QWidget*>(w->Review->ProblemsBox)}) {
-    EXPECT_LE(left(box), left(w->TabControl1) + 16);
-    EXPECT_GE(right(box), right(w->TabControl1) - 16);
+    EXPECT_LE(left(box), left(w->TabControl1) + margin);
+    EXPECT_GE(right(box), right(w->TabControl1) - margin);
   }
   w->TabControl1->setCurrentIndex(0);
   EXPECT_TRUE(w->GroupBox2->isVisible());
@@ -1551,14 +1553,23 @@ TEST_F(EditorWindow, SavesTellWhatTheyDidUnasked) {
   EXPECT_EQ(prompts.Boxes.size(), 1u);  // plain now: nothing more to say
 
   const std::string other = Level("other.tr2", 3);
+  const std::vector<uint8_t> otherBefore = ReadBytes(other);
   InjectFileFault(FileOp::Create, EACCES);
   prompts.Files.push_back(other);
   w->SaveAs1->trigger();
   ClearFileFaults();
   ASSERT_EQ(prompts.Boxes.size(), 2u);
+#ifdef _WIN32
+  // Windows saves only by replacing the file: the save fails, says so, and
+  // the level stays named as it was.
+  EXPECT_EQ(prompts.Boxes[1].Icon, MsgIcon::Error);
+  EXPECT_EQ(program->Doc.Path(), path);
+  EXPECT_EQ(ReadBytes(other), otherBefore);
+#else
   EXPECT_NE(prompts.Boxes[1].Text.find("does not let Halvesk create files"), std::string::npos);
   EXPECT_EQ(program->Doc.Path(), other);
   EXPECT_EQ(ReadBytes(other), ReadBytes(path));
+#endif
 }
 
 // The status line alone over a document: what it says follows each change
