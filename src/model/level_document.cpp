@@ -89,7 +89,7 @@ WriteWay LevelDocument::SaveAs(const std::string& path, bool asContainer) {
   stamp_ = StampOf(path);
   form_ = asContainer ? LevelForm::Container : LevelForm::Plain;
   history_.MarkSaved();
-  Report({DocumentChange::Kind::Saved, -1});
+  Report({DocumentChange::Kind::Saved, -1, true});
   return way;
 }
 

@@ -30,6 +30,7 @@ struct DocumentChange {
   };
   Kind What = Kind::Opened;
   int32_t Animation = -1;  // with Cues: the level animation whose cues changed, -1 for several
+  bool Written = false;    // with Saved: the level was written (not undone back to what was saved)
 };
 
 // How a level file holds its layout.

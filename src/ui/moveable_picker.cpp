@@ -91,4 +91,9 @@ bool MoveablePicker::eventFilter(QObject* watched, QEvent* event) {
   return QComboBox::eventFilter(watched, event);
 }
 
+void MoveablePicker::keyPressEvent(QKeyEvent* event) {
+  lastKeyDeletes_ = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+  QComboBox::keyPressEvent(event);
+}
+
 }  // namespace halvesk

@@ -21,6 +21,9 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The keys typed into the combo box itself, which hands them to its field
+  // directly (past the field's event filter).
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void DocumentChanged(const DocumentChange& change);

@@ -34,6 +34,35 @@
 
 namespace halvesk {
 
+namespace {
+
+// A number field that takes whatever number is typed, so that one past the
+// game's field is refused with the field's bounds (by the sound table)
+// rather than cut to fit as it is typed; its arrows stay within the bounds.
+class SettingField : public QSpinBox {
+public:
+  explicit SettingField(QWidget* parent) : QSpinBox(parent) { setRange(-9999999, 9999999); }
+  void SetBounds(int low, int high) {
+    low_ = low;
+    high_ = high;
+  }
+  void stepBy(int steps) override { setValue(std::clamp(value() + steps, low_, high_)); }
+
+protected:
+  StepEnabled stepEnabled() const override {
+    StepEnabled can = StepNone;
+    if (value() > low_) can |= StepDownEnabled;
+    if (value() < high_) can |= StepUpEnabled;
+    return can;
+  }
+
+private:
+  int low_ = 0, high_ = 0;
+};
+
+}  // namespace
+
+
 // One sample drawn as its peaks, one column of pixels each; a line says
 // why there is nothing to draw.
 class WaveformStrip : public QWidget {
@@ -118,7 +147,7 @@ SoundsView::SoundsView(ViewContext& context, QWidget* parent)
   SettingsBox->setObjectName("SettingsBox");
   auto* form = new QFormLayout(SettingsBox);
   auto spin = [&](const char* name, const char* caption, const char* tip) {
-    auto* field = new QSpinBox(SettingsBox);
+    auto* field = new SettingField(SettingsBox);
     field->setObjectName(name);
     field->setAccessibleName(QString(caption).remove('&'));
     field->setToolTip(tip);
@@ -346,11 +375,9 @@ void SoundsView::ShowPicked() {
   const Game game = program_.Doc.LevelGame();
   SettingsBox->setEnabled(f != nullptr);
   SettingsBox->setTitle(f ? QString("Settings of sound #%1").arg(*id) : QString("Settings of the picked sound"));
-  const FieldBounds volume = VolumeBounds(game), chance = ChanceBounds(game), range = RangeBounds(), pitch = PitchBounds();
-  VolumeField->setRange(volume.Low, volume.High);
-  ChanceField->setRange(chance.Low, chance.High);
-  RangeField->setRange(range.Low, range.High);
-  PitchField->setRange(pitch.Low, pitch.High);
+  const std::pair<QSpinBox*, FieldBounds> bounds[] = {
+      {VolumeField, VolumeBounds(game)}, {ChanceField, ChanceBounds(game)}, {RangeField, RangeBounds()}, {PitchField, PitchBounds()}};
+  for (const auto& [field, b] : bounds) static_cast<SettingField*>(field)->SetBounds(b.Low, b.High);
   // Only TR3 has a range and a pitch.
   auto* form = static_cast<QFormLayout*>(SettingsBox->layout());
   for (QSpinBox* field : {RangeField, PitchField}) form->setRowVisible(field, game == Game::TR3);
@@ -361,8 +388,6 @@ void SoundsView::ShowPicked() {
   const SoundSettings s = f ? f->Settings : SoundSettings{};
   // A value the game's field should not hold (a damaged level) is shown as
   // it is stored; an edit of that field is held to the bounds.
-  VolumeField->setRange(std::min(volume.Low, s.Volume), std::max(volume.High, s.Volume));
-  ChanceField->setRange(std::min(chance.Low, s.Chance), std::max(chance.High, s.Chance));
   VolumeField->setValue(s.Volume);
   ChanceField->setValue(s.Chance);
   RangeField->setValue(s.Range);

@@ -13,9 +13,11 @@ StatusView::StatusView(const LevelDocument& doc, DocumentSignal& signal, QWidget
   setAccessibleName("Status");
   connect(&signal, &DocumentSignal::Changed, this, [this](const DocumentChange& change) {
     Refresh();
-    // A save is told for a few seconds, in the status bar the line stands in.
+    // A save is told for a few seconds, in the status bar the line stands
+    // in; an undo back to what was saved wrote nothing, and says so.
     auto* bar = qobject_cast<QStatusBar*>(parentWidget());
-    if (bar && change.What == DocumentChange::Kind::Saved && !doc_.Unsaved()) bar->showMessage("Saved", 4000);
+    if (bar && change.What == DocumentChange::Kind::Saved && !doc_.Unsaved())
+      bar->showMessage(change.Written ? "Saved" : "As saved: nothing to write", 4000);
   });
   Refresh();
 }

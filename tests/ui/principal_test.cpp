@@ -324,13 +324,25 @@ TEST_F(EditorWindow, ListsRowsByTheirFormats) {
   EXPECT_EQ(program->Editor.CurrentMoveable, -1);
   EXPECT_EQ(Rows(w->ListAnim), std::vector<std::string>{"No Animation"});
   EXPECT_EQ(w->TimelineMoveables->currentIndex(), -1);
-  // Backspace deletes instead of completing again.
+  // Backspace and Delete delete instead of completing again, typed where
+  // the user's keys go: into the combo box, which hands them to its field.
   w->ListMoveables->lineEdit()->setText("Lara p");
   w->ListMoveables->lineEdit()->end(false);
   QTest::keyClick(w->ListMoveables->lineEdit(), Qt::Key_Backspace);
   QTest::keyClick(w->ListMoveables->lineEdit(), Qt::Key_Backspace);
   EXPECT_EQ(w->ListMoveables->currentText().toStdString(), "Lara");
   EXPECT_EQ(program->Editor.CurrentMoveable, 0);
+  for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete}) {
+    SCOPED_TRACE(key);
+    w->ListMoveables->lineEdit()->clear();
+    QTest::keyClicks(w->ListMoveables, "Lara po");
+    ASSERT_EQ(w->ListMoveables->currentText().toStdString(), "Lara ponytail");
+    ASSERT_EQ(w->ListMoveables->lineEdit()->selectedText().toStdString(), "nytail");
+    QTest::keyClick(w->ListMoveables, key);  // the completion goes
+    EXPECT_EQ(w->ListMoveables->currentText().toStdString(), "Lara po");
+    QTest::keyClick(w->ListMoveables, Qt::Key_Backspace);
+    EXPECT_EQ(w->ListMoveables->currentText().toStdString(), "Lara p");
+  }
 }
 
 TEST_F(EditorWindow, RefusedFileAndLoadErrorKeepTheEarlierLevel) {
@@ -1176,6 +1188,21 @@ TEST_F(EditorWindow, DesktopHabits) {
   QTest::keyClick(w->Edit1, Qt::Key_Return);
   EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 6");
   EXPECT_TRUE(w->isWindowModified());
+  // The frame applied, Ctrl+Z in the field undoes the edit (the field has
+  // no typing of its own left to undo), and Ctrl+Shift+Z redoes it; while
+  // something typed is pending, Ctrl+Z takes that back first.
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  w->Edit1->setFocus();
+  QTest::keyClick(w->Edit1, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 3");
+  QTest::keyClick(w->Edit1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 6");
+  w->Edit1->selectAll();
+  QTest::keyClicks(w->Edit1, "9");
+  QTest::keyClick(w->Edit1, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w->Edit1->text().toStdString(), "6");
+  EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 6");
 
   w->ListSoundAnim->setFocus();
   w->ListSoundAnim->setCurrentRow(0);
@@ -1198,6 +1225,13 @@ TEST_F(EditorWindow, DesktopHabits) {
   EXPECT_FALSE(w->isWindowModified());
   EXPECT_EQ(w->statusBar()->currentMessage().toStdString(), "Saved");
   EXPECT_TRUE(prompts.Boxes.empty());
+  // Undone back to what was saved, nothing was written: the bar says so.
+  w->ListSoundAnim->setCurrentRow(0);
+  QTest::keyClick(w->ListSoundAnim, Qt::Key_Delete);
+  w->statusBar()->clearMessage();
+  w->Undo1->trigger();
+  EXPECT_FALSE(w->isWindowModified());
+  EXPECT_EQ(w->statusBar()->currentMessage().toStdString(), "As saved: nothing to write");
 }
 
 // Every pick goes through the selection beside the document, and the edit
@@ -2226,10 +2260,33 @@ TEST_F(EditorExtras, SoundsTabSeesAndEditsTheSoundTable) {
   EXPECT_EQ(program->Picked.Sound(), std::optional<int16_t>(7));
   EXPECT_EQ(w->ListBox1->currentRow(), 3);  // the level sound list follows
   ASSERT_TRUE(v->SettingsBox->isEnabled());
-  EXPECT_EQ(v->VolumeField->maximum(), 32767);
   EXPECT_NE(v->SharedNote->text().toStdString().find("#1 shares"), std::string::npos);
-  v->VolumeField->setValue(1200);
+  // Typed as a user types it, and applied with Enter; Ctrl+Z then reaches
+  // the level's history, the field having nothing typed of its own.
+  auto type = [&](QSpinBox* field, const char* text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+  };
+  const std::string undoBefore = w->Undo1->text().toStdString();
+  type(v->VolumeField, "1200");
   EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Sound # 7 volume 1200");
+  QTest::keyClick(v->VolumeField, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w->Undo1->text().toStdString(), undoBefore) << "the volume edit undone";
+  EXPECT_EQ(v->VolumeField->value(), SettingsOf(program->Doc.Level().SoundDetails[1], Game::TR1).Volume);
+  QTest::keyClick(v->VolumeField, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Sound # 7 volume 1200");
+  // A value past the game's field is refused with its bounds, not cut to
+  // fit as it is typed: nothing is committed.
+  const std::vector<uint8_t> at1200 = LevelNow(Game::TR1);
+  const size_t boxesBefore = prompts.Boxes.size();
+  type(v->VolumeField, "99999");
+  ASSERT_EQ(prompts.Boxes.size(), boxesBefore + 1);
+  EXPECT_NE(prompts.Boxes.back().Text.find("volume 99999 is outside what the field holds (0 to 32767)"), std::string::npos)
+      << prompts.Boxes.back().Text;
+  EXPECT_EQ(LevelNow(Game::TR1), at1200);
+  EXPECT_EQ(v->VolumeField->value(), 1200);
   EXPECT_EQ(Rows(v->ListSounds)[3][6], "1200");
   v->RandomPitchBox->setChecked(true);
   w->Undo1->trigger();
