@@ -1,5 +1,7 @@
 #include "cli/command.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "anim/cue_edit.h"
@@ -199,12 +201,15 @@ void RequireOutput(const WriteArgs& w, const std::vector<std::string>& reads) {
 // changed), or with --dry-run only says what would be written. The level
 // is written plain, as the window writes it, or with --container as a ZLIB
 // container; either way what followed a container's stream is kept.
-void Write(LevelDocument& doc, const WriteArgs& w, bool changed) {
+void Write(LevelDocument& doc, const WriteArgs& w, bool changed, const std::string& told) {
+  auto tell = [&] { std::fputs(told.c_str(), stdout); };
   if (w.DryRun) {
+    tell();
     std::printf("dry run: nothing written\n");
     return;
   }
   if (w.Out.empty() && !changed) {
+    tell();
     std::printf("nothing changed: nothing written\n");
     return;
   }
@@ -218,6 +223,7 @@ void Write(LevelDocument& doc, const WriteArgs& w, bool changed) {
   } else {
     doc.SaveCopy(w.Out, w.Container);
   }
+  tell();
   if (cameInContainer && !w.Container) {
     std::printf("written: %s (plain; the level came in a ZLIB container, which --container keeps)\n", out.c_str());
   } else {
@@ -235,6 +241,23 @@ void ShowAnimation(const TR2_Nivel& level, uint32_t moveable, int32_t animation)
 // ---------------------------------------------------------------------------
 // The command line.
 
+CLI::Validator WholeNumber(int64_t low, const std::string& rule) {
+  return CLI::Validator(
+      [low, rule](std::string& text) -> std::string {
+        const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+        const bool decimal = text.size() > digits && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits), text.end(),
+                                                                 [](unsigned char c) { return c >= '0' && c <= '9'; });
+        int64_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        const std::string why = rule.empty() ? std::string() : " (" + rule + ")";
+        if (!decimal || error != std::errc() || end != text.data() + text.size())
+          return text + " is not a whole number in decimal digits" + why;
+        if (value < low) return text + ": " + (rule.empty() ? "too small" : rule);
+        return {};
+      },
+      "", "whole number");
+}
+
 void AddLevel(CLI::App* sub, LevelArgs& a, bool json) {
   sub->add_option("LEVEL", a.Path, "The level file (.phd, .tub, .tr2)")->required();
   sub->add_option("--catalogue", a.Catalogue, "The catalogue of moveable names (default: trresources.lst beside the tool)");
@@ -250,12 +273,14 @@ void AddWrite(CLI::App* sub, WriteArgs& w) {
 }
 
 void AddTarget(CLI::App* sub, Target& t, bool cue, bool frame, bool sound, bool flags) {
-  sub->add_option("--moveable", t.Moveable, "The moveable, from 0")->required();
-  sub->add_option("--animation", t.Animation, "The animation within the moveable, from 1")->required();
-  if (cue) sub->add_option("--cue", t.Cue, "The cue within the animation, from 1")->required();
+  sub->add_option("--moveable", t.Moveable, "The moveable, from 0")->required()->check(WholeNumber(0, "moveables count from 0"));
+  sub->add_option("--animation", t.Animation, "The animation within the moveable, from 1")
+      ->required()
+      ->check(WholeNumber(1, "animations count from 1"));
+  if (cue) sub->add_option("--cue", t.Cue, "The cue within the animation, from 1")->required()->check(WholeNumber(1, "cues count from 1"));
   if (frame) sub->add_option("--frame", t.Frame, "The frame within the animation, from 1")->required();
   if (sound) {
-    sub->add_option("--sound", t.Sound, "The SoundID")->required();
+    sub->add_option("--sound", t.Sound, "The SoundID")->required()->check(WholeNumber(0, "sound IDs count from 0"));
     sub->add_flag("--allow-undefined", t.AllowUndefined, "Take a sound the level does not define (the cue is silent in game)");
   }
   if (flags) {

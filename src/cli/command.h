@@ -85,8 +85,16 @@ void PrintCueRows(const std::vector<CueRow>& rows, const Mov_Descrip& names, con
 // reads names the level first, then any other file the command reads.
 void RequireOutput(const std::string& out, const std::vector<std::string>& reads, bool force);
 void RequireOutput(const WriteArgs& w, const std::vector<std::string>& reads);
-void Write(LevelDocument& doc, const WriteArgs& w, bool changed = true);
+// told, what the command says of its change, is printed only once it is
+// written (or would be, with --dry-run): a write that fails leaves no word
+// of a change that did not happen.
+void Write(LevelDocument& doc, const WriteArgs& w, bool changed = true, const std::string& told = {});
 void ShowAnimation(const TR2_Nivel& level, uint32_t moveable, int32_t animation);
+
+// A whole number as the window takes one: decimal digits only (no 0x16,
+// no 1e3), at least low; what is refused says rule ("animations count from
+// 1"). Without a rule, any decimal whole number.
+CLI::Validator WholeNumber(int64_t low = INT64_MIN, const std::string& rule = {});
 
 // The options shared by several subcommands.
 void AddLevel(CLI::App* sub, LevelArgs& a, bool json = false);

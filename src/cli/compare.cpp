@@ -100,6 +100,23 @@ int Compare(const Options& o) {
         if (c.Standing == AnimationStanding::MoveableAbsent && o.Moveable.empty()) break;
         if (c.Standing == AnimationStanding::Same) continue;
         levelDiffers = true;
+        // Another animation count: the animations are not the same ones, so
+        // the moveable is told once, with both counts.
+        if (c.Standing == AnimationStanding::OtherAnimationCount && !o.Animation) {
+          all.push_back({{"level", path},
+                         {"moveable", m},
+                         {"object_id", level.Moveables[m].ObjectID},
+                         {"other_moveable", c.OtherMoveable ? json(*c.OtherMoveable) : json(nullptr)},
+                         {"animation", nullptr},
+                         {"standing", StandingName(c.Standing)},
+                         {"animations_here", c.AnimationsHere},
+                         {"animations_there", c.AnimationsThere},
+                         {"differences", json::array()}});
+          if (!o.Json)
+            std::printf("%s: %s: other animation count (%d here, %d there)\n", path.c_str(), what.c_str(), c.AnimationsHere,
+                        c.AnimationsThere);
+          break;
+        }
         json entry = {{"level", path},
                       {"moveable", m},
                       {"object_id", level.Moveables[m].ObjectID},
@@ -192,7 +209,8 @@ void AddCompareCommand(CLI::App& app, Runner& run) {
   compare->add_option("LEVEL", o->Level, "The level compared from")->required();
   compare->add_option("OTHER", o->Others, "The levels compared with it")->required();
   compare->add_option("--moveable", o->Moveable, "One moveable of LEVEL: its index (from 0) or its name (default: every one)");
-  compare->add_option("--animation", o->Animation, "One animation of the moveable, from 1 (default: every one)")->check(CLI::PositiveNumber);
+  compare->add_option("--animation", o->Animation, "One animation of the moveable, from 1 (default: every one)")
+      ->check(WholeNumber(1, "animations count from 1"));
   compare->add_option("--catalogue", o->Catalogue, "The moveable names (default: trresources.lst beside the tool)");
   compare->add_flag("--json", o->Json, "Print JSON for scripts");
   compare->callback([o, &run] {
@@ -216,7 +234,8 @@ void AddCompareCommand(CLI::App& app, Runner& run) {
   copy->add_option("FROM", c->From, "The level whose cues are copied")->required();
   copy->add_option("TO", c->To, "The levels that take them")->required();
   copy->add_option("--moveable", c->Moveable, "The moveable of FROM: its index (from 0) or its name")->required();
-  copy->add_option("--animation", c->Animation, "One animation of the moveable, from 1 (default: every one)")->check(CLI::PositiveNumber);
+  copy->add_option("--animation", c->Animation, "One animation of the moveable, from 1 (default: every one)")
+      ->check(WholeNumber(1, "animations count from 1"));
   copy->add_option("--catalogue", c->Catalogue, "The moveable names (default: trresources.lst beside the tool)");
   copy->add_flag("--allow-undefined", c->AllowUndefined, "Copy cues whose sounds a level does not define (silent there)");
   copy->add_flag("--dry-run", c->DryRun, "Tell what would change, write nothing");

@@ -166,9 +166,9 @@ void AddEditCommands(CLI::App& app, Runner& run) {
 
   CLI::App* retarget = app.add_subcommand("retarget", "Make every cue that plays one sound play another, flags and frames kept");
   AddLevel(retarget, o->Level);
-  retarget->add_option("--from", o->From, "The sound the cues play now")->required();
-  retarget->add_option("--to", o->To, "The sound they play instead")->required();
-  retarget->add_option("--moveable", o->Moveable, "Only the cues of this moveable, from 0");
+  retarget->add_option("--from", o->From, "The sound the cues play now")->required()->check(WholeNumber(0, "sound IDs count from 0"));
+  retarget->add_option("--to", o->To, "The sound they play instead")->required()->check(WholeNumber(0, "sound IDs count from 0"));
+  retarget->add_option("--moveable", o->Moveable, "Only the cues of this moveable, from 0")->check(WholeNumber(0, "moveables count from 0"));
   AddWrite(retarget, o->Write);
   retarget->callback([o, &run] { run = [o] { return Retarget(o->Level, o->Write, o->From, o->To, o->Moveable); }; });
 

@@ -28,6 +28,7 @@ int Info(const LevelArgs& a) {
   std::snprintf(version, sizeof version, "0x%08X", f.Version);
   json info = {{"game", "TR" + std::to_string(GameNumber(f))},
                {"version", version},
+               {"demo_layout", l.DemoLayout},
                {"container", f.Compressed},
                {"moveables", l.NumMoveables},
                {"animations", l.NumAnimations},
@@ -199,8 +200,9 @@ void AddListingCommands(CLI::App& app, Runner& run) {
 
   CLI::App* cues = app.add_subcommand("cues", "The play-sound commands, moveable by moveable and animation by animation");
   AddLevel(cues, o->Level, true);
-  cues->add_option("--moveable", o->Moveable, "Only this moveable, from 0");
-  cues->add_option("--animation", o->Animation, "Only this animation of each moveable, from 1");
+  cues->add_option("--moveable", o->Moveable, "Only this moveable, from 0")->check(WholeNumber(0, "moveables count from 0"));
+  cues->add_option("--animation", o->Animation, "Only this animation of each moveable, from 1")
+      ->check(WholeNumber(1, "animations count from 1"));
   cues->callback([o, &run] { run = [o] { return Cues(o->Level, o->Moveable, o->Animation); }; });
 
   CLI::App* sounds = app.add_subcommand("sounds", "The sounds the level defines, their sample counts and how many cues play them");

@@ -16,9 +16,8 @@ namespace halvesk::cli {
 namespace {
 
 // What a replaced definition used that no other sound does, dropped.
-void TellDropped(const SoundsRemoved& dropped, Game game) {
-  if (dropped.DroppedAny())
-    std::printf("the old definition's %s, used by no other sound, dropped\n", DroppedText(dropped, game).c_str());
+std::string DroppedLine(const SoundsRemoved& dropped, Game game) {
+  return dropped.DroppedAny() ? "the old definition's " + DroppedText(dropped, game) + ", used by no other sound, dropped\n" : std::string();
 }
 
 struct CopySoundOptions {
@@ -48,19 +47,20 @@ int CopySoundCommand(const CopySoundOptions& o) {
   } catch (const ESoundTable& e) {
     throw Failure(o.To + ": " + e.what() + (SoundDefined(doc.Level(), game, as) && !o.Replace ? " (--replace)" : ""));
   }
+  std::string told;
   if (copied.Unchanged) {
-    std::printf("sound %d is defined as sound %d of %s already\n", as, o.Sound, o.From.c_str());
+    told = "sound " + std::to_string(as) + " is defined as sound " + std::to_string(o.Sound) + " of " + o.From + " already\n";
   } else {
-    std::printf("sound %d %s as sound %d of %s: %d sample%s", as, copied.Replaced ? "redefined" : "defined", o.Sound, o.From.c_str(),
-                copied.Samples, copied.Samples == 1 ? "" : "s");
+    told = "sound " + std::to_string(as) + (copied.Replaced ? " redefined" : " defined") + " as sound " + std::to_string(o.Sound) + " of " +
+           o.From + ": " + std::to_string(copied.Samples) + " sample" + (copied.Samples == 1 ? "" : "s");
     if (game == Game::TR1)
-      std::printf(", %zu bytes appended to the level's samples\n", copied.BytesAppended);
+      told += ", " + std::to_string(copied.BytesAppended) + " bytes appended to the level's samples\n";
     else
-      std::printf(" of the game's MAIN.SFX, numbered as they are; %d new to the level's sample indices, which stay in ascending order\n",
-                  copied.IndicesAdded);
-    TellDropped(copied.Dropped, game);
+      told += " of the game's MAIN.SFX, numbered as they are; " + std::to_string(copied.IndicesAdded) +
+              " new to the level's sample indices, which stay in ascending order\n";
+    told += DroppedLine(copied.Dropped, game);
   }
-  Write(doc, o.Write, !copied.Unchanged);
+  Write(doc, o.Write, !copied.Unchanged, told);
   return 0;
 }
 
@@ -94,14 +94,14 @@ int ImportWavCommand(const ImportWavOptions& o) {
   } catch (const ESoundTable& e) {
     throw Failure(o.Level.Path + ": " + e.what() + (SoundDefined(doc.Level(), doc.LevelGame(), as) && !o.Replace ? " (--replace)" : ""));
   }
+  std::string told;
   if (done.Unchanged) {
-    std::printf("sound %d is defined from %s already\n", as, o.Wav.c_str());
+    told = "sound " + std::to_string(as) + " is defined from " + o.Wav + " already\n";
   } else {
-    std::printf("sound %d %s from %s: %zu bytes appended to the level's samples\n", as, done.Replaced ? "redefined" : "defined",
-                o.Wav.c_str(), done.BytesAppended);
-    TellDropped(done.Dropped, doc.LevelGame());
+    told = "sound " + std::to_string(as) + (done.Replaced ? " redefined" : " defined") + " from " + o.Wav + ": " +
+           std::to_string(done.BytesAppended) + " bytes appended to the level's samples\n" + DroppedLine(done.Dropped, doc.LevelGame());
   }
-  Write(doc, o.Write, !done.Unchanged);
+  Write(doc, o.Write, !done.Unchanged, told);
   return 0;
 }
 
@@ -126,7 +126,9 @@ int ModeOf(Game game, const std::string& text) {
 std::string SettingsText(const SoundSettings& s, Game game) {
   std::string text = "volume " + std::to_string(s.Volume) + ", chance " + std::to_string(s.Chance);
   if (game == Game::TR3) text += ", range " + std::to_string(s.Range) + ", pitch " + std::to_string(s.Pitch);
-  text += ", mode " + ModeName(game, s.Mode);
+  // A mode the game does not name is told as "mode 3" already.
+  const std::string mode = ModeName(game, s.Mode);
+  text += mode.rfind("mode ", 0) == 0 ? ", " + mode : ", mode " + mode;
   if (s.NoPan) text += ", no pan";
   if (s.RandomPitch) text += ", random pitch";
   if (s.RandomVolume) text += ", random volume";
@@ -156,14 +158,14 @@ int SetSoundCommand(SetSoundOptions o) {
     throw Failure(o.Level.Path + ": sound " + std::to_string(id) + ": " + e.what());
   }
   const TR2_SoundDetails& d = doc.Level().SoundDetails[static_cast<size_t>(SoundDetailsIndex(doc.Level(), game, id))];
-  std::printf("sound %d: %s\n", id, SettingsText(SettingsOf(d, game), game).c_str());
+  std::string told = "sound " + std::to_string(id) + ": " + SettingsText(SettingsOf(d, game), game) + "\n";
   const std::vector<int16_t> sharing = SoundsSharingRecord(doc.Level(), game, id);
   if (changed && !sharing.empty()) {
     std::string ids;
     for (const int16_t other : sharing) ids += (ids.empty() ? "" : ", ") + std::to_string(other);
-    std::printf("sounds %s share its definition and changed with it\n", ids.c_str());
+    told += "sounds " + ids + " share its definition and changed with it\n";
   }
-  Write(doc, o.Write, changed);
+  Write(doc, o.Write, changed, told);
   return 0;
 }
 
@@ -174,8 +176,8 @@ void AddSoundTableCommands(CLI::App& app, Runner& run) {
   CLI::App* copy = app.add_subcommand("copy-sound", "Define a sound of FROM in TO, another level of the same game");
   copy->add_option("FROM", o->From, "The level whose sound is copied")->required();
   copy->add_option("TO", o->To, "The level that gets it")->required();
-  copy->add_option("--sound", o->Sound, "The sound ID in FROM")->required()->check(CLI::NonNegativeNumber);
-  copy->add_option("--as", o->As, "The sound ID it gets in TO (default: the same)")->check(CLI::NonNegativeNumber);
+  copy->add_option("--sound", o->Sound, "The sound ID in FROM")->required()->check(WholeNumber(0, "sound IDs count from 0"));
+  copy->add_option("--as", o->As, "The sound ID it gets in TO (default: the same)")->check(WholeNumber(0, "sound IDs count from 0"));
   copy->add_flag("--replace", o->Replace, "Replace TO's definition of that ID (what only the old one used goes; what other sounds share stays)");
   AddWrite(copy, o->Write);
   copy->callback([o, &run] { run = [o] { return CopySoundCommand(*o); }; });
@@ -184,8 +186,8 @@ void AddSoundTableCommands(CLI::App& app, Runner& run) {
   CLI::App* import = app.add_subcommand("import-wav", "Define a TR1 sound from a WAV file (PCM, one channel, 8 or 16 bits)");
   AddLevel(import, w->Level);
   import->add_option("WAV", w->Wav, "The WAV file")->required();
-  import->add_option("--as", w->As, "The sound ID it gets")->required()->check(CLI::NonNegativeNumber);
-  import->add_option("--volume", w->Volume, "Its volume, 0 to 32767 (default: the loudest)");
+  import->add_option("--as", w->As, "The sound ID it gets")->required()->check(WholeNumber(0, "sound IDs count from 0"));
+  import->add_option("--volume", w->Volume, "Its volume, 0 to 32767 (default: the loudest)")->check(WholeNumber());
   import->add_flag("--replace", w->Replace, "Replace the level's definition of that ID (what only the old one used goes; what other sounds share stays)");
   AddWrite(import, w->Write);
   import->callback([w, &run] { run = [w] { return ImportWavCommand(*w); }; });
@@ -193,11 +195,11 @@ void AddSoundTableCommands(CLI::App& app, Runner& run) {
   auto t = std::make_shared<SetSoundOptions>();
   CLI::App* set = app.add_subcommand("set-sound", "Change a sound's volume, chance, range, pitch, mode and flags");
   AddLevel(set, t->Level);
-  set->add_option("--sound", t->Sound, "The sound ID")->required()->check(CLI::NonNegativeNumber);
-  set->add_option("--volume", t->Edit.Volume, "TR1, TR2: 0 to 32767; TR3: 0 to 255");
-  set->add_option("--chance", t->Edit.Chance, "0 plays it every time; N plays it N times in 32768 (TR3: in 256)");
-  set->add_option("--range", t->Edit.Range, "TR3: how far it is heard, in sectors, 0 to 255");
-  set->add_option("--pitch", t->Edit.Pitch, "TR3: its pitch, -128 to 127");
+  set->add_option("--sound", t->Sound, "The sound ID")->required()->check(WholeNumber(0, "sound IDs count from 0"));
+  set->add_option("--volume", t->Edit.Volume, "TR1, TR2: 0 to 32767; TR3: 0 to 255")->check(WholeNumber());
+  set->add_option("--chance", t->Edit.Chance, "0 plays it every time; N plays it N times in 32768 (TR3: in 256)")->check(WholeNumber());
+  set->add_option("--range", t->Edit.Range, "TR3: how far it is heard, in sectors, 0 to 255")->check(WholeNumber());
+  set->add_option("--pitch", t->Edit.Pitch, "TR3: its pitch, -128 to 127")->check(WholeNumber());
   CLI::Option* mode =
       set->add_option("--mode", t->Mode, "How it plays: 0 to 3, or by name (TR1: wait, restart, ambient; TR2, TR3: normal, wait, restart, looped)");
   set->add_option("--loop", t->Loop, "true: the looped mode (TR1: ambient); false: a looped sound back to mode 0 (TR1: wait; TR2, TR3: normal)")

@@ -24,7 +24,7 @@ ApplyLevelsDialog::ApplyLevelsDialog(const Program& program, uint32_t moveable, 
   const LevelDocument& doc = program.Doc;
   const QString name =
       QString::fromStdString(MoveableCaption(program.Names.For(doc.LevelGame()), doc.Level().Moveables[moveable].ObjectID));
-  Heading = new QLabel(QString("Make %1's cues in the checked levels exactly those of %2:")
+  Heading = new QLabel(QString("Make the cues of %1 in the checked levels exactly those of %2:")
                            .arg(name, PathText(FileNamePart(doc.Path()))),
                        this);
   Heading->setWordWrap(true);

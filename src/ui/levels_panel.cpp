@@ -144,8 +144,13 @@ void LevelsPanel::Finished(bool complete) {
   CancelButton->hide();
   QString text = PathText(program_.Folder.Folder);
   const auto count = static_cast<int>(program_.Folder.Levels.size());
-  text += complete ? QString(": %1 level file%2").arg(count).arg(count == 1 ? "" : "s")
-                   : QString(": reading cancelled after %1 level file%2").arg(count).arg(count == 1 ? "" : "s");
+  int refused = 0;
+  for (const FolderLevel& level : program_.Folder.Levels) refused += level.Layout() ? 0 : 1;
+  // The levels read, and apart from them the files refused.
+  const int levels = count - refused;
+  text += complete ? QString(": %1 level%2").arg(levels).arg(levels == 1 ? "" : "s")
+                   : QString(": reading cancelled after %1 file%2").arg(count).arg(count == 1 ? "" : "s");
+  if (refused > 0) text += QString(", %1 file%2 refused").arg(refused).arg(refused == 1 ? "" : "s");
   FolderLabel->setText(text);
   emit folder_.Changed();
 }

@@ -212,9 +212,15 @@ TEST_F(Cli, BadArgumentsFailWithOneLineAndTouchNothing) {
       // take either, a retarget from a sound no cue can play.
       {edit("add", {"--frame", "32767", "--sound", "5"}, m), "--frame: 32767 lies past the last frame a cue of this animation can name (31548)"},
       {edit("update", {"--cue", "1", "--frame", "31549"}, m), "lies past the last frame a cue of this animation can name (31548)"},
-      {edit("add", {"--frame", "1", "--sound", "-1"}, m), "sound -1 lies past the sound map (0 to 369)"},
+      {edit("add", {"--frame", "1", "--sound", "-1"}, m), "--sound: -1: sound IDs count from 0"},
       {{"retarget", level, "--from", "999", "--to", "5"}, "--from: sound 999 lies past the sound map (0 to 369)"},
-      {{"retarget", level, "--from", "-5", "--to", "5"}, "--from: sound -5 lies past the sound map"},
+      {{"retarget", level, "--from", "-5", "--to", "5"}, "--from: -5: sound IDs count from 0"},
+      // Numbers as the window takes them: decimal, and counted as it counts.
+      {edit("add", {"--frame", "1", "--sound", "5"}, {"--moveable", "1", "--animation", "0"}), "--animation: 0: animations count from 1"},
+      {edit("delete", {"--cue", "0"}, m), "--cue: 0: cues count from 1"},
+      {edit("add", {"--frame", "1", "--sound", "0x5"}, m), "--sound: 0x5 is not a whole number in decimal digits"},
+      {{"set-sound", level, "--sound", "7", "--volume", "1e3"}, "--volume: 1e3 is not a whole number in decimal digits"},
+      {{"cues", level, "--animation", "0"}, "animations count from 1"},
       // export's folder: none named, or a file.
       {{"export", level, "--sound", "5", "--out", ""}, "--out: no folder named"},
       {{"export", level, "--sound", "5", "--out", level}, "is a file, not a folder"},
@@ -611,6 +617,12 @@ TEST_F(Cli, SetSoundChangesASoundsSettings) {
     EXPECT_EQ(ReadBytes(level), after) << bad[0];
   }
   EXPECT_NE(Run({"set-sound", level, "--sound", "3", "--volume", "1"}).Status, 0);  // not defined
+  // A write that fails tells of no change: nothing was changed.
+  WriteBytes(dir.File("blocker"), {1});
+  const Outcome unwritten = Run({"set-sound", level, "--sound", "7", "--volume", "5", "--out", dir.File("blocker") + "/x.tr2"});
+  EXPECT_EQ(unwritten.Status, 1);
+  EXPECT_EQ(unwritten.Out, "");
+  EXPECT_FALSE(unwritten.Err.empty());
   // --loop names the game's looped mode, and takes it back to the first.
   ASSERT_EQ(Run({"set-sound", level, "--sound", "7", "--loop", "false"}).Status, 0);
   EXPECT_EQ(Json({"sounds", level, "--json"})[3]["mode_name"], "normal");

@@ -2684,7 +2684,7 @@ TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
   EXPECT_TRUE(w->LevelsDock->isVisible());
   EXPECT_EQ(Column(w->Levels->ListLevels, 0), (std::vector<std::string>{"a.tr2", "b.tr2", "bad.tr2", "c.TR2"}));
   EXPECT_EQ(Column(w->Levels->ListLevels, 1), (std::vector<std::string>{"TR2", "TR2", "refused", "TR2"}));
-  EXPECT_EQ(w->Levels->FolderLabel->text().toStdString(), game + ": 4 level files");
+  EXPECT_EQ(w->Levels->FolderLabel->text().toStdString(), game + ": 3 levels, 1 file refused");
 
   // Choosing a level in the panel opens it.
   w->Levels->ListLevels->setCurrentItem(w->Levels->ListLevels->topLevelItem(0));
