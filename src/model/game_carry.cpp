@@ -1,5 +1,7 @@
 #include "model/game_carry.h"
 
+#include "platform/bytes.h"
+
 #include "platform/errors.h"
 
 namespace halvesk {
@@ -70,17 +72,28 @@ std::vector<size_t> WriteCarry(const TR2_Nivel& from, std::vector<CarryTarget>& 
   return chosen;
 }
 
-void RestoreLevels(const std::vector<PreviousFile>& files) {
+Restored RestoreLevels(const std::vector<PreviousFile>& files) {
+  Restored done;
   std::vector<NewContents> contents;
   std::vector<std::vector<uint8_t>> now;
-  for (const PreviousFile& f : files)
-    if (StampOf(f.Path) != f.Written)
-      throw Exception(f.Path + " was changed on disk since the levels were written; no level was put back");
   for (const PreviousFile& f : files) {
-    now.push_back(ReadFileBytes(f.Path));
-    contents.push_back({f.Path, {std::span<const uint8_t>(f.Bytes)}});
+    try {
+      std::vector<uint8_t> bytes = ReadFileBytes(f.Path);
+      // The stamp may have moved with the very bytes the carry wrote (a
+      // copy put back, a touch): the bytes decide.
+      if (StampOf(f.Path) != f.Written && DigestOf(bytes) != f.WrittenDigest) {
+        done.Left.push_back({f.Path, "it was changed on disk since the levels were written"});
+        continue;
+      }
+      now.push_back(std::move(bytes));
+      contents.push_back({f.Path, {std::span<const uint8_t>(f.Bytes)}});
+    } catch (const std::exception& e) {
+      done.Left.push_back({f.Path, e.what()});
+    }
   }
-  ReplaceFilesTogether(contents, now);
+  if (!contents.empty()) ReplaceFilesTogether(contents, now);
+  for (const NewContents& c : contents) done.PutBack.push_back(c.Path);
+  return done;
 }
 
 }  // namespace halvesk

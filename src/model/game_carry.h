@@ -52,10 +52,17 @@ struct PreviousFile {
   std::string Path;
   std::vector<uint8_t> Bytes;
   std::optional<FileStamp> Written;  // the file's stamp once the carry wrote it
+  uint64_t WrittenDigest = 0;        // and a digest of what it wrote
 };
-// Puts every file back to its previous bytes, all or none. A file changed
-// since the carry wrote it (another program, another save) is refused
-// before anything is written, naming it.
-void RestoreLevels(const std::vector<PreviousFile>& files);
+// What RestoreLevels did: the files put back, and those it left, with why.
+struct Restored {
+  std::vector<std::string> PutBack;
+  std::vector<std::pair<std::string, std::string>> Left;
+};
+// Puts back the previous bytes of every file that still holds what the
+// carry wrote (its stamp, or else its bytes, tell), those together, all or
+// none. A file changed since (another program, another save) is left as it
+// is and told, as is one that cannot be read.
+Restored RestoreLevels(const std::vector<PreviousFile>& files);
 
 }  // namespace halvesk

@@ -16,6 +16,15 @@ inline uint32_t ReadU32LE(const uint8_t* p) { return static_cast<uint32_t>(ReadI
 
 inline uint16_t ReadU16LE(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
+// A 64-bit FNV-1a digest of bytes, continued from h: what tells a file's
+// content from another without keeping it.
+inline constexpr uint64_t kDigestStart = 1469598103934665603ull;
+template <class Bytes>
+uint64_t DigestOf(const Bytes& bytes, uint64_t h = kDigestStart) {
+  for (const auto b : bytes) h = (h ^ static_cast<uint8_t>(b)) * 1099511628211ull;
+  return h;
+}
+
 // Text written as hexadecimal digits and read back, so that no name (a
 // newline in it, bytes that are no UTF-8) can break a line of a note.
 inline std::string HexOf(const std::string& text) {

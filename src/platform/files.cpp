@@ -89,15 +89,9 @@ std::string JournalFolder() {
   return cache + "journal" + cache.substr(cache.size() - 1);
 }
 
-uint64_t Fnv(uint64_t h, std::span<const uint8_t> bytes) {
-  for (const uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
-  return h;
-}
-constexpr uint64_t kFnvStart = 1469598103934665603ull;
-
 uint64_t HashOf(std::span<const std::span<const uint8_t>> pieces) {
-  uint64_t h = kFnvStart;
-  for (const auto piece : pieces) h = Fnv(h, piece);
+  uint64_t h = kDigestStart;
+  for (const auto piece : pieces) h = DigestOf(piece, h);
   return h;
 }
 
@@ -125,7 +119,7 @@ public:
       copies_.push_back(kept);
       text += "file: " + HexOf(WholePathOf(staged[i].Path())) + " " + HexOf(kept) + " " +
               (staged[i].StagedPath().empty() ? std::string("-") : HexOf(WholePathOf(staged[i].StagedPath()))) + " " +
-              std::to_string(Fnv(kFnvStart, previous[i])) + " " + std::to_string(HashOf(files[i].Pieces)) + "\n";
+              std::to_string(DigestOf(previous[i])) + " " + std::to_string(HashOf(files[i].Pieces)) + "\n";
     }
     WriteWhole(stem_ + kJournalSuffix, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   }
@@ -192,7 +186,7 @@ std::vector<WriteWay> ReplaceFilesTogether(std::span<const NewContents> files, s
 InterruptedWrite::State InterruptedWrite::StateOf(const File& f) const {
   try {
     const std::vector<uint8_t> now = ReadFileBytes(f.Path);
-    const uint64_t h = Fnv(kFnvStart, now);
+    const uint64_t h = DigestOf(now);
     if (h == f.NewHash) return State::Placed;
     if (h == f.OldHash) return State::NotPlaced;
   } catch (const std::exception&) {

@@ -1,5 +1,6 @@
 #include "ui/game_comparison_view.h"
 
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <map>
 
 #include "anim/sound_commands.h"
+#include "platform/bytes.h"
 #include "ui/application.h"
 #include "ui/apply_levels_dialog.h"
 #include "ui/document_signal.h"
@@ -150,21 +152,24 @@ void GameComparisonView::ApplyToLevelsClick() {
   ApplyLevelsDialog dialog(program_, moveable, animation, paths, this);
   if (!prompts_.Run(dialog)) return;
   if (dialog.RestoreChosen()) {
+    Restored done;
     try {
-      RestoreLevels(program_.CarryBackup);
+      done = RestoreLevels(program_.CarryBackup);
     } catch (const std::exception& e) {
       prompts_.Message(e.what(), "Apply to Levels", MsgIcon::Error);
       return;
     }
-    std::vector<std::string> restored;
-    for (const PreviousFile& f : program_.CarryBackup) restored.push_back(f.Path);
-    program_.CarryBackup.clear();
+    // What was put back leaves the backup set; what was left stays in it.
+    std::erase_if(program_.CarryBackup, [&](const PreviousFile& f) {
+      return std::find(done.PutBack.begin(), done.PutBack.end(), f.Path) != done.PutBack.end();
+    });
     for (FolderLevel& l : program_.Folder.Levels)
-      if (std::find(restored.begin(), restored.end(), l.Path) != restored.end()) l = ScanLevel(l.Path);
+      if (std::find(done.PutBack.begin(), done.PutBack.end(), l.Path) != done.PutBack.end()) l = ScanLevel(l.Path);
     emit folder_.Changed();
-    prompts_.Message(std::to_string(restored.size()) + (restored.size() == 1 ? " level was" : " levels were") +
-                         " put back as they were before Apply to Levels.",
-                     "Apply to Levels", MsgIcon::None);
+    std::string text = std::to_string(done.PutBack.size()) + (done.PutBack.size() == 1 ? " level was" : " levels were") +
+                       " put back as they were before Apply to Levels.";
+    for (const auto& [path, why] : done.Left) text += "\n" + path + " was not put back: " + why + ".";
+    prompts_.Message(text, "Apply to Levels", done.Left.empty() ? MsgIcon::None : MsgIcon::Warning);
     return;
   }
   std::vector<CarryTarget> targets = dialog.Chosen();
@@ -176,13 +181,22 @@ void GameComparisonView::ApplyToLevelsClick() {
     return;
   }
   std::vector<PreviousFile> backup;
-  for (const size_t i : written) backup.push_back({targets[i].Path, std::move(targets[i].Previous), StampOf(targets[i].Path)});
+  for (const size_t i : written) {
+    uint64_t digest = 0;
+    try {
+      digest = DigestOf(ReadFileBytes(targets[i].Path));
+    } catch (const std::exception&) {
+      // Unreadable now: only its stamp can tell it again.
+    }
+    backup.push_back({targets[i].Path, std::move(targets[i].Previous), StampOf(targets[i].Path), digest});
+  }
   // The backup set is the levels' bytes before this apply; a level written
   // again keeps its first previous bytes.
   for (PreviousFile& b : backup) {
     auto same = std::find_if(program_.CarryBackup.begin(), program_.CarryBackup.end(), [&](const PreviousFile& f) { return f.Path == b.Path; });
     if (same != program_.CarryBackup.end()) {
       same->Written = b.Written;
+      same->WrittenDigest = b.WrittenDigest;
     } else {
       program_.CarryBackup.push_back(std::move(b));
     }

@@ -3,6 +3,8 @@
 // write over several files that changes every one of them or none.
 #include "model/game_carry.h"
 
+#include "platform/bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -124,24 +126,31 @@ TEST(CueCarry, WrittenLevelsCanBePutBack) {
   for (const size_t i : {0, 2}) {
     const LevelFile written = ReadLevelFile(game.paths[i]);
     EXPECT_EQ(CompareAnimation(game.from, 1, 3, written.Level).Standing, AnimationStanding::Same);
-    backup.push_back({game.paths[i], targets[i].Previous, StampOf(game.paths[i])});
+    backup.push_back({game.paths[i], targets[i].Previous, StampOf(game.paths[i]), DigestOf(ReadBytes(game.paths[i]))});
   }
   EXPECT_EQ(ReadBytes(game.paths[1]), second);
 
-  // Another program writes one of them: nothing is put back.
+  // Another program writes one of them: the other is put back, that one
+  // is left as it is, and told.
   const std::vector<uint8_t> edited = ReadBytes(game.paths[2]);
   std::vector<uint8_t> changed = edited;
   changed.push_back(0);
   WriteBytes(game.paths[2], changed);
-  try {
-    RestoreLevels(backup);
-    ADD_FAILURE() << "put back";
-  } catch (const Exception& e) {
-    EXPECT_NE(std::string(e.what()).find(game.paths[2] + " was changed on disk"), std::string::npos) << e.what();
-  }
-  EXPECT_NE(ReadBytes(game.paths[0]), game.bytes);
-  backup[1].Written = StampOf(game.paths[2]);
-  RestoreLevels(backup);
+  Restored done = RestoreLevels(backup);
+  EXPECT_EQ(done.PutBack, std::vector<std::string>{game.paths[0]});
+  ASSERT_EQ(done.Left.size(), 1u);
+  EXPECT_EQ(done.Left[0].first, game.paths[2]);
+  EXPECT_NE(done.Left[0].second.find("changed on disk"), std::string::npos) << done.Left[0].second;
+  EXPECT_EQ(ReadBytes(game.paths[0]), game.bytes);
+  EXPECT_EQ(ReadBytes(game.paths[2]), changed);
+
+  // Written back to the very bytes the carry wrote (under a new stamp): the
+  // bytes decide, and it is put back too.
+  WriteBytes(game.paths[2], edited);
+  ASSERT_NE(StampOf(game.paths[2]), backup[1].Written);
+  done = RestoreLevels({backup[1]});
+  EXPECT_EQ(done.PutBack, std::vector<std::string>{game.paths[2]});
+  EXPECT_TRUE(done.Left.empty());
   for (const std::string& p : game.paths) EXPECT_EQ(ReadBytes(p), p == game.paths[1] ? second : game.bytes);
 }
 
