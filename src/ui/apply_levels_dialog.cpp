@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/files.h"
 #include "ui/application.h"
 #include "ui/list_rows.h"
 #include "ui/paths.h"
@@ -24,9 +25,13 @@ ApplyLevelsDialog::ApplyLevelsDialog(const Program& program, uint32_t moveable, 
   const LevelDocument& doc = program.Doc;
   const QString name =
       QString::fromStdString(MoveableCaption(program.Names.For(doc.LevelGame()), doc.Level().Moveables[moveable].ObjectID));
-  Heading = new QLabel(QString("Make the cues of %1 in the checked levels exactly those of %2:")
-                           .arg(name, PathText(FileNamePart(doc.Path()))),
-                       this);
+  // The open level is named by its whole path, and said to lie outside the
+  // game folder when it does: a level of the same name may be listed below.
+  QString from = PathText(doc.Path());
+  const std::string folder = program.Folder.Folder;
+  if (!folder.empty() && WholePathOf(FolderPart(doc.Path())) != WholePathOf(PathInFolder(folder, "")))
+    from += QString(" (outside the game folder %1)").arg(PathText(folder));
+  Heading = new QLabel(QString("Make the cues of %1 in the checked levels exactly those of %2:").arg(name, from), this);
   Heading->setWordWrap(true);
   ThisAnimation = new QRadioButton(QString("&This animation (%1)").arg(animation), this);
   ThisAnimation->setObjectName("ThisAnimation");

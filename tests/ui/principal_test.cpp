@@ -2742,6 +2742,28 @@ TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
   w->Comparison->ApplyToLevels->click();
   EXPECT_EQ(ReadBytes(game + "/b.tr2"), bytes);
   EXPECT_TRUE(program->CarryBackup.empty());
+
+  // A level of the same name opened from another folder: the dialog names
+  // it whole and says it lies outside the game folder; the panel's b.tr2
+  // is a target like any other.
+  std::filesystem::create_directory(dir.File("elsewhere"));
+  const std::string outside = dir.File("elsewhere") + sep + "b.tr2";
+  WriteBytes(outside, bytes);
+  prompts.Answers.push_back(Answer::No);  // the edits of a.tr2 are not saved
+  Open(outside);
+  ASSERT_EQ(program->Doc.Path(), outside);
+  ChooseBusyAnimation();
+  std::string heading;
+  std::vector<std::string> targets;
+  prompts.Forms.push_back([&](QDialog& d) {
+    for (const QLabel* label : d.findChildren<QLabel*>())
+      if (label->text().startsWith("Make the cues")) heading = label->text().toStdString();
+    targets = Column(d.findChild<QTreeWidget*>("ListChanges"), 0);
+    return false;
+  });
+  w->Comparison->ApplyToLevels->click();
+  EXPECT_NE(heading.find(outside + " (outside the game folder " + game + ")"), std::string::npos) << heading;
+  EXPECT_EQ(targets, (std::vector<std::string>{"a.tr2", "b.tr2", "c.TR2"}));
 }
 
 }  // namespace
