@@ -1,12 +1,14 @@
 #include "ui/levels_panel.h"
 
 #include <QCoreApplication>
+#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -32,6 +34,10 @@ LevelsPanel::LevelsPanel(Program& program, DocumentSignal& doc, FolderSignal& fo
   ScanProgress->setAccessibleName("Reading the levels");
   CancelButton = new QPushButton("Cancel", this);
   CancelButton->setObjectName("CancelButton");
+  RescanButton = new QPushButton("&Rescan", this);
+  RescanButton->setObjectName("RescanButton");
+  RescanButton->setToolTip("Read the folder's levels again, as they are now");
+  RescanButton->setEnabled(false);
   ScanProgress->hide();
   CancelButton->hide();
   auto* layout = new QVBoxLayout(this);
@@ -41,7 +47,16 @@ LevelsPanel::LevelsPanel(Program& program, DocumentSignal& doc, FolderSignal& fo
   auto* bar = new QHBoxLayout;
   bar->addWidget(ScanProgress, 1);
   bar->addWidget(CancelButton);
+  bar->addWidget(RescanButton);
   layout->addLayout(bar);
+  watcher_ = new QFileSystemWatcher(this);
+  rescanTimer_ = new QTimer(this);
+  rescanTimer_->setSingleShot(true);
+  rescanTimer_->setInterval(400);
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, rescanTimer_, qOverload<>(&QTimer::start));
+  connect(watcher_, &QFileSystemWatcher::fileChanged, rescanTimer_, qOverload<>(&QTimer::start));
+  connect(rescanTimer_, &QTimer::timeout, this, [this] { RunGuarded([&] { Rescan(); }); });
+  connect(RescanButton, &QPushButton::clicked, this, [this] { RunGuarded([&] { Rescan(); }); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { RunGuarded([&] { CancelScan(); }); });
   connect(ListLevels, &QTreeWidget::itemActivated, this, [this] { RunGuarded([&] { Activated(); }); });
   connect(&folder_, &FolderSignal::Changed, this, [this] { RunGuarded([&] { ShowLevels(); }); });
@@ -55,6 +70,14 @@ void LevelsPanel::StopWorker() {
   if (worker_.joinable()) worker_.join();
 }
 
+void LevelsPanel::Rescan() {
+  if (program_.Folder.Folder.empty()) return;
+  rescanTimer_->stop();
+  // A scan under way is stopped and begun again.
+  const std::string folder = program_.Folder.Folder;  // OpenFolder replaces the folder it names
+  OpenFolder(folder);
+}
+
 void LevelsPanel::OpenFolder(const std::string& folder) {
   StopWorker();
   ++generation_;
@@ -66,6 +89,13 @@ void LevelsPanel::OpenFolder(const std::string& folder) {
   // told at once; they are read on the worker.
   const std::vector<std::string> paths = LevelFilesIn(folder);
   if (paths.empty()) FolderLabel->setText(PathText(folder) + ": no level files (.phd, .tr2, .tub) in this folder");
+  // Watched as it is now: a level replaced by a rename is a new file.
+  if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+  if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
+  QStringList watched{PathText(folder)};
+  for (const std::string& p : paths) watched.append(PathText(p));
+  watcher_->addPaths(watched);
+  RescanButton->setEnabled(true);
   ScanProgress->setRange(0, static_cast<int>(paths.size()));
   ScanProgress->setValue(0);
   ScanProgress->setVisible(!paths.empty());

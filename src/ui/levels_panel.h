@@ -4,7 +4,9 @@
 // off the window's thread, one file after another, with a progress bar and
 // a Cancel; the window answers meanwhile. A level activated is opened as
 // File, Open opens one. The rows follow the folder's reports (a level
-// read, a level written) and the open level's saves.
+// read, a level written) and the open level's saves; the folder is watched,
+// and read again (shortly after the last change) when another program
+// changes, adds or removes a level there, or on Rescan.
 #pragma once
 
 #include <QWidget>
@@ -16,8 +18,10 @@
 
 #include "model/game_folder.h"
 
+class QFileSystemWatcher;
 class QLabel;
 class QProgressBar;
+class QTimer;
 class QPushButton;
 class QTreeWidget;
 
@@ -43,6 +47,8 @@ public:
   // Waits for the scan under way to end, taking its last reports (tests,
   // and a window about to close).
   void WaitForScan();
+  // Reads the open folder again, as it is now.
+  void Rescan();
 
   // A level activated: its path, to be opened.
   std::function<void(const std::string& path)> OpenWanted;
@@ -52,6 +58,7 @@ public:
   QTreeWidget* ListLevels = nullptr;
   QProgressBar* ScanProgress = nullptr;
   QPushButton* CancelButton = nullptr;
+  QPushButton* RescanButton = nullptr;
 
 private:
   void Add(const FolderLevel& level);
@@ -67,6 +74,8 @@ private:
   std::shared_ptr<std::atomic<bool>> cancel_;
   bool finished_ = true;
   int generation_ = 0;  // reports of an earlier scan are dropped
+  QFileSystemWatcher* watcher_ = nullptr;  // the folder and its levels
+  QTimer* rescanTimer_ = nullptr;          // a burst of changes is read once
 };
 
 }  // namespace halvesk

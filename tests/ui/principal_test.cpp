@@ -2686,6 +2686,25 @@ TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
   EXPECT_EQ(Column(w->Levels->ListLevels, 1), (std::vector<std::string>{"TR2", "TR2", "refused", "TR2"}));
   EXPECT_EQ(w->Levels->FolderLabel->text().toStdString(), game + ": 3 levels, 1 file refused");
 
+  // Another program mends bad.tr2 and adds a level: the panel reads the
+  // folder again by itself; Rescan does so at once.
+  WriteBytes(game + "/bad.tr2", bytes);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        w->Levels->WaitForScan();
+        return Column(w->Levels->ListLevels, 1) == std::vector<std::string>{"TR2", "TR2", "TR2", "TR2"};
+      },
+      10000));
+  WriteBytes(game + "/d.tr2", bytes);
+  w->Levels->RescanButton->click();
+  w->Levels->WaitForScan();
+  EXPECT_EQ(Column(w->Levels->ListLevels, 0), (std::vector<std::string>{"a.tr2", "b.tr2", "bad.tr2", "c.TR2", "d.tr2"}));
+  std::filesystem::remove(game + "/d.tr2");
+  WriteBytes(game + "/bad.tr2", {1, 2, 3, 4, 5, 6, 7, 8});
+  w->Levels->RescanButton->click();
+  w->Levels->WaitForScan();
+  ASSERT_EQ(Column(w->Levels->ListLevels, 1), (std::vector<std::string>{"TR2", "TR2", "refused", "TR2"}));
+
   // Choosing a level in the panel opens it.
   w->Levels->ListLevels->setCurrentItem(w->Levels->ListLevels->topLevelItem(0));
   emit w->Levels->ListLevels->itemActivated(w->Levels->ListLevels->topLevelItem(0), 0);
