@@ -42,6 +42,8 @@ CarryPlan PlanCarry(const TR2_Nivel& from, Game game, const TR2_Nivel& to, uint3
         plan.UndefinedSounds.push_back(d.Here->Sound);
   }
   std::sort(plan.UndefinedSounds.begin(), plan.UndefinedSounds.end());
+  for (const int16_t id : plan.UndefinedSounds)
+    if (SoundDefined(from, game, id)) plan.BringableSounds.push_back(id);
   return plan;
 }
 

@@ -25,8 +25,16 @@ struct CarryPlan {
   // Sound IDs of the cues carried in that the level does not define: they
   // would be silent there.
   std::vector<int16_t> UndefinedSounds;
+  // Those of them the level the cues come from defines: they can be brought
+  // in with the cues (the others stay silent however the cues come).
+  std::vector<int16_t> BringableSounds;
 
   bool CanCarry() const { return !Refusal; }
+  // Sounds that stay undefined once the bringable ones are brought (all of
+  // UndefinedSounds when none are brought).
+  bool LeavesSilent(bool bringSounds) const {
+    return bringSounds ? BringableSounds.size() < UndefinedSounds.size() : !UndefinedSounds.empty();
+  }
   // Animations whose cues would change.
   int ChangedAnimations() const;
 };

@@ -153,6 +153,7 @@ struct CopyOptions {
   int32_t Animation = 0;
   std::string Catalogue;
   bool AllowUndefined = false;
+  bool WithSounds = false;
   bool DryRun = false;
   bool Container = false;
 };
@@ -180,8 +181,14 @@ int CopyCues(const CopyOptions& o) {
   for (const CarryTarget& t : targets) {
     std::string line = t.Summary();
     const bool blocked = !t.Refused.empty() || !t.Plan.CanCarry();
-    const bool silent = !blocked && t.Plan.ChangedAnimations() > 0 && !t.Plan.UndefinedSounds.empty() && !o.AllowUndefined;
-    if (silent) line = "not written: " + line + " (--allow-undefined copies them, silent there)";
+    const bool silent = !blocked && t.Plan.ChangedAnimations() > 0 && t.Plan.LeavesSilent(o.WithSounds) && !o.AllowUndefined;
+    if (silent)
+      line = "not written: " + line +
+             (!o.WithSounds && !t.Plan.BringableSounds.empty() ? " (--with-sounds brings them in; --allow-undefined copies the cues silent there)"
+                                                               : " (--allow-undefined copies them, silent there)");
+    else if (!blocked && o.WithSounds && !t.Plan.BringableSounds.empty())
+      line += " (" + std::to_string(t.Plan.BringableSounds.size()) + (t.Plan.BringableSounds.size() == 1 ? " sound" : " sounds") +
+              " brought in from " + o.From + ")";
     refused = refused || blocked || silent;
     std::printf("%s: %s\n", t.Path.c_str(), line.c_str());
   }
@@ -189,7 +196,7 @@ int CopyCues(const CopyOptions& o) {
     std::printf("dry run: nothing written\n");
     return refused ? 1 : 0;
   }
-  const std::vector<size_t> written = WriteCarry(from.Level, targets, o.AllowUndefined, o.Container);
+  const std::vector<size_t> written = WriteCarry(from.Level, targets, o.AllowUndefined, o.Container, o.WithSounds);
   for (const size_t i : written) {
     const bool plainNow = targets[i].File.Compressed && !o.Container;
     std::printf("written: %s%s\n", targets[i].Path.c_str(),
@@ -238,6 +245,9 @@ void AddCompareCommand(CLI::App& app, Runner& run) {
       ->check(WholeNumber(1, "animations count from 1"));
   copy->add_option("--catalogue", c->Catalogue, "The moveable names (default: trresources.lst beside the tool)");
   copy->add_flag("--allow-undefined", c->AllowUndefined, "Copy cues whose sounds a level does not define (silent there)");
+  copy->add_flag("--with-sounds", c->WithSounds,
+                 "Bring the sounds of the copied cues that a level does not define from FROM, in the same write (TR1: with their "
+                 "samples; TR2, TR3: the level's sample indices kept in the order the game loads them)");
   copy->add_flag("--dry-run", c->DryRun, "Tell what would change, write nothing");
   copy->add_flag("--container", c->Container, "Keep levels that came in a ZLIB container in one (default: written plain)");
   copy->callback([c, &run] {

@@ -1,13 +1,13 @@
 #include "model/game_carry.h"
 
 #include "platform/bytes.h"
-
 #include "platform/errors.h"
+#include "sound/sound_table.h"
 
 namespace halvesk {
 
-bool CarryTarget::Takes(bool allowUndefined) const {
-  return Refused.empty() && Plan.CanCarry() && Plan.ChangedAnimations() > 0 && (allowUndefined || Plan.UndefinedSounds.empty());
+bool CarryTarget::Takes(bool allowUndefined, bool bringSounds) const {
+  return Refused.empty() && Plan.CanCarry() && Plan.ChangedAnimations() > 0 && (allowUndefined || !Plan.LeavesSilent(bringSounds));
 }
 
 std::string CarryTarget::Summary() const {
@@ -40,10 +40,11 @@ CarryTarget ReadCarryTarget(const std::string& path, const TR2_Nivel& from, Game
   return t;
 }
 
-std::vector<size_t> WriteCarry(const TR2_Nivel& from, std::vector<CarryTarget>& targets, bool allowUndefined, bool keepContainers) {
+std::vector<size_t> WriteCarry(const TR2_Nivel& from, std::vector<CarryTarget>& targets, bool allowUndefined, bool keepContainers,
+                               bool bringSounds) {
   std::vector<size_t> chosen;
   for (size_t i = 0; i < targets.size(); ++i)
-    if (targets[i].Takes(allowUndefined)) chosen.push_back(i);
+    if (targets[i].Takes(allowUndefined, bringSounds)) chosen.push_back(i);
   if (chosen.empty()) return chosen;
   // Every check before the first byte is written: the files are as they
   // were read, and each level takes the commands.
@@ -56,6 +57,8 @@ std::vector<size_t> WriteCarry(const TR2_Nivel& from, std::vector<CarryTarget>& 
     carried.push_back(targets[i].File.Level);
     try {
       CarryCues(from, targets[i].Plan, carried.back());
+      if (bringSounds)
+        for (const int16_t id : targets[i].Plan.BringableSounds) CopySound(from, carried.back(), *targets[i].File.Layout, id, id, false);
     } catch (const std::exception& e) {
       throw Exception(targets[i].Path + ": " + e.what() + "; no level was changed");
     }
@@ -68,7 +71,11 @@ std::vector<size_t> WriteCarry(const TR2_Nivel& from, std::vector<CarryTarget>& 
     previous.push_back(t.Previous);
   }
   SaveLevels(levels, previous);
-  for (size_t k = 0; k < chosen.size(); ++k) targets[chosen[k]].File.Level = std::move(carried[k]);
+  for (size_t k = 0; k < chosen.size(); ++k) {
+    CarryTarget& t = targets[chosen[k]];
+    t.File.Level = std::move(carried[k]);
+    t.SoundsBrought = bringSounds ? static_cast<int>(t.Plan.BringableSounds.size()) : 0;
+  }
   return chosen;
 }
 

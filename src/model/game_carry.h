@@ -24,10 +24,12 @@ struct CarryTarget {
   std::vector<uint8_t> Previous;  // the file's bytes as read
   std::optional<FileStamp> Stamp;
   CarryPlan Plan;
+  int SoundsBrought = 0;  // set by WriteCarry with bringSounds
 
   // The file can take the cues (with allowUndefined, even those whose
-  // sounds it does not define) and some would change.
-  bool Takes(bool allowUndefined) const;
+  // sounds it does not define; with bringSounds, those whose sounds the
+  // level they come from defines) and some would change.
+  bool Takes(bool allowUndefined, bool bringSounds = false) const;
   // What carrying does to it, or why it is not written, in one line.
   std::string Summary() const;
 };
@@ -44,8 +46,14 @@ CarryTarget ReadCarryTarget(const std::string& path, const TR2_Nivel& from, Game
 // refused before anything is written. Raises, naming the file, with no
 // level changed; returns the indices of the targets written. Their
 // Previous bytes are then the backup set RestoreLevels puts back.
+// With bringSounds, the sounds of the carried cues that a level does not
+// define and `from` does are brought in the same write, as CopySound
+// brings one (TR1's samples with them, TR2's and TR3's sample indices in
+// the order the game loads them); a level that cannot take one is refused
+// with why, before anything is written. Sounds brought are counted in
+// SoundsBrought.
 std::vector<size_t> WriteCarry(const TR2_Nivel& from, std::vector<CarryTarget>& targets, bool allowUndefined,
-                               bool keepContainers);
+                               bool keepContainers, bool bringSounds = false);
 
 // A file's previous bytes, kept after a carry so it can be undone.
 struct PreviousFile {

@@ -39,6 +39,10 @@ ApplyLevelsDialog::ApplyLevelsDialog(const Program& program, uint32_t moveable, 
   EveryAnimation->setObjectName("EveryAnimation");
   ThisAnimation->setChecked(true);
   ListChanges = NewTable(this, {"Level", "What changes"}, "ListChanges", "What changes in each level");
+  BringSoundsBox = new QCheckBox("&Bring the sounds a level does not define from this level, with the cues", this);
+  BringSoundsBox->setObjectName("BringSounds");
+  BringSoundsBox->setToolTip("TR1: with their samples; TR2, TR3: the level's sample indices kept in the order the game loads them");
+  BringSoundsBox->setChecked(true);
   AllowUndefinedBox = new QCheckBox("Carry cues whose sounds a level does not &define (they are silent there)", this);
   AllowUndefinedBox->setObjectName("AllowUndefined");
   auto* buttons = new QDialogButtonBox(this);
@@ -54,6 +58,7 @@ ApplyLevelsDialog::ApplyLevelsDialog(const Program& program, uint32_t moveable, 
   layout->addWidget(ThisAnimation);
   layout->addWidget(EveryAnimation);
   layout->addWidget(ListChanges, 1);
+  layout->addWidget(BringSoundsBox);
   layout->addWidget(AllowUndefinedBox);
   layout->addWidget(buttons);
   resize(640, 420);
@@ -65,6 +70,7 @@ ApplyLevelsDialog::ApplyLevelsDialog(const Program& program, uint32_t moveable, 
   });
   connect(ThisAnimation, &QRadioButton::toggled, this, [this] { RunGuarded([&] { Plan(); }); });
   connect(AllowUndefinedBox, &QCheckBox::toggled, this, [this] { RunGuarded([&] { ShowPlans(); }); });
+  connect(BringSoundsBox, &QCheckBox::toggled, this, [this] { RunGuarded([&] { ShowPlans(); }); });
   for (const std::string& path : paths) {
     CarryTarget t;
     t.Path = path;
@@ -85,21 +91,24 @@ void ApplyLevelsDialog::Plan() {
 
 void ApplyLevelsDialog::ShowPlans() {
   ListChanges->clear();
-  const bool allow = AllowUndefinedBox->isChecked();
+  const bool allow = AllowUndefinedBox->isChecked(), bring = BringSoundsBox->isChecked();
   int takes = 0;
   for (const CarryTarget& t : targets_) {
     auto* row = new QTreeWidgetItem(ListChanges);
     row->setText(0, PathText(FileNamePart(t.Path)));
     row->setToolTip(0, PathText(t.Path));
     QString summary = QString::fromStdString(t.Summary());
-    const bool silent = t.Refused.empty() && t.Plan.CanCarry() && t.Plan.ChangedAnimations() > 0 && !t.Plan.UndefinedSounds.empty();
-    if (silent && !allow) summary = "not written unless allowed below: " + summary;
+    const bool changes = t.Refused.empty() && t.Plan.CanCarry() && t.Plan.ChangedAnimations() > 0;
+    if (changes && t.Plan.LeavesSilent(bring) && !allow) summary = "not written unless allowed below: " + summary;
+    else if (changes && bring && !t.Plan.BringableSounds.empty())
+      summary += QString(" (%1 brought in with the cues)")
+                     .arg(t.Plan.BringableSounds.size() == 1 ? QString("its sound") : QString("%1 sounds").arg(t.Plan.BringableSounds.size()));
     // As a save from the window writes a level, plain.
     if (t.Refused.empty() && t.File.Compressed && t.Plan.CanCarry() && t.Plan.ChangedAnimations() > 0)
       summary += " (written plain: it came in a ZLIB container)";
     row->setText(1, summary);
     row->setToolTip(1, summary);
-    if (t.Takes(allow)) {
+    if (t.Takes(allow, bring)) {
       row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
       row->setCheckState(0, Qt::Checked);
       ++takes;
@@ -116,11 +125,12 @@ std::vector<CarryTarget> ApplyLevelsDialog::Chosen() const {
   const bool allow = AllowUndefined();
   for (int i = 0; i < ListChanges->topLevelItemCount(); ++i) {
     const CarryTarget& t = targets_[static_cast<size_t>(i)];
-    if (t.Takes(allow) && ListChanges->topLevelItem(i)->checkState(0) == Qt::Checked) chosen.push_back(t);
+    if (t.Takes(allow, BringSounds()) && ListChanges->topLevelItem(i)->checkState(0) == Qt::Checked) chosen.push_back(t);
   }
   return chosen;
 }
 
 bool ApplyLevelsDialog::AllowUndefined() const { return AllowUndefinedBox->isChecked(); }
+bool ApplyLevelsDialog::BringSounds() const { return BringSoundsBox->isChecked(); }
 
 }  // namespace halvesk

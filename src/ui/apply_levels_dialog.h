@@ -35,6 +35,7 @@ public:
   QRadioButton* ThisAnimation = nullptr;
   QRadioButton* EveryAnimation = nullptr;
   QTreeWidget* ListChanges = nullptr;
+  QCheckBox* BringSoundsBox = nullptr;
   QCheckBox* AllowUndefinedBox = nullptr;
   QPushButton* ApplyButton = nullptr;
   QPushButton* RestoreButton = nullptr;
@@ -44,6 +45,7 @@ public:
   // of the last apply back.
   std::vector<CarryTarget> Chosen() const;
   bool AllowUndefined() const;
+  bool BringSounds() const;
   bool RestoreChosen() const { return restore_; }
 
 private:

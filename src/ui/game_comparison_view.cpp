@@ -175,7 +175,7 @@ void GameComparisonView::ApplyToLevelsClick() {
   std::vector<CarryTarget> targets = dialog.Chosen();
   std::vector<size_t> written;
   try {
-    written = WriteCarry(doc.Level(), targets, dialog.AllowUndefined(), false);
+    written = WriteCarry(doc.Level(), targets, dialog.AllowUndefined(), false, dialog.BringSounds());
   } catch (const std::exception& e) {
     prompts_.Message(e.what(), "Apply to Levels", MsgIcon::Error);
     return;
@@ -207,7 +207,11 @@ void GameComparisonView::ApplyToLevelsClick() {
   emit folder_.Changed();
   QString text = written.empty() ? QString("No level needed a change: nothing was written.")
                                  : QString("The cues were written to %1 level%2:").arg(written.size()).arg(written.size() == 1 ? "" : "s");
-  for (const size_t i : written) text += "\n" + PathText(FileNamePart(targets[i].Path));
+  for (const size_t i : written) {
+    text += "\n" + PathText(FileNamePart(targets[i].Path));
+    if (targets[i].SoundsBrought > 0)
+      text += QString(" (%1 brought in)").arg(targets[i].SoundsBrought == 1 ? QString("1 sound") : QString("%1 sounds").arg(targets[i].SoundsBrought));
+  }
   if (!written.empty()) text += "\n\nApply to Levels... can put them back as they were until the window closes.";
   prompts_.Message(text.toStdString(), "Apply to Levels", MsgIcon::None);
 }

@@ -558,6 +558,34 @@ TEST_F(Cli, CopyCuesCarriesAMoveablesCuesToTheOtherLevels) {
   EXPECT_EQ(Run({"copy-cues", level, a}).Status, 2);  // --moveable is required
 }
 
+// copy-cues --with-sounds brings the sounds of the cues it carries that a
+// level lacks, in the same write: the level then plays them, and a second
+// run has nothing left to do.
+TEST_F(Cli, CopyCuesWithSoundsBringsTheirDefinitions) {
+  for (const int game : {1, 2}) {
+    SCOPED_TRACE(game);
+    const std::string ending = game == 1 ? ".phd" : ".tr2";
+    const std::string from = dir.File("from" + ending), to = dir.File("to" + ending);
+    WriteBytes(from, CueLevelBytes(game));
+    WriteBytes(to, CueLevelBytes(game));
+    ASSERT_EQ(Run({"copy-sound", from, from, "--sound", "5", "--as", "3"}).Status, 0);
+    ASSERT_EQ(Run({"add", from, "--moveable", "1", "--animation", "3", "--frame", "4", "--sound", "3"}).Status, 0);
+    const Outcome told = Run({"copy-cues", from, to, "--moveable", "1", "--animation", "3"});
+    EXPECT_EQ(told.Status, 1);
+    EXPECT_NE(told.Out.find("(--with-sounds brings them in"), std::string::npos) << told.Out;
+    const Outcome copied = Run({"copy-cues", from, to, "--moveable", "1", "--animation", "3", "--with-sounds"});
+    EXPECT_EQ(copied.Status, 0) << copied.Err;
+    EXPECT_NE(copied.Out.find("(1 sound brought in from " + from + ")"), std::string::npos) << copied.Out;
+    EXPECT_EQ(Run({"compare", from, to}).Status, 0);
+    EXPECT_EQ(Run({"check", to}).Status, 0);
+    const json sounds = Json({"sounds", to, "--json"});
+    EXPECT_TRUE(std::any_of(sounds.begin(), sounds.end(), [](const json& s) { return s["sound"] == 3; })) << sounds.dump();
+    EXPECT_EQ(Run({"lint", to}).Out.find("sound 3 is not defined"), std::string::npos);
+    const Outcome again = Run({"copy-cues", from, to, "--moveable", "1", "--animation", "3", "--with-sounds"});
+    EXPECT_NE(again.Out.find("nothing written"), std::string::npos) << again.Out;
+  }
+}
+
 // copy-sound defines a sound of one level in another of the game: the
 // sound exports to the same .wav bytes there; a defined ID is replaced only
 // when asked, another game is refused, nothing is written on a dry run.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "level/level_layout.h"
 #include "model/game_folder.h"
 #include "platform/errors.h"
+#include "sound/sound_table.h"
 #include "support/cue_level.h"
 #include "support/temp_dir.h"
 
@@ -152,6 +154,48 @@ TEST(CueCarry, WrittenLevelsCanBePutBack) {
   EXPECT_EQ(done.PutBack, std::vector<std::string>{game.paths[2]});
   EXPECT_TRUE(done.Left.empty());
   for (const std::string& p : game.paths) EXPECT_EQ(ReadBytes(p), p == game.paths[1] ? second : game.bytes);
+}
+
+// Cues whose sound a level lacks: carried with the sound's definition when
+// asked (in the same write, every level or none), refused without; a level
+// that cannot take the sound is named, and nothing is written.
+TEST(CueCarry, SoundsComeWithTheCuesWhenAsked) {
+  GameFolder game;
+  CopySound(game.from, game.from, Game::TR2, 5, 3, false);
+  ASSERT_TRUE(ReplaceCue(game.from, BusyState(game.from), Game::TR2, 0, 3, Condition::Land));
+  std::vector<CarryTarget> targets = game.Targets();
+  ASSERT_EQ(targets[0].Plan.UndefinedSounds, std::vector<int16_t>{3});
+  EXPECT_EQ(targets[0].Plan.BringableSounds, std::vector<int16_t>{3});
+  EXPECT_FALSE(targets[0].Takes(false));
+  EXPECT_TRUE(targets[0].Takes(false, true));
+
+  // b.tr2's sample indices out of the order the game loads them: it cannot
+  // take the sound, and no level is written.
+  {
+    TR2_Nivel b = targets[1].File.Level;
+    std::swap(b.SampleIndices[0], b.SampleIndices[1]);
+    WriteBytes(game.paths[1], WriteLevelBytes(b, Game::TR2));
+    targets[1] = ReadCarryTarget(game.paths[1], game.from, Game::TR2, 1, 3);
+    try {
+      WriteCarry(game.from, targets, false, false, true);
+      ADD_FAILURE() << "written";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(game.paths[1] + ": the level's sample indices are not in ascending order"), std::string::npos)
+          << e.what();
+    }
+    for (const std::string& p : {game.paths[0], game.paths[2]}) EXPECT_EQ(ReadBytes(p), game.bytes);
+    WriteBytes(game.paths[1], game.bytes);
+    targets = game.Targets();
+  }
+  EXPECT_EQ(WriteCarry(game.from, targets, false, false, true), (std::vector<size_t>{0, 1, 2}));
+  for (size_t i = 0; i < targets.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(targets[i].SoundsBrought, 1);
+    const LevelFile written = ReadLevelFile(game.paths[i]);
+    EXPECT_TRUE(SoundDefined(written.Level, Game::TR2, 3));
+    EXPECT_EQ(CompareAnimation(game.from, 1, 3, written.Level).Standing, AnimationStanding::Same);
+    EXPECT_TRUE(std::is_sorted(written.Level.SampleIndices.begin(), written.Level.SampleIndices.end()));
+  }
 }
 
 TEST(CueCarry, AFileChangedSinceItWasReadStopsTheWrite) {
