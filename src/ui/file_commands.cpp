@@ -117,6 +117,8 @@ FileCommands::FileCommands(ViewContext& context, QMainWindow* window)
   recent_ = settings->value("recent/levels").toStringList();
   levelFolder_ = settings->value("folders/levels").toString();
   bankFolder_ = settings->value("folders/banks").toString();
+  gameFolder_ = settings->value("last/gameFolder").toString();
+  bankPath_ = settings->value("last/bank").toString();
   RefreshRecentMenu();
 }
 
@@ -190,7 +192,17 @@ void FileCommands::RememberSettings() {
   settings->setValue("recent/levels", recent_);
   settings->setValue("folders/levels", levelFolder_);
   settings->setValue("folders/banks", bankFolder_);
+  settings->setValue("last/gameFolder", gameFolder_);
+  settings->setValue("last/bank", bankPath_);
 }
+
+void FileCommands::RememberGameFolder(const std::string& folder) {
+  gameFolder_ = PathText(folder);
+  RememberSettings();
+}
+
+std::string FileCommands::LastGameFolder() const { return PathBytes(gameFolder_); }
+std::string FileCommands::LastBank() const { return PathBytes(bankPath_); }
 
 // File, Recent Levels: the last levels opened, newest first.
 void FileCommands::RefreshRecentMenu() {
@@ -324,6 +336,7 @@ void FileCommands::OpenSfx(const std::string& path) {
   program_.Sfx = index;
   program_.Window.SfxPath = path;
   bankFolder_ = PathText(FolderOf(path));
+  bankPath_ = PathText(path);
   RememberSettings();
   emit bank_.Changed();
 }

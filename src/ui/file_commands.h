@@ -86,6 +86,11 @@ public:
 
   std::unique_ptr<QSettings> Settings() const;
   void RememberSettings();
+  // The game folder listed and the bank opened last, kept between runs
+  // with the recent levels (empty when none).
+  void RememberGameFolder(const std::string& folder);
+  std::string LastGameFolder() const;
+  std::string LastBank() const;
 
   // The recovery of unsaved edits.
   // Offers first what a write of several levels cut short left (OfferPutBack).
@@ -122,6 +127,7 @@ private:
   std::exception_ptr namesError_;  // from the last open, shown once its lists are filled
   QStringList recent_;  // the recent levels, newest first
   QString levelFolder_, bankFolder_;  // the folders the open dialogs last used
+  QString gameFolder_, bankPath_;    // the game folder listed and the bank opened last
   QTimer* settingsTimer_ = nullptr;  // writes the settings shortly after a level opens
   QTimer* recoveryTimer_ = nullptr;  // keeps the recovery file current a few seconds after an edit
   std::string recoveryFile_;   // this run's recovery file of the open level; empty when none is kept

@@ -245,7 +245,11 @@ void PrincipalFrm::ShowLevelsDock(bool shown) {
 void PrincipalFrm::ListGameFolder(const std::string& folder) {
   ShowLevelsDock(true);
   Levels->OpenFolder(folder);
+  files_->RememberGameFolder(folder);
 }
+
+std::string PrincipalFrm::LastGameFolder() const { return files_->LastGameFolder(); }
+std::string PrincipalFrm::LastBank() const { return files_->LastBank(); }
 
 void PrincipalFrm::CreateReviewPage() {
   Review = new UsesAndProblemsView(program_, *docSignal_, *selectionSignal_);

@@ -75,6 +75,9 @@ public:
   void OpenSfx(const std::string& path);
   // Lists a game folder's levels in the Levels panel, which it shows.
   void ListGameFolder(const std::string& folder);
+  // The game folder listed and the bank opened by the last run (empty when none).
+  std::string LastGameFolder() const;
+  std::string LastBank() const;
   // Offers the recoveries kept by earlier runs (of the level at levelPath
   // only, when given), each once a run: open, keep for later, or discard.
   // True when one was opened.

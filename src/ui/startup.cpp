@@ -110,9 +110,14 @@ Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments
     // What earlier runs kept of unsaved edits is offered first.
     RunGuarded([&] { w.Principal->OfferRecoveries(); });
   }
+  // Without one named, the game folder and the bank of the last run, when
+  // they are still there.
+  if (folder.empty() && IsFolder(w.Principal->LastGameFolder())) folder = w.Principal->LastGameFolder();
   if (!folder.empty()) RunGuarded([&] { w.Principal->ListGameFolder(folder); });
   if (parser.isSet(sfx)) {
     const std::string bank = fullPath(parser.value(sfx));
+    RunGuarded([&] { w.Principal->OpenSfx(bank); });
+  } else if (const std::string bank = w.Principal->LastBank(); !bank.empty() && FileExists(bank)) {
     RunGuarded([&] { w.Principal->OpenSfx(bank); });
   }
   return w;

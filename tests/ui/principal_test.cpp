@@ -1405,11 +1405,25 @@ TEST_F(EditorWindow, RemembersBetweenRuns) {
   Open(b);
   w->TabControl1->setCurrentIndex(1);
   const QSize bigger = w->size() + QSize(50, 50);  // still inside the test screen
+  // The game folder listed and the bank opened come back too.
+  const std::string game = dir.File("game"), bank = dir.File("MAIN.SFX");
+  std::filesystem::create_directory(game);
+  WriteBytes(game + "/x.tr2", CueLevelBytes(2));
+  WriteBytes(bank, WaveImage({1, 2, 3}));
+  w->ListGameFolder(game);
+  w->Levels->WaitForScan();
+  w->OpenSfx(bank);
   w->resize(bigger);
   w->Close1->trigger();
 
   Start({"halvesk"});
-  EXPECT_EQ(w->size(), bigger);
+  w->Levels->WaitForScan();
+  EXPECT_EQ(program->Folder.Folder, game);
+  EXPECT_EQ(program->Folder.Levels.size(), 1u);
+  EXPECT_EQ(program->Window.SfxPath, bank);
+  // The size comes back; the Levels panel, shown again, widens it.
+  EXPECT_EQ(w->height(), bigger.height());
+  EXPECT_GE(w->width(), bigger.width());
   EXPECT_EQ(w->TabControl1->currentIndex(), 1);
   std::vector<std::string> recent;
   for (QAction* r : w->RecentMenu->actions()) recent.push_back(r->text().toStdString());
