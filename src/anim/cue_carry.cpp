@@ -25,7 +25,11 @@ CarryPlan PlanCarry(const TR2_Nivel& from, Game game, const TR2_Nivel& to, uint3
     AnimationComparison c = CompareAnimation(from, moveable, a, to);
     // Every animation at once needs the same animations on both sides.
     if (!animation && c.CanCarry() && c.AnimationsHere != c.AnimationsThere) c.Standing = AnimationStanding::OtherAnimationCount;
-    if (!c.CanCarry() && !plan.Refusal) {
+    const bool skippable = c.Standing == AnimationStanding::OtherFrameCount || c.Standing == AnimationStanding::Damaged ||
+                           c.Standing == AnimationStanding::AnimationAbsent;
+    if (!animation && skippable) {
+      plan.Skipped.push_back({a, c.Standing});
+    } else if (!c.CanCarry() && !plan.Refusal) {
       plan.Refusal = c.Standing;
       plan.RefusedAnimation = a;
     }
@@ -111,13 +115,17 @@ std::string CarrySummary(const CarryPlan& plan) {
       first = false;
     }
   }
-  if (out.empty()) return "no change";
+  std::string skipped;
+  for (const auto& [a, standing] : plan.Skipped)
+    skipped += (skipped.empty() ? "skipped: animation " : ", animation ") + std::to_string(a) + " " + StandingText(standing);
+  if (out.empty()) return skipped.empty() ? "no change" : "no change; " + skipped;
   if (!plan.UndefinedSounds.empty()) {
     out += plan.UndefinedSounds.size() == 1 ? "; sound " : "; sounds ";
     for (size_t i = 0; i < plan.UndefinedSounds.size(); ++i)
       out += (i ? ", " : "") + std::to_string(plan.UndefinedSounds[i]);
     out += " undefined here";
   }
+  if (!skipped.empty()) out += "; " + skipped;
   return out;
 }
 

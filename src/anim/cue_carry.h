@@ -22,6 +22,10 @@ struct CarryPlan {
   // that stands in the way, and how); none when it can.
   std::optional<AnimationStanding> Refusal;
   int32_t RefusedAnimation = 0;
+  // Every animation at once: those that cannot take their cues (another
+  // frame count, a damaged block, none such there) are left as they are,
+  // each with why, and the others carried.
+  std::vector<std::pair<int32_t, AnimationStanding>> Skipped;
   // Sound IDs of the cues carried in that the level does not define: they
   // would be silent there.
   std::vector<int16_t> UndefinedSounds;
@@ -41,8 +45,9 @@ struct CarryPlan {
 
 // What carrying moveable `moveable`'s cues of `from` to `to` would do: one
 // animation (from 1), or every animation of the moveable. A level whose
-// moveable is absent, has another number of animations, or whose
-// animations differ in frame count or have a damaged block is refused.
+// moveable is absent or has another number of animations is refused, and
+// so is the one animation asked for when it differs in frame count or has
+// a damaged block; of every animation, such ones are skipped.
 CarryPlan PlanCarry(const TR2_Nivel& from, Game game, const TR2_Nivel& to, uint32_t moveable,
                     std::optional<int32_t> animation = std::nullopt);
 
@@ -54,7 +59,8 @@ int CarryCues(const TR2_Nivel& from, const CarryPlan& plan, TR2_Nivel& to);
 // The plan told in one line, as what it does to the level: "no change",
 // "animation 3: 1 cue added, 1 sound changed; animation 5: 2 cues removed", or why it is refused ("not written:
 // animation 4 has another frame count"). Undefined sounds are added
-// ("; sounds 12, 40 undefined here").
+// ("; sounds 12, 40 undefined here"), and the animations skipped ("; skipped:
+// animation 4 (another frame count)").
 std::string CarrySummary(const CarryPlan& plan);
 
 }  // namespace halvesk

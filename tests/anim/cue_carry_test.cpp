@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 #include "anim/cue_apply.h"
@@ -48,8 +50,12 @@ TEST(CueCarry, PlansSayWhatChangesAndWhatRefusesALevel) {
        "not written: animation 3 has another frame count", false},
       {"another frame count in an animation not asked for", [](TR2_Nivel& l) { ++l.Animations[121].FrameEnd; }, 3,
        "animation 3: 1 cue sound changed", true},
+      // Every animation at once: the one that cannot take its cues is
+      // skipped, and said to be; the others are carried.
       {"the same in every animation at once", [](TR2_Nivel& l) { ++l.Animations[121].FrameEnd; }, std::nullopt,
-       "not written: animation 2 has another frame count", false},
+       "animation 1: 1 cue added; animation 3: 1 cue sound changed; skipped: animation 2 has another frame count", true},
+      {"a damaged block in every animation at once", [](TR2_Nivel& l) { --l.Animations[122].NumAnimCommands; }, std::nullopt,
+       "animation 1: 1 cue added; skipped: animation 3 has a damaged command block", true},
       {"damaged block", [](TR2_Nivel& l) { --l.Animations[122].NumAnimCommands; }, 3,
        "not written: animation 3 has a damaged command block", false},
       {"a sound undefined there",
@@ -76,7 +82,8 @@ TEST(CueCarry, PlansSayWhatChangesAndWhatRefusesALevel) {
     CarryCues(here, plan, there);
     // Carried, the level's cues are those of the level carried from.
     for (int32_t a = 1; a <= 4; ++a)
-      if (!c.animation || a == *c.animation) {
+      if ((!c.animation || a == *c.animation) &&
+          std::none_of(plan.Skipped.begin(), plan.Skipped.end(), [&](const auto& s) { return s.first == a; })) {
         EXPECT_EQ(CompareAnimation(here, 1, a, there).Standing, AnimationStanding::Same) << a;
       }
   }
