@@ -1,5 +1,7 @@
 #include "model/game_carry.h"
 
+#include <algorithm>
+
 #include "platform/bytes.h"
 #include "platform/errors.h"
 #include "sound/sound_table.h"
@@ -101,6 +103,80 @@ Restored RestoreLevels(const std::vector<PreviousFile>& files) {
   if (!contents.empty()) ReplaceFilesTogether(contents, now);
   for (const NewContents& c : contents) done.PutBack.push_back(c.Path);
   return done;
+}
+
+namespace {
+
+constexpr const char* kBackupMagic = "Halvesk apply backup 1";
+
+std::string BackupFolder() {
+  const std::string cache = UserCacheFolder();
+  return cache + "apply-backup" + cache.substr(cache.size() - 1);
+}
+
+}  // namespace
+
+void KeepCarryBackup(const std::vector<PreviousFile>& files) {
+  const std::string folder = BackupFolder(), list = folder + "levels.txt";
+  if (files.empty()) {
+    for (const std::string& old : FilesEndingWith(folder, ".previous")) RemoveFile(old);
+    RemoveFile(list);
+    return;
+  }
+  CreateFolders(folder.substr(0, folder.size() - 1));
+  std::string text = std::string(kBackupMagic) + "\n";
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const PreviousFile& f = files[i];
+    const std::string name = std::to_string(i) + ".previous";
+    std::span<const uint8_t> pieces[] = {f.Bytes};
+    ReplaceFileContents(folder + name, pieces, Links::Replace);
+    kept.push_back(folder + name);
+    const FileStamp st = f.Written.value_or(FileStamp{});
+    text += "level: " + HexOf(WholePathOf(f.Path)) + " " + name + " " + (f.Written ? "1" : "0") + " " + std::to_string(st.Device) + " " +
+            std::to_string(st.Inode) + " " + std::to_string(st.Size) + " " + std::to_string(st.ModifiedNs) + " " +
+            std::to_string(f.WrittenDigest) + "\n";
+  }
+  std::span<const uint8_t> pieces[] = {std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size())};
+  ReplaceFileContents(list, pieces, Links::Replace);
+  // Copies of an earlier, larger set go.
+  for (const std::string& old : FilesEndingWith(folder, ".previous"))
+    if (std::find(kept.begin(), kept.end(), old) == kept.end()) RemoveFile(old);
+}
+
+std::vector<PreviousFile> KeptCarryBackup() {
+  const std::string folder = BackupFolder();
+  std::vector<PreviousFile> files;
+  std::vector<std::string> lines;
+  try {
+    lines = ReadTextLines(folder + "levels.txt");
+  } catch (const std::exception&) {
+    return files;
+  }
+  if (lines.empty() || lines[0] != kBackupMagic) return files;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].rfind("level: ", 0) != 0) continue;
+    std::vector<std::string> fields;
+    for (size_t at = 7; at <= lines[i].size();) {
+      const size_t end = std::min(lines[i].find(' ', at), lines[i].size());
+      fields.push_back(lines[i].substr(at, end - at));
+      at = end + 1;
+    }
+    const std::optional<std::string> path = fields.size() == 8 ? FromHex(fields[0]) : std::nullopt;
+    if (!path || fields[1].find_first_of("/\\") != std::string::npos) continue;
+    try {
+      PreviousFile f;
+      f.Path = *path;
+      f.Bytes = ReadFileBytes(folder + fields[1]);
+      if (fields[2] == "1")
+        f.Written = FileStamp{std::stoull(fields[3]), std::stoull(fields[4]), std::stoull(fields[5]), std::stoll(fields[6])};
+      f.WrittenDigest = std::stoull(fields[7]);
+      files.push_back(std::move(f));
+    } catch (const std::exception&) {
+      // A copy that cannot be read is no backup.
+    }
+  }
+  return files;
 }
 
 }  // namespace halvesk

@@ -73,4 +73,12 @@ struct Restored {
 // is and told, as is one that cannot be read.
 Restored RestoreLevels(const std::vector<PreviousFile>& files);
 
+// The backup set kept on disk, in the user's cache folder (apply-backup/),
+// so that a later run can still put the levels back: each level's whole
+// path, its stamp and digest once written, and its previous bytes. Keeping
+// an empty set removes it. Keeping raises when the files cannot be written;
+// reading gives what can be read (nothing, when nothing was kept).
+void KeepCarryBackup(const std::vector<PreviousFile>& files);
+std::vector<PreviousFile> KeptCarryBackup();
+
 }  // namespace halvesk

@@ -163,6 +163,7 @@ void GameComparisonView::ApplyToLevelsClick() {
     std::erase_if(program_.CarryBackup, [&](const PreviousFile& f) {
       return std::find(done.PutBack.begin(), done.PutBack.end(), f.Path) != done.PutBack.end();
     });
+    KeepCarryBackup(program_.CarryBackup);
     for (FolderLevel& l : program_.Folder.Levels)
       if (std::find(done.PutBack.begin(), done.PutBack.end(), l.Path) != done.PutBack.end()) l = ScanLevel(l.Path);
     emit folder_.Changed();
@@ -201,6 +202,14 @@ void GameComparisonView::ApplyToLevelsClick() {
       program_.CarryBackup.push_back(std::move(b));
     }
   }
+  // Kept on disk too, so that a later run can put the levels back.
+  try {
+    KeepCarryBackup(program_.CarryBackup);
+  } catch (const std::exception& e) {
+    prompts_.Message(std::string("The levels were written, but their previous content could not be kept for a later run (") + e.what() +
+                         "): this window can still put them back.",
+                     "Apply to Levels", MsgIcon::Warning);
+  }
   for (FolderLevel& l : program_.Folder.Levels)
     for (const size_t i : written)
       if (l.Path == targets[i].Path) l = ScanLevel(l.Path);
@@ -212,7 +221,7 @@ void GameComparisonView::ApplyToLevelsClick() {
     if (targets[i].SoundsBrought > 0)
       text += QString(" (%1 brought in)").arg(targets[i].SoundsBrought == 1 ? QString("1 sound") : QString("%1 sounds").arg(targets[i].SoundsBrought));
   }
-  if (!written.empty()) text += "\n\nApply to Levels... can put them back as they were until the window closes.";
+  if (!written.empty()) text += "\n\nApply to Levels... can put them back as they were, in this run or a later one.";
   prompts_.Message(text.toStdString(), "Apply to Levels", MsgIcon::None);
 }
 

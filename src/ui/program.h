@@ -48,9 +48,9 @@ struct Program {
   WindowState Window;
   // The game folder open beside the level (the Levels panel), and the
   // previous bytes of the levels Apply to Levels last wrote, which the
-  // user may put back until the window closes.
+  // user may put back (kept on disk for later runs too).
   GameFolder Folder;
-  std::vector<PreviousFile> CarryBackup;
+  std::vector<PreviousFile> CarryBackup = KeptCarryBackup();
   // Writes the open level's recovery file off the window's thread.
   RecoveryKeeper Recovery;
   // Where trresources.lst and Readme.txt are looked for: the executable's

@@ -2765,7 +2765,15 @@ TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
   EXPECT_EQ(prompts.Boxes.back().Text, "Disk full (" + game + sep + "b.tr2); no file was changed");
   EXPECT_EQ(ReadBytes(game + "/b.tr2"), b);
 
-  // The backup set puts b.tr2 back as it was before the first apply.
+  // The backup set lasts: a later run puts b.tr2 back as it was before the
+  // first apply.
+  prompts.Answers.push_back(Answer::No);  // the open level's edits are not saved
+  Start({"halvesk"});
+  w->Levels->WaitForScan();
+  ASSERT_EQ(program->CarryBackup.size(), 1u);
+  prompts.Files.push_back(game + "/a.tr2");
+  w->OpenTR1->trigger();
+  ChooseBusyAnimation();
   prompts.Forms.push_back([](QDialog& d) {
     auto* restore = d.findChild<QPushButton*>("RestoreButton");
     EXPECT_TRUE(restore->isEnabled());
@@ -2775,6 +2783,7 @@ TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
   w->Comparison->ApplyToLevels->click();
   EXPECT_EQ(ReadBytes(game + "/b.tr2"), bytes);
   EXPECT_TRUE(program->CarryBackup.empty());
+  EXPECT_TRUE(KeptCarryBackup().empty());
 
   // A level of the same name opened from another folder: the dialog names
   // it whole and says it lies outside the game folder; the panel's b.tr2
