@@ -42,6 +42,15 @@ public:
   // Nothing chosen: another level was opened.
   void Clear();
 
+  // Asked before the user's choice of another moveable or animation is
+  // made (the views that take such a choice ask it): false when input
+  // typed for the choice before is still to be settled and the user kept
+  // it, so the choice stays as it is. Set by the view that holds such
+  // input; true when none is set.
+  using LeaveCheck = std::function<bool()>;
+  void SetLeaveCheck(LeaveCheck check) { leaveCheck_ = std::move(check); }
+  bool MayLeave() const { return !leaveCheck_ || leaveCheck_(); }
+
 private:
   void Report(Part part);
 
@@ -50,6 +59,7 @@ private:
   std::string soundProblem_;
   std::map<int, Listener> listeners_;
   int nextToken_ = 0;
+  LeaveCheck leaveCheck_;
 };
 
 }  // namespace halvesk

@@ -75,7 +75,15 @@ void AnimationList::Picked() {
     program_.Picked.ChooseAnimation(-1);
     return;
   }
-  program_.Picked.ChooseAnimation(row + static_cast<int32_t>(level.Moveables[static_cast<size_t>(m)].Animation));
+  const int32_t chosen = row + static_cast<int32_t>(level.Moveables[static_cast<size_t>(m)].Animation);
+  // Input typed for the animation before, kept by the user: the choice stays.
+  if (chosen != program_.Picked.Animation() && !program_.Picked.MayLeave()) {
+    const QSignalBlocker quiet(ListAnim);
+    const int32_t shown = program_.Picked.Animation() - static_cast<int32_t>(level.Moveables[static_cast<size_t>(m)].Animation);
+    ListAnim->setCurrentRow(program_.Picked.Animation() >= 0 ? shown : -1);
+    return;
+  }
+  program_.Picked.ChooseAnimation(chosen);
 }
 
 }  // namespace halvesk

@@ -64,7 +64,45 @@ CuePanel::CuePanel(ViewContext& context, QWidget* page)
 
   FollowDocument(context, this, &CuePanel::DocumentChanged);
   FollowSelection(context, this, &CuePanel::SelectionChanged);
+  // A frame typed for the picked cue and not applied is settled before
+  // another moveable or animation is chosen.
+  program_.Picked.SetLeaveCheck([this] {
+    bool leave = true;
+    RunGuarded([&] { leave = SettlePendingFrame(); });
+    return leave;
+  });
   UpdateButtons();
+}
+
+CuePanel::~CuePanel() { program_.Picked.SetLeaveCheck({}); }
+
+// A frame typed for the picked cue and not applied: asked about as other
+// unsaved input is. Yes applies it (Update Changes), No drops it, Cancel
+// keeps it and the choice as they are.
+bool CuePanel::SettlePendingFrame() {
+  const EditorState& e = program_.Editor;
+  const int row = program_.Picked.Cue();
+  if (shownCue_ < 0 || row != shownCue_ || !Edit1->isModified() || row >= e.NumSoundCommands ||
+      static_cast<size_t>(row) >= e.SoundCommands.size())
+    return true;
+  const SoundCommandEntry& entry = e.SoundCommands[static_cast<size_t>(row)];
+  const std::string shown = Format("%d", ShownFrame(program_.Doc.Level(), e.CurrentAnimation, entry.Frame));
+  const std::string typed = Edit1->text().toStdString();
+  if (typed == shown) return true;
+  switch (prompts_.Ask("Frame " + typed + " was typed for the cue of Sound # " + std::to_string(entry.SoundID) + " at frame " + shown +
+                           " and not applied. Apply it before going on?",
+                       kApplicationTitle)) {
+    case Answer::Yes: {
+      const int32_t animation = program_.Picked.Animation();
+      const uint64_t before = program_.Doc.History().Done();
+      Button6Click();
+      // Applied when the history took a step; a refused frame keeps the choice.
+      return program_.Doc.History().Done() != before || program_.Picked.Animation() != animation;
+    }
+    case Answer::No: return true;
+    case Answer::Cancel: return false;
+  }
+  return true;
 }
 
 // The Delete key in the command list deletes the picked cue, as "<<Delete" does.

@@ -39,6 +39,7 @@ class CuePanel : public QGroupBox, public CuePanelControls {
 public:
   // The group lies on page, and so do the three edit buttons beside it.
   CuePanel(ViewContext& context, QWidget* page);
+  ~CuePanel() override;
 
   // The handlers, named after their controls.
   void ListSoundAnimClick();
@@ -64,6 +65,7 @@ private:
   Condition ConditionFromBoxes() const;
   std::optional<int> FrameFromField();
   bool DamagedRowPicked();
+  bool SettlePendingFrame();
 
   Program& program_;
   Prompts& prompts_;

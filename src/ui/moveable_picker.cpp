@@ -53,8 +53,15 @@ void MoveablePicker::SelectionChanged(Selection::Part part) {
 }
 
 void MoveablePicker::Chosen() {
+  if (currentIndex() < 0) return;
+  // Input typed for the moveable before, kept by the user: the choice stays.
+  if (currentIndex() != program_.Picked.Moveable() && !program_.Picked.MayLeave()) {
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(program_.Picked.Moveable());
+    return;
+  }
   // Chosen again, it drops the animation picked in it.
-  if (currentIndex() >= 0) program_.Picked.ChooseMoveable(currentIndex());
+  program_.Picked.ChooseMoveable(currentIndex());
 }
 
 // Completes typed text to the first row that begins with it (either case)

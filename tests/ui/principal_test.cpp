@@ -1203,6 +1203,25 @@ TEST_F(EditorWindow, DesktopHabits) {
   QTest::keyClick(w->Edit1, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(w->Edit1->text().toStdString(), "6");
   EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 6");
+  // A frame typed and not applied is asked about before another moveable
+  // or animation is chosen: Cancel keeps both, Yes applies it first.
+  w->Edit1->selectAll();
+  QTest::keyClicks(w->Edit1, "8");
+  prompts.Answers.push_back(Answer::Cancel);
+  ChooseMoveable(0);
+  ASSERT_EQ(prompts.Questions.size(), 1u);
+  EXPECT_EQ(prompts.Questions[0], "Frame 8 was typed for the cue of Sound # 7 at frame 6 and not applied. Apply it before going on?");
+  EXPECT_EQ(program->Picked.Moveable(), 1);
+  EXPECT_EQ(w->ListMoveables->currentIndex(), 1);
+  EXPECT_EQ(w->Edit1->text().toStdString(), "8");
+  prompts.Answers.push_back(Answer::Yes);
+  w->ListAnim->setCurrentRow(0);
+  EXPECT_EQ(program->Picked.Animation(), kBusyAnimation - 2);
+  EXPECT_EQ(Rows(w->ListSoundAnim).size(), 0u);
+  w->ListAnim->setCurrentRow(2);
+  EXPECT_EQ(Rows(w->ListSoundAnim)[1], "Sound # 7 Frame: 8");
+  w->Undo1->trigger();  // back to frame 6 for what follows
+  w->ListSoundAnim->setCurrentRow(1);
 
   w->ListSoundAnim->setFocus();
   w->ListSoundAnim->setCurrentRow(0);
