@@ -94,7 +94,7 @@ std::string StandingText(AnimationStanding s) {
 
 }  // namespace
 
-std::string CarrySummary(const CarryPlan& plan) {
+std::string CarrySummary(const CarryPlan& plan, bool bringSounds) {
   if (plan.Refusal) {
     const AnimationStanding s = *plan.Refusal;
     if (s == AnimationStanding::MoveableAbsent || s == AnimationStanding::OtherAnimationCount)
@@ -119,12 +119,18 @@ std::string CarrySummary(const CarryPlan& plan) {
   for (const auto& [a, standing] : plan.Skipped)
     skipped += (skipped.empty() ? "skipped: animation " : ", animation ") + std::to_string(a) + " " + StandingText(standing);
   if (out.empty()) return skipped.empty() ? "no change" : "no change; " + skipped;
-  if (!plan.UndefinedSounds.empty()) {
-    out += plan.UndefinedSounds.size() == 1 ? "; sound " : "; sounds ";
-    for (size_t i = 0; i < plan.UndefinedSounds.size(); ++i)
-      out += (i ? ", " : "") + std::to_string(plan.UndefinedSounds[i]);
-    out += " undefined here";
-  }
+  auto sounds = [&](const std::vector<int16_t>& ids, const char* what) {
+    if (ids.empty()) return;
+    out += ids.size() == 1 ? "; sound " : "; sounds ";
+    for (size_t i = 0; i < ids.size(); ++i) out += (i ? ", " : "") + std::to_string(ids[i]);
+    out += what;
+  };
+  std::vector<int16_t> brought, silent;
+  for (const int16_t id : plan.UndefinedSounds)
+    (bringSounds && std::find(plan.BringableSounds.begin(), plan.BringableSounds.end(), id) != plan.BringableSounds.end() ? brought : silent)
+        .push_back(id);
+  sounds(brought, " brought in");
+  sounds(silent, " undefined here");
   if (!skipped.empty()) out += "; " + skipped;
   return out;
 }

@@ -61,6 +61,8 @@ int CarryCues(const TR2_Nivel& from, const CarryPlan& plan, TR2_Nivel& to);
 // animation 4 has another frame count"). Undefined sounds are added
 // ("; sounds 12, 40 undefined here"), and the animations skipped ("; skipped:
 // animation 4 (another frame count)").
-std::string CarrySummary(const CarryPlan& plan);
+// With bringSounds, the sounds the level the cues come from defines are
+// told as brought in ("; sound 20 brought in").
+std::string CarrySummary(const CarryPlan& plan, bool bringSounds = false);
 
 }  // namespace halvesk

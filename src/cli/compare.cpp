@@ -179,16 +179,14 @@ int CopyCues(const CopyOptions& o) {
   }
   bool refused = false;
   for (const CarryTarget& t : targets) {
-    std::string line = t.Summary();
+    std::string line = t.Summary(o.WithSounds);
     const bool blocked = !t.Refused.empty() || !t.Plan.CanCarry();
     const bool silent = !blocked && t.Plan.ChangedAnimations() > 0 && t.Plan.LeavesSilent(o.WithSounds) && !o.AllowUndefined;
     if (silent)
       line = "not written: " + line +
              (!o.WithSounds && !t.Plan.BringableSounds.empty() ? " (--with-sounds brings them in; --allow-undefined copies the cues silent there)"
                                                                : " (--allow-undefined copies them, silent there)");
-    else if (!blocked && o.WithSounds && !t.Plan.BringableSounds.empty())
-      line += " (" + std::to_string(t.Plan.BringableSounds.size()) + (t.Plan.BringableSounds.size() == 1 ? " sound" : " sounds") +
-              " brought in from " + o.From + ")";
+
     refused = refused || blocked || silent;
     std::printf("%s: %s\n", t.Path.c_str(), line.c_str());
   }

@@ -12,9 +12,9 @@ bool CarryTarget::Takes(bool allowUndefined, bool bringSounds) const {
   return Refused.empty() && Plan.CanCarry() && Plan.ChangedAnimations() > 0 && (allowUndefined || !Plan.LeavesSilent(bringSounds));
 }
 
-std::string CarryTarget::Summary() const {
+std::string CarryTarget::Summary(bool bringSounds) const {
   if (!Refused.empty()) return "not written: " + Refused;
-  return CarrySummary(Plan);
+  return CarrySummary(Plan, bringSounds);
 }
 
 CarryTarget ReadCarryTarget(const std::string& path, const TR2_Nivel& from, Game game, uint32_t moveable,

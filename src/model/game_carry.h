@@ -30,8 +30,9 @@ struct CarryTarget {
   // sounds it does not define; with bringSounds, those whose sounds the
   // level they come from defines) and some would change.
   bool Takes(bool allowUndefined, bool bringSounds = false) const;
-  // What carrying does to it, or why it is not written, in one line.
-  std::string Summary() const;
+  // What carrying does to it, or why it is not written, in one line
+  // (with bringSounds, the sounds brought in said so).
+  std::string Summary(bool bringSounds = false) const;
 };
 
 // Reads path and plans carrying moveable `moveable`'s cues of `from` (of

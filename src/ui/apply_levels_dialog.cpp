@@ -97,12 +97,9 @@ void ApplyLevelsDialog::ShowPlans() {
     auto* row = new QTreeWidgetItem(ListChanges);
     row->setText(0, PathText(FileNamePart(t.Path)));
     row->setToolTip(0, PathText(t.Path));
-    QString summary = QString::fromStdString(t.Summary());
+    QString summary = QString::fromStdString(t.Summary(bring));
     const bool changes = t.Refused.empty() && t.Plan.CanCarry() && t.Plan.ChangedAnimations() > 0;
     if (changes && t.Plan.LeavesSilent(bring) && !allow) summary = "not written unless allowed below: " + summary;
-    else if (changes && bring && !t.Plan.BringableSounds.empty())
-      summary += QString(" (%1 brought in with the cues)")
-                     .arg(t.Plan.BringableSounds.size() == 1 ? QString("its sound") : QString("%1 sounds").arg(t.Plan.BringableSounds.size()));
     // As a save from the window writes a level, plain.
     if (t.Refused.empty() && t.File.Compressed && t.Plan.CanCarry() && t.Plan.ChangedAnimations() > 0)
       summary += " (written plain: it came in a ZLIB container)";

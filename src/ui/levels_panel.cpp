@@ -47,6 +47,7 @@ LevelsPanel::LevelsPanel(Program& program, DocumentSignal& doc, FolderSignal& fo
   auto* bar = new QHBoxLayout;
   bar->addWidget(ScanProgress, 1);
   bar->addWidget(CancelButton);
+  bar->addStretch();  // taken only while the progress bar is hidden
   bar->addWidget(RescanButton);
   layout->addLayout(bar);
   watcher_ = new QFileSystemWatcher(this);

@@ -575,7 +575,7 @@ TEST_F(Cli, CopyCuesWithSoundsBringsTheirDefinitions) {
     EXPECT_NE(told.Out.find("(--with-sounds brings them in"), std::string::npos) << told.Out;
     const Outcome copied = Run({"copy-cues", from, to, "--moveable", "1", "--animation", "3", "--with-sounds"});
     EXPECT_EQ(copied.Status, 0) << copied.Err;
-    EXPECT_NE(copied.Out.find("(1 sound brought in from " + from + ")"), std::string::npos) << copied.Out;
+    EXPECT_NE(copied.Out.find(to + ": animation 3: 1 cue added; sound 3 brought in\n"), std::string::npos) << copied.Out;
     EXPECT_EQ(Run({"compare", from, to}).Status, 0);
     EXPECT_EQ(Run({"check", to}).Status, 0);
     const json sounds = Json({"sounds", to, "--json"});
