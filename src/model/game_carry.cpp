@@ -155,13 +155,9 @@ std::vector<PreviousFile> KeptCarryBackup() {
   }
   if (lines.empty() || lines[0] != kBackupMagic) return files;
   for (size_t i = 1; i < lines.size(); ++i) {
-    if (lines[i].rfind("level: ", 0) != 0) continue;
-    std::vector<std::string> fields;
-    for (size_t at = 7; at <= lines[i].size();) {
-      const size_t end = std::min(lines[i].find(' ', at), lines[i].size());
-      fields.push_back(lines[i].substr(at, end - at));
-      at = end + 1;
-    }
+    const std::optional<std::vector<std::string>> words = NoteFields(lines[i], "level: ");
+    if (!words) continue;
+    const std::vector<std::string>& fields = *words;
     const std::optional<std::string> path = fields.size() == 8 ? FromHex(fields[0]) : std::nullopt;
     if (!path || fields[1].find_first_of("/\\") != std::string::npos) continue;
     try {

@@ -1,9 +1,11 @@
 // Little-endian numbers in byte buffers, read explicitly (never by casting memory).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace halvesk {
 
@@ -23,6 +25,19 @@ template <class Bytes>
 uint64_t DigestOf(const Bytes& bytes, uint64_t h = kDigestStart) {
   for (const auto b : bytes) h = (h ^ static_cast<uint8_t>(b)) * 1099511628211ull;
   return h;
+}
+
+// The words of a note's line that begins with key ("file: "), split at
+// single spaces; nothing when the line is of another key.
+inline std::optional<std::vector<std::string>> NoteFields(const std::string& line, const std::string& key) {
+  if (line.rfind(key, 0) != 0) return std::nullopt;
+  std::vector<std::string> fields;
+  for (size_t at = key.size(); at <= line.size();) {
+    const size_t end = std::min(line.find(' ', at), line.size());
+    fields.push_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  return fields;
 }
 
 // Text written as hexadecimal digits and read back, so that no name (a

@@ -210,14 +210,9 @@ std::vector<InterruptedWrite> InterruptedWrites(const std::string& path) {
     w.Journal = journal;
     bool names = whole.empty();
     for (size_t i = 1; i < lines.size(); ++i) {
-      if (lines[i].rfind("file: ", 0) != 0) continue;
-      std::vector<std::string> fields;
-      for (size_t at = 6; at <= lines[i].size();) {
-        const size_t end = std::min(lines[i].find(' ', at), lines[i].size());
-        fields.push_back(lines[i].substr(at, end - at));
-        at = end + 1;
-      }
-      if (fields.size() != 5) continue;
+      const std::optional<std::vector<std::string>> words = NoteFields(lines[i], "file: ");
+      if (!words || words->size() != 5) continue;
+      const std::vector<std::string>& fields = *words;
       const auto p = FromHex(fields[0]), kept = FromHex(fields[1]);
       const auto staged = fields[2] == "-" ? std::optional<std::string>("") : FromHex(fields[2]);
       char* end = nullptr;
