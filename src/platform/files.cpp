@@ -2,14 +2,14 @@
 // seam, the handle's ownership (only closing is the system's), whole-file
 // reads and text lines over the system's own calls, and where the data
 // files are.
-#include <array>
-#include <optional>
 #include <algorithm>
-#include <chrono>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -112,6 +112,9 @@ public:
     stem_ = folder + std::to_string(CurrentProcessId()) + "-" +
             std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count()) +
             "-" + std::to_string(counter++);
+    // Held while the write lasts: a journal whose lock is held is another
+    // run's write under way, not one that was cut short.
+    lock_ = TryLockFile(stem_ + kJournalSuffix + ".lock");
     std::string text = std::string(kJournalMagic) + "\n";
     for (size_t i = 0; i < files.size(); ++i) {
       const std::string kept = stem_ + "-" + std::to_string(i) + ".previous";
@@ -129,11 +132,13 @@ public:
   void Close() {
     RemoveFile(stem_ + kJournalSuffix);
     for (const std::string& c : copies_) RemoveFile(c);
+    RemoveFile(stem_ + kJournalSuffix + ".lock");
   }
 
 private:
   std::string stem_;
   std::vector<std::string> copies_;
+  std::optional<FileHandle> lock_;
 };
 
 }  // namespace
@@ -199,6 +204,7 @@ std::vector<InterruptedWrite> InterruptedWrites(const std::string& path) {
   const std::string whole = path.empty() ? std::string() : WholePathOf(path);
   std::vector<InterruptedWrite> found;
   for (const std::string& journal : FilesEndingWith(JournalFolder(), kJournalSuffix)) {
+    if (FileLockHeld(journal + ".lock")) continue;  // a write still under way
     std::vector<std::string> lines;
     try {
       lines = ReadTextLines(journal);
@@ -233,6 +239,7 @@ void ForgetInterruptedWrite(const InterruptedWrite& write) {
     if (!f.Staged.empty()) RemoveFile(f.Staged);
   }
   RemoveFile(write.Journal);
+  RemoveFile(write.Journal + ".lock");
 }
 
 std::vector<std::string> PutBackInterruptedWrite(const InterruptedWrite& write) {

@@ -515,6 +515,12 @@ TEST(Files, AWriteOfSeveralFilesKilledMidwayCanBePutBack) {
     EXPECT_EQ(ReadBytes(paths[1]), previous[1]);
     const std::vector<InterruptedWrite> left = InterruptedWrites(paths[2]);
     ASSERT_EQ(left.size(), 1u);
+    {
+      // While a run holds a journal's lock, its write is under way, not cut short.
+      const std::optional<FileHandle> live = TryLockFile(left[0].Journal + ".lock");
+      ASSERT_TRUE(live);
+      EXPECT_TRUE(InterruptedWrites().empty());
+    }
     ASSERT_EQ(left[0].Files.size(), 3u);
     EXPECT_EQ(left[0].StateOf(left[0].Files[0]), InterruptedWrite::State::Placed);
     EXPECT_EQ(left[0].StateOf(left[0].Files[1]), InterruptedWrite::State::NotPlaced);
