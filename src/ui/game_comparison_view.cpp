@@ -1,6 +1,6 @@
 #include "ui/game_comparison_view.h"
 
-
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -76,52 +76,66 @@ GameComparisonView::GameComparisonView(Program& program, Prompts& prompts, Docum
     if (part == Selection::Part::Moveable || part == Selection::Part::Animation) RunGuarded([&] { Refresh(); });
   });
   connect(&folder, &FolderSignal::Changed, this, [this] { RunGuarded([&] { Refresh(); }); });
+  worker_ = std::thread([this] { Work(); });
   Refresh();
 }
 
-void GameComparisonView::Refresh() {
-  ListComparison->clear();
-  const LevelDocument& doc = program_.Doc;
-  const int32_t m = program_.Picked.Moveable();
-  const int32_t levelAnimation = program_.Picked.Animation();
-  const bool ready = doc.IsOpen() && m >= 0 && !program_.Folder.Folder.empty();
-  ApplyToLevels->setEnabled(ready && !program_.Folder.Levels.empty());
-  if (program_.Folder.Folder.empty()) {
-    CompareLabel->setText("Open a game folder (File, Open Game Folder...) to compare the chosen moveable across its levels.");
-    return;
+GameComparisonView::~GameComparisonView() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
   }
-  if (!ready) {
-    CompareLabel->setText("Choose a moveable to compare it across the folder's levels.");
-    return;
+  wake_.notify_all();
+  worker_.join();
+}
+
+// The thread: the newest job asked for, compared level by level; its
+// results go to the window's thread, which shows them if nothing newer was
+// asked for meanwhile.
+void GameComparisonView::Work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stopping_ || job_; });
+    if (stopping_) return;
+    Job job = std::move(*job_);
+    job_.reset();
+    busy_ = true;
+    lock.unlock();
+    std::vector<std::pair<int, AnimationComparison>> results;
+    try {
+      for (const auto& [row, other] : job.Others) {
+        if (generation_ != job.Generation) break;  // a newer one waits
+        results.push_back({row, CompareAnimation(*job.Here, job.Moveable, job.Animation, other->Level)});
+      }
+    } catch (const std::exception&) {
+      results.clear();  // shown as not compared
+    }
+    QMetaObject::invokeMethod(
+        this, [this, generation = job.Generation, results] { RunGuarded([&] { Compared(generation, results); }); }, Qt::QueuedConnection);
+    lock.lock();
+    busy_ = false;
+    idle_.notify_all();
   }
-  const TR2_Nivel& level = doc.Level();
-  const uint32_t moveable = static_cast<uint32_t>(m);
-  const int32_t first = level.Moveables[moveable].Animation;
-  const int32_t animation = levelAnimation >= 0 ? levelAnimation - first + 1 : 1;
-  const QString name = QString::fromStdString(MoveableCaption(program_.Names.For(doc.LevelGame()), level.Moveables[moveable].ObjectID));
-  if (AnimationCountOf(level, m) <= 0) {
-    CompareLabel->setText(name + " has no animations to compare.");
-    return;
+}
+
+void GameComparisonView::WaitForComparisons() {
+  for (int round = 0; round < 100 && shown_ != generation_; ++round) {
+    {
+      std::unique_lock lock(mutex_);
+      idle_.wait(lock, [&] { return !busy_ && !job_; });
+    }
+    QCoreApplication::sendPostedEvents(this);
+    QCoreApplication::processEvents();
   }
-  CompareLabel->setText(QString("%1, animation %2, in each level of the folder:").arg(name).arg(animation));
-  const std::optional<FileStamp> open = StampOf(doc.Path());
-  for (const FolderLevel& other : program_.Folder.Levels) {
-    auto* row = new QTreeWidgetItem(ListComparison);
-    row->setText(0, PathText(FileNamePart(other.Path)));
-    row->setToolTip(0, PathText(other.Path));
-    if (!other.File) {
-      row->setText(1, "refused: " + QString::fromStdString(other.Refused));
-      continue;
-    }
-    if (IsFile(other, doc.Path(), open)) {
-      row->setText(1, "the open level");
-      continue;
-    }
-    if (*other.File->Layout != doc.LevelGame()) {
-      row->setText(1, QString("another game (TR%1)").arg(VersionOf(*other.File->Layout)));
-      continue;
-    }
-    const AnimationComparison c = CompareAnimation(level, moveable, animation, other.File->Level);
+}
+
+// The comparisons of the levels' rows.
+void GameComparisonView::Compared(int generation, const std::vector<std::pair<int, AnimationComparison>>& results) {
+  if (generation != generation_) return;
+  shown_ = generation;
+  for (const auto& [index, c] : results) {
+    QTreeWidgetItem* row = ListComparison->topLevelItem(index);
+    if (!row) continue;
     row->setText(1, CuesText(c));
     row->setText(2, c.OtherMoveable ? QString::number(*c.OtherMoveable) : QString("absent"));
     row->setText(3, c.OtherMoveable ? QString::number(c.AnimationsThere) : QString());
@@ -135,6 +149,75 @@ void GameComparisonView::Refresh() {
     if (!detail.isEmpty()) row->setToolTip(1, detail.join('\n'));
   }
   for (int column = 0; column < 3; ++column) ListComparison->resizeColumnToContents(column);
+}
+
+void GameComparisonView::Refresh() {
+  ++generation_;
+  ListComparison->clear();
+  const LevelDocument& doc = program_.Doc;
+  const int32_t m = program_.Picked.Moveable();
+  const int32_t levelAnimation = program_.Picked.Animation();
+  const bool ready = doc.IsOpen() && m >= 0 && !program_.Folder.Folder.empty();
+  ApplyToLevels->setEnabled(ready && !program_.Folder.Levels.empty());
+  if (program_.Folder.Folder.empty()) {
+    CompareLabel->setText("Open a game folder (File, Open Game Folder...) to compare the chosen moveable across its levels.");
+    shown_ = generation_;
+    return;
+  }
+  if (!ready) {
+    CompareLabel->setText("Choose a moveable to compare it across the folder's levels.");
+    shown_ = generation_;
+    return;
+  }
+  const TR2_Nivel& level = doc.Level();
+  const uint32_t moveable = static_cast<uint32_t>(m);
+  const int32_t first = level.Moveables[moveable].Animation;
+  const int32_t animation = levelAnimation >= 0 ? levelAnimation - first + 1 : 1;
+  const QString name = QString::fromStdString(MoveableCaption(program_.Names.For(doc.LevelGame()), level.Moveables[moveable].ObjectID));
+  if (AnimationCountOf(level, m) <= 0) {
+    CompareLabel->setText(name + " has no animations to compare.");
+    shown_ = generation_;
+    return;
+  }
+  CompareLabel->setText(QString("%1, animation %2, in each level of the folder:").arg(name).arg(animation));
+  const std::optional<FileStamp> open = StampOf(doc.Path());
+  Job job;
+  job.Moveable = moveable;
+  job.Animation = animation;
+  int index = 0;
+  for (const FolderLevel& other : program_.Folder.Levels) {
+    auto* row = new QTreeWidgetItem(ListComparison);
+    row->setText(0, PathText(FileNamePart(other.Path)));
+    row->setToolTip(0, PathText(other.Path));
+    const int at = index++;
+    if (!other.File) {
+      row->setText(1, "refused: " + QString::fromStdString(other.Refused));
+      continue;
+    }
+    if (IsFile(other, doc.Path(), open)) {
+      row->setText(1, "the open level");
+      continue;
+    }
+    if (*other.File->Layout != doc.LevelGame()) {
+      row->setText(1, QString("another game (TR%1)").arg(VersionOf(*other.File->Layout)));
+      continue;
+    }
+    row->setText(1, "comparing...");
+    job.Others.push_back({at, other.File});
+  }
+  for (int column = 0; column < 3; ++column) ListComparison->resizeColumnToContents(column);
+  if (job.Others.empty()) {
+    shown_ = generation_;
+    return;
+  }
+  // The thread compares a copy: the level may change meanwhile.
+  job.Here = std::make_shared<const TR2_Nivel>(level);
+  job.Generation = generation_;
+  {
+    std::lock_guard lock(mutex_);
+    job_ = std::move(job);
+  }
+  wake_.notify_all();
 }
 
 void GameComparisonView::ApplyToLevelsClick() {

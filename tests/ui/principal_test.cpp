@@ -2743,6 +2743,10 @@ TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
   emit w->Levels->ListLevels->itemActivated(w->Levels->ListLevels->topLevelItem(0), 0);
   ASSERT_EQ(program->Doc.Path(), game + sep + "a.tr2");
   ChooseBusyAnimation();
+  // Compared off the window's thread: the pick returns at once, the rows
+  // follow.
+  EXPECT_EQ(Column(w->Comparison->ListComparison, 1)[1], "comparing...");
+  w->Comparison->WaitForComparisons();
   EXPECT_EQ(Column(w->Comparison->ListComparison, 1),
             (std::vector<std::string>{"the open level", "same", "refused: " + program->Folder.Levels[2].Refused,
                                       "not written: other frame count"}));
@@ -2750,6 +2754,7 @@ TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
   program->Doc.Edit("Replace", kBusyAnimation, [&](TR2_Nivel& l) {
     return ReplaceCue(l, program->Editor, Game::TR2, 0, 1, Condition::Land);
   });
+  w->Comparison->WaitForComparisons();
   EXPECT_EQ(Column(w->Comparison->ListComparison, 1)[1], "differs: 1 other sound");
 
   // Apply: b.tr2 takes the cues; c.TR2 is refused and left alone.
@@ -2769,6 +2774,7 @@ TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
   EXPECT_NE(prompts.Boxes.back().Text.find("The cues were written to 1 level:\nb.tr2"), std::string::npos) << prompts.Boxes.back().Text;
   EXPECT_EQ(ReadBytes(game + "/c.TR2"), c);
   EXPECT_EQ(ReadBytes(game + "/a.tr2"), bytes);  // the open level is the editor's to save
+  w->Comparison->WaitForComparisons();
   EXPECT_EQ(Column(w->Comparison->ListComparison, 1)[1], "same");
   EXPECT_TRUE(program->Doc.Unsaved());
 
