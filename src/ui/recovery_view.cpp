@@ -76,6 +76,7 @@ void FileCommands::RecoveryView(const DocumentChange& change) {
   } else {
     recoveryTimer_->stop();
     DropRecovery();
+    recoveryFailing_ = false;  // nothing left unprotected: a later failure is told again
   }
 }
 
