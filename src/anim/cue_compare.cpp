@@ -1,6 +1,7 @@
 #include "anim/cue_compare.h"
 
 #include <algorithm>
+#include <span>
 
 #include "anim/sound_commands.h"
 #include "platform/errors.h"
@@ -77,6 +78,14 @@ public:
   CuePairing(const std::vector<CueRow>& a, const std::vector<CueRow>& b) : a_(a), b_(b) {}
 
   std::vector<CueDifference> Run() {
+    // The walk pairs equal cues as it meets them: a common start is paired
+    // at once, and the table is needed only for what follows it (of the
+    // blocks that are the same, none at all).
+    size_t start = 0;
+    while (start < a_.size() && start < b_.size() && SameCue(a_[start], b_[start])) ++start;
+    if (start == a_.size() && start == b_.size()) return {};
+    a_ = a_.subspan(start);
+    b_ = b_.subspan(start);
     const size_t n = a_.size(), m = b_.size();
     const std::vector<int> last(m + 1, 0);
     const size_t j = n ? Walk(0, n, 0, last) : 0;
@@ -149,8 +158,7 @@ private:
     onlyB_.clear();
   }
 
-  const std::vector<CueRow>& a_;
-  const std::vector<CueRow>& b_;
+  std::span<const CueRow> a_, b_;
   std::vector<CueDifference> out_;
   std::vector<CueRow> onlyA_, onlyB_;
 };

@@ -34,6 +34,13 @@ LevelFile ReadOrFail(const std::string& path) {
   return file;
 }
 
+LevelFile ReadCuesOrFail(const std::string& path) {
+  WarnOfInterruptedSaves(path);
+  LevelFile file = ReadLevelFileWithoutTextiles(path);
+  if (!file.Layout) throw Failure(path + ": " + file.Refusal);
+  return file;
+}
+
 // A level opened for an edit, as the window opens one.
 LevelDocument OpenOrFail(const std::string& path) {
   WarnOfInterruptedSaves(path);

@@ -59,6 +59,8 @@ struct Target {
 // the window opens one). Either warns first of a save that did not finish.
 void WarnOfInterruptedSaves(const std::string& path);
 LevelFile ReadOrFail(const std::string& path);
+// A level read for its cues and sounds alone (compare): its textiles unread.
+LevelFile ReadCuesOrFail(const std::string& path);
 LevelDocument OpenOrFail(const std::string& path);
 int GameNumber(const LevelFile& f);
 // The game of a level read (and not refused).

@@ -68,7 +68,7 @@ struct Options {
 };
 
 int Compare(const Options& o) {
-  const LevelFile here = ReadOrFail(o.Level);
+  const LevelFile here = ReadCuesOrFail(o.Level);
   const Mov_Descrip names = NamesFor(here, o.Catalogue);
   const TR2_Nivel& level = here.Level;
   std::vector<uint32_t> moveables;
@@ -83,7 +83,7 @@ int Compare(const Options& o) {
   json all = json::array();
   bool differ = false;
   for (const std::string& path : o.Others) {
-    const LevelFile other = ReadOrFail(path);
+    const LevelFile other = ReadCuesOrFail(path);
     if (GameOfFile(other) != GameOfFile(here))
       throw Failure(path + " is a TR" + std::to_string(GameNumber(other)) + " level, " + o.Level + " a TR" +
                     std::to_string(GameNumber(here)) + " one: their moveables and sounds are not the same");

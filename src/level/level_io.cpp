@@ -5,8 +5,9 @@
 
 #include "level/level_layout.h"
 #include "level/zfile.h"
-#include "platform/files.h"
+#include "platform/bytes.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 
 namespace halvesk {
@@ -118,13 +119,16 @@ std::vector<WriteWay> SaveLevels(std::span<const LevelToSave> levels, std::span<
   return ways;
 }
 
-LevelFile ReadLevelFile(const std::string& path) {
+namespace {
+
+LevelFile ReadLevel(const std::string& path, bool textiles) {
   return NamingTheFile(path, [&] {
     LevelFile file;
     // A file that is no level is told so from its first bytes, without
     // reading (or inflating) the rest of it.
-    const std::vector<uint8_t> head = ReadFileImageHead(path, 4);
-    if (head.size() == 4) {
+    bool container = false;
+    const std::vector<uint8_t> head = ReadFileImageHead(path, textiles ? 4 : 4 + 768 + 1024 + 4, &container);
+    if (head.size() >= 4) {
       const VersionVerdict early = ClassifyVersion(VersionWordOf(head));
       if (!early.Layout) {
         file.Version = VersionWordOf(head);
@@ -133,8 +137,20 @@ LevelFile ReadLevelFile(const std::string& path) {
       }
     }
     // The file's bytes are the level's image, which its large blocks refer
-    // to; a container's image is what it unpacks to.
-    const std::shared_ptr<const FileBuffer> raw = ReadFileBuffer(path);
+    // to; a container's image is what it unpacks to. Without textiles, the
+    // textile pages that follow the version word (and TR2's and TR3's
+    // palettes) are left unread.
+    uint64_t skipFrom = 0, skipLength = 0;
+    if (!textiles && !container && head.size() >= 8) {
+      const VersionVerdict v = ClassifyVersion(VersionWordOf(head));
+      const size_t countAt = v.Layout == Game::TR1 ? 4 : 4 + 768 + 1024;  // after the version word (and the palettes)
+      if (v.Layout && head.size() >= countAt + 4) {
+        const uint64_t pages = ReadU32LE(head.data() + countAt);
+        skipFrom = countAt + 4;
+        skipLength = pages * (v.Layout == Game::TR1 ? kTextile8Bytes : uint64_t{kTextile8Bytes} + kTextile16Bytes);
+      }
+    }
+    const std::shared_ptr<const FileBuffer> raw = ReadFileBufferSkipping(path, skipFrom, skipLength);
     std::span<const uint8_t> image = raw->Bytes();
     std::shared_ptr<const void> owner = raw;
     FileImage whole;
@@ -158,8 +174,19 @@ LevelFile ReadLevelFile(const std::string& path) {
     file.Level.ContainerTail = std::move(whole.ContainerTail);
     file.Level.TailInStream = whole.TailInStream;
     file.Layout = verdict.Layout;
+    if (skipLength > 0) {
+      // What was not read is not the level's: none of it stays.
+      file.Level.NumTextiles = 0;
+      file.Level.Textile8 = Block();
+      file.Level.Textile16 = Block();
+    }
     return file;
   });
 }
+
+}  // namespace
+
+LevelFile ReadLevelFile(const std::string& path) { return ReadLevel(path, true); }
+LevelFile ReadLevelFileWithoutTextiles(const std::string& path) { return ReadLevel(path, false); }
 
 }  // namespace halvesk

@@ -65,5 +65,9 @@ struct LevelFile {
   bool Compressed = false;
 };
 LevelFile ReadLevelFile(const std::string& path);
+// The same for a reader of the level's cues and sounds alone (the folder's
+// scan, compare): a plain file's textiles, most of its bytes, are not read,
+// and the level holds none (NumTextiles 0). Never to be saved.
+LevelFile ReadLevelFileWithoutTextiles(const std::string& path);
 
 }  // namespace halvesk

@@ -180,13 +180,14 @@ FileImage UnpackedImage(std::span<const uint8_t> bytes, const std::string& path)
 
 std::vector<uint8_t> ReadFileImage(const std::string& path) { return ReadWholeFile(path).Data; }
 
-std::vector<uint8_t> ReadFileImageHead(const std::string& path, size_t n) {
+std::vector<uint8_t> ReadFileImageHead(const std::string& path, size_t n, bool* container) {
   const FileHandle file = OpenReadOnly(path);
   const uint64_t length = FileLength(file);
   // A stream's first bytes of data come from its first few hundred bytes;
   // this much covers any stored or dictionary-free deflate block's start.
   std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(length, std::max<size_t>(n, 1) + 4096)));
   head.resize(ReadUpTo(file, 0, head.data(), head.size()));
+  if (container) *container = IsZlibContainer(head, length);
   if (!IsZlibContainer(head, length)) {
     head.resize(std::min(head.size(), n));
     return head;

@@ -74,7 +74,8 @@ FileImage ReadWholeFile(const std::string& path);
 // than they need: a file's version word is checked before the whole file is
 // read. Fewer come back when the data is shorter, or when a container's
 // stream is damaged before them (the whole read then tells why).
-std::vector<uint8_t> ReadFileImageHead(const std::string& path, size_t n);
+// container, when given, says whether the file is a ZLIB container.
+std::vector<uint8_t> ReadFileImageHead(const std::string& path, size_t n, bool* container = nullptr);
 // The image of a ZLIB container's bytes (IsZlibContainer), read from path.
 FileImage UnpackedImage(std::span<const uint8_t> bytes, const std::string& path);
 // The 12-byte container header for a stream of C bytes holding U data bytes.

@@ -298,12 +298,16 @@ void ReadFileBytesInto(const std::string& path, std::vector<uint8_t>& bytes) {
   ReadAt(file, 0, bytes.data(), bytes.size());
 }
 
-std::shared_ptr<const FileBuffer> ReadFileBuffer(const std::string& path) {
+std::shared_ptr<const FileBuffer> ReadFileBuffer(const std::string& path) { return ReadFileBufferSkipping(path, 0, 0); }
+
+std::shared_ptr<const FileBuffer> ReadFileBufferSkipping(const std::string& path, uint64_t skipFrom, uint64_t skipLength) {
   FileHandle file = OpenReadOnly(path);
   const uint64_t length = FileLength(file);
   if (length > static_cast<uint64_t>(INT32_MAX)) throw MakeIoError(kFileTooLarge, path);
   auto buffer = std::make_shared<FileBuffer>(static_cast<size_t>(length));
-  ReadAt(file, 0, buffer->Data(), static_cast<size_t>(length));
+  const uint64_t from = std::min(skipFrom, length), to = std::min(length, from + std::min(skipLength, length - from));
+  if (from > 0) ReadAt(file, 0, buffer->Data(), static_cast<size_t>(from));
+  if (length > to) ReadAt(file, to, buffer->Data() + to, static_cast<size_t>(length - to));
   return buffer;
 }
 

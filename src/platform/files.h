@@ -121,6 +121,9 @@ private:
 // Reads a whole file, without changing it, into such a buffer. A file over
 // 2 GiB is refused with code 103, as ReadFileBytes refuses it.
 std::shared_ptr<const FileBuffer> ReadFileBuffer(const std::string& path);
+// The same, leaving the skipLength bytes from skipFrom unread (they hold
+// whatever the memory held): for a reader that needs no part of them.
+std::shared_ptr<const FileBuffer> ReadFileBufferSkipping(const std::string& path, uint64_t skipFrom, uint64_t skipLength);
 
 // Reads a whole file without changing it. A file over 2 GiB is refused
 // with code 103.
