@@ -2,8 +2,9 @@
 // levels of ../shared/levels five times over (goal: within 1.5x of `cat` of
 // them, in wall and CPU time), `cues --json` of each level (one process a
 // level, as cat of each level), and the tool's start beside a C++ program
-// that does nothing (goal: within 2x). Whole processes, medians over
-// repetitions; the ratios print last.
+// that does nothing (goal: within 2x), and `compare` of Lara across the TR1
+// levels beside `cat` of them (goal: within 1.5x of its CPU time). Whole
+// processes, medians over repetitions; the ratios print last.
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
@@ -50,6 +51,15 @@ void EachLevel(benchmark::State& state, const std::vector<std::string>& head, co
   state.counters["cpu_ms"] = (ChildrenCpu() - before) * 1000.0 / double(state.iterations());
 }
 void CuesEach(benchmark::State& state) { EachLevel(state, {HALVESK_CLI, "cues"}, {"--json"}); }
+// The TR1 levels, which share Lara's animations.
+std::vector<std::string> Tr1Levels() {
+  std::vector<std::string> tr1;
+  for (const std::string& l : g_levels)
+    if (fs::path(l).extension() == ".phd") tr1.push_back(l);
+  return tr1;
+}
+void CompareLara(benchmark::State& state) { Run(state, With(With({HALVESK_CLI, "compare"}, Tr1Levels()), {"--moveable", "0"})); }
+void CatTr1(benchmark::State& state) { Run(state, With({"cat"}, Tr1Levels())); }
 void CatEach(benchmark::State& state) { EachLevel(state, {"cat"}, {}); }
 
 
@@ -69,7 +79,8 @@ int main(int argc, char** argv) {
   const std::pair<const char*, ProcessBenchmark> subjects[] = {{"check_all", CheckAll},       {"cat_all", CatAll},
                                                  {"cues_json_each", CuesEach},  {"cat_each", CatEach},
                                                  {"tool_start", ToolStart},     {"bare_cxx_start", BareCxxStart},
-                                                 {"true_start", TrueStart}};
+                                                 {"true_start", TrueStart},     {"compare_lara", CompareLara},
+                                                 {"cat_tr1", CatTr1}};
   for (auto [name, fn] : subjects) RegisterProcessBenchmark(name, fn);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -84,6 +95,8 @@ int main(int argc, char** argv) {
               wall("tool_start", "bare_cxx_start"), cpu("tool_start", "bare_cxx_start"));
   std::printf("  halvesk-cli --version / /bin/true          wall %.2fx  cpu %.2fx\n", wall("tool_start", "true_start"),
               cpu("tool_start", "true_start"));
+  std::printf("  compare of Lara, the TR1 levels / cat of them  wall %.2fx  cpu %.2fx   (cpu at most 1.5x)\n",
+              wall("compare_lara", "cat_tr1"), cpu("compare_lara", "cat_tr1"));
   benchmark::Shutdown();
   return 0;
 }
