@@ -67,18 +67,20 @@ void AddAudioCommands(CLI::App& app, Runner& run) {
   };
   auto o = std::make_shared<Options>();
 
-  CLI::App* exportCmd = app.add_subcommand("export", "Write each sample of a sound as a .wav file, named in play order");
-  exportCmd->add_option("LEVEL", o->Level, "The level file")->required();
-  exportCmd->add_option("--sound", o->Sound, "The SoundID")->required()->check(WholeNumber(0, "sound IDs count from 0"));
-  exportCmd->add_option("--sfx", o->Bank, "The game's sound bank (MAIN.SFX), for TR2 and TR3");
-  exportCmd->add_option("--out", o->OutDir, "The folder to write the .wav files to")->required();
-  exportCmd->callback([o, &run] { run = [o] { return Export(o->Level, o->Sound, o->Bank, o->OutDir); }; });
+  if (CLI::App* exportCmd = Subcommand(app, "export", "Write each sample of a sound as a .wav file, named in play order")) {
+    exportCmd->add_option("LEVEL", o->Level, "The level file")->required();
+    exportCmd->add_option("--sound", o->Sound, "The SoundID")->required()->check(WholeNumber(0, "sound IDs count from 0"));
+    exportCmd->add_option("--sfx", o->Bank, "The game's sound bank (MAIN.SFX), for TR2 and TR3");
+    exportCmd->add_option("--out", o->OutDir, "The folder to write the .wav files to")->required();
+    exportCmd->callback([o, &run] { run = [o] { return Export(o->Level, o->Sound, o->Bank, o->OutDir); }; });
+  }
 
-  CLI::App* play = app.add_subcommand("play", "Play a sound of the level as the Play button does");
-  play->add_option("LEVEL", o->Level, "The level file")->required();
-  play->add_option("--sound", o->Sound, "The SoundID")->required()->check(WholeNumber(0, "sound IDs count from 0"));
-  play->add_option("--sfx", o->Bank, "The game's sound bank (MAIN.SFX), for TR2 and TR3");
-  play->callback([o, &run] { run = [o] { return Play(o->Level, o->Sound, o->Bank); }; });
+  if (CLI::App* play = Subcommand(app, "play", "Play a sound of the level as the Play button does")) {
+    play->add_option("LEVEL", o->Level, "The level file")->required();
+    play->add_option("--sound", o->Sound, "The SoundID")->required()->check(WholeNumber(0, "sound IDs count from 0"));
+    play->add_option("--sfx", o->Bank, "The game's sound bank (MAIN.SFX), for TR2 and TR3");
+    play->callback([o, &run] { run = [o] { return Play(o->Level, o->Sound, o->Bank); }; });
+  }
 }
 
 }  // namespace halvesk::cli

@@ -105,22 +105,24 @@ void AddCheckCommand(CLI::App& app, Runner& run) {
     bool Forget = false;
   };
   auto p = std::make_shared<PutBackOptions>();
-  CLI::App* putBack = app.add_subcommand(
-      "put-back", "Undo a write of several levels together that did not finish (the program was ended while it wrote them): "
-                  "the levels that got their new content get their previous content back");
-  putBack->add_option("LEVEL", p->Levels, "Only the unfinished writes of these levels (default: every one)");
-  putBack->add_flag("--forget", p->Forget, "Keep the levels as they are now and forget the unfinished write");
-  putBack->callback([p, &run] { run = [p] { return PutBack(p->Levels, p->Forget); }; });
+  if (CLI::App* putBack = Subcommand(app,
+        "put-back", "Undo a write of several levels together that did not finish (the program was ended while it wrote them): "
+                    "the levels that got their new content get their previous content back")) {
+    putBack->add_option("LEVEL", p->Levels, "Only the unfinished writes of these levels (default: every one)");
+    putBack->add_flag("--forget", p->Forget, "Keep the levels as they are now and forget the unfinished write");
+    putBack->callback([p, &run] { run = [p] { return PutBack(p->Levels, p->Forget); }; });
+  }
 
   struct Options {
     std::vector<std::string> Files;
     bool Json = false;
   };
   auto o = std::make_shared<Options>();
-  CLI::App* check = app.add_subcommand("check", "Read each level and check that writing it back gives the same bytes");
-  check->add_option("LEVEL", o->Files, "Level files, or folders of them (a game's levels)")->required();
-  check->add_flag("--json", o->Json, "Print JSON for scripts");
-  check->callback([o, &run] { run = [o] { return Check(o->Files, o->Json); }; });
+  if (CLI::App* check = Subcommand(app, "check", "Read each level and check that writing it back gives the same bytes")) {
+    check->add_option("LEVEL", o->Files, "Level files, or folders of them (a game's levels)")->required();
+    check->add_flag("--json", o->Json, "Print JSON for scripts");
+    check->callback([o, &run] { run = [o] { return Check(o->Files, o->Json); }; });
+  }
 }
 
 }  // namespace halvesk::cli

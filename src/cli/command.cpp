@@ -248,6 +248,17 @@ void ShowAnimation(const TR2_Nivel& level, uint32_t moveable, int32_t animation)
 // ---------------------------------------------------------------------------
 // The command line.
 
+namespace {
+std::string g_buildOnly;  // the subcommand a run names; empty: every one
+}  // namespace
+
+void BuildOnly(std::string name) { g_buildOnly = std::move(name); }
+
+CLI::App* Subcommand(CLI::App& app, const std::string& name, const std::string& what) {
+  if (!g_buildOnly.empty() && g_buildOnly != name) return nullptr;
+  return app.add_subcommand(name, what);
+}
+
 CLI::Validator WholeNumber(int64_t low, const std::string& rule) {
   return CLI::Validator(
       [low, rule](std::string& text) -> std::string {

@@ -98,6 +98,13 @@ void ShowAnimation(const TR2_Nivel& level, uint32_t moveable, int32_t animation)
 // 1"). Without a rule, any decimal whole number.
 CLI::Validator WholeNumber(int64_t low = INT64_MIN, const std::string& rule = {});
 
+// Building every subcommand's options is most of a short run's start: a run
+// that names its subcommand first builds that one alone (BuildOnly), any
+// other run (--help, a name of no subcommand) every one. Each group adds
+// its subcommands through Subcommand, which gives nothing for one not built.
+void BuildOnly(std::string name);
+CLI::App* Subcommand(CLI::App& app, const std::string& name, const std::string& what);
+
 // The options shared by several subcommands.
 void AddLevel(CLI::App* sub, LevelArgs& a, bool json = false);
 void AddWrite(CLI::App* sub, WriteArgs& w);

@@ -208,56 +208,58 @@ int CopyCues(const CopyOptions& o) {
 
 void AddCompareCommand(CLI::App& app, Runner& run) {
   auto o = std::make_shared<Options>();
-  CLI::App* compare = app.add_subcommand(
-      "compare", "Compare a level's cues with other levels of its game, moveable by moveable (matched by object ID); "
-                 "exit 0 when the same, 1 when they differ, 2 on an error");
-  compare->add_option("LEVEL", o->Level, "The level compared from")->required();
-  compare->add_option("OTHER", o->Others, "The levels compared with it")->required();
-  compare->add_option("--moveable", o->Moveable, "One moveable of LEVEL: its index (from 0) or its name (default: every one)");
-  compare->add_option("--animation", o->Animation, "One animation of the moveable, from 1 (default: every one)")
-      ->check(WholeNumber(1, "animations count from 1"));
-  compare->add_option("--catalogue", o->Catalogue, "The moveable names (default: trresources.lst beside the tool)");
-  compare->add_flag("--json", o->Json, "Print JSON for scripts");
-  compare->callback([o, &run] {
-    run = [o] {
-      try {
-        return Compare(*o);
-      } catch (const std::exception& e) {
-        // 1 means "they differ" here, as diff's does: errors say 2.
-        std::fprintf(stderr, "halvesk-cli: %s\n", e.what());
-        return 2;
-      }
-    };
-  });
+  if (CLI::App* compare = Subcommand(app,
+        "compare", "Compare a level's cues with other levels of its game, moveable by moveable (matched by object ID); "
+                   "exit 0 when the same, 1 when they differ, 2 on an error")) {
+    compare->add_option("LEVEL", o->Level, "The level compared from")->required();
+    compare->add_option("OTHER", o->Others, "The levels compared with it")->required();
+    compare->add_option("--moveable", o->Moveable, "One moveable of LEVEL: its index (from 0) or its name (default: every one)");
+    compare->add_option("--animation", o->Animation, "One animation of the moveable, from 1 (default: every one)")
+        ->check(WholeNumber(1, "animations count from 1"));
+    compare->add_option("--catalogue", o->Catalogue, "The moveable names (default: trresources.lst beside the tool)");
+    compare->add_flag("--json", o->Json, "Print JSON for scripts");
+    compare->callback([o, &run] {
+      run = [o] {
+        try {
+          return Compare(*o);
+        } catch (const std::exception& e) {
+          // 1 means "they differ" here, as diff's does: errors say 2.
+          std::fprintf(stderr, "halvesk-cli: %s\n", e.what());
+          return 2;
+        }
+      };
+    });
+  }
 
   auto c = std::make_shared<CopyOptions>();
-  CLI::App* copy = app.add_subcommand(
-      "copy-cues", "Make a moveable's cues in other levels of the game those of FROM, all TO files written or none; "
-                   "exit 0 when done, 1 when some level was refused, 2 on an error (every level as it was, unless the error names one "
-                   "that could not be put back). A kill while the levels are put in place leaves a journal: the next run tells "
-                   "of it, and put-back undoes it");
-  copy->add_option("FROM", c->From, "The level whose cues are copied")->required();
-  copy->add_option("TO", c->To, "The levels that take them")->required();
-  copy->add_option("--moveable", c->Moveable, "The moveable of FROM: its index (from 0) or its name")->required();
-  copy->add_option("--animation", c->Animation, "One animation of the moveable, from 1 (default: every one)")
-      ->check(WholeNumber(1, "animations count from 1"));
-  copy->add_option("--catalogue", c->Catalogue, "The moveable names (default: trresources.lst beside the tool)");
-  copy->add_flag("--allow-undefined", c->AllowUndefined, "Copy cues whose sounds a level does not define (silent there)");
-  copy->add_flag("--with-sounds", c->WithSounds,
-                 "Bring the sounds of the copied cues that a level does not define from FROM, in the same write (TR1: with their "
-                 "samples; TR2, TR3: the level's sample indices kept in the order the game loads them)");
-  copy->add_flag("--dry-run", c->DryRun, "Tell what would change, write nothing");
-  copy->add_flag("--container", c->Container, "Keep levels that came in a ZLIB container in one (default: written plain)");
-  copy->callback([c, &run] {
-    run = [c] {
-      try {
-        return CopyCues(*c);
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "halvesk-cli: %s\n", e.what());
-        return 2;
-      }
-    };
-  });
+  if (CLI::App* copy = Subcommand(app,
+        "copy-cues", "Make a moveable's cues in other levels of the game those of FROM, all TO files written or none; "
+                     "exit 0 when done, 1 when some level was refused, 2 on an error (every level as it was, unless the error names one "
+                     "that could not be put back). A kill while the levels are put in place leaves a journal: the next run tells "
+                     "of it, and put-back undoes it")) {
+    copy->add_option("FROM", c->From, "The level whose cues are copied")->required();
+    copy->add_option("TO", c->To, "The levels that take them")->required();
+    copy->add_option("--moveable", c->Moveable, "The moveable of FROM: its index (from 0) or its name")->required();
+    copy->add_option("--animation", c->Animation, "One animation of the moveable, from 1 (default: every one)")
+        ->check(WholeNumber(1, "animations count from 1"));
+    copy->add_option("--catalogue", c->Catalogue, "The moveable names (default: trresources.lst beside the tool)");
+    copy->add_flag("--allow-undefined", c->AllowUndefined, "Copy cues whose sounds a level does not define (silent there)");
+    copy->add_flag("--with-sounds", c->WithSounds,
+                   "Bring the sounds of the copied cues that a level does not define from FROM, in the same write (TR1: with their "
+                   "samples; TR2, TR3: the level's sample indices kept in the order the game loads them)");
+    copy->add_flag("--dry-run", c->DryRun, "Tell what would change, write nothing");
+    copy->add_flag("--container", c->Container, "Keep levels that came in a ZLIB container in one (default: written plain)");
+    copy->callback([c, &run] {
+      run = [c] {
+        try {
+          return CopyCues(*c);
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "halvesk-cli: %s\n", e.what());
+          return 2;
+        }
+      };
+    });
+  }
 }
 
 }  // namespace halvesk::cli

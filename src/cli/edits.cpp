@@ -153,31 +153,34 @@ void AddEditCommands(CLI::App& app, Runner& run) {
   // asks of the target (an existing cue, a frame, a sound, a condition).
   auto edit = [&](const char* name, const char* what, bool cue, bool frame, bool sound, bool flags,
                   int (*apply)(const LevelArgs&, const WriteArgs&, const Target&)) {
-    CLI::App* sub = app.add_subcommand(name, what);
-    AddLevel(sub, o->Level);
-    AddTarget(sub, o->Cue, cue, frame, sound, flags);
-    AddWrite(sub, o->Write);
-    sub->callback([o, &run, apply] { run = [o, apply] { return apply(o->Level, o->Write, o->Cue); }; });
-  };
-  edit("add", "Add a cue at the end of an animation's commands", false, true, true, true, Add);
-  edit("replace", "Give a cue another sound and condition, keeping its frame", true, false, true, true, Replace);
-  edit("update", "Give a cue another frame and condition, keeping its sound", true, true, false, true, Update);
-  edit("delete", "Delete a cue", true, false, false, false, Delete);
+    if (CLI::App* sub = Subcommand(app, name, what)) {
+      AddLevel(sub, o->Level);
+      AddTarget(sub, o->Cue, cue, frame, sound, flags);
+      AddWrite(sub, o->Write);
+      sub->callback([o, &run, apply] { run = [o, apply] { return apply(o->Level, o->Write, o->Cue); }; });
+    }
+    };
+    edit("add", "Add a cue at the end of an animation's commands", false, true, true, true, Add);
+    edit("replace", "Give a cue another sound and condition, keeping its frame", true, false, true, true, Replace);
+    edit("update", "Give a cue another frame and condition, keeping its sound", true, true, false, true, Update);
+    edit("delete", "Delete a cue", true, false, false, false, Delete);
 
-  CLI::App* retarget = app.add_subcommand("retarget", "Make every cue that plays one sound play another, flags and frames kept");
-  AddLevel(retarget, o->Level);
-  retarget->add_option("--from", o->From, "The sound the cues play now")->required()->check(WholeNumber(0, "sound IDs count from 0"));
-  retarget->add_option("--to", o->To, "The sound they play instead")->required()->check(WholeNumber(0, "sound IDs count from 0"));
-  retarget->add_option("--moveable", o->Moveable, "Only the cues of this moveable, from 0")->check(WholeNumber(0, "moveables count from 0"));
-  AddWrite(retarget, o->Write);
-  retarget->callback([o, &run] { run = [o] { return Retarget(o->Level, o->Write, o->From, o->To, o->Moveable); }; });
+    if (CLI::App* retarget = Subcommand(app, "retarget", "Make every cue that plays one sound play another, flags and frames kept")) {
+    AddLevel(retarget, o->Level);
+    retarget->add_option("--from", o->From, "The sound the cues play now")->required()->check(WholeNumber(0, "sound IDs count from 0"));
+    retarget->add_option("--to", o->To, "The sound they play instead")->required()->check(WholeNumber(0, "sound IDs count from 0"));
+    retarget->add_option("--moveable", o->Moveable, "Only the cues of this moveable, from 0")->check(WholeNumber(0, "moveables count from 0"));
+    AddWrite(retarget, o->Write);
+    retarget->callback([o, &run] { run = [o] { return Retarget(o->Level, o->Write, o->From, o->To, o->Moveable); }; });
+    }
 
-  CLI::App* apply = app.add_subcommand("apply", "Make the cues of each animation in a `cues --json` listing exactly those listed");
-  AddLevel(apply, o->Level);
-  apply->add_option("CUES", o->CuesFile, "A cue listing in the form `cues --json` prints")->required();
-  apply->add_flag("--any-game", o->AnyGame, "Apply a listing of another game's level as it is (its sound IDs may be other sounds here)");
-  AddWrite(apply, o->Write);
-  apply->callback([o, &run] { run = [o] { return Apply(o->Level, o->Write, o->CuesFile, o->AnyGame); }; });
-}
+    if (CLI::App* apply = Subcommand(app, "apply", "Make the cues of each animation in a `cues --json` listing exactly those listed")) {
+    AddLevel(apply, o->Level);
+    apply->add_option("CUES", o->CuesFile, "A cue listing in the form `cues --json` prints")->required();
+    apply->add_flag("--any-game", o->AnyGame, "Apply a listing of another game's level as it is (its sound IDs may be other sounds here)");
+    AddWrite(apply, o->Write);
+    apply->callback([o, &run] { run = [o] { return Apply(o->Level, o->Write, o->CuesFile, o->AnyGame); }; });
+    }
+  }
 
-}  // namespace halvesk::cli
+  }  // namespace halvesk::cli

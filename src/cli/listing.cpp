@@ -190,29 +190,34 @@ void AddListingCommands(CLI::App& app, Runner& run) {
   };
   auto o = std::make_shared<Options>();
 
-  CLI::App* info = app.add_subcommand("info", "The game, the container and the counts the editor works with");
-  AddLevel(info, o->Level, true);
-  info->callback([o, &run] { run = [o] { return Info(o->Level); }; });
+  if (CLI::App* info = Subcommand(app, "info", "The game, the container and the counts the editor works with")) {
+    AddLevel(info, o->Level, true);
+    info->callback([o, &run] { run = [o] { return Info(o->Level); }; });
+  }
 
-  CLI::App* moveables = app.add_subcommand("moveables", "Index, object ID, name, first animation and animation count");
-  AddLevel(moveables, o->Level, true);
-  moveables->callback([o, &run] { run = [o] { return Moveables(o->Level); }; });
+  if (CLI::App* moveables = Subcommand(app, "moveables", "Index, object ID, name, first animation and animation count")) {
+    AddLevel(moveables, o->Level, true);
+    moveables->callback([o, &run] { run = [o] { return Moveables(o->Level); }; });
+  }
 
-  CLI::App* cues = app.add_subcommand("cues", "The play-sound commands, moveable by moveable and animation by animation");
-  AddLevel(cues, o->Level, true);
-  cues->add_option("--moveable", o->Moveable, "Only this moveable, from 0")->check(WholeNumber(0, "moveables count from 0"));
-  cues->add_option("--animation", o->Animation, "Only this animation of each moveable, from 1")
-      ->check(WholeNumber(1, "animations count from 1"));
-  cues->callback([o, &run] { run = [o] { return Cues(o->Level, o->Moveable, o->Animation); }; });
+  if (CLI::App* cues = Subcommand(app, "cues", "The play-sound commands, moveable by moveable and animation by animation")) {
+    AddLevel(cues, o->Level, true);
+    cues->add_option("--moveable", o->Moveable, "Only this moveable, from 0")->check(WholeNumber(0, "moveables count from 0"));
+    cues->add_option("--animation", o->Animation, "Only this animation of each moveable, from 1")
+        ->check(WholeNumber(1, "animations count from 1"));
+    cues->callback([o, &run] { run = [o] { return Cues(o->Level, o->Moveable, o->Animation); }; });
+  }
 
-  CLI::App* sounds = app.add_subcommand("sounds", "The sounds the level defines, their sample counts and how many cues play them");
-  AddLevel(sounds, o->Level, true);
-  sounds->callback([o, &run] { run = [o] { return Sounds(o->Level); }; });
+  if (CLI::App* sounds = Subcommand(app, "sounds", "The sounds the level defines, their sample counts and how many cues play them")) {
+    AddLevel(sounds, o->Level, true);
+    sounds->callback([o, &run] { run = [o] { return Sounds(o->Level); }; });
+  }
 
-  CLI::App* lint = app.add_subcommand("lint", "The cues to look at: undefined sounds, frames outside their animation, damaged blocks. "
-                                              "Exit status 1 when there are any");
-  AddLevel(lint, o->Level, true);
-  lint->callback([o, &run] { run = [o] { return Lint(o->Level); }; });
+  if (CLI::App* lint = Subcommand(app, "lint", "The cues to look at: undefined sounds, frames outside their animation, damaged blocks. "
+                                                "Exit status 1 when there are any")) {
+    AddLevel(lint, o->Level, true);
+    lint->callback([o, &run] { run = [o] { return Lint(o->Level); }; });
+  }
 }
 
 }  // namespace halvesk::cli

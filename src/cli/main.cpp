@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,32 +18,50 @@
 using namespace halvesk;
 using namespace halvesk::cli;
 
-int main(int argc, char** argv) {
-  PrepareToolProcess();
-  CLI::App app{"halvesk-cli: the sound cues of Tomb Raider I, II and III levels from the command line.\n"
-               "Moveables are counted from 0, animations, cues and frames from 1, as the window shows them."};
+namespace {
+
+// The app with the groups of subcommands, in the order --help lists them:
+// only the one named by `only`, when one is.
+std::unique_ptr<CLI::App> MakeApp(Runner& run, const std::string& only) {
+  auto app = std::make_unique<CLI::App>(
+      "halvesk-cli: the sound cues of Tomb Raider I, II and III levels from the command line.\n"
+      "Moveables are counted from 0, animations, cues and frames from 1, as the window shows them.");
   // Options are spelled --name on every system: a path such as /tmp/a.tr2 is
   // a path, also where CLI11 would take /name for an option (Windows).
-  app.allow_windows_style_options(false);
-  app.set_version_flag("--version", "halvesk-cli " HALVESK_VERSION);
-  app.require_subcommand(1);
-  Runner run;
-  // The groups of subcommands, in the order --help lists them.
+  app->allow_windows_style_options(false);
+  app->set_version_flag("--version", "halvesk-cli " HALVESK_VERSION);
+  app->require_subcommand(1);
+  BuildOnly(only);
   for (void (*add)(CLI::App&, Runner&) : {AddListingCommands, AddEditCommands, AddAudioCommands, AddCheckCommand, AddPoseCommand,
-                                                    AddCompareCommand, AddSoundTableCommands})
-    add(app, run);
+                                          AddCompareCommand, AddSoundTableCommands})
+    add(*app, run);
+  return app;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PrepareToolProcess();
+  Runner run;
+  std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+  // The subcommand named first is built alone; when that names none, every one.
+  std::unique_ptr<CLI::App> app;
+  if (arguments.size() > 1 && !arguments[1].empty() && arguments[1][0] != '-') {
+    app = MakeApp(run, arguments[1]);
+    if (app->get_subcommands({}).empty()) app.reset();
+  }
+  if (!app) app = MakeApp(run, {});
 
   try {
-    std::vector<std::string> arguments = CommandLineArguments(argc, argv);
     std::vector<char*> utf8;
     for (std::string& a : arguments) utf8.push_back(a.data());
-    app.parse(static_cast<int>(utf8.size()), utf8.data());
+    app->parse(static_cast<int>(utf8.size()), utf8.data());
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    return app->exit(e);
   } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
+    return app->exit(e);
   } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
+    return app->exit(e);
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "halvesk-cli: %s (see --help)\n", e.what());
     return 2;

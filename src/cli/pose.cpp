@@ -105,20 +105,21 @@ void AddPoseCommand(CLI::App& app, Runner& run) {
     bool Textures = false, Force = false;
   };
   auto o = std::make_shared<Options>();
-  CLI::App* pose = app.add_subcommand("pose", "Write the moveable posed at one frame of an animation as a Wavefront OBJ file, "
-                                              "with the meshes the game draws (TR3's Lara: those of her skin, as the preview shows)");
-  pose->add_option("LEVEL", o->Level, "The level file")->required();
-  pose->add_option("--moveable", o->Cue.Moveable, "The moveable, from 0")->required()->check(WholeNumber(0, "moveables count from 0"));
-  pose->add_option("--animation", o->Cue.Animation, "The animation within the moveable, from 1")
-      ->required()
-      ->check(WholeNumber(1, "animations count from 1"));
-  pose->add_option("--frame", o->Frame, "The frame within the animation, from 1")->required()->check(WholeNumber(1, "frames count from 1"));
-  pose->add_option("--out", o->Out, "The .obj file to write")->required();
-  pose->add_flag("--textures", o->Textures,
-                 "Also write the .mtl and the texture pages it names beside it, named after the .obj "
-                 "(lara.obj: lara.mtl, lara-page3.png; spaces become _)");
-  pose->add_flag("--force", o->Force, "Replace an existing file that is a level (never the level being read)");
-  pose->callback([o, &run] { run = [o] { return PoseCommand(o->Level, o->Cue, o->Frame, o->Out, o->Textures, o->Force); }; });
+  if (CLI::App* pose = Subcommand(app, "pose", "Write the moveable posed at one frame of an animation as a Wavefront OBJ file, "
+                                                "with the meshes the game draws (TR3's Lara: those of her skin, as the preview shows)")) {
+    pose->add_option("LEVEL", o->Level, "The level file")->required();
+    pose->add_option("--moveable", o->Cue.Moveable, "The moveable, from 0")->required()->check(WholeNumber(0, "moveables count from 0"));
+    pose->add_option("--animation", o->Cue.Animation, "The animation within the moveable, from 1")
+        ->required()
+        ->check(WholeNumber(1, "animations count from 1"));
+    pose->add_option("--frame", o->Frame, "The frame within the animation, from 1")->required()->check(WholeNumber(1, "frames count from 1"));
+    pose->add_option("--out", o->Out, "The .obj file to write")->required();
+    pose->add_flag("--textures", o->Textures,
+                   "Also write the .mtl and the texture pages it names beside it, named after the .obj "
+                   "(lara.obj: lara.mtl, lara-page3.png; spaces become _)");
+    pose->add_flag("--force", o->Force, "Replace an existing file that is a level (never the level being read)");
+    pose->callback([o, &run] { run = [o] { return PoseCommand(o->Level, o->Cue, o->Frame, o->Out, o->Textures, o->Force); }; });
+  }
 }
 
 }  // namespace halvesk::cli

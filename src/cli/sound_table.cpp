@@ -173,42 +173,45 @@ int SetSoundCommand(SetSoundOptions o) {
 
 void AddSoundTableCommands(CLI::App& app, Runner& run) {
   auto o = std::make_shared<CopySoundOptions>();
-  CLI::App* copy = app.add_subcommand("copy-sound", "Define a sound of FROM in TO, another level of the same game");
-  copy->add_option("FROM", o->From, "The level whose sound is copied")->required();
-  copy->add_option("TO", o->To, "The level that gets it")->required();
-  copy->add_option("--sound", o->Sound, "The sound ID in FROM")->required()->check(WholeNumber(0, "sound IDs count from 0"));
-  copy->add_option("--as", o->As, "The sound ID it gets in TO (default: the same)")->check(WholeNumber(0, "sound IDs count from 0"));
-  copy->add_flag("--replace", o->Replace, "Replace TO's definition of that ID (what only the old one used goes; what other sounds share stays)");
-  AddWrite(copy, o->Write);
-  copy->callback([o, &run] { run = [o] { return CopySoundCommand(*o); }; });
+  if (CLI::App* copy = Subcommand(app, "copy-sound", "Define a sound of FROM in TO, another level of the same game")) {
+    copy->add_option("FROM", o->From, "The level whose sound is copied")->required();
+    copy->add_option("TO", o->To, "The level that gets it")->required();
+    copy->add_option("--sound", o->Sound, "The sound ID in FROM")->required()->check(WholeNumber(0, "sound IDs count from 0"));
+    copy->add_option("--as", o->As, "The sound ID it gets in TO (default: the same)")->check(WholeNumber(0, "sound IDs count from 0"));
+    copy->add_flag("--replace", o->Replace, "Replace TO's definition of that ID (what only the old one used goes; what other sounds share stays)");
+    AddWrite(copy, o->Write);
+    copy->callback([o, &run] { run = [o] { return CopySoundCommand(*o); }; });
+  }
 
   auto w = std::make_shared<ImportWavOptions>();
-  CLI::App* import = app.add_subcommand("import-wav", "Define a TR1 sound from a WAV file (PCM, one channel, 8 or 16 bits)");
-  AddLevel(import, w->Level);
-  import->add_option("WAV", w->Wav, "The WAV file")->required();
-  import->add_option("--as", w->As, "The sound ID it gets")->required()->check(WholeNumber(0, "sound IDs count from 0"));
-  import->add_option("--volume", w->Volume, "Its volume, 0 to 32767 (default: the loudest)")->check(WholeNumber());
-  import->add_flag("--replace", w->Replace, "Replace the level's definition of that ID (what only the old one used goes; what other sounds share stays)");
-  AddWrite(import, w->Write);
-  import->callback([w, &run] { run = [w] { return ImportWavCommand(*w); }; });
+  if (CLI::App* import = Subcommand(app, "import-wav", "Define a TR1 sound from a WAV file (PCM, one channel, 8 or 16 bits)")) {
+    AddLevel(import, w->Level);
+    import->add_option("WAV", w->Wav, "The WAV file")->required();
+    import->add_option("--as", w->As, "The sound ID it gets")->required()->check(WholeNumber(0, "sound IDs count from 0"));
+    import->add_option("--volume", w->Volume, "Its volume, 0 to 32767 (default: the loudest)")->check(WholeNumber());
+    import->add_flag("--replace", w->Replace, "Replace the level's definition of that ID (what only the old one used goes; what other sounds share stays)");
+    AddWrite(import, w->Write);
+    import->callback([w, &run] { run = [w] { return ImportWavCommand(*w); }; });
+  }
 
   auto t = std::make_shared<SetSoundOptions>();
-  CLI::App* set = app.add_subcommand("set-sound", "Change a sound's volume, chance, range, pitch, mode and flags");
-  AddLevel(set, t->Level);
-  set->add_option("--sound", t->Sound, "The sound ID")->required()->check(WholeNumber(0, "sound IDs count from 0"));
-  set->add_option("--volume", t->Edit.Volume, "TR1, TR2: 0 to 32767; TR3: 0 to 255")->check(WholeNumber());
-  set->add_option("--chance", t->Edit.Chance, "0 plays it every time; N plays it N times in 32768 (TR3: in 256)")->check(WholeNumber());
-  set->add_option("--range", t->Edit.Range, "TR3: how far it is heard, in sectors, 0 to 255")->check(WholeNumber());
-  set->add_option("--pitch", t->Edit.Pitch, "TR3: its pitch, -128 to 127")->check(WholeNumber());
-  CLI::Option* mode =
-      set->add_option("--mode", t->Mode, "How it plays: 0 to 3, or by name (TR1: wait, restart, ambient; TR2, TR3: normal, wait, restart, looped)");
-  set->add_option("--loop", t->Loop, "true: the looped mode (TR1: ambient); false: a looped sound back to mode 0 (TR1: wait; TR2, TR3: normal)")
-      ->excludes(mode);
-  set->add_option("--no-pan", t->Edit.NoPan, "true or false: heard alike on both sides");
-  set->add_option("--random-pitch", t->Edit.RandomPitch, "true or false: its pitch varies at random");
-  set->add_option("--random-volume", t->Edit.RandomVolume, "true or false: its volume varies at random");
-  AddWrite(set, t->Write);
-  set->callback([t, &run] { run = [t] { return SetSoundCommand(*t); }; });
+  if (CLI::App* set = Subcommand(app, "set-sound", "Change a sound's volume, chance, range, pitch, mode and flags")) {
+    AddLevel(set, t->Level);
+    set->add_option("--sound", t->Sound, "The sound ID")->required()->check(WholeNumber(0, "sound IDs count from 0"));
+    set->add_option("--volume", t->Edit.Volume, "TR1, TR2: 0 to 32767; TR3: 0 to 255")->check(WholeNumber());
+    set->add_option("--chance", t->Edit.Chance, "0 plays it every time; N plays it N times in 32768 (TR3: in 256)")->check(WholeNumber());
+    set->add_option("--range", t->Edit.Range, "TR3: how far it is heard, in sectors, 0 to 255")->check(WholeNumber());
+    set->add_option("--pitch", t->Edit.Pitch, "TR3: its pitch, -128 to 127")->check(WholeNumber());
+    CLI::Option* mode =
+        set->add_option("--mode", t->Mode, "How it plays: 0 to 3, or by name (TR1: wait, restart, ambient; TR2, TR3: normal, wait, restart, looped)");
+    set->add_option("--loop", t->Loop, "true: the looped mode (TR1: ambient); false: a looped sound back to mode 0 (TR1: wait; TR2, TR3: normal)")
+        ->excludes(mode);
+    set->add_option("--no-pan", t->Edit.NoPan, "true or false: heard alike on both sides");
+    set->add_option("--random-pitch", t->Edit.RandomPitch, "true or false: its pitch varies at random");
+    set->add_option("--random-volume", t->Edit.RandomVolume, "true or false: its volume varies at random");
+    AddWrite(set, t->Write);
+    set->callback([t, &run] { run = [t] { return SetSoundCommand(*t); }; });
+  }
 }
 
 }  // namespace halvesk::cli
