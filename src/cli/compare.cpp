@@ -204,6 +204,19 @@ int CopyCues(const CopyOptions& o) {
   return refused ? 1 : 0;
 }
 
+// compare and copy-cues say "they differ" or "some level was refused" with
+// 1, as diff does: an error says 2.
+Runner ExitingTwoOnError(Runner body) {
+  return [body] {
+    try {
+      return body();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "halvesk-cli: %s\n", e.what());
+      return 2;
+    }
+  };
+}
+
 }  // namespace
 
 void AddCompareCommand(CLI::App& app, Runner& run) {
@@ -218,17 +231,7 @@ void AddCompareCommand(CLI::App& app, Runner& run) {
         ->check(WholeNumber(1, "animations count from 1"));
     compare->add_option("--catalogue", o->Catalogue, "The moveable names (default: trresources.lst beside the tool)");
     compare->add_flag("--json", o->Json, "Print JSON for scripts");
-    compare->callback([o, &run] {
-      run = [o] {
-        try {
-          return Compare(*o);
-        } catch (const std::exception& e) {
-          // 1 means "they differ" here, as diff's does: errors say 2.
-          std::fprintf(stderr, "halvesk-cli: %s\n", e.what());
-          return 2;
-        }
-      };
-    });
+    compare->callback([o, &run] { run = ExitingTwoOnError([o] { return Compare(*o); }); });
   }
 
   auto c = std::make_shared<CopyOptions>();
@@ -249,16 +252,7 @@ void AddCompareCommand(CLI::App& app, Runner& run) {
                    "samples; TR2, TR3: the level's sample indices kept in the order the game loads them)");
     copy->add_flag("--dry-run", c->DryRun, "Tell what would change, write nothing");
     copy->add_flag("--container", c->Container, "Keep levels that came in a ZLIB container in one (default: written plain)");
-    copy->callback([c, &run] {
-      run = [c] {
-        try {
-          return CopyCues(*c);
-        } catch (const std::exception& e) {
-          std::fprintf(stderr, "halvesk-cli: %s\n", e.what());
-          return 2;
-        }
-      };
-    });
+    copy->callback([c, &run] { run = ExitingTwoOnError([c] { return CopyCues(*c); }); });
   }
 }
 
