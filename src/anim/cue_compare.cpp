@@ -169,18 +169,29 @@ std::vector<CueDifference> PairCues(const std::vector<CueRow>& a, const std::vec
 
 AnimationComparison CompareAnimation(const TR2_Nivel& here, uint32_t moveable, int32_t animation, const TR2_Nivel& there) {
   AnimationComparison c;
-  const int32_t hereAnimation = LevelAnimationOf(here, moveable, animation);
-  if (hereAnimation < 0) throw Exception("moveable " + std::to_string(moveable) + " has no animation " + std::to_string(animation));
+  // The animation's place in each level, from each moveable's count (as
+  // LevelAnimationOf finds it, the count worked out once).
   c.AnimationsHere = AnimationCountOf(here, static_cast<int32_t>(moveable));
+  if (animation < 1 || animation > c.AnimationsHere)
+    throw Exception("moveable " + std::to_string(moveable) + " has no animation " + std::to_string(animation));
+  const int32_t hereAnimation = animation - 1 + here.Moveables[moveable].Animation;
   c.OtherMoveable = MoveableOfObject(there, here.Moveables[moveable].ObjectID);
   if (!c.OtherMoveable) {
     c.Standing = AnimationStanding::MoveableAbsent;
     return c;
   }
   c.AnimationsThere = std::max(AnimationCountOf(there, static_cast<int32_t>(*c.OtherMoveable)), 0);
-  const int32_t thereAnimation = LevelAnimationOf(there, *c.OtherMoveable, animation);
-  if (thereAnimation < 0) {
+  if (animation > c.AnimationsThere) {
     c.Standing = AnimationStanding::AnimationAbsent;
+    return c;
+  }
+  const int32_t thereAnimation = animation - 1 + there.Moveables[*c.OtherMoveable].Animation;
+  // Blocks read alike (a game's levels share most of their animations)
+  // hold the same cues: none is listed.
+  if (SameBlockReading(here, hereAnimation, there, thereAnimation)) {
+    c.Standing = BlockRunsPastItsCommands(here, hereAnimation) ? AnimationStanding::Damaged
+               : c.AnimationsHere != c.AnimationsThere         ? AnimationStanding::OtherAnimationCount
+                                                               : AnimationStanding::Same;
     return c;
   }
   const AnimationBlock a = ReadBlock(here, moveable, animation), b = ReadBlock(there, *c.OtherMoveable, animation);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <span>
 
 namespace halvesk {
 
@@ -151,6 +152,39 @@ std::vector<BlockCommand> WalkAnimationBlock(const TR2_Nivel& level, int32_t c) 
   std::vector<BlockCommand> found;
   ForEachBlockCommand(level, c, [&](const BlockCommand& b) { found.push_back(b); });
   return found;
+}
+
+bool BlockRunsPastItsCommands(const TR2_Nivel& level, int32_t c) {
+  bool past = false;
+  ForEachBlockCommand(level, c, [&](const BlockCommand& b) { past = past || b.Damaged; });
+  return past;
+}
+
+namespace {
+
+// The words a walk of animation c may read: its block and the two words
+// after it that its last command's operands may reach, within the stream.
+std::span<const int16_t> WordsReadBy(const TR2_Nivel& level, int32_t c) {
+  const int64_t words = std::min<int64_t>(level.NumAnimCommandWords, static_cast<int64_t>(level.AnimCommands.size()));
+  const int64_t start = level.Animations[static_cast<size_t>(c)].AnimCommand;
+  const int64_t end = std::min(BlockEnd(level, c) + 3, words);
+  if (start >= end) return {};
+  return std::span<const int16_t>(level.AnimCommands).subspan(static_cast<size_t>(start), static_cast<size_t>(end - start));
+}
+
+}  // namespace
+
+bool SameBlockReading(const TR2_Nivel& here, int32_t a, const TR2_Nivel& there, int32_t b) {
+  if (!ValidAnimation(here, a) || !ValidAnimation(there, b)) return false;
+  const TR2_Animation& x = here.Animations[static_cast<size_t>(a)];
+  const TR2_Animation& y = there.Animations[static_cast<size_t>(b)];
+  if (x.NumAnimCommands != y.NumAnimCommands || x.FrameStart != y.FrameStart || x.FrameEnd != y.FrameEnd) return false;
+  if (x.NumAnimCommands == 0) return true;
+  // A block's length (to its end, not to the stream's) tells where its walk
+  // stops; the words read past it must match too.
+  if (BlockEnd(here, a) - x.AnimCommand != BlockEnd(there, b) - y.AnimCommand) return false;
+  const std::span<const int16_t> p = WordsReadBy(here, a), q = WordsReadBy(there, b);
+  return std::equal(p.begin(), p.end(), q.begin(), q.end());
 }
 
 int32_t CollectSoundCommands(const TR2_Nivel& level, EditorState& state) {

@@ -103,6 +103,15 @@ struct BlockCommand {
 // walks it (the listed ones are exactly what it lists).
 std::vector<BlockCommand> WalkAnimationBlock(const TR2_Nivel& level, int32_t c);
 
+// Whether that walk meets commands past the declared ones.
+bool BlockRunsPastItsCommands(const TR2_Nivel& level, int32_t c);
+
+// Whether the walks of animation a of here and animation b of there read the
+// same: the same declared commands and frame range, and the same words
+// wherever the walk may read them. Their commands are then the same, but
+// for where they lie in the stream.
+bool SameBlockReading(const TR2_Nivel& here, int32_t a, const TR2_Nivel& there, int32_t b);
+
 // Walks the current animation's block and lists its play-sound commands in
 // SoundCommands (every one of them), sets NumSoundCommands and returns it.
 // Opcodes 1 (4 words), 2 and 6 (3), 3, 4 and 14-32 (1) are stepped over;

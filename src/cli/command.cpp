@@ -36,7 +36,7 @@ LevelFile ReadOrFail(const std::string& path) {
 
 LevelFile ReadCuesOrFail(const std::string& path) {
   WarnOfInterruptedSaves(path);
-  LevelFile file = ReadLevelFileWithoutTextiles(path);
+  LevelFile file = ReadLevelFileRecords(path);
   if (!file.Layout) throw Failure(path + ": " + file.Refusal);
   return file;
 }

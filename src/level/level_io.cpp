@@ -58,6 +58,10 @@ std::string RefusalText(Refusal why, const std::string& path) {
 
 namespace {
 
+// The first read of a level read in stretches: its version word and, for a
+// container, enough of its stream to tell one.
+constexpr size_t kHeadBytes = 16;
+
 // A level's file content as pieces, with what they point into besides the
 // level itself.
 struct LevelContent {
@@ -121,72 +125,87 @@ std::vector<WriteWay> SaveLevels(std::span<const LevelToSave> levels, std::span<
 
 namespace {
 
-LevelFile ReadLevel(const std::string& path, bool textiles) {
+// The level of an image that is all in memory: whole, or (records) without
+// its opaque blocks.
+LevelFile LevelOfImage(std::span<const uint8_t> image, std::shared_ptr<const void> owner, FileImage whole, bool records,
+                       const std::string& path) {
+  LevelFile file;
+  if (image.empty()) throw EInOutError(kReadBeyondEnd, std::string(kEmptyFileText) + " (" + path + ")");
+  file.Compressed = whole.Compressed;
+  file.Version = VersionWordOf(image);
+  const VersionVerdict verdict = ClassifyVersion(file.Version);
+  if (!verdict.Layout) {
+    file.Refusal = RefusalText(verdict.Why, path);
+    return file;
+  }
+  if (records) {
+    ReadLevelRecords(image.size(), *verdict.Layout, file.Level, [&](size_t from, size_t) { return image.data() + from; });
+  } else {
+    ReadLevelBytes(image, *verdict.Layout, file.Level, std::move(owner));
+  }
+  file.Level.SamplesInFile = file.Level.Samples;
+  file.Level.ContainerTail = std::move(whole.ContainerTail);
+  file.Level.TailInStream = whole.TailInStream;
+  file.Layout = verdict.Layout;
+  return file;
+}
+
+LevelFile ReadWholeLevel(const std::string& path) {
   return NamingTheFile(path, [&] {
-    LevelFile file;
     // A file that is no level is told so from its first bytes, without
     // reading (or inflating) the rest of it.
-    bool container = false;
-    const std::vector<uint8_t> head = ReadFileImageHead(path, textiles ? 4 : 4 + 768 + 1024 + 4, &container);
+    const std::vector<uint8_t> head = ReadFileImageHead(path, 4, nullptr);
     if (head.size() >= 4) {
       const VersionVerdict early = ClassifyVersion(VersionWordOf(head));
       if (!early.Layout) {
+        LevelFile file;
         file.Version = VersionWordOf(head);
         file.Refusal = RefusalText(early.Why, path);
         return file;
       }
     }
     // The file's bytes are the level's image, which its large blocks refer
-    // to; a container's image is what it unpacks to. Without textiles, the
-    // textile pages that follow the version word (and TR2's and TR3's
-    // palettes) are left unread.
-    uint64_t skipFrom = 0, skipLength = 0;
-    if (!textiles && !container && head.size() >= 8) {
-      const VersionVerdict v = ClassifyVersion(VersionWordOf(head));
-      const size_t countAt = v.Layout == Game::TR1 ? 4 : 4 + 768 + 1024;  // after the version word (and the palettes)
-      if (v.Layout && head.size() >= countAt + 4) {
-        const uint64_t pages = ReadU32LE(head.data() + countAt);
-        skipFrom = countAt + 4;
-        skipLength = pages * (v.Layout == Game::TR1 ? kTextile8Bytes : uint64_t{kTextile8Bytes} + kTextile16Bytes);
-      }
+    // to; a container's image is what it unpacks to.
+    const std::shared_ptr<const FileBuffer> raw = ReadFileBuffer(path);
+    if (!IsZlibContainer(raw->Bytes())) return LevelOfImage(raw->Bytes(), raw, FileImage(), false, path);
+    FileImage whole = UnpackedImage(raw->Bytes(), path);
+    const std::shared_ptr<const Bytes> unpacked = std::make_shared<const Bytes>(std::move(whole.Data));
+    return LevelOfImage(*unpacked, ImageOwner(unpacked), std::move(whole), false, path);
+  });
+}
+
+LevelFile ReadLevelRecordsOf(const std::string& path) {
+  return NamingTheFile(path, [&] {
+    // Read a stretch at a time, as the layout asks for them: what lies in
+    // the opaque blocks (most of a level's bytes) is never read.
+    FileInParts parts(path);
+    const size_t size = static_cast<size_t>(parts.Size());
+    if (size == 0) throw EInOutError(kReadBeyondEnd, std::string(kEmptyFileText) + " (" + path + ")");
+    const size_t headSize = std::min(size, kHeadBytes);
+    const uint8_t* first = parts.Load(0, headSize);
+    const std::vector<uint8_t> head(first, first + headSize);
+    if (IsZlibContainer(head, size)) {
+      // A container's stream is unpacked whole.
+      FileImage whole = UnpackedImage(ReadFileBuffer(path)->Bytes(), path);
+      const Bytes unpacked = std::move(whole.Data);
+      return LevelOfImage(unpacked, nullptr, std::move(whole), true, path);
     }
-    const std::shared_ptr<const FileBuffer> raw = ReadFileBufferSkipping(path, skipFrom, skipLength);
-    std::span<const uint8_t> image = raw->Bytes();
-    std::shared_ptr<const void> owner = raw;
-    FileImage whole;
-    if (IsZlibContainer(image)) {
-      whole = UnpackedImage(image, path);
-      const std::shared_ptr<const Bytes> unpacked = std::make_shared<const Bytes>(std::move(whole.Data));
-      image = *unpacked;
-      owner = ImageOwner(unpacked);
-    } else if (image.empty()) {
-      throw EInOutError(kReadBeyondEnd, std::string(kEmptyFileText) + " (" + path + ")");
-    }
-    file.Compressed = whole.Compressed;
-    file.Version = VersionWordOf(image);
+    LevelFile file;
+    file.Version = VersionWordOf(head);
     const VersionVerdict verdict = ClassifyVersion(file.Version);
     if (!verdict.Layout) {
       file.Refusal = RefusalText(verdict.Why, path);
       return file;
     }
-    ReadLevelBytes(image, *verdict.Layout, file.Level, owner);
-    file.Level.SamplesInFile = file.Level.Samples;
-    file.Level.ContainerTail = std::move(whole.ContainerTail);
-    file.Level.TailInStream = whole.TailInStream;
+    ReadLevelRecords(size, *verdict.Layout, file.Level, [&](size_t from, size_t to) { return parts.Load(from, to); });
     file.Layout = verdict.Layout;
-    if (skipLength > 0) {
-      // What was not read is not the level's: none of it stays.
-      file.Level.NumTextiles = 0;
-      file.Level.Textile8 = Block();
-      file.Level.Textile16 = Block();
-    }
     return file;
   });
 }
 
 }  // namespace
 
-LevelFile ReadLevelFile(const std::string& path) { return ReadLevel(path, true); }
-LevelFile ReadLevelFileWithoutTextiles(const std::string& path) { return ReadLevel(path, false); }
+LevelFile ReadLevelFile(const std::string& path) { return ReadWholeLevel(path); }
+LevelFile ReadLevelFileRecords(const std::string& path) { return ReadLevelRecordsOf(path); }
 
 }  // namespace halvesk

@@ -65,9 +65,11 @@ struct LevelFile {
   bool Compressed = false;
 };
 LevelFile ReadLevelFile(const std::string& path);
-// The same for a reader of the level's cues and sounds alone (the folder's
-// scan, compare): a plain file's textiles, most of its bytes, are not read,
-// and the level holds none (NumTextiles 0). Never to be saved.
-LevelFile ReadLevelFileWithoutTextiles(const std::string& path);
+// The same for a reader of the level's records alone (its cues, sound table,
+// moveables and rooms: the folder's scan, compare): the opaque blocks
+// (textiles, room geometry, meshes, frames, TR1's samples...), most of a
+// level's bytes, are not read, and the level holds them empty, their counts
+// kept (see ReadLevelRecords). Never to be saved.
+LevelFile ReadLevelFileRecords(const std::string& path);
 
 }  // namespace halvesk

@@ -17,16 +17,24 @@ constexpr uint64_t kMinRoomBytes = 44;
 // Reads the layout from memory. Every count is checked against the bytes
 // that remain before anything is allocated. Opaque blocks refer to the
 // image when it has an owner to keep it alive, and are copied otherwise.
+//
+// A reader of parts has one stretch of the image in memory at a time: it
+// brings each in through its loader before it reads it, and leaves the
+// opaque blocks unread and empty (their counts kept), so that a level read
+// for its records reads a fraction of the file.
 class Reader {
 public:
   static constexpr bool kReading = true;
   explicit Reader(std::span<const uint8_t> bytes, std::shared_ptr<const void> owner = nullptr)
-      : p_(bytes.data()), size_(bytes.size()), owner_(std::move(owner)) {}
+      : p_(bytes.data()), size_(bytes.size()), owner_(std::move(owner)), loadedTo_(bytes.size()) {}
+  Reader(size_t size, const ImageLoader& loader) : size_(size), loader_(&loader) {}
 
   size_t Position() const { return pos_; }
 
-  void Require(uint64_t n) const {
-    if (n > size_ - pos_) throw ECutShort(part_);
+  // Checks that n bytes remain, and has them in memory.
+  void Require(uint64_t n) {
+    Remains(n);
+    if (pos_ < loadedFrom_ || pos_ + n > loadedTo_) Load(n);
   }
   void Part(const char* name) { part_ = name; }
 
@@ -35,7 +43,8 @@ public:
     static_assert(std::is_integral_v<T>);
     Require(sizeof(T));
     std::make_unsigned_t<T> u = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) u |= static_cast<std::make_unsigned_t<T>>(p_[pos_ + i]) << (8 * i);
+    const uint8_t* at = Here();
+    for (size_t i = 0; i < sizeof(T); ++i) u |= static_cast<std::make_unsigned_t<T>>(at[i]) << (8 * i);
     v = static_cast<T>(u);
     pos_ += sizeof(T);
   }
@@ -54,24 +63,24 @@ public:
     // a file that fails there is cut short, however early.
     if (n / 4 > size_ && !firstCount_) throw ELayoutMismatch("its layout does not match");
     firstCount_ = false;
-    Require(n);
+    Remains(n);
   }
 
   template <size_t N>
   void Fixed(std::array<uint8_t, N>& a) {
     Require(N);
-    std::memcpy(a.data(), p_ + pos_, N);
+    std::memcpy(a.data(), Here(), N);
     pos_ += N;
   }
 
   void Opaque(Block& b, uint64_t n) {
-    Require(n);
-    if (owner_) {
-      b = halvesk::Block(owner_, p_ + pos_, n);
-    } else {
-      b.assign(p_ + pos_, p_ + pos_ + n);
+    if (loader_) {
+      Remains(n);
+      b = Block();
+      pos_ += n;
+      return;
     }
-    pos_ += n;
+    Keep(b, n);
   }
 
   template <class T, size_t N>
@@ -95,15 +104,42 @@ public:
     for (uint64_t i = 0; i < count; ++i) each(v[i]);
   }
 
-  void Rest(Block& b) { Opaque(b, size_ - pos_); }
+  // What follows the layout is kept by every reader: it may hold data that
+  // engines read.
+  void Rest(Block& b) { Keep(b, size_ - pos_); }
 
 private:
-  const uint8_t* p_;
+  void Remains(uint64_t n) const {
+    if (n > size_ - pos_) throw ECutShort(part_);
+  }
+  void Keep(Block& b, uint64_t n) {
+    Require(n);
+    if (owner_) {
+      b = halvesk::Block(owner_, Here(), n);
+    } else {
+      b.assign(Here(), Here() + n);
+    }
+    pos_ += n;
+  }
+  // The byte at the position, in the stretch in memory.
+  const uint8_t* Here() const { return p_ + (pos_ - loadedFrom_); }
+  // Brings in the stretch from here that holds the next n bytes, and as
+  // much after it as one read takes anyway.
+  void Load(uint64_t n) {
+    loadedFrom_ = pos_;
+    loadedTo_ = pos_ + std::max<uint64_t>(n, std::min<uint64_t>(kLoadBytes, size_ - pos_));
+    p_ = (*loader_)(loadedFrom_, loadedTo_);
+  }
+  static constexpr uint64_t kLoadBytes = 64 * 1024;
+
+  const uint8_t* p_ = nullptr;  // the bytes from loadedFrom_ on
   size_t size_;
   bool firstCount_ = true;
   const char* part_ = "version word";
   std::shared_ptr<const void> owner_;
+  const ImageLoader* loader_ = nullptr;
   size_t pos_ = 0;
+  size_t loadedFrom_ = 0, loadedTo_ = 0;
 };
 
 // Counts the bytes a level will take, so the writer allocates once.
@@ -511,14 +547,18 @@ uint32_t VersionWordOf(std::span<const uint8_t> bytes) {
   return word;
 }
 
-void ReadLevelBytes(std::span<const uint8_t> bytes, Game gameVersion, TR2_Nivel& level, std::shared_ptr<const void> owner) {
-  // The full games' layout first; a TR1 or TR2 file it does not fit may be
-  // of a demo release, whose version word is the same. When neither fits,
-  // what the full layout found is told.
+namespace {
+
+// Reads the full games' layout first; a TR1 or TR2 file it does not fit may
+// be of a demo release, whose version word is the same. When neither fits,
+// what the full layout found is told. makeReader() gives a reader from the
+// image's start.
+template <class MakeReader>
+void ReadEitherLayout(Game gameVersion, TR2_Nivel& level, MakeReader&& makeReader) {
   level.DemoLayout = false;
   std::exception_ptr full;
   try {
-    Reader reader(bytes, owner);
+    Reader reader = makeReader();
     TransferLevel(reader, level, gameVersion);
     return;
   } catch (const ELayoutMismatch&) {
@@ -530,12 +570,22 @@ void ReadLevelBytes(std::span<const uint8_t> bytes, Game gameVersion, TR2_Nivel&
   if (gameVersion == TR3) std::rethrow_exception(full);
   level.DemoLayout = true;
   try {
-    Reader reader(bytes, std::move(owner));
+    Reader reader = makeReader();
     TransferLevel(reader, level, gameVersion);
   } catch (const Exception&) {
     level.DemoLayout = false;
     std::rethrow_exception(full);
   }
+}
+
+}  // namespace
+
+void ReadLevelBytes(std::span<const uint8_t> bytes, Game gameVersion, TR2_Nivel& level, std::shared_ptr<const void> owner) {
+  ReadEitherLayout(gameVersion, level, [&] { return Reader(bytes, owner); });
+}
+
+void ReadLevelRecords(size_t size, Game gameVersion, TR2_Nivel& level, const ImageLoader& load) {
+  ReadEitherLayout(gameVersion, level, [&] { return Reader(size, load); });
 }
 
 std::vector<uint8_t> WriteLevelBytes(const TR2_Nivel& level, Game gameVersion) {

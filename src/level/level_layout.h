@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -70,6 +71,19 @@ uint32_t VersionWordOf(std::span<const uint8_t> bytes);
 // them, and keep owner alive (see ImageOwner, BorrowedImage).
 void ReadLevelBytes(std::span<const uint8_t> bytes, Game gameVersion, TR2_Nivel& level,
                     std::shared_ptr<const void> owner = nullptr);
+
+// Brings the bytes [from, to) of a file image into memory, and gives where
+// they are there; they stay until the next call.
+using ImageLoader = std::function<const uint8_t*(size_t from, size_t to)>;
+
+// Fills level from a file image of size bytes, of which load() brings each
+// stretch into memory as it is read, as ReadLevelBytes does but for the
+// opaque blocks (textiles, room geometry, meshes, frames, samples...): those
+// are left unread and empty, their counts kept, so that a level read for its
+// records (a listing, a comparison, a check of its cues) reads a fraction of
+// the file. Such a level is never written: writing it raises
+// std::logic_error.
+void ReadLevelRecords(size_t size, Game gameVersion, TR2_Nivel& level, const ImageLoader& load);
 
 // The owner of a shared file image, for ReadLevelBytes.
 inline std::shared_ptr<const void> ImageOwner(const std::shared_ptr<const Bytes>& image) { return image; }

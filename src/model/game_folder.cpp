@@ -41,8 +41,8 @@ FolderLevel ScanLevel(const std::string& path) {
   try {
     l.Stamp = StampOf(path);
     if (l.Stamp) l.Size = l.Stamp->Size;
-    // Its cues and sounds are what the folder keeps: its textiles are not read.
-    auto file = std::make_shared<LevelFile>(ReadLevelFileWithoutTextiles(path));
+    // Its cues and sounds are what the folder keeps: its blocks are not read.
+    auto file = std::make_shared<LevelFile>(ReadLevelFileRecords(path));
     if (!file->Layout) {
       l.Refused = file->Refusal;
       return l;

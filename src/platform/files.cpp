@@ -311,6 +311,20 @@ std::shared_ptr<const FileBuffer> ReadFileBufferSkipping(const std::string& path
   return buffer;
 }
 
+FileInParts::FileInParts(const std::string& path) : file_(OpenReadOnly(path)), size_(FileLength(file_)) {
+  if (size_ > static_cast<uint64_t>(INT32_MAX)) throw MakeIoError(kFileTooLarge, path);
+}
+
+const uint8_t* FileInParts::Load(uint64_t from, uint64_t to) {
+  const size_t n = to > from ? static_cast<size_t>(to - from) : 0;
+  if (room_ < n) {
+    stretch_.reset(new uint8_t[n]);
+    room_ = n;
+  }
+  ReadAt(file_, from, stretch_.get(), n);
+  return stretch_.get();
+}
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   std::vector<uint8_t> bytes;
   ReadFileBytesInto(path, bytes);

@@ -125,6 +125,23 @@ std::shared_ptr<const FileBuffer> ReadFileBuffer(const std::string& path);
 // whatever the memory held): for a reader that needs no part of them.
 std::shared_ptr<const FileBuffer> ReadFileBufferSkipping(const std::string& path, uint64_t skipFrom, uint64_t skipLength);
 
+// A file read one stretch at a time into memory that each stretch reuses.
+// A file over 2 GiB is refused with code 103.
+class FileInParts {
+public:
+  explicit FileInParts(const std::string& path);
+  uint64_t Size() const { return size_; }
+  // Reads the bytes [from, to) and gives where they are, until the next
+  // call; a file that ends before them raises code 100.
+  const uint8_t* Load(uint64_t from, uint64_t to);
+
+private:
+  FileHandle file_;
+  uint64_t size_ = 0;
+  std::unique_ptr<uint8_t[]> stretch_;  // not cleared: every byte given was read
+  size_t room_ = 0;
+};
+
 // Reads a whole file without changing it. A file over 2 GiB is refused
 // with code 103.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);

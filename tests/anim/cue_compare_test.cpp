@@ -12,6 +12,7 @@
 
 #include "anim/cue_edit.h"
 #include "level/level_io.h"
+#include "level/level_layout.h"
 #include "platform/errors.h"
 #include "support/cue_level.h"
 
@@ -80,6 +81,37 @@ TEST(CueCompare, EachKindOfDifferenceAndStanding) {
     }
     EXPECT_EQ(got.CanCarry(), c.standing == AnimationStanding::Same || c.standing == AnimationStanding::Differs);
   }
+}
+
+// Blocks that read alike are the same wherever they lie in the stream; the
+// same commands over other frames are not, and two blocks damaged alike
+// are told damaged.
+TEST(CueCompare, BlocksThatReadAlikeWhereverTheyLie) {
+  const TR2_Nivel here = CueLevel(2);
+  TR2_Nivel there;
+  ReadLevelBytes(CueLevelBytes(2, 5), Game::TR2, there);
+  ASSERT_NE(there.Animations[kBusyAnimation].AnimCommand, here.Animations[kBusyAnimation].AnimCommand);
+  for (int32_t a = 1; a <= 4; ++a) {
+    SCOPED_TRACE(a);
+    const AnimationComparison got = CompareAnimation(here, 1, a, there);
+    EXPECT_EQ(StandingName(got.Standing), std::string("same"));
+    EXPECT_TRUE(got.Differences.empty());
+  }
+
+  TR2_Nivel moved = there;
+  ++moved.Animations[kBusyAnimation].FrameStart;
+  ++moved.Animations[kBusyAnimation].FrameEnd;
+  const AnimationComparison shifted = CompareAnimation(here, 1, 3, moved);
+  EXPECT_EQ(StandingName(shifted.Standing), std::string("differs"));
+  ASSERT_EQ(shifted.Differences.size(), 4u);
+  for (const CueDifference& d : shifted.Differences) EXPECT_EQ(d.Change, CueMismatch::OtherFrame);
+
+  TR2_Nivel damagedHere = here, damagedThere = there;
+  --damagedHere.Animations[kBusyAnimation].NumAnimCommands;
+  --damagedThere.Animations[kBusyAnimation].NumAnimCommands;
+  const AnimationComparison damaged = CompareAnimation(damagedHere, 1, 3, damagedThere);
+  EXPECT_EQ(StandingName(damaged.Standing), std::string("damaged block"));
+  EXPECT_TRUE(damaged.Differences.empty());
 }
 
 // A difference names both cues where both have one, so that a listing can

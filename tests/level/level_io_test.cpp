@@ -301,6 +301,58 @@ std::vector<uint8_t> Container(const std::vector<uint8_t>& data) {
   return bytes;
 }
 
+// Gives a level read for its records the blocks of the same level read whole.
+void PutBackBlocks(TR2_Nivel& records, const TR2_Nivel& whole) {
+  for (size_t r = 0; r < records.Rooms.size(); ++r) {
+    TR2_Room& to = records.Rooms[r];
+    const TR2_Room& from = whole.Rooms[r];
+    to.RoomData.Rectangles = from.RoomData.Rectangles;
+    to.RoomData.Triangles = from.RoomData.Triangles;
+    to.RoomData.Sprites = from.RoomData.Sprites;
+    to.Portals = from.Portals;
+  }
+  for (Block TR2_Nivel::*b :
+       {&TR2_Nivel::Textile8, &TR2_Nivel::Textile16, &TR2_Nivel::FloorData, &TR2_Nivel::MeshData, &TR2_Nivel::MeshPointers,
+        &TR2_Nivel::StateChanges, &TR2_Nivel::AnimDispatches, &TR2_Nivel::MeshTrees, &TR2_Nivel::Frames,
+        &TR2_Nivel::StaticMeshes, &TR2_Nivel::SpriteTextures, &TR2_Nivel::SpriteSequences, &TR2_Nivel::Cameras,
+        &TR2_Nivel::SoundSources, &TR2_Nivel::BoxesTR1, &TR2_Nivel::BoxesTR2, &TR2_Nivel::Overlaps, &TR2_Nivel::Zones,
+        &TR2_Nivel::AnimatedTextures, &TR2_Nivel::ObjectTextures, &TR2_Nivel::CinematicFrames, &TR2_Nivel::DemoData,
+        &TR2_Nivel::Samples})
+    records.*b = whole.*b;
+}
+
+// A level read for its records (the folder's scan, compare) holds every
+// record and word of the level read whole, in every game's layout, the
+// demos' and a container's, with large blocks between them (read in
+// stretches); its opaque blocks are empty, and it cannot be written so.
+TEST(LevelLoad, ReadOfTheRecordsHoldsAllButTheBlocks) {
+  for (int game : {1, 2, 3})
+    for (bool demo : {false, true})
+      for (bool container : {false, true}) {
+        if (demo && game == 3) continue;
+        SCOPED_TRACE("TR" + std::to_string(game) + (demo ? " demo" : "") + (container ? " container" : ""));
+        LevelParts parts{.Textiles = 2, .MeshData = 150000, .Frames = 90000, .Demo = demo};
+        if (game == 1) parts.Samples = WaveImage(std::vector<uint8_t>(300000, 7));
+        parts.Trailing = {'T', 'R', 'X', 'J', 4, 0};
+        const LaidOutLevel file = LayOutLevel(game, parts);
+        TempDir dir;
+        const std::string path = dir.File("level");
+        WriteBytes(path, container ? Container(file.Bytes) : file.Bytes);
+        const LevelFile whole = ReadLevelFile(path), records = ReadLevelFileRecords(path);
+        ASSERT_TRUE(whole.Layout && records.Layout);
+        EXPECT_EQ(records.Layout, whole.Layout);
+        EXPECT_EQ(records.Compressed, container);
+        EXPECT_EQ(records.Level.DemoLayout, demo);
+        EXPECT_EQ(records.Level.Trailing, parts.Trailing);
+        EXPECT_TRUE(records.Level.MeshData.empty() && records.Level.Frames.empty() && records.Level.Samples.empty());
+        EXPECT_THROW(WriteLevelBytes(records.Level, *records.Layout), std::logic_error);
+        TR2_Nivel filled = records.Level;
+        PutBackBlocks(filled, whole.Level);
+        EXPECT_EQ(WriteLevelBytes(filled, *records.Layout), file.Bytes);
+      }
+}
+
+
 TEST(LevelLoad, RefusedFilesShowTheirMessageAndStayUnchanged) {
   struct Case {
     const char* what;
@@ -394,6 +446,13 @@ TEST(LevelLoad, TruncatedFilesAreRefusedAndChangeNothing) {
       }
       EXPECT_EQ(ReadBytes(path), bytes);
       EXPECT_EQ(WriteLevelBytes(level, Game::TR2), before);
+      // A read of the records alone, which skips the blocks, tells the same.
+      try {
+        ReadLevelFileRecords(path);
+        ADD_FAILURE() << "records read";
+      } catch (const EInOutError& e) {
+        EXPECT_EQ(std::string(e.what()), told + " (" + path + ")");
+      }
     }
 
     // A count asking for more than the whole file holds is no count of this
@@ -409,6 +468,7 @@ TEST(LevelLoad, TruncatedFilesAreRefusedAndChangeNothing) {
                 path + " is not a PC level of TR1, TR2 or TR3: its layout does not match (a demo or console version?)");
     }
     EXPECT_EQ(WriteLevelBytes(level, Game::TR2), before);
+    EXPECT_THROW(ReadLevelFileRecords(path), ELayoutMismatch);
   }
 }
 

@@ -38,28 +38,29 @@ TEST(RealLevels, LoadAndSaveByteIdentical) {
   }
 }
 
-// A level read for its cues alone (the folder's scan, compare) holds the
-// same cues and sound table as one read whole, and no textiles; a level in
-// a ZLIB container is read whole all the same.
-TEST(RealLevels, ReadWithoutTextilesKeepsEverythingElse) {
+// A level read for its records alone (the folder's scan, compare) holds the
+// same cues, moveables and sound table as one read whole, and its blocks
+// (textiles, samples) empty; a level in a ZLIB container the same.
+TEST(RealLevels, ReadOfTheRecordsKeepsEverythingButTheBlocks) {
   std::vector<std::string> levels = RealLevels();
   if (levels.empty()) GTEST_SKIP() << "no real levels in " << HALVESK_LEVELS_DIR;
   for (const std::string& path : levels) {
     SCOPED_TRACE(path);
-    const LevelFile whole = ReadLevelFile(path), cues = ReadLevelFileWithoutTextiles(path);
-    ASSERT_TRUE(whole.Layout && cues.Layout);
-    EXPECT_GT(whole.Level.NumTextiles, 0u);
-    EXPECT_EQ(cues.Level.NumTextiles, 0u);
+    const LevelFile whole = ReadLevelFile(path), records = ReadLevelFileRecords(path);
+    ASSERT_TRUE(whole.Layout && records.Layout);
     const TR2_Nivel& a = whole.Level;
-    const TR2_Nivel& b = cues.Level;
+    const TR2_Nivel& b = records.Level;
+    EXPECT_EQ(a.NumTextiles, b.NumTextiles);
+    EXPECT_TRUE(b.Textile8.empty() && b.Samples.empty() && b.MeshData.empty());
     EXPECT_EQ(a.NumRooms, b.NumRooms);
     EXPECT_EQ(a.AnimCommands, b.AnimCommands);
     EXPECT_EQ(a.NumAnimations, b.NumAnimations);
     EXPECT_EQ(a.NumMoveables, b.NumMoveables);
     EXPECT_EQ(a.SoundMapTR1, b.SoundMapTR1);
     EXPECT_EQ(a.SoundMapTR2, b.SoundMapTR2);
+    EXPECT_EQ(a.NumSamples, b.NumSamples);
     EXPECT_EQ(a.SampleIndices, b.SampleIndices);
-    EXPECT_EQ(std::vector<uint8_t>(a.Samples.begin(), a.Samples.end()), std::vector<uint8_t>(b.Samples.begin(), b.Samples.end()));
+    EXPECT_EQ(a.Trailing, b.Trailing);
     EXPECT_EQ(ListCues(a).size(), ListCues(b).size());
   }
 }
