@@ -44,6 +44,18 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> withPlan = level;
     for (int i = 0; i < 49; ++i) withPlan.push_back(static_cast<uint8_t>(i * 37));
     Write(root / "fuzz_edits" / (name + ".level"), withPlan);
+    // Embedded sound data of each kind, alone and after a level.
+    const std::vector<uint8_t> wave = WaveImage({1, 2, 3, 4});
+    const TrailerSound sound{.Id = 400, .Flags = 1, .Waves = {wave}, .BankSamples = {}};
+    for (const TrailerParts& t : {TrailerParts{.Version = 6, .Sounds = {sound}, .Edits = {1, 2, 3, 4}},
+                                  TrailerParts{.Version = 4, .Sounds = {sound}},
+                                  TrailerParts{.Magic = "TRXI", .Version = 1, .Sounds = {sound}}}) {
+      const std::vector<uint8_t> trailer = TrailerBytes(game, t);
+      Write(root / "fuzz_embedded_data" / (name + "-" + t.Magic + std::to_string(t.Version)), trailer);
+      LevelParts embedded = parts;
+      embedded.Trailing = trailer;
+      Write(root / "fuzz_level_load" / (name + "-" + t.Magic + std::to_string(t.Version) + ".level"), LayOutLevel(game, embedded).Bytes);
+    }
   }
   std::vector<uint8_t> bank;
   for (uint32_t rate : {22050u, 11025u, 8000u}) {

@@ -40,7 +40,7 @@ fi
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(fuzz_level_load fuzz_edits fuzz_sfx_index fuzz_catalogue fuzz_playback fuzz_wav_import)
+  targets=(fuzz_level_load fuzz_edits fuzz_sfx_index fuzz_catalogue fuzz_playback fuzz_wav_import fuzz_embedded_data)
 fi
 
 run() {

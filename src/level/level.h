@@ -36,6 +36,8 @@ inline std::optional<Game> GameOf(int gameVersion) {
 
 using Bytes = std::vector<uint8_t>;
 
+struct EmbeddedData;
+
 // An opaque run of a level's bytes: textures, geometry, samples, whatever the
 // editor keeps without interpreting. Its bytes never change once made, so a
 // block read from a file's image simply refers to that image (which it keeps
@@ -266,6 +268,9 @@ struct TR2_Nivel {
   // Bytes that follow the sample indices in the file (some engines append
   // data there); kept so that a save does not lose them.
   Block Trailing;
+  // Trailing read as sound data embedded for TRX, when it starts so (see
+  // embedded_data.h); null otherwise. Set with Trailing, never apart.
+  std::shared_ptr<const EmbeddedData> Embedded;
   // Outside the layout: for a level that came in a ZLIB container, the
   // bytes that followed its zlib stream and how many of them the
   // container's C counted. A plain save writes them after Trailing (where

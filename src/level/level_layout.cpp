@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "level/embedded_data.h"
 #include "platform/errors.h"
 
 namespace halvesk {
@@ -560,6 +561,7 @@ void ReadEitherLayout(Game gameVersion, TR2_Nivel& level, MakeReader&& makeReade
   try {
     Reader reader = makeReader();
     TransferLevel(reader, level, gameVersion);
+    level.Embedded = ReadEmbeddedData(level.Trailing, gameVersion);
     return;
   } catch (const ELayoutMismatch&) {
     full = std::current_exception();
@@ -572,6 +574,7 @@ void ReadEitherLayout(Game gameVersion, TR2_Nivel& level, MakeReader&& makeReade
   try {
     Reader reader = makeReader();
     TransferLevel(reader, level, gameVersion);
+    level.Embedded = ReadEmbeddedData(level.Trailing, gameVersion);
   } catch (const Exception&) {
     level.DemoLayout = false;
     std::rethrow_exception(full);

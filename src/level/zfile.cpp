@@ -25,9 +25,11 @@ size_t RoundUp256(size_t n) { return (n + 255) / 256 * 256; }
 
 }  // namespace
 
-std::vector<uint8_t> CompressBuffer(std::span<const uint8_t> in) {
+std::vector<uint8_t> CompressBuffer(std::span<const uint8_t> in) { return CompressBuffer(in, 9); }
+
+std::vector<uint8_t> CompressBuffer(std::span<const uint8_t> in, int level) {
   z_stream zs{};
-  if (deflateInit2(&zs, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&zs, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw ECompressionError("Cannot compress: zlib could not start");
   std::vector<uint8_t> out(RoundUp256(in.size() + in.size() / 10 + 12));
   size_t consumed = 0;

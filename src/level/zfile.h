@@ -40,6 +40,8 @@ constexpr size_t kMaxInflatedBytes = size_t{256} << 20;
 
 // zlib over whole buffers: level 9, 15-bit window, memory level 8, default strategy.
 std::vector<uint8_t> CompressBuffer(std::span<const uint8_t> in);
+// The same at another level (1 fastest to 9 smallest).
+std::vector<uint8_t> CompressBuffer(std::span<const uint8_t> in, int level);
 // Inflates one zlib stream; expectedSize is only a hint, trusted no further
 // than the stream could plausibly hold, and the buffer grows as data comes.
 // Refuses (EDecompressionError) a damaged stream with zlib's message, a

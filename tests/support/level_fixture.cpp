@@ -1,5 +1,7 @@
 #include "support/level_fixture.h"
 
+#include <zlib.h>
+
 namespace halvesk::testing {
 namespace {
 
@@ -203,6 +205,100 @@ LaidOutLevel LayOutLevel(int game, LevelParts p) {
   mark("Trailing");
   e.b.insert(e.b.end(), p.Trailing.begin(), p.Trailing.end());
   out.Bytes = std::move(e.b);
+  return out;
+}
+
+namespace {
+void T16(std::vector<uint8_t>& o, uint32_t v) {
+  o.push_back(uint8_t(v & 0xFF));
+  o.push_back(uint8_t((v >> 8) & 0xFF));
+}
+void T32(std::vector<uint8_t>& o, uint32_t v) {
+  T16(o, v & 0xFFFF);
+  T16(o, v >> 16);
+}
+void TAppend(std::vector<uint8_t>& o, const std::vector<uint8_t>& b) { o.insert(o.end(), b.begin(), b.end()); }
+}  // namespace
+
+std::vector<uint8_t> TrailerPayload(int game, const TrailerParts& p) {
+  const bool trxi = p.Magic == "TRXI";
+  std::vector<uint8_t> records;
+  for (const TrailerSound& s : p.Sounds) {
+    const uint32_t count = static_cast<uint32_t>(s.Waves.size() + (trxi ? s.BankSamples.size() : 0));
+    const uint16_t flags = static_cast<uint16_t>((s.Flags & ~0x3C) | ((count & 0xF) << 2));
+    T16(records, static_cast<uint16_t>(s.Id));
+    T16(records, s.Volume);
+    T16(records, s.Chance);
+    if (trxi) {
+      records.push_back(static_cast<uint8_t>(s.Pitch));
+      records.push_back(static_cast<uint8_t>(s.Range / 1024));
+      T16(records, flags);
+      records.push_back(static_cast<uint8_t>(count));
+      for (const auto& w : s.Waves) {
+        records.push_back(0);
+        T32(records, static_cast<uint32_t>(w.size()));
+        TAppend(records, w);
+      }
+      for (uint32_t n : s.BankSamples) {
+        records.push_back(1);
+        T32(records, n);
+      }
+      continue;
+    }
+    const bool waves = game == 1 || p.Version >= 4;
+    T16(records, waves ? flags : s.Flags);
+    if (p.Version >= 6) {
+      T32(records, static_cast<uint32_t>(s.Range));
+      records.push_back(static_cast<uint8_t>(static_cast<int8_t>(s.Pitch)));
+    }
+    if (waves) {
+      for (const auto& w : s.Waves) {
+        T32(records, static_cast<uint32_t>(w.size()));
+        TAppend(records, w);
+      }
+    } else {
+      T32(records, s.BankSamples.empty() ? 0 : s.BankSamples[0]);
+    }
+  }
+  auto chunk = [&](std::vector<uint8_t>& o, uint32_t type, uint32_t blockType, uint32_t elements, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> block;
+    T32(block, blockType);
+    T32(block, elements);
+    T32(block, static_cast<uint32_t>(data.size()));
+    TAppend(block, data);
+    T32(o, type);
+    if (trxi) T32(o, 1);
+    T32(o, 1);
+    T32(o, static_cast<uint32_t>(block.size()));
+    TAppend(o, block);
+  };
+  std::vector<uint8_t> payload;
+  if (trxi) {
+    T32(payload, 0);
+  } else {
+    T32(payload, 0);
+    T32(payload, static_cast<uint32_t>(p.Tests.size()));
+    TAppend(payload, p.Tests);
+  }
+  T32(payload, static_cast<uint32_t>((p.Edits.empty() ? 0 : 1) + (p.NoSoundChunk ? 0 : 1)));
+  if (!p.Edits.empty()) chunk(payload, 6, 17, 1, p.Edits);
+  if (!p.NoSoundChunk) chunk(payload, 5, 14, static_cast<uint32_t>(p.Sounds.size()), records);
+  return payload;
+}
+
+std::vector<uint8_t> TrailerBytes(int game, const TrailerParts& p) {
+  const std::vector<uint8_t> payload = TrailerPayload(game, p);
+  uLongf length = compressBound(static_cast<uLong>(payload.size()));
+  std::vector<uint8_t> stream(length);
+  compress(stream.data(), &length, payload.data(), static_cast<uLong>(payload.size()));
+  stream.resize(length);
+  std::vector<uint8_t> out(p.Magic.begin(), p.Magic.end());
+  T32(out, p.Version);
+  T32(out, static_cast<uint32_t>(p.Type));
+  T32(out, static_cast<uint32_t>(payload.size()));
+  T32(out, static_cast<uint32_t>(stream.size()));
+  TAppend(out, stream);
+  TAppend(out, p.After);
   return out;
 }
 

@@ -43,6 +43,31 @@ struct LaidOutLevel {
 // game is 1, 2 or 3; parts.Version of 0 takes the game's usual word.
 LaidOutLevel LayOutLevel(int game, LevelParts parts = {});
 
+// Sound data embedded for TRX after a level's sample indices (the level's
+// trailing bytes), laid out from parts as the engine reads it.
+struct TrailerSound {
+  int16_t Id = 0;
+  uint16_t Volume = 0x7FFF, Chance = 0, Flags = 0;  // Flags' sample count is set from Waves
+  int32_t Range = 10240;                            // 'TRXJ' 6 and later; 'TRXI' stores it in sectors
+  int Pitch = 0;
+  std::vector<std::vector<uint8_t>> Waves;          // WAV images
+  std::vector<uint32_t> BankSamples;                // numbers of MAIN.SFX ('TRXJ' before 4 outside TR1: one; 'TRXI': after the waves)
+};
+struct TrailerParts {
+  std::string Magic = "TRXJ";
+  uint32_t Version = 6;  // 'TRXI': the format
+  int32_t Type = 0;
+  std::vector<TrailerSound> Sounds;
+  // A floor-data edits chunk (6, block 17) before the sounds, of these bytes.
+  std::vector<uint8_t> Edits;
+  bool NoSoundChunk = false;
+  std::vector<uint8_t> Tests;     // 'TRXJ': the tests' bytes (count 0)
+  std::vector<uint8_t> After;     // bytes after the stream
+};
+std::vector<uint8_t> TrailerBytes(int game, const TrailerParts& parts);
+// The trailer's payload, uncompressed, as TrailerBytes compresses it.
+std::vector<uint8_t> TrailerPayload(int game, const TrailerParts& parts);
+
 // A RIFF/WAVE image of 8-bit mono PCM with the given sample bytes.
 std::vector<uint8_t> WaveImage(const std::vector<uint8_t>& pcm, uint32_t rate = 22050);
 
