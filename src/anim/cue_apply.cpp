@@ -137,7 +137,7 @@ Condition ConditionAt(const json& c, const std::string& where) {
 
 std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& level, Game game) {
   const json listing = ListingOf(text);
-  const int64_t lastSound = SoundIdCount(game) - 1;
+  const int64_t lastSound = SoundIdCount(level, game) - 1;
   std::vector<WantedCue> wanted;
   wanted.reserve(listing.size());
   for (size_t i = 0; i < listing.size(); ++i) {
@@ -168,7 +168,7 @@ std::vector<WantedCue> ParseCueListing(std::string_view text, const TR2_Nivel& l
                             std::to_string(last) + (last < kLastCueFrame ? " in this animation" : "") + " (it is " +
                             std::to_string(w.Frame) + ")");
         }
-        if (!SoundIdInRange(game, w.Sound))
+        if (!SoundIdInRange(level, game, w.Sound))
           throw ECueListing(where + ": \"sound\" must be a whole number from 0 to " + std::to_string(lastSound) + " (it is " +
                             std::to_string(w.Sound) + ")");
         throw ECueListing(where + ": sound " + std::to_string(w.Sound) + " is not defined by the level");

@@ -27,14 +27,14 @@ FrameFit CheckCueFrame(const TR2_Nivel& level, const EditorState& state, int64_t
 int16_t CueWord(int16_t sound, Condition where) { return Word(sound, FlagOf(where)); }
 
 bool AddCue(TR2_Nivel& level, EditorState& state, Game game, int shownFrame, int16_t sound, Condition where) {
-  if (!SoundIdInRange(game, sound) || CheckCueFrame(level, state, shownFrame) == FrameFit::Unstorable) return false;
+  if (!SoundIdInRange(level, game, sound) || CheckCueFrame(level, state, shownFrame) == FrameFit::Unstorable) return false;
   return AddSoundCommand(level, state, CueWord(sound, where), StoredFrame(level, state.CurrentAnimation, shownFrame));
 }
 
 bool ReplaceCue(TR2_Nivel& level, const EditorState& state, Game game, int32_t row, int16_t sound,
                 std::optional<Condition> where) {
   const SoundCommandEntry* cue = EditableCue(state, row);
-  if (!cue || !SoundIdInRange(game, sound)) return false;
+  if (!cue || !SoundIdInRange(level, game, sound)) return false;
   return ReplaceSoundCommand(level, state, row, Word(sound, where ? FlagOf(*where) : FlagsOf(*cue)));
 }
 

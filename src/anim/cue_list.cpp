@@ -1,5 +1,7 @@
 #include "anim/cue_list.h"
 
+#include "level/embedded_data.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -118,14 +120,30 @@ int SoundIdCount(Game game) {
 
 bool SoundIdInRange(Game game, int64_t id) { return id >= 0 && id < SoundIdCount(game); }
 
-bool SoundDefined(const TR2_Nivel& level, Game game, int64_t id) {
+int SoundIdCount(const TR2_Nivel& level, Game game) {
+  return HasEmbeddedSounds(level) ? kSoundIdMask + 1 : SoundIdCount(game);
+}
+
+bool SoundIdInRange(const TR2_Nivel& level, Game game, int64_t id) { return id >= 0 && id < SoundIdCount(level, game); }
+
+bool ClassicSoundDefined(const TR2_Nivel& level, Game game, int64_t id) {
   return SoundIdInRange(game, id) && SoundDetailsIndex(level, game, static_cast<int16_t>(id)) >= 0;
+}
+
+bool SoundDefined(const TR2_Nivel& level, Game game, int64_t id) {
+  return ClassicSoundDefined(level, game, id) || (id >= 0 && id <= INT16_MAX && EmbeddedSoundOf(level, static_cast<int16_t>(id)));
 }
 
 std::vector<int16_t> DefinedSounds(const TR2_Nivel& level, Game game) {
   std::vector<int16_t> ids;
   for (int id = 0; id < SoundIdCount(game); ++id)
-    if (SoundDefined(level, game, id)) ids.push_back(static_cast<int16_t>(id));
+    if (ClassicSoundDefined(level, game, id)) ids.push_back(static_cast<int16_t>(id));
+  if (HasEmbeddedSounds(level)) {
+    for (const EmbeddedSound& s : level.Embedded->Sounds)
+      if (s.Id >= 0) ids.push_back(s.Id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  }
   return ids;
 }
 
@@ -147,6 +165,10 @@ std::vector<LevelSound> LevelSounds(const TR2_Nivel& level, Game game) {
   for (const CueRow& r : ListCues(level)) ++plays[r.Sound];
   std::vector<LevelSound> sounds;
   for (const int16_t id : DefinedSounds(level, game)) {
+    if (const EmbeddedSound* e = EmbeddedSoundOf(level, id)) {
+      sounds.push_back({id, static_cast<int>(e->Samples.size()), plays[id]});
+      continue;
+    }
     const int32_t d = SoundDetailsIndex(level, game, id);
     sounds.push_back({id, SampleCountOf(level.SoundDetails[static_cast<size_t>(d)]), plays[id]});
   }

@@ -58,9 +58,18 @@ int32_t SoundDetailsIndex(const TR2_Nivel& level, Game game, int16_t soundId);
 // TR3), and whether id is one of them.
 int SoundIdCount(Game game);
 bool SoundIdInRange(Game game, int64_t id);
+// The same for a cue of level: the game's sound map, or for a level whose
+// sounds are embedded for TRX (which takes any ID) every ID a cue's word
+// holds (0 to kSoundIdMask).
+int SoundIdCount(const TR2_Nivel& level, Game game);
+bool SoundIdInRange(const TR2_Nivel& level, Game game, int64_t id);
 // The one rule for a sound the level defines, for every listing, count and
-// check: its map entry leads to a sound details entry (SoundDetailsIndex).
+// check, as the engine that plays it sees it: its map entry leads to a
+// sound details entry (SoundDetailsIndex), or the level's embedded data
+// defines it (which wins where both do).
 bool SoundDefined(const TR2_Nivel& level, Game game, int64_t id);
+// Whether the classic tables define it (whatever the embedded data says).
+bool ClassicSoundDefined(const TR2_Nivel& level, Game game, int64_t id);
 // The SoundIDs the level defines, in order.
 std::vector<int16_t> DefinedSounds(const TR2_Nivel& level, Game game);
 // The lowest SoundID the level does not define; nothing when it defines

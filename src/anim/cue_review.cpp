@@ -1,5 +1,7 @@
 #include "anim/cue_review.h"
 
+#include "level/embedded_data.h"
+
 #include "anim/sound_commands.h"
 
 #include <algorithm>
@@ -11,6 +13,18 @@ std::vector<CueProblem> FindProblems(const TR2_Nivel& l, Game game) {
   auto report = [&](uint32_t m, int32_t anim, std::optional<int32_t> cue, std::string what) {
     problems.push_back({m, anim, cue, std::move(what)});
   };
+  // The level's embedded sounds first: damaged, or of a version the
+  // engine's current builds ignore.
+  if (l.Embedded && l.Embedded->Damaged())
+    problems.push_back({0, 0, std::nullopt,
+                        "the sounds embedded for TRX are damaged: " + l.Embedded->Damage +
+                            "; the game may crash or ignore the embedded sounds",
+                        true});
+  else if (l.Embedded && !l.Embedded->Played())
+    problems.push_back({0, 0, std::nullopt,
+                        "the sounds embedded for TRX are " + l.Embedded->Name() + ", which current TRX builds ignore (they read version " +
+                            std::to_string(kTrxjVersionPlayed) + " and later): the level plays its classic tables there",
+                        true});
   EditorState state;
   for (uint32_t m = 0; m < l.NumMoveables; ++m) {
     const int32_t count = AnimationCountOf(l, static_cast<int32_t>(m));

@@ -19,6 +19,7 @@ struct CueProblem {
   int32_t Animation = 0;          // from 1 within the moveable; 0 for the moveable as a whole
   std::optional<int32_t> Cue;     // from 1 within the animation's cues; none for the block as a whole
   std::string What;               // "sound 17 is not defined by the level (silent in game)"
+  bool WholeLevel = false;        // of the level, not of a moveable (its sounds embedded for TRX)
   friend bool operator==(const CueProblem&, const CueProblem&) = default;
 };
 

@@ -9,7 +9,7 @@ namespace halvesk {
 
 SoundTableCopy SoundTableCopy::Of(const TR2_Nivel& level) {
   return {level.SoundMapTR1, level.SoundMapTR2, level.NumSoundDetails, level.SoundDetails, level.NumSampleIndices,
-          level.SampleIndices, level.NumSamples, level.Samples};
+          level.SampleIndices, level.NumSamples, level.Samples, level.Trailing, level.Embedded};
 }
 
 void SoundTableCopy::PutBack(TR2_Nivel& level) const {
@@ -21,6 +21,8 @@ void SoundTableCopy::PutBack(TR2_Nivel& level) const {
   level.SampleIndices = SampleIndices;
   level.NumSamples = NumSamples;
   level.Samples = Samples;
+  level.Trailing = Trailing;
+  level.Embedded = Embedded;
 }
 
 bool operator==(const SoundTableCopy& a, const SoundTableCopy& b) {
@@ -30,7 +32,7 @@ bool operator==(const SoundTableCopy& a, const SoundTableCopy& b) {
   return a.SoundMapTR1 == b.SoundMapTR1 && a.SoundMapTR2 == b.SoundMapTR2 && a.NumSoundDetails == b.NumSoundDetails &&
          std::equal(a.SoundDetails.begin(), a.SoundDetails.end(), b.SoundDetails.begin(), b.SoundDetails.end(), same) &&
          a.NumSampleIndices == b.NumSampleIndices && a.SampleIndices == b.SampleIndices && a.NumSamples == b.NumSamples &&
-         a.Samples == b.Samples;
+         a.Samples == b.Samples && a.Trailing == b.Trailing;
 }
 
 namespace {

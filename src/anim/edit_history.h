@@ -33,6 +33,9 @@ struct SoundTableCopy {
   std::vector<uint32_t> SampleIndices;
   uint32_t NumSamples = 0;
   Block Samples;
+  // The bytes after the layout, with the sounds embedded there for TRX.
+  Block Trailing;
+  std::shared_ptr<const EmbeddedData> Embedded;
 
   static SoundTableCopy Of(const TR2_Nivel& level);
   void PutBack(TR2_Nivel& level) const;

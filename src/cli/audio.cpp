@@ -2,9 +2,11 @@
 // export its samples as .wav files.
 #include "cli/command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "level/embedded_data.h"
 #include "platform/audio_output.h"
 #include "platform/files.h"
 #include "sound/playback.h"
@@ -13,8 +15,14 @@
 namespace halvesk::cli {
 namespace {
 
-SfxIndex IndexBank(const LevelFile& f, const std::string& bank) {
+// The bank sound `id` plays from: none for TR1, nor for a sound embedded
+// for TRX that carries its own WAV images (a bank given is read all the same).
+SfxIndex IndexBank(const LevelFile& f, const std::string& bank, int16_t id) {
   if (*f.Layout == Game::TR1) return {};
+  const EmbeddedSound* embedded = EmbeddedSoundOf(f.Level, id);
+  const bool ownWaves = embedded && std::none_of(embedded->Samples.begin(), embedded->Samples.end(),
+                                                 [](const EmbeddedSample& s) { return s.BankSample.has_value(); });
+  if (bank.empty() && ownWaves) return {};
   if (bank.empty()) throw Failure("For Tr2 and Tr3 you need Open a SFX File (--sfx BANK)");
   // The bank is checked as the window's open checks it, and only read.
   SfxIndex index;
@@ -26,8 +34,8 @@ int Export(const std::string& path, int64_t sound, const std::string& bank, cons
   if (outDir.empty()) throw Failure("--out: no folder named (the folder to write the .wav files to)");
   if (StampOf(outDir)) throw Failure("--out: " + outDir + " is a file, not a folder (the folder to write the .wav files to)");
   const LevelFile f = ReadOrFail(path);
-  const int16_t id = RequireSoundId(GameOfFile(f), sound);
-  const SfxIndex index = IndexBank(f, bank);
+  const int16_t id = RequireSoundId(f.Level, GameOfFile(f), sound);
+  const SfxIndex index = IndexBank(f, bank, id);
   const auto samples = ReadSoundSamples({f.Level, GameNumber(f), path, bank, index}, id);
   if (!samples) throw Failure("sound " + std::to_string(sound) + " is not defined by the level");
   CreateFolders(outDir);
@@ -51,8 +59,8 @@ int Export(const std::string& path, int64_t sound, const std::string& bank, cons
 
 int Play(const std::string& path, int64_t sound, const std::string& bank) {
   const LevelFile f = ReadOrFail(path);
-  const int16_t id = RequireSoundId(GameOfFile(f), sound);
-  const SfxIndex index = IndexBank(f, bank);
+  const int16_t id = RequireSoundId(f.Level, GameOfFile(f), sound);
+  const SfxIndex index = IndexBank(f, bank, id);
   const bool resolved = PlaySoundId({f.Level, GameNumber(f), path, bank, index}, id);
   CloseAudioOutput();
   return resolved ? 0 : 1;

@@ -68,15 +68,15 @@ Mov_Descrip NamesFor(const LevelFile& f, const std::string& catalogue) {
 }
 
 // A SoundID of the game: within its sound map.
-int16_t RequireSoundId(Game game, int64_t sound) {
-  if (!SoundIdInRange(game, sound))
-    throw Failure("sound " + std::to_string(sound) + " lies past the sound map (0 to " + std::to_string(SoundIdCount(game) - 1) + ")");
+int16_t RequireSoundId(const TR2_Nivel& level, Game game, int64_t sound) {
+  if (!SoundIdInRange(level, game, sound))
+    throw Failure("sound " + std::to_string(sound) + " lies past the sound map (0 to " + std::to_string(SoundIdCount(level, game) - 1) + ")");
   return static_cast<int16_t>(sound);
 }
 
 // A sound the level defines, for a new cue.
 int16_t RequireSound(const TR2_Nivel& level, Game game, int64_t sound) {
-  const int16_t id = RequireSoundId(game, sound);
+  const int16_t id = RequireSoundId(level, game, sound);
   if (!SoundDefined(level, game, id)) throw Failure("sound " + std::to_string(sound) + " is not defined by the level");
   return id;
 }
@@ -86,7 +86,7 @@ int16_t RequireSound(const TR2_Nivel& level, Game game, int64_t sound) {
 int16_t RequireCueSound(const TR2_Nivel& level, Game game, int64_t sound, bool allowUndefined) {
   // A number past the game's map is no sound at all: --allow-undefined
   // would not take it either.
-  RequireSoundId(game, sound);
+  RequireSoundId(level, game, sound);
   if (allowUndefined) return static_cast<int16_t>(sound);
   try {
     return RequireSound(level, game, sound);

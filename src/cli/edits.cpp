@@ -86,7 +86,7 @@ int Retarget(const LevelArgs& a, const WriteArgs& w, int64_t from, int64_t to, s
   RequireOutput(w, {a.Path});
   LevelDocument doc = OpenOrFail(a.Path);
   try {
-    RequireSoundId(doc.LevelGame(), from);
+    RequireSoundId(doc.Level(), doc.LevelGame(), from);
   } catch (const Failure& f) {
     throw Failure(std::string("--from: ") + f.what());
   }

@@ -38,6 +38,23 @@ int Info(const LevelArgs& a) {
                {"sound_details", l.NumSoundDetails},
                {"sample_indices", l.NumSampleIndices}};
   if (*f.Layout == Game::TR1) info["sample_bytes"] = l.NumSamples;
+  // The sounds embedded for TRX after the classic layout.
+  if (!l.Embedded) {
+    info["embedded"] = "none";
+  } else {
+    info["embedded"] = l.Embedded->Name();
+    info["embedded_type"] = l.Embedded->Type;
+    if (l.Embedded->Damaged()) {
+      info["embedded_damage"] = l.Embedded->Damage;
+    } else {
+      info["embedded_sounds"] = l.Embedded->Sounds.size();
+      info["embedded_samples"] = l.Embedded->SampleCount();
+      info["embedded_played"] = l.Embedded->Played();
+      if (!l.Embedded->Played())
+        info["embedded_note"] = "current TRX builds ignore " + l.Embedded->Name() + " (they read version " +
+                                std::to_string(kTrxjVersionPlayed) + " and later)";
+    }
+  }
   if (a.Json) {
     std::printf("%s\n", info.dump(2).c_str());
   } else {
@@ -104,9 +121,16 @@ int Sounds(const LevelArgs& a) {
   json rows = json::array();
   const Game game = GameOfFile(f);
   for (const SoundFacts& s : DescribeSounds(f.Level, game)) {
-    json row = {{"sound", s.Sound}, {"samples", s.Samples}, {"cues", s.Cues}, {"sound_name", SoundName(sounds, game, s.Sound)},
-                {"details", s.Record}, {"volume", s.Settings.Volume}, {"chance", s.Settings.Chance}};
-    if (game == Game::TR3) {
+    json row = {{"sound", s.Sound},
+                {"samples", s.Samples},
+                {"cues", s.Cues},
+                {"sound_name", SoundName(sounds, game, s.Sound)},
+                {"source", SoundSourceName(s.Source)},
+                {"details", s.Source == SoundSource::Embedded ? json(nullptr) : json(s.Record)},
+                {"volume", s.Settings.Volume},
+                {"chance", s.Settings.Chance}};
+    if (s.Source == SoundSource::Embedded) row["overrides_level"] = s.OverridesLevel;
+    if (s.HasRangeAndPitch) {
       row["range"] = s.Settings.Range;
       row["pitch"] = s.Settings.Pitch;
     }
@@ -118,24 +142,34 @@ int Sounds(const LevelArgs& a) {
     row["characteristics"] = s.Characteristics;
     row["sound_sources"] = s.Sources;
     row["sample_indices"] = s.SampleIndices;
-    if (game == Game::TR1) row["sample_bytes"] = s.SampleBytes;
+    if (game == Game::TR1 || s.Source == SoundSource::Embedded) row["sample_bytes"] = s.SampleBytes;
     rows.push_back(std::move(row));
   }
   if (a.Json) {
     std::printf("%s\n", rows.dump(2).c_str());
     return 0;
   }
-  std::printf("sound\tsamples\tcues\tsound_name\n");
-  for (const json& r : rows)
-    std::printf("%d\t%d\t%d\t%s\n", r["sound"].get<int>(), r["samples"].get<int>(), r["cues"].get<int>(),
+  // A level with sounds embedded for TRX says where each comes from, in a
+  // column of its own after the others.
+  const bool sources = f.Level.Embedded != nullptr;
+  std::printf("sound\tsamples\tcues\tsound_name%s\n", sources ? "\tsource" : "");
+  for (const json& r : rows) {
+    std::printf("%d\t%d\t%d\t%s", r["sound"].get<int>(), r["samples"].get<int>(), r["cues"].get<int>(),
                 r["sound_name"].get<std::string>().c_str());
+    if (sources)
+      std::printf("\t%s", (r["source"].get<std::string>() + (r.value("overrides_level", false) ? " (overrides level)" : "")).c_str());
+    std::printf("\n");
+  }
   return 0;
 }
 
 json ProblemsOf(const LevelFile& f) {
   json problems = json::array();
   for (const CueProblem& p : FindProblems(f.Level, GameOfFile(f)))
-    problems.push_back({{"moveable", p.Moveable}, {"animation", p.Animation}, {"cue", p.Cue ? json(*p.Cue) : json(nullptr)}, {"problem", p.What}});
+    problems.push_back({{"moveable", p.WholeLevel ? json(nullptr) : json(p.Moveable)},
+                        {"animation", p.Animation},
+                        {"cue", p.Cue ? json(*p.Cue) : json(nullptr)},
+                        {"problem", p.What}});
   return problems;
 }
 
@@ -172,7 +206,10 @@ int Lint(const LevelArgs& a) {
     std::printf("%s\n", problems.dump(2).c_str());
   } else {
     for (const json& p : problems)
-      std::printf("moveable %u%s%s: %s\n", p["moveable"].get<uint32_t>(),
+      if (p["moveable"].is_null())
+        std::printf("level: %s\n", p["problem"].get<std::string>().c_str());
+      else
+        std::printf("moveable %u%s%s: %s\n", p["moveable"].get<uint32_t>(),
                   p["animation"].get<int>() > 0 ? (" animation " + p["animation"].dump()).c_str() : "",
                   p["cue"].is_null() ? "" : (" cue " + p["cue"].dump()).c_str(), p["problem"].get<std::string>().c_str());
     std::printf("%zu problem%s\n", problems.size(), problems.size() == 1 ? "" : "s");

@@ -77,7 +77,7 @@ int ImportWavCommand(const ImportWavOptions& o) {
   RequireOutput(o.Write, {o.Level.Path, o.Wav});
   const std::vector<uint8_t> wav = ReadFileBytes(o.Wav);
   LevelDocument doc = OpenOrFail(o.Level.Path);
-  const int16_t as = RequireSoundId(doc.LevelGame(), o.As);
+  const int16_t as = RequireSoundId(doc.Level(), doc.LevelGame(), o.As);
   // What is wrong with the WAV is told with its name, what the level cannot
   // take with the level's.
   try {
@@ -144,7 +144,7 @@ int SetSoundCommand(SetSoundOptions o) {
   // --loop true is the game's looped mode; --loop false takes a looped
   // sound back to the first mode and leaves any other as it is.
   if (o.Loop) {
-    const int mode = SettingsOf(doc.Level().SoundDetails[static_cast<size_t>(SoundDetailsIndex(doc.Level(), game, id))], game).Mode;
+    const int mode = SettingsOfSound(doc.Level(), game, id)->Mode;
     if (*o.Loop) o.Edit.Mode = LoopedMode(game);
     else if (mode == LoopedMode(game)) o.Edit.Mode = 0;
   }
@@ -157,8 +157,7 @@ int SetSoundCommand(SetSoundOptions o) {
   } catch (const ESoundTable& e) {
     throw Failure(o.Level.Path + ": sound " + std::to_string(id) + ": " + e.what());
   }
-  const TR2_SoundDetails& d = doc.Level().SoundDetails[static_cast<size_t>(SoundDetailsIndex(doc.Level(), game, id))];
-  std::string told = "sound " + std::to_string(id) + ": " + SettingsText(SettingsOf(d, game), game) + "\n";
+  std::string told = "sound " + std::to_string(id) + ": " + SettingsText(*SettingsOfSound(doc.Level(), game, id), game) + "\n";
   const std::vector<int16_t> sharing = SoundsSharingRecord(doc.Level(), game, id);
   if (changed && !sharing.empty()) {
     std::string ids;

@@ -274,6 +274,31 @@ size_t EmbeddedData::SampleCount() const {
   return n;
 }
 
+bool HasEmbeddedSounds(const TR2_Nivel& level) { return level.Embedded && !level.Embedded->Damaged(); }
+
+const EmbeddedSound* EmbeddedSoundOf(const TR2_Nivel& level, int16_t id) {
+  if (!HasEmbeddedSounds(level) || id < 0) return nullptr;
+  const std::vector<EmbeddedSound>& sounds = level.Embedded->Sounds;
+  for (auto s = sounds.rbegin(); s != sounds.rend(); ++s)
+    if (s->Id == id) return &*s;
+  return nullptr;
+}
+
+void SetEmbeddedSounds(TR2_Nivel& level, Game game, const std::vector<EmbeddedSound>& sounds) {
+  Bytes trailing;
+  if (level.Embedded) {
+    trailing = RewriteEmbeddedData(*level.Embedded, level.Trailing, sounds, game);
+  } else {
+    trailing = NewEmbeddedData(sounds, game);
+    trailing.insert(trailing.end(), level.Trailing.begin(), level.Trailing.end());
+  }
+  Block block(trailing);
+  std::shared_ptr<const EmbeddedData> read = ReadEmbeddedData(block, game);
+  if (!read || read->Damaged()) throw Exception("the embedded data written would not read back");
+  level.Trailing = std::move(block);
+  level.Embedded = std::move(read);
+}
+
 std::shared_ptr<const EmbeddedData> ReadEmbeddedData(const Block& trailing, Game game) {
   if (trailing.size() < 4) return nullptr;
   const uint32_t magic = ReadU32LE(trailing.data());

@@ -113,6 +113,19 @@ struct EmbeddedData {
   size_t SampleCount() const;
 };
 
+// Whether the level carries embedded data read whole (its sounds, maybe
+// none, are what the engine adds to the classic tables).
+bool HasEmbeddedSounds(const TR2_Nivel& level);
+// The embedded record the engine plays for sound id (the last of that ID),
+// or null.
+const EmbeddedSound* EmbeddedSoundOf(const TR2_Nivel& level, int16_t id);
+
+// Makes sounds the level's embedded sound records, and its trailing bytes
+// the data that holds them (rebuilt in the data's own format; new 'TRXJ'
+// data in front of any other trailing bytes for a level that had none).
+// Damaged data is refused, changing nothing.
+void SetEmbeddedSounds(TR2_Nivel& level, Game game, const std::vector<EmbeddedSound>& sounds);
+
 // The data that trailing (the bytes after a level's sample indices) starts
 // with, or null when they start with neither magic (any other bytes stay an
 // opaque tail). Damage is told in Damage, never raised; nothing is

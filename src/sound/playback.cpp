@@ -1,5 +1,7 @@
 #include "sound/playback.h"
 
+#include "level/embedded_data.h"
+
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -89,6 +91,27 @@ bool ForEachSample(const PlaybackSources& s, int16_t soundId, const SampleFn& ea
   const TR2_Nivel& level = s.Level;
   const std::optional<Game> game = GameOf(s.GameVersion);
   if (!game) return false;
+  // A sound embedded for TRX plays as the engine plays it: from its own WAV
+  // images (or the bank samples it names), whatever the classic tables say.
+  if (const EmbeddedSound* e = EmbeddedSoundOf(level, soundId)) {
+    const int samples = static_cast<int>(e->Samples.size());
+    for (int k = 0; k < samples; ++k) {
+      const EmbeddedSample& sample = e->Samples[static_cast<size_t>(k)];
+      std::string why;
+      std::vector<uint8_t> image;
+      if (!sample.BankSample) {
+        image.assign(sample.Wave.begin(), sample.Wave.end());
+      } else if (s.SfxPath.empty()) {
+        why = "no sound bank is open";
+      } else {
+        const SfxEntry entry = s.Index.Slot(static_cast<int>(std::min<uint32_t>(*sample.BankSample, INT32_MAX - 1)) + 1);
+        if (entry.Length <= 0) why = "the sound bank has no sample " + std::to_string(*sample.BankSample);
+        else image = ReadImage(s.SfxPath, entry.Start, entry.Length, why);
+      }
+      each(k, samples, std::move(image), std::move(why));
+    }
+    return true;
+  }
   const int32_t d = SoundDetailsIndex(level, *game, soundId);
   if (d < 0) return false;
   const TR2_SoundDetails& details = level.SoundDetails[static_cast<size_t>(d)];

@@ -56,7 +56,10 @@ void Check(const char* field, int value, FieldBounds b) {
 bool CheckNewDefinition(const TR2_Nivel& to, Game game, int16_t as, bool replace, uint64_t samples) {
   if (!SoundIdInRange(game, as))
     throw ESoundTable("sound " + std::to_string(as) + " is outside the game's sound IDs (0 to " + std::to_string(SoundIdCount(game) - 1) + ")");
-  const bool replaced = SoundDefined(to, game, as);
+  if (EmbeddedSoundOf(to, as))
+    throw ESoundTable("sound " + std::to_string(as) +
+                      " is defined by the level's sounds embedded for TRX, which the engine plays instead of the classic tables");
+  const bool replaced = ClassicSoundDefined(to, game, as);
   if (replaced && !replace)
     throw ESoundTable("sound " + std::to_string(as) + " is defined in the level already; replacing its definition must be asked for");
   if (to.NumSampleIndices + samples > std::numeric_limits<uint16_t>::max())
@@ -293,7 +296,7 @@ void ApplyBankPlacement(TR2_Nivel& to, BankPlacement&& p) {
 // same settings and the same samples (TR1: the same bytes; TR2, TR3: the
 // same bank numbers).
 bool SameDefinition(const TR2_Nivel& from, const TR2_SoundDetails& source, const TR2_Nivel& to, Game game, int16_t as) {
-  if (!SoundDefined(to, game, as)) return false;
+  if (!ClassicSoundDefined(to, game, as)) return false;
   const TR2_SoundDetails& mine = to.SoundDetails[static_cast<size_t>(SoundDetailsIndex(to, game, as))];
   if (mine.Volume != source.Volume || mine.Chance != source.Chance || mine.Characteristics != source.Characteristics) return false;
   const int count = SampleCountOf(source);
@@ -316,10 +319,76 @@ bool SameDefinition(const TR2_Nivel& from, const TR2_SoundDetails& source, const
   return true;
 }
 
+// An embedded record's settings changed as asked: the same bounds as the
+// classic TR1 and TR2 details for volume and chance (0 to 32767), the range
+// in whole sectors and the pitch where the data holds them.
+bool SetEmbeddedSound(TR2_Nivel& level, Game game, int16_t id, const SoundEdit& e) {
+  const EmbeddedData& data = *level.Embedded;
+  if ((e.Range || e.Pitch) && !data.HasRangeAndPitch())
+    throw ESoundTable("the level's embedded sounds (" + data.Name() + ") have no range and no pitch");
+  std::vector<EmbeddedSound> sounds = data.Sounds;
+  EmbeddedSound* s = nullptr;
+  for (auto r = sounds.rbegin(); r != sounds.rend() && !s; ++r)
+    if (r->Id == id) s = &*r;
+  EmbeddedSound next = *s;
+  const FieldBounds full{0, 32767};
+  if (e.Volume) Check("volume", *e.Volume, full), next.Volume = static_cast<uint16_t>(*e.Volume);
+  if (e.Chance) Check("chance", *e.Chance, full), next.Chance = static_cast<uint16_t>(*e.Chance);
+  if (e.Range) Check("range", *e.Range, RangeBounds()), next.Range = *e.Range * 1024;
+  if (e.Pitch)
+    Check("pitch", *e.Pitch, data.Format == EmbeddedFormat::TRXI ? FieldBounds{0, 255} : PitchBounds()), next.Pitch = *e.Pitch;
+  if (e.Mode) Check("mode", *e.Mode, {0, 3});
+  uint16_t c = static_cast<uint16_t>(next.Flags & ~(kModeBits | kNoPan | kRandomPitch | kRandomVolume));
+  const SoundSettings was = SettingsOf(*s, game);
+  c = static_cast<uint16_t>(c | (e.Mode.value_or(was.Mode) & kModeBits) | (e.NoPan.value_or(was.NoPan) ? kNoPan : 0) |
+                            (e.RandomPitch.value_or(was.RandomPitch) ? kRandomPitch : 0) |
+                            (e.RandomVolume.value_or(was.RandomVolume) ? kRandomVolume : 0));
+  next.Flags = c;
+  if (next == *s) return false;
+  *s = next;
+  try {
+    SetEmbeddedSounds(level, game, sounds);
+  } catch (const Exception& x) {
+    throw ESoundTable(x.what());
+  }
+  return true;
+}
+
+// An embedded sound brought into another level's embedded data as it is,
+// WAV images and all.
+SoundCopied CopyEmbeddedSound(const EmbeddedSound& source, TR2_Nivel& to, Game game, int16_t as, bool replace) {
+  if (!HasEmbeddedSounds(to))
+    throw ESoundTable(std::string("the sound is embedded for TRX in the level it is copied from, and the level it goes to ") +
+                      (to.Embedded ? "has damaged embedded data (" + to.Embedded->Damage + ")" : "has no embedded data"));
+  SoundCopied done;
+  done.Samples = static_cast<int>(source.Samples.size());
+  EmbeddedSound copy = source;
+  copy.Id = as;
+  std::vector<EmbeddedSound> sounds = to.Embedded->Sounds;
+  const bool defined = SoundDefined(to, game, as);
+  if (defined && !replace)
+    throw ESoundTable("sound " + std::to_string(as) + " is defined in the level already; replacing its definition must be asked for");
+  done.Replaced = defined;
+  if (const EmbeddedSound* mine = EmbeddedSoundOf(to, as); mine && *mine == copy) {
+    done.Unchanged = true;
+    return done;
+  }
+  std::erase_if(sounds, [&](const EmbeddedSound& s) { return s.Id == as; });
+  sounds.push_back(copy);
+  for (const EmbeddedSample& s : copy.Samples) done.BytesAppended += s.Wave.size();
+  try {
+    SetEmbeddedSounds(to, game, sounds);
+  } catch (const Exception& x) {
+    throw ESoundTable(x.what());
+  }
+  return done;
+}
+
 }  // namespace
 
 SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace) {
-  if (!SoundDefined(from, game, sound)) throw ESoundTable("sound " + std::to_string(sound) + " is not defined in the level it is copied from");
+  if (const EmbeddedSound* e = EmbeddedSoundOf(from, sound)) return CopyEmbeddedSound(*e, to, game, as, replace);
+  if (!ClassicSoundDefined(from, game, sound)) throw ESoundTable("sound " + std::to_string(sound) + " is not defined in the level it is copied from");
   const TR2_SoundDetails& source = from.SoundDetails[static_cast<size_t>(SoundDetailsIndex(from, game, sound))];
   const int count = SampleCountOf(source);
   if (source.Sample + static_cast<size_t>(count) > from.SampleIndices.size())
@@ -410,6 +479,7 @@ std::string ModeName(Game game, int mode) {
 }
 
 bool SetSound(TR2_Nivel& level, Game game, int16_t id, const SoundEdit& e) {
+  if (EmbeddedSoundOf(level, id)) return SetEmbeddedSound(level, game, id, e);
   const int32_t record = SoundDetailsIndex(level, game, id);
   if (record < 0) throw ESoundTable("sound " + std::to_string(id) + " is not defined in the level");
   if (game != Game::TR3 && (e.Range || e.Pitch)) throw ESoundTable("only TR3 sounds have a range and a pitch");
@@ -450,7 +520,7 @@ std::vector<int16_t> SoundsSharingRecord(const TR2_Nivel& level, Game game, int1
 }
 
 std::vector<int> SoundSourceCounts(const TR2_Nivel& level, Game game) {
-  std::vector<int> counts(static_cast<size_t>(SoundIdCount(game)), 0);
+  std::vector<int> counts(static_cast<size_t>(SoundIdCount(level, game)), 0);
   const size_t records = std::min<size_t>(level.NumSoundSources, level.SoundSources.size() / 16);
   for (size_t i = 0; i < records; ++i) {
     const uint16_t id = ReadU16LE(level.SoundSources.data() + 16 * i + 12);
@@ -459,16 +529,56 @@ std::vector<int> SoundSourceCounts(const TR2_Nivel& level, Game game) {
   return counts;
 }
 
+const char* SoundSourceName(SoundSource source) { return source == SoundSource::Embedded ? "embedded" : "level"; }
+
+SoundSettings SettingsOf(const EmbeddedSound& e, Game) {
+  SoundSettings s;
+  s.Volume = e.Volume;
+  s.Chance = e.Chance;
+  s.Range = e.Range / 1024;
+  s.Pitch = e.Pitch;
+  s.Mode = e.Flags & kModeBits;
+  s.NoPan = (e.Flags & kNoPan) != 0;
+  s.RandomPitch = (e.Flags & kRandomPitch) != 0;
+  s.RandomVolume = (e.Flags & kRandomVolume) != 0;
+  return s;
+}
+
+std::optional<SoundSettings> SettingsOfSound(const TR2_Nivel& level, Game game, int16_t id) {
+  if (const EmbeddedSound* e = EmbeddedSoundOf(level, id)) return SettingsOf(*e, game);
+  const int32_t record = SoundDetailsIndex(level, game, id);
+  if (record < 0) return std::nullopt;
+  return SettingsOf(level.SoundDetails[static_cast<size_t>(record)], game);
+}
+
 std::vector<SoundFacts> DescribeSounds(const TR2_Nivel& level, Game game) {
   std::vector<SoundFacts> all;
   const std::vector<int> sources = SoundSourceCounts(level, game);
   for (const LevelSound& s : LevelSounds(level, game)) {
     SoundFacts f;
     f.Sound = s.Sound;
-    f.Record = SoundDetailsIndex(level, game, s.Sound);
     f.Samples = s.Samples;
     f.Cues = s.Cues;
-    f.Sources = sources[static_cast<size_t>(s.Sound)];
+    f.Sources = static_cast<size_t>(s.Sound) < sources.size() ? sources[static_cast<size_t>(s.Sound)] : 0;
+    if (const EmbeddedSound* e = EmbeddedSoundOf(level, s.Sound)) {
+      f.Source = SoundSource::Embedded;
+      f.OverridesLevel = ClassicSoundDefined(level, game, s.Sound);
+      f.HasRangeAndPitch = level.Embedded->HasRangeAndPitch();
+      f.Characteristics = e->Flags;
+      f.Settings = SettingsOf(*e, game);
+      for (const EmbeddedSample& sample : e->Samples) {
+        if (sample.BankSample) {
+          f.SampleIndices.push_back(*sample.BankSample);
+          continue;
+        }
+        f.SampleBytes.push_back(sample.Wave.size());
+        f.SampleSeconds.push_back(WaveSeconds({sample.Wave.data(), sample.Wave.size()}));
+      }
+      all.push_back(std::move(f));
+      continue;
+    }
+    f.Record = SoundDetailsIndex(level, game, s.Sound);
+    f.HasRangeAndPitch = game == Game::TR3;
     const TR2_SoundDetails& d = level.SoundDetails[static_cast<size_t>(f.Record)];
     f.Characteristics = d.Characteristics;
     f.Settings = SettingsOf(d, game);
@@ -592,19 +702,33 @@ std::string DroppedText(const SoundsRemoved& d, Game game) {
   std::string text = std::to_string(d.Records) + " sound details, " + std::to_string(d.SampleIndices) + " sample ind" +
                      (d.SampleIndices == 1 ? "ex" : "ices");
   if (game == Game::TR1) text += ", " + std::to_string(d.SampleBytes) + " bytes of samples";
+  if (d.EmbeddedRecords > 0)
+    text += ", " + std::to_string(d.EmbeddedRecords) + " embedded record" + (d.EmbeddedRecords == 1 ? "" : "s");
   return text;
 }
 
 SoundsRemoved RemoveSounds(TR2_Nivel& level, Game game, std::span<const int16_t> ids) {
-  const std::vector<int16_t> before = MapOf(level, game);
-  int sounds = 0;
-  for (const int16_t id : ids) {
-    if (!SoundDefined(level, game, id)) continue;
-    MapEntry(level, game, id) = -1;
-    ++sounds;
+  int defined = 0;
+  for (const int16_t id : ids) defined += SoundDefined(level, game, id) ? 1 : 0;
+  // The embedded records of those IDs go first, all or none.
+  int embedded = 0;
+  if (HasEmbeddedSounds(level)) {
+    std::vector<EmbeddedSound> kept;
+    for (const EmbeddedSound& s : level.Embedded->Sounds)
+      if (std::find(ids.begin(), ids.end(), s.Id) == ids.end()) kept.push_back(s);
+    embedded = static_cast<int>(level.Embedded->Sounds.size() - kept.size());
+    try {
+      if (embedded > 0) SetEmbeddedSounds(level, game, kept);
+    } catch (const Exception& x) {
+      throw ESoundTable(x.what());
+    }
   }
+  const std::vector<int16_t> before = MapOf(level, game);
+  for (const int16_t id : ids)
+    if (ClassicSoundDefined(level, game, id)) MapEntry(level, game, id) = -1;
   SoundsRemoved done = DropUnnamed(level, game, before);
-  done.Sounds = sounds;
+  done.EmbeddedRecords = embedded;
+  done.Sounds = defined;
   return done;
 }
 

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "level/embedded_data.h"
 #include "level/level.h"
 #include "platform/errors.h"
 #include "sound/wave_chunks.h"
@@ -41,8 +42,9 @@ public:
 
 struct SoundsRemoved {
   int Sounds = 0, Records = 0, SampleIndices = 0;
+  int EmbeddedRecords = 0;  // records of the sounds embedded for TRX
   size_t SampleBytes = 0;  // TR1
-  bool DroppedAny() const { return Records > 0 || SampleIndices > 0 || SampleBytes > 0; }
+  bool DroppedAny() const { return Records > 0 || SampleIndices > 0 || SampleBytes > 0 || EmbeddedRecords > 0; }
 };
 
 struct SoundCopied {
@@ -81,6 +83,9 @@ struct SoundSettings {
   friend bool operator==(const SoundSettings&, const SoundSettings&) = default;
 };
 SoundSettings SettingsOf(const TR2_SoundDetails& details, Game game);
+// The settings of the sound the level plays for id (embedded or classic),
+// or nothing when it defines none.
+std::optional<SoundSettings> SettingsOfSound(const TR2_Nivel& level, Game game, int16_t id);
 
 // What a field of game's sound details can hold.
 struct FieldBounds {
@@ -111,17 +116,29 @@ bool SetSound(TR2_Nivel& level, Game game, int16_t id, const SoundEdit& edit);
 // The other sound IDs that name the same details record as id.
 std::vector<int16_t> SoundsSharingRecord(const TR2_Nivel& level, Game game, int16_t id);
 
+// Where a sound the level defines comes from: the classic tables, or the
+// data embedded for TRX (which the engine applies last, so that it wins).
+enum class SoundSource { Level, Embedded };
+const char* SoundSourceName(SoundSource source);  // "level", "embedded"
+
+// The settings of an embedded record, as SettingsOf tells a classic one's:
+// volume and chance 0 to 32767 in every game, range in whole sectors.
+SoundSettings SettingsOf(const EmbeddedSound& sound, Game game);
+
 // A sound the level defines, as the Sounds tab and `sounds --json` tell it.
 struct SoundFacts {
   int16_t Sound = 0;
-  int32_t Record = -1;  // its sound details record
+  SoundSource Source = SoundSource::Level;
+  bool OverridesLevel = false;  // embedded, and the classic tables define it too
+  bool HasRangeAndPitch = false;  // TR3's records, and embedded ones that carry them
+  int32_t Record = -1;  // its sound details record (-1 for an embedded sound)
   int Samples = 0;
   int Cues = 0;          // cues that play it
   int Sources = 0;       // the rooms' sound sources that play it
   uint16_t Characteristics = 0;
   SoundSettings Settings;
-  std::vector<uint32_t> SampleIndices;  // TR1: offsets in the samples; TR2, TR3: sample numbers in MAIN.SFX
-  std::vector<size_t> SampleBytes;      // TR1: each sample's image length; empty for TR2 and TR3
+  std::vector<uint32_t> SampleIndices;  // TR1: offsets in the samples; TR2, TR3: sample numbers in MAIN.SFX (embedded: those it names)
+  std::vector<size_t> SampleBytes;      // TR1, and embedded WAV images: each sample's image length; empty for TR2 and TR3
   std::vector<double> SampleSeconds;    // TR1: how long each sample plays; empty for TR2 and TR3
 };
 std::vector<SoundFacts> DescribeSounds(const TR2_Nivel& level, Game game);

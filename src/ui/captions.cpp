@@ -29,21 +29,23 @@ QString WithoutSoundPrefix(QString text) {
 }
 }  // namespace
 
-std::optional<int16_t> SoundOfText(QString text, Game game, const QComboBox* choices) {
+std::optional<int16_t> SoundOfText(QString text, const TR2_Nivel& level, Game game, const QComboBox* choices) {
   text = WithoutSoundPrefix(text);
   const QString number = text.section(':', 0, 0).trimmed();
   bool ok = false;
   const int id = number.toInt(&ok);
-  if (ok) return SoundIdInRange(game, id) ? std::optional<int16_t>(static_cast<int16_t>(id)) : std::nullopt;
+  if (ok) return SoundIdInRange(level, game, id) ? std::optional<int16_t>(static_cast<int16_t>(id)) : std::nullopt;
   for (int i = 0; choices && !text.isEmpty() && i < choices->count(); ++i)
-    if (choices->itemText(i).contains(text, Qt::CaseInsensitive)) return SoundOfText(choices->itemText(i), game);
+    if (choices->itemText(i).contains(text, Qt::CaseInsensitive)) return SoundOfText(choices->itemText(i), level, game);
   return std::nullopt;
 }
 
-QString SoundNumberProblem(const QString& typed, Game game) {
+QString SoundNumberProblem(const QString& typed, const TR2_Nivel& level, Game game) {
   bool ok = false;
   const qlonglong id = WithoutSoundPrefix(typed).section(':', 0, 0).trimmed().toLongLong(&ok);
-  if (!ok || SoundIdInRange(game, id)) return QString();
+  if (!ok || SoundIdInRange(level, game, id)) return QString();
+  if (SoundIdCount(level, game) != SoundIdCount(game))
+    return QString("Sound #%1 lies past what a cue can name (0 to %2)").arg(id).arg(SoundIdCount(level, game) - 1);
   return QString("Sound #%1 lies past TR%2's sound map (0 to %3)").arg(id).arg(VersionOf(game)).arg(SoundIdCount(game) - 1);
 }
 

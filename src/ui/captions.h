@@ -36,10 +36,11 @@ QString SoundRowText(const Program& program, int id);
 // "Sound #17", "#17", "17" or "Sound #17: its name": the sound ID; text
 // without a number names the first sound of choices whose row holds it
 // ("footstep"); nothing else is a sound.
-std::optional<int16_t> SoundOfText(QString text, Game game, const QComboBox* choices = nullptr);
-// Why typed text ("300", "Sound #300", "abc") is no sound ID of the game
-// (0 to the last of its sound map); empty when it is one, or holds no
-// number at all and may name a sound by its name.
-QString SoundNumberProblem(const QString& typed, Game game);
+std::optional<int16_t> SoundOfText(QString text, const TR2_Nivel& level, Game game, const QComboBox* choices = nullptr);
+// Why typed text ("300", "Sound #300", "abc") is no sound ID a cue of the
+// level may name (0 to the last of its game's sound map, or of what a cue
+// holds where the sounds are embedded for TRX); empty when it is one, or
+// holds no number at all and may name a sound by its name.
+QString SoundNumberProblem(const QString& typed, const TR2_Nivel& level, Game game);
 
 }  // namespace halvesk

@@ -143,7 +143,7 @@ void LevelSoundsView::ListBox1Click() {
 std::optional<int16_t> LevelSoundsView::TypedSound() const {
   bool ok = false;
   const int id = SoundIdField->text().trimmed().toInt(&ok);
-  if (!ok || !SoundIdInRange(program_.Doc.LevelGame(), id)) return std::nullopt;
+  if (!ok || !SoundIdInRange(program_.Doc.Level(), program_.Doc.LevelGame(), id)) return std::nullopt;
   return static_cast<int16_t>(id);
 }
 
@@ -153,9 +153,9 @@ QString LevelSoundsView::TypedProblem() const {
   const QString text = SoundIdField->text().trimmed();
   if (text.isEmpty() || TypedSound()) return QString();
   const Game version = program_.Doc.LevelGame();
-  const QString past = SoundNumberProblem(text, version);
+  const QString past = SoundNumberProblem(text, program_.Doc.Level(), version);
   if (!past.isEmpty()) return past;
-  return QString("\"%1\" is no sound ID: type a whole number from 0 to %2").arg(text).arg(SoundIdCount(version) - 1);
+  return QString("\"%1\" is no sound ID: type a whole number from 0 to %2").arg(text).arg(SoundIdCount(program_.Doc.Level(), version) - 1);
 }
 
 // A typed ID picks its row when the level defines the sound, and no row

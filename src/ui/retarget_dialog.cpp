@@ -65,7 +65,7 @@ std::optional<RetargetChoice> AskRetarget(QWidget* parent, const Program& progra
     int Count = 0;
   };
   auto choice = [&] {
-    Choice c{SoundOfText(from->currentText(), version, from), SoundOfText(to->currentText(), version, to), {}, 0};
+    Choice c{SoundOfText(from->currentText(), level, version, from), SoundOfText(to->currentText(), level, version, to), {}, 0};
     if (one->isChecked()) c.Moveable = static_cast<uint32_t>(m);
     if (c.From && c.To) c.Count = RetargetCount(level, *c.From, *c.To, c.Moveable);
     return c;
@@ -76,7 +76,7 @@ std::optional<RetargetChoice> AskRetarget(QWidget* parent, const Program& progra
     auto why = [&](const QComboBox* box, const char* which) {
       const QString text = box->currentText().trimmed();
       if (text.isEmpty()) return QString("Choose or type the sound %1.").arg(which);
-      const QString past = SoundNumberProblem(text, version);
+      const QString past = SoundNumberProblem(text, level, version);
       if (!past.isEmpty()) return past + ".";
       return QString("No sound of the %1 list matches \"%2\".").arg(box == from ? "From" : "To").arg(text);
     };

@@ -124,7 +124,7 @@ public:
   }
 };
 
-enum Column { kId, kName, kCues, kSources, kSamples, kLength, kVolume, kChance, kRange, kPitch, kMode, kFlags, kColumns };
+enum Column { kId, kName, kCues, kSources, kSamples, kLength, kVolume, kChance, kRange, kPitch, kMode, kFlags, kSource, kColumns };
 
 QString Seconds(double s) { return QString::number(s, 'f', 2) + " s"; }
 
@@ -133,7 +133,7 @@ QString Seconds(double s) { return QString::number(s, 'f', 2) + " s"; }
 SoundsView::SoundsView(ViewContext& context, QWidget* parent)
     : QWidget(parent), program_(context.program), prompts_(context.prompts) {
   setObjectName("SoundsPage");
-  ListSounds = NewTable(this, {"ID", "Name", "Cues", "Sources", "Samples", "Length", "Volume", "Chance", "Range", "Pitch", "Mode", "Flags"},
+  ListSounds = NewTable(this, {"ID", "Name", "Cues", "Sources", "Samples", "Length", "Volume", "Chance", "Range", "Pitch", "Mode", "Flags", "Source"},
                         "ListSounds", "Sounds:");
   ListSounds->setSortingEnabled(true);
   ListSounds->sortByColumn(kId, Qt::AscendingOrder);
@@ -142,6 +142,8 @@ SoundsView::SoundsView(ViewContext& context, QWidget* parent)
   ListSounds->setToolTip("Every sound the level defines; click a heading to sort by it");
   ListSounds->headerItem()->setToolTip(kCues, "The cues of the level's animations that play it");
   ListSounds->headerItem()->setToolTip(kSources, "The rooms' sound sources that play it, with no cue");
+  ListSounds->headerItem()->setToolTip(kSource, "Where the sound is defined: the level's classic tables, or the data embedded for TRX "
+                                                "after them, which the engine plays instead where both define an ID");
 
   SettingsBox = new QGroupBox("Settings of the picked sound", this);
   SettingsBox->setObjectName("SettingsBox");
@@ -297,9 +299,11 @@ void SoundsView::FillRows() {
   const bool open = program_.Doc.IsOpen();
   const Game game = program_.Doc.LevelGame();
   facts_ = open ? DescribeSounds(program_.Doc.Level(), game) : std::vector<SoundFacts>{};
-  const bool tr3 = open && game == Game::TR3;
-  ListSounds->setColumnHidden(kRange, !tr3);
-  ListSounds->setColumnHidden(kPitch, !tr3);
+  const bool ranged = open && std::any_of(facts_.begin(), facts_.end(), [](const SoundFacts& f) { return f.HasRangeAndPitch; });
+  ListSounds->setColumnHidden(kRange, !(ranged || (open && game == Game::TR3)));
+  ListSounds->setColumnHidden(kPitch, !(ranged || (open && game == Game::TR3)));
+  // Only a level with sounds embedded for TRX has sounds from two places.
+  ListSounds->setColumnHidden(kSource, !(open && program_.Doc.Level().Embedded));
   const PlaybackSources sources = SourcesOf(program_);
   if (bankRead_ != program_.Window.SfxPath) bankSeconds_.clear();
   bankRead_ = program_.Window.SfxPath;
@@ -349,6 +353,13 @@ void SoundsView::FillRows() {
     row->setToolTip(kFlags, QString("Characteristics: 0x%1").arg(f.Characteristics, 4, 16, QChar('0')));
     set(kCues, QString::number(f.Cues), f.Cues);
     set(kSources, QString::number(f.Sources), f.Sources);
+    if (f.Source == SoundSource::Embedded) {
+      set(kSource, f.OverridesLevel ? QString("embedded (overrides level)") : QString("embedded"), 1);
+      row->setToolTip(kSource, f.OverridesLevel ? "The level's classic tables define this ID too; the engine plays the embedded record"
+                                                : "Defined only in the data embedded for TRX");
+    } else {
+      set(kSource, "level", 0);
+    }
     rows.append(row);
   }
   ListSounds->addTopLevelItems(rows);
@@ -428,7 +439,7 @@ void SoundsView::ShowSample() {
   if (!id || k < 0) {
     const std::optional<int16_t> lacked = program_.Picked.Sound();
     QString line = program_.Doc.IsOpen() ? QString("Pick a sound to see its samples") : QString();
-    if (program_.Doc.IsOpen() && lacked && SoundIdInRange(program_.Doc.LevelGame(), *lacked))
+    if (program_.Doc.IsOpen() && lacked && SoundIdInRange(program_.Doc.Level(), program_.Doc.LevelGame(), *lacked))
       line = QString("Sound #%1 is not defined in this level: Add Sound From Level...%2 defines it.")
                  .arg(*lacked)
                  .arg(program_.Doc.LevelGame() == Game::TR1 ? " or Import WAV..." : "");

@@ -60,7 +60,7 @@ UsesAndProblemsView::UsesAndProblemsView(const Program& program, DocumentSignal&
 // The sound typed or chosen under "Find sound:" is the one whose uses are
 // listed; text that names no sound lists none.
 void UsesAndProblemsView::FindSoundChange() {
-  usesSound_ = SoundOfText(FindSound->currentText(), program_.Doc.LevelGame(), FindSound);
+  usesSound_ = SoundOfText(FindSound->currentText(), program_.Doc.Level(), program_.Doc.LevelGame(), FindSound);
   RefreshUses();
 }
 
@@ -92,7 +92,7 @@ void UsesAndProblemsView::RefreshProblems() {
   ListProblems->clear();
   QList<QTreeWidgetItem*> rows;
   for (const CueProblem& p : problems_)
-    rows.append(new QTreeWidgetItem(QStringList{MoveableText(program_, static_cast<int32_t>(p.Moveable)),
+    rows.append(new QTreeWidgetItem(QStringList{p.WholeLevel ? QString("The level") : MoveableText(program_, static_cast<int32_t>(p.Moveable)),
                                                 p.Animation > 0 ? QString("Animation #%1").arg(p.Animation) : QString(),
                                                 p.Cue ? QString::number(*p.Cue) : QString(), QString::fromStdString(p.What)}));
   ListProblems->addTopLevelItems(rows);
@@ -148,6 +148,7 @@ void UsesAndProblemsView::ProblemsActivated() {
   const int row = ListProblems->indexOfTopLevelItem(ListProblems->currentItem());
   if (row < 0 || static_cast<size_t>(row) >= problems_.size()) return;
   const CueProblem& p = problems_[static_cast<size_t>(row)];
+  if (p.WholeLevel) return;
   if (CueWanted) CueWanted(p.Moveable, p.Animation, p.Cue.value_or(0));
 }
 

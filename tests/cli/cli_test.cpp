@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "level/level_layout.h"
 #include "level/zfile.h"
 #include "platform/files.h"
 #include "support/cue_level.h"
 #include "support/level_fixture.h"
 #include "support/temp_dir.h"
 
+using namespace halvesk;
 using namespace halvesk::testing;
 using json = nlohmann::json;
 
@@ -939,6 +941,135 @@ TEST_F(Cli, PoseWritesItsFilesSafelyAndNamedAfterTheObj) {
   refused = pose(dir.File("c.obj"));
   EXPECT_EQ(refused.Status, 1);
   EXPECT_NE(refused.Err.find("Not a regular file"), std::string::npos) << refused.Err;
+}
+
+// The cue level with its sounds embedded for TRX: Tomb Editor's way (the
+// classic tables empty, every sound in the trailer) or TR-Rando's (both).
+std::vector<uint8_t> EmbeddedCueLevel(bool classicToo, const TrailerParts& trailer) {
+  TR2_Nivel level;
+  ReadLevelBytes(CueLevelBytes(2), Game::TR2, level);
+  if (!classicToo) {
+    level.SoundMapTR2.fill(-1);
+    level.SoundDetails.clear();
+    level.NumSoundDetails = 0;
+    level.SampleIndices.clear();
+    level.NumSampleIndices = 0;
+  }
+  level.Trailing = Block(TrailerBytes(2, trailer));
+  return WriteLevelBytes(level, Game::TR2);
+}
+
+TrailerSound Embedded(int16_t id, int samples = 1) {
+  TrailerSound s;
+  s.Id = id;
+  s.Volume = 20000;
+  for (int k = 0; k < samples; ++k) s.Waves.push_back(WaveImage({1, 2, 3, static_cast<uint8_t>(id)}));
+  return s;
+}
+
+// A Tomb Editor-style level's sounds are the embedded ones: defined for
+// every listing and check, past the classic map too, and a cue can play
+// one; the classic tables another tool kept are told overridden.
+TEST_F(Cli, EmbeddedSoundsAreTheLevelsSounds) {
+  WriteBytes(level, EmbeddedCueLevel(false, {.Sounds = {Embedded(5), Embedded(7, 2), Embedded(400)}}));
+  const json info = Json({"info", level, "--json"});
+  EXPECT_EQ(info["embedded"], "TRXJ version 6");
+  EXPECT_EQ(info["embedded_sounds"], 3);
+  EXPECT_EQ(info["embedded_samples"], 4);
+  EXPECT_EQ(info["sounds_defined"], 3);
+
+  const Outcome lint = Run({"lint", level, "--json"});
+  for (const json& p : json::parse(lint.Out)) EXPECT_EQ(p["problem"].get<std::string>().find("not defined"), std::string::npos) << p;
+
+  const json sounds = Json({"sounds", level, "--json"});
+  ASSERT_EQ(sounds.size(), 3u);
+  EXPECT_EQ(sounds[2]["sound"], 400);
+  for (const json& s : sounds) {
+    EXPECT_EQ(s["source"], "embedded");
+    EXPECT_EQ(s["overrides_level"], false);
+    EXPECT_TRUE(s["details"].is_null());
+  }
+  EXPECT_EQ(sounds[1]["samples"], 2);
+  EXPECT_EQ(sounds[0]["volume"], 20000);
+  EXPECT_EQ(sounds[0]["range"], 10);
+
+  ASSERT_EQ(Run({"add", level, "--moveable", "1", "--animation", "3", "--frame", "2", "--sound", "400"}).Status, 0);
+  const json cues = Json({"cues", level, "--moveable", "1", "--animation", "3", "--json"});
+  EXPECT_TRUE(std::any_of(cues.begin(), cues.end(), [](const json& c) { return c["sound"] == 400; }));
+  const Outcome past = Run({"add", level, "--moveable", "1", "--animation", "3", "--frame", "2", "--sound", "8192"});
+  EXPECT_NE(past.Err.find("lies past the sound map (0 to 8191)"), std::string::npos) << past.Err;
+  const Outcome undefined = Run({"add", level, "--moveable", "1", "--animation", "3", "--frame", "2", "--sound", "401"});
+  EXPECT_NE(undefined.Err.find("sound 401 is not defined by the level"), std::string::npos) << undefined.Err;
+
+  // Both tables: the embedded record wins and says so.
+  WriteBytes(level, EmbeddedCueLevel(true, {.Sounds = {Embedded(5)}}));
+  const json both = Json({"sounds", level, "--json"});
+  ASSERT_EQ(both.size(), 4u);  // 0, 1, 5 and 7
+  EXPECT_EQ(both[2]["sound"], 5);
+  EXPECT_EQ(both[2]["source"], "embedded");
+  EXPECT_EQ(both[2]["overrides_level"], true);
+  EXPECT_EQ(both[3]["source"], "level");
+  EXPECT_NE(Run({"sounds", level}).Out.find("\tembedded (overrides level)\n"), std::string::npos);
+}
+
+// Damaged embedded data, and data current TRX builds ignore, are named by
+// `lint` and `info`; the level still lists its classic part.
+TEST_F(Cli, EmbeddedDataDamagedOrIgnoredIsTold) {
+  std::vector<uint8_t> bytes = EmbeddedCueLevel(true, {.Sounds = {Embedded(5)}});
+  bytes.resize(bytes.size() - 5);  // the stream cut short
+  WriteBytes(level, bytes);
+  const Outcome lint = Run({"lint", level});
+  EXPECT_EQ(lint.Status, 1);
+  EXPECT_NE(lint.Out.find("level: the sounds embedded for TRX are damaged: the embedded data at byte 20: its zlib stream needs"),
+            std::string::npos)
+      << lint.Out;
+  EXPECT_NE(lint.Out.find("the game may crash or ignore the embedded sounds"), std::string::npos);
+  const json info = Json({"info", level, "--json"});
+  EXPECT_TRUE(info.contains("embedded_damage"));
+  EXPECT_EQ(Json({"sounds", level, "--json"}).size(), 4u) << "the classic sounds, as read";
+
+  WriteBytes(level, EmbeddedCueLevel(true, {.Version = 4, .Sounds = {Embedded(5)}}));
+  const json old = Json({"info", level, "--json"});
+  EXPECT_EQ(old["embedded_played"], false);
+  EXPECT_NE(Run({"lint", level}).Out.find("TRXJ version 4, which current TRX builds ignore"), std::string::npos);
+}
+
+// The sound-table edits reach the embedded record the engine plays: its
+// settings, a copy into another level's embedded data, its samples
+// exported byte for byte; the classic record it overrides stays.
+TEST_F(Cli, EmbeddedSoundsAreEdited) {
+  WriteBytes(level, EmbeddedCueLevel(true, {.Sounds = {Embedded(5), Embedded(400, 2)}}));
+  const json before = Json({"sounds", level, "--json"});
+  ASSERT_EQ(Run({"set-sound", level, "--sound", "5", "--volume", "12345", "--range", "4", "--loop", "true"}).Status, 0);
+  const json after = Json({"sounds", level, "--json"});
+  EXPECT_EQ(after[2]["volume"], 12345);
+  EXPECT_EQ(after[2]["range"], 4);
+  EXPECT_EQ(after[2]["mode_name"], "looped");
+  EXPECT_EQ(after[3], before[3]) << "the classic sound 7 as it was";
+  TR2_Nivel read, was;
+  ReadLevelBytes(ReadBytes(level), Game::TR2, read);
+  ReadLevelBytes(EmbeddedCueLevel(true, {}), Game::TR2, was);
+  ASSERT_EQ(read.SoundDetails.size(), was.SoundDetails.size());
+  for (size_t d = 0; d < was.SoundDetails.size(); ++d) EXPECT_EQ(read.SoundDetails[d].Volume, was.SoundDetails[d].Volume) << d;
+  const Outcome range = Run({"set-sound", level, "--sound", "5", "--range", "300"});
+  EXPECT_NE(range.Err.find("range 300 is outside what the field holds (0 to 255)"), std::string::npos) << range.Err;
+
+  const std::string other = dir.File("other.tr2");
+  WriteBytes(other, EmbeddedCueLevel(false, {.Sounds = {Embedded(1)}}));
+  ASSERT_EQ(Run({"copy-sound", level, other, "--sound", "400", "--as", "401"}).Status, 0);
+  const json copied = Json({"sounds", other, "--json"});
+  ASSERT_EQ(copied.size(), 2u);
+  EXPECT_EQ(copied[1]["sound"], 401);
+  EXPECT_EQ(copied[1]["samples"], 2);
+  EXPECT_EQ(copied[1]["source"], "embedded");
+  const Outcome plain = Run({"copy-sound", level, dir.File("plain.tr2"), "--sound", "400"});
+  EXPECT_NE(plain.Status, 0);
+
+  ASSERT_EQ(Run({"export", level, "--sound", "400", "--out", dir.File("wav")}).Status, 0);
+  for (const auto& e : std::filesystem::directory_iterator(dir.File("wav"))) {
+    const std::vector<uint8_t> wav = ReadBytes(e.path().string());
+    EXPECT_TRUE(wav == WaveImage({1, 2, 3, 144})) << e.path();  // 400 & 0xFF
+  }
 }
 
 }  // namespace

@@ -226,27 +226,11 @@ TEST(Recovery, KeptEditsComeBackExactly) {
 // change of the sounds, undone and redone to the exact bytes, for every
 // kind of sound edit.
 TEST_F(Document, SoundEditsUndoToTheExactBytes) {
-  for (const int game : {1, 2, 3}) {
-    SCOPED_TRACE(game);
-    WriteBytes(path, CueLevelBytes(game));
-    ASSERT_FALSE(doc.Open(path));
-    const TR2_Nivel other = CueLevel(game);
-    const Game g = doc.LevelGame();
-    struct Case {
-      const char* what;
-      std::function<bool(TR2_Nivel&)> edit;
-    };
-    std::vector<Case> cases = {
-        {"settings", [&](TR2_Nivel& l) { return SetSound(l, g, 7, {.Volume = 9, .Mode = 2}); }},
-        {"a sound brought in", [&](TR2_Nivel& l) { return CopySound(other, l, g, 5, 3, false).Samples > 0; }},
-        {"a sound replaced", [&](TR2_Nivel& l) { return CopySound(other, l, g, 5, 7, true).Replaced; }},
-        {"sounds removed", [&](TR2_Nivel& l) {
-           const int16_t ids[] = {0, 1};
-           return RemoveSounds(l, g, ids).Sounds == 2;
-         }},
-    };
-    if (g == Game::TR1)
-      cases.push_back({"a WAV imported", [&](TR2_Nivel& l) { return ImportWav(l, g, WaveImage({7, 8, 9}), 3, false).Samples == 1; }});
+  struct Case {
+    const char* what;
+    std::function<bool(TR2_Nivel&)> edit;
+  };
+  auto run = [&](const std::vector<Case>& cases, Game g) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
       const std::vector<uint8_t> before = WriteLevelBytes(doc.Level(), g);
@@ -265,11 +249,53 @@ TEST_F(Document, SoundEditsUndoToTheExactBytes) {
       doc.Undo();
       EXPECT_FALSE(doc.Unsaved());
     }
+  };
+  for (const int game : {1, 2, 3}) {
+    SCOPED_TRACE(game);
+    WriteBytes(path, CueLevelBytes(game));
+    ASSERT_FALSE(doc.Open(path));
+    const TR2_Nivel other = CueLevel(game);
+    const Game g = doc.LevelGame();
+    std::vector<Case> cases = {
+        {"settings", [&](TR2_Nivel& l) { return SetSound(l, g, 7, {.Volume = 9, .Mode = 2}); }},
+        {"a sound brought in", [&](TR2_Nivel& l) { return CopySound(other, l, g, 5, 3, false).Samples > 0; }},
+        {"a sound replaced", [&](TR2_Nivel& l) { return CopySound(other, l, g, 5, 7, true).Replaced; }},
+        {"sounds removed", [&](TR2_Nivel& l) {
+           const int16_t ids[] = {0, 1};
+           return RemoveSounds(l, g, ids).Sounds == 2;
+         }},
+    };
+    if (g == Game::TR1)
+      cases.push_back({"a WAV imported", [&](TR2_Nivel& l) { return ImportWav(l, g, WaveImage({7, 8, 9}), 3, false).Samples == 1; }});
+    run(cases, g);
     // A refused edit changes nothing and records nothing.
     const size_t steps = doc.History().Size();
     EXPECT_THROW(doc.EditSounds("bad", [&](TR2_Nivel& l) { return SetSound(l, g, 7, {.Volume = 100000}); }), ESoundTable);
     EXPECT_EQ(doc.History().Size(), steps);
   }
+
+  // The same for sounds embedded for TRX: the record the engine plays
+  // changes, and undo gives the embedded data's bytes back.
+  SCOPED_TRACE("embedded");
+  auto embedded = [](std::vector<int16_t> ids) {
+    TR2_Nivel l = CueLevel(2);
+    TrailerParts t{.Edits = {1, 2, 3}};
+    for (int16_t id : ids) t.Sounds.push_back({.Id = id, .Waves = {WaveImage({1, 2, static_cast<uint8_t>(id)})}});
+    l.Trailing = Block(TrailerBytes(2, t));
+    return WriteLevelBytes(l, Game::TR2);
+  };
+  WriteBytes(path, embedded({5, 400}));
+  ASSERT_FALSE(doc.Open(path));
+  TR2_Nivel other;
+  ReadLevelBytes(embedded({600}), Game::TR2, other);
+  run({{"embedded settings", [&](TR2_Nivel& l) { return SetSound(l, Game::TR2, 400, {.Volume = 9, .Range = 3}); }},
+       {"an embedded sound brought in", [&](TR2_Nivel& l) { return CopySound(other, l, Game::TR2, 600, 601, false).Samples == 1; }},
+       {"embedded sounds removed", [&](TR2_Nivel& l) {
+          const int16_t ids[] = {5, 400};
+          return RemoveSounds(l, Game::TR2, ids).EmbeddedRecords == 2;
+        }}},
+      Game::TR2);
+  EXPECT_THROW(doc.EditSounds("bad", [&](TR2_Nivel& l) { return SetSound(l, Game::TR2, 400, {.Volume = 40000}); }), ESoundTable);
 }
 
 }  // namespace
