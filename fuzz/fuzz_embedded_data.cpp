@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "level/embedded_data.h"
+#include "platform/errors.h"
 
 using namespace halvesk;
 

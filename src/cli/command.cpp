@@ -68,9 +68,11 @@ Mov_Descrip NamesFor(const LevelFile& f, const std::string& catalogue) {
 }
 
 // A SoundID of the game: within its sound map.
-int16_t RequireSoundId(const TR2_Nivel& level, Game game, int64_t sound) {
-  if (!SoundIdInRange(level, game, sound))
-    throw Failure("sound " + std::to_string(sound) + " lies past the sound map (0 to " + std::to_string(SoundIdCount(level, game) - 1) + ")");
+int16_t RequireSoundId(const TR2_Nivel& level, Game game, int64_t sound) { return RequireSoundIdBelow(SoundIdCount(level, game), sound); }
+
+int16_t RequireSoundIdBelow(int count, int64_t sound) {
+  if (sound < 0 || sound >= count)
+    throw Failure("sound " + std::to_string(sound) + " lies past the sound map (0 to " + std::to_string(count - 1) + ")");
   return static_cast<int16_t>(sound);
 }
 

@@ -71,6 +71,8 @@ SoundNames SoundNamesOrNone();
 
 // Checks of what the command line names, each failing with its reason.
 int16_t RequireSoundId(const TR2_Nivel& level, Game game, int64_t sound);
+// The same for IDs from 0 to count - 1.
+int16_t RequireSoundIdBelow(int count, int64_t sound);
 int16_t RequireSound(const TR2_Nivel& level, Game game, int64_t sound);
 int16_t RequireCueSound(const TR2_Nivel& level, Game game, int64_t sound, bool allowUndefined);
 void Select(const TR2_Nivel& level, EditorState& state, uint32_t moveable, int32_t animation);

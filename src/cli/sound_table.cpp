@@ -10,6 +10,8 @@
 
 #include "anim/edit_history.h"
 #include "cli/command.h"
+
+#include "level/embedded_data.h"
 #include "sound/sound_table.h"
 
 namespace halvesk::cli {
@@ -25,8 +27,15 @@ struct CopySoundOptions {
   int Sound = -1;
   int As = -1;
   bool Replace = false;
+  bool Embed = false;
   WriteArgs Write;
 };
+
+// Where a sound went: the level's embedded data, or its classic tables.
+std::string EmbeddedLine(const SoundCopied& done, const std::string& what) {
+  return "sound embedded for TRX: " + std::to_string(done.Samples) + " WAV image" + (done.Samples == 1 ? "" : "s") + ", " +
+         std::to_string(done.BytesAppended) + " bytes, " + what + "\n";
+}
 
 int CopySoundCommand(const CopySoundOptions& o) {
   RequireOutput(o.Write, {o.To, o.From});
@@ -41,7 +50,7 @@ int CopySoundCommand(const CopySoundOptions& o) {
   SoundCopied copied;
   try {
     doc.EditSounds("Add Sound From Level", [&](TR2_Nivel& l) {
-      copied = CopySound(from.Level, l, game, static_cast<int16_t>(o.Sound), as, o.Replace);
+      copied = CopySound(from.Level, l, game, static_cast<int16_t>(o.Sound), as, o.Replace, o.Embed);
       return !copied.Unchanged;
     });
   } catch (const ESoundTable& e) {
@@ -53,7 +62,9 @@ int CopySoundCommand(const CopySoundOptions& o) {
   } else {
     told = "sound " + std::to_string(as) + (copied.Replaced ? " redefined" : " defined") + " as sound " + std::to_string(o.Sound) + " of " +
            o.From + ": " + std::to_string(copied.Samples) + " sample" + (copied.Samples == 1 ? "" : "s");
-    if (game == Game::TR1)
+    if (EmbeddedSoundOf(doc.Level(), as))
+      told += "; " + EmbeddedLine(copied, "in the level's " + doc.Level().Embedded->Name() + " data");
+    else if (game == Game::TR1)
       told += ", " + std::to_string(copied.BytesAppended) + " bytes appended to the level's samples\n";
     else
       told += " of the game's MAIN.SFX, numbered as they are; " + std::to_string(copied.IndicesAdded) +
@@ -70,6 +81,7 @@ struct ImportWavOptions {
   int As = -1;
   std::optional<int> Volume;
   bool Replace = false;
+  bool Embed = false;
   WriteArgs Write;
 };
 
@@ -77,18 +89,21 @@ int ImportWavCommand(const ImportWavOptions& o) {
   RequireOutput(o.Write, {o.Level.Path, o.Wav});
   const std::vector<uint8_t> wav = ReadFileBytes(o.Wav);
   LevelDocument doc = OpenOrFail(o.Level.Path);
-  const int16_t as = RequireSoundId(doc.Level(), doc.LevelGame(), o.As);
+  const bool embedded = ImportsIntoEmbedded(doc.Level(), o.Embed);
+  // New embedded data takes any ID a cue can name.
+  const int16_t as = embedded ? RequireSoundIdBelow(kSoundIdMask + 1, o.As) : RequireSoundId(doc.Level(), doc.LevelGame(), o.As);
   // What is wrong with the WAV is told with its name, what the level cannot
   // take with the level's.
   try {
-    if (doc.LevelGame() == Game::TR1) Tr1SampleImage(wav);
+    if (embedded) SampleImageFor(wav, "TRX");
+    else if (doc.LevelGame() == Game::TR1) Tr1SampleImage(wav);
   } catch (const ESoundTable& e) {
     throw Failure(o.Wav + ": " + e.what());
   }
   SoundCopied done;
   try {
     doc.EditSounds("Import WAV", [&](TR2_Nivel& l) {
-      done = ImportWav(l, doc.LevelGame(), wav, as, o.Replace, o.Volume);
+      done = ImportWav(l, doc.LevelGame(), wav, as, o.Replace, o.Volume, o.Embed);
       return !done.Unchanged;
     });
   } catch (const ESoundTable& e) {
@@ -99,7 +114,9 @@ int ImportWavCommand(const ImportWavOptions& o) {
     told = "sound " + std::to_string(as) + " is defined from " + o.Wav + " already\n";
   } else {
     told = "sound " + std::to_string(as) + (done.Replaced ? " redefined" : " defined") + " from " + o.Wav + ": " +
-           std::to_string(done.BytesAppended) + " bytes appended to the level's samples\n" + DroppedLine(done.Dropped, doc.LevelGame());
+           (embedded ? EmbeddedLine(done, "in the level's " + doc.Level().Embedded->Name() + " data (only TRX plays it)")
+                     : std::to_string(done.BytesAppended) + " bytes appended to the level's samples\n") +
+           DroppedLine(done.Dropped, doc.LevelGame());
   }
   Write(doc, o.Write, !done.Unchanged, told);
   return 0;
@@ -178,6 +195,9 @@ void AddSoundTableCommands(CLI::App& app, Runner& run) {
     copy->add_option("--sound", o->Sound, "The sound ID in FROM")->required()->check(WholeNumber(0, "sound IDs count from 0"));
     copy->add_option("--as", o->As, "The sound ID it gets in TO (default: the same)")->check(WholeNumber(0, "sound IDs count from 0"));
     copy->add_flag("--replace", o->Replace, "Replace TO's definition of that ID (what only the old one used goes; what other sounds share stays)");
+    copy->add_flag("--embed", o->Embed,
+                   "A sound FROM embeds for TRX (or a TR1 sound) goes into TO's embedded sound data, made anew (TRXJ version 6) "
+                   "when TO has none: only TRX plays it");
     AddWrite(copy, o->Write);
     copy->callback([o, &run] { run = [o] { return CopySoundCommand(*o); }; });
   }
@@ -189,6 +209,9 @@ void AddSoundTableCommands(CLI::App& app, Runner& run) {
     import->add_option("--as", w->As, "The sound ID it gets")->required()->check(WholeNumber(0, "sound IDs count from 0"));
     import->add_option("--volume", w->Volume, "Its volume, 0 to 32767 (default: the loudest)")->check(WholeNumber());
     import->add_flag("--replace", w->Replace, "Replace the level's definition of that ID (what only the old one used goes; what other sounds share stays)");
+    import->add_flag("--embed", w->Embed,
+                     "Put the WAV into the level's sound data embedded for TRX (TR1, TR2, TR3), made anew (TRXJ version 6) when "
+                     "the level has none: only TRX plays it. A level with embedded sounds takes it there anyway");
     AddWrite(import, w->Write);
     import->callback([w, &run] { run = [w] { return ImportWavCommand(*w); }; });
   }

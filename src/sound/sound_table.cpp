@@ -354,17 +354,38 @@ bool SetEmbeddedSound(TR2_Nivel& level, Game game, int16_t id, const SoundEdit& 
   return true;
 }
 
+// A TR1 classic sound as an embedded record: its settings, and its WAV
+// images from the level's samples.
+EmbeddedSound EmbeddedFromClassic(const TR2_Nivel& from, Game game, int16_t sound) {
+  const TR2_SoundDetails& d = from.SoundDetails[static_cast<size_t>(SoundDetailsIndex(from, game, sound))];
+  EmbeddedSound e;
+  e.Id = sound;
+  e.Volume = static_cast<uint16_t>(std::clamp<int>(d.Volume, 0, 32767));
+  e.Chance = static_cast<uint16_t>(std::clamp<int>(d.Chance, 0, 32767));
+  e.Flags = d.Characteristics;
+  const int count = SampleCountOf(d);
+  if (count > 15) throw ESoundTable("sound " + std::to_string(sound) + " has " + std::to_string(count) + " samples; embedded data holds 15 at most");
+  e.Flags = static_cast<uint16_t>((e.Flags & ~0x3C) | (count << 2));
+  for (int k = 0; k < count; ++k) {
+    const size_t i = size_t{d.Sample} + static_cast<size_t>(k);
+    if (i >= from.SampleIndices.size()) throw ESoundTable("sound " + std::to_string(sound) + " names sample indices past the level's");
+    const auto [at, length] = SampleSpan(from, from.SampleIndices[i]);
+    e.Samples.push_back({Block(Bytes(from.Samples.begin() + at, from.Samples.begin() + at + length)), std::nullopt});
+  }
+  return e;
+}
+
 // An embedded sound brought into another level's embedded data as it is,
 // WAV images and all.
-SoundCopied CopyEmbeddedSound(const EmbeddedSound& source, TR2_Nivel& to, Game game, int16_t as, bool replace) {
-  if (!HasEmbeddedSounds(to))
+SoundCopied CopyEmbeddedSound(const EmbeddedSound& source, TR2_Nivel& to, Game game, int16_t as, bool replace, bool embed) {
+  if (!HasEmbeddedSounds(to) && !(embed && !to.Embedded))
     throw ESoundTable(std::string("the sound is embedded for TRX in the level it is copied from, and the level it goes to ") +
-                      (to.Embedded ? "has damaged embedded data (" + to.Embedded->Damage + ")" : "has no embedded data"));
+                      (to.Embedded ? "has damaged embedded data (" + to.Embedded->Damage + ")" : "has no embedded data (--embed makes it)"));
   SoundCopied done;
   done.Samples = static_cast<int>(source.Samples.size());
   EmbeddedSound copy = source;
   copy.Id = as;
-  std::vector<EmbeddedSound> sounds = to.Embedded->Sounds;
+  std::vector<EmbeddedSound> sounds = to.Embedded ? to.Embedded->Sounds : std::vector<EmbeddedSound>{};
   const bool defined = SoundDefined(to, game, as);
   if (defined && !replace)
     throw ESoundTable("sound " + std::to_string(as) + " is defined in the level already; replacing its definition must be asked for");
@@ -384,10 +405,55 @@ SoundCopied CopyEmbeddedSound(const EmbeddedSound& source, TR2_Nivel& to, Game g
   return done;
 }
 
+// A WAV file as a new embedded record of its own (one sample, mode 0,
+// chance 0, the loudest volume unless given), into the level's embedded
+// data or new data made for it.
+SoundCopied ImportEmbeddedWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav, int16_t as, bool replace,
+                              std::optional<int> volume) {
+  if (level.Embedded && level.Embedded->Damaged())
+    throw ESoundTable("the level's embedded sound data is damaged (" + level.Embedded->Damage + ")");
+  if (level.Embedded && !level.Embedded->CarriesWaves(game))
+    throw ESoundTable("the level's embedded sounds (" + level.Embedded->Name() + ") name samples of MAIN.SFX; they carry no WAV images");
+  if (as < 0 || as > static_cast<int>(kSoundIdMask))
+    throw ESoundTable("sound " + std::to_string(as) + " is outside what a cue can name (0 to " + std::to_string(kSoundIdMask) + ")");
+  const std::vector<uint8_t> image = SampleImageFor(wav, "TRX");
+  const int loudness = volume.value_or(32767);
+  Check("volume", loudness, {0, 32767});
+  EmbeddedSound record;
+  record.Id = as;
+  record.Volume = static_cast<uint16_t>(loudness);
+  record.Flags = 1 << 2;
+  record.Samples.push_back({Block(image), std::nullopt});
+  SoundCopied done;
+  const bool defined = SoundDefined(level, game, as);
+  if (defined && !replace)
+    throw ESoundTable("sound " + std::to_string(as) + " is defined in the level already; replacing its definition must be asked for");
+  done.Replaced = defined;
+  done.Samples = 1;
+  if (const EmbeddedSound* mine = EmbeddedSoundOf(level, as); mine && *mine == record) {
+    done.Unchanged = true;
+    return done;
+  }
+  std::vector<EmbeddedSound> sounds = level.Embedded ? level.Embedded->Sounds : std::vector<EmbeddedSound>{};
+  std::erase_if(sounds, [&](const EmbeddedSound& s) { return s.Id == as; });
+  sounds.push_back(record);
+  try {
+    SetEmbeddedSounds(level, game, sounds);
+  } catch (const Exception& x) {
+    throw ESoundTable(x.what());
+  }
+  done.BytesAppended = image.size();
+  return done;
+}
+
 }  // namespace
 
-SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace) {
-  if (const EmbeddedSound* e = EmbeddedSoundOf(from, sound)) return CopyEmbeddedSound(*e, to, game, as, replace);
+SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace, bool embed) {
+  if (const EmbeddedSound* e = EmbeddedSoundOf(from, sound)) return CopyEmbeddedSound(*e, to, game, as, replace, embed);
+  // A TR1 sound goes into the embedded data of a level that has some, or is
+  // to have some, with its WAV images: the engine plays that copy.
+  if (game == Game::TR1 && ClassicSoundDefined(from, game, sound) && (embed || HasEmbeddedSounds(to)))
+    return CopyEmbeddedSound(EmbeddedFromClassic(from, game, sound), to, game, as, replace, embed);
   if (!ClassicSoundDefined(from, game, sound)) throw ESoundTable("sound " + std::to_string(sound) + " is not defined in the level it is copied from");
   const TR2_SoundDetails& source = from.SoundDetails[static_cast<size_t>(SoundDetailsIndex(from, game, sound))];
   const int count = SampleCountOf(source);
@@ -601,7 +667,9 @@ std::vector<SoundFacts> DescribeSounds(const TR2_Nivel& level, Game game) {
   return all;
 }
 
-std::vector<uint8_t> Tr1SampleImage(std::span<const uint8_t> wav) {
+std::vector<uint8_t> Tr1SampleImage(std::span<const uint8_t> wav) { return SampleImageFor(wav, "TR1"); }
+
+std::vector<uint8_t> SampleImageFor(std::span<const uint8_t> wav, const std::string& player) {
   const WaveChunks w = ReadWaveChunks(wav);
   if (!w.IsRiffWave) throw ESoundTable("the file is no WAV file: it does not start with a RIFF WAVE header");
   if (w.DataCut) throw ESoundTable("the WAV file is cut short: its sound data runs past the end of the file");
@@ -613,7 +681,7 @@ std::vector<uint8_t> Tr1SampleImage(std::span<const uint8_t> wav) {
   if (formatTag == 0xFFFE && w.SubFormat != 0) kind = FormatName(w.SubFormat) + " in a WAVE_FORMAT_EXTENSIBLE header";
   const std::string found = kind + ", " + std::to_string(channels) + (channels == 1 ? " channel, " : " channels, ") +
                             std::to_string(bits) + " bits, " + std::to_string(rate) + " Hz";
-  const char* plays = "; TR1 plays PCM, one channel, 8 or 16 bits, 8000 to 44100 Hz";
+  const std::string plays = "; " + player + " plays PCM, one channel, 8 or 16 bits, 8000 to 44100 Hz";
   if (formatTag != 1 || channels != 1 || (bits != 8 && bits != 16) || rate < 8000 || rate > 44100)
     throw ESoundTable("the WAV file holds " + found + plays);
   const uint32_t blockAlign = bits / 8;
@@ -645,8 +713,14 @@ std::vector<uint8_t> Tr1SampleImage(std::span<const uint8_t> wav) {
   return image;
 }
 
-SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav, int16_t as, bool replace, std::optional<int> volume) {
-  if (game != Game::TR1) throw ESoundTable("only TR1 levels hold their samples; TR2 and TR3 sounds live in the game's MAIN.SFX");
+bool ImportsIntoEmbedded(const TR2_Nivel& level, bool embed) { return embed || level.Embedded != nullptr; }
+
+SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav, int16_t as, bool replace, std::optional<int> volume,
+                      bool embed) {
+  if (ImportsIntoEmbedded(level, embed)) return ImportEmbeddedWav(level, game, wav, as, replace, volume);
+  if (game != Game::TR1)
+    throw ESoundTable("only TR1 levels hold their samples; TR2 and TR3 sounds live in the game's MAIN.SFX (or, for TRX, in "
+                      "sound data embedded in the level: --embed makes it)");
   const std::vector<uint8_t> image = Tr1SampleImage(wav);
   const int loudness = volume.value_or(VolumeBounds(game).High);
   Check("volume", loudness, VolumeBounds(game));

@@ -70,7 +70,13 @@ struct SoundCopied {
 // other sound uses them; whatever another sound shares stays. Refused
 // too: a sound `from` does not define, an ID outside the game's sound map,
 // and counts their fields cannot hold.
-SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace);
+//
+// A sound the source embeds for TRX goes, WAV images and all, into the
+// target's embedded data; so does a TR1 sound when the target has embedded
+// data, since the engine plays that. embed makes new embedded data ('TRXJ'
+// version 6) for a target that has none. (TR2's and TR3's classic sounds,
+// whose samples live in MAIN.SFX, are copied classic to classic.)
+SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace, bool embed = false);
 
 // A sound's settings as its game reads them (see the top of this file).
 struct SoundSettings {
@@ -152,12 +158,22 @@ std::vector<int> SoundSourceCounts(const TR2_Nivel& level, Game game);
 // level stores its samples (the RIFF header, the format and the sound data,
 // any other chunk left out); refuses any other file, naming what it found.
 std::vector<uint8_t> Tr1SampleImage(std::span<const uint8_t> wav);
+// The same rules for another player of the samples (TRX), named in the refusal.
+std::vector<uint8_t> SampleImageFor(std::span<const uint8_t> wav, const std::string& player);
+// Whether ImportWav puts the WAV into the level's embedded data: it has
+// some, or embed asks for it.
+bool ImportsIntoEmbedded(const TR2_Nivel& level, bool embed);
 // Defines sound `as` of a TR1 level as the WAV file's sound: its image
 // appended to the samples, one sample index, and a details record with
 // volume (the loudest when not given), chance 0 and mode 0. A defined
 // ID is refused unless replace, and replaced as CopySound replaces it.
+//
+// A level with sounds embedded for TRX, or any level with embed (which then
+// gets new 'TRXJ' data, version 6, that only TRX reads), takes the WAV into
+// its embedded data instead, in every game: a record of its own, the ID any
+// a cue can name.
 SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav, int16_t as, bool replace,
-                      std::optional<int> volume = {});
+                      std::optional<int> volume = {}, bool embed = false);
 
 // The sounds the level defines that no cue and no sound source plays:
 // what Remove Unused Sounds offers (the game's own code may still play

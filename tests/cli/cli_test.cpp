@@ -1072,4 +1072,43 @@ TEST_F(Cli, EmbeddedSoundsAreEdited) {
   }
 }
 
+// A WAV becomes a TR2 level's own sound through embedded data: made anew
+// with --embed (TRXJ version 6, which only TRX reads), or added to the data
+// a level has; the classic part of the level stays byte for byte.
+TEST_F(Cli, ImportWavEmbedsForTrx) {
+  const std::string wav = dir.File("g8.wav");
+  WriteBytes(wav, WaveImage({9, 8, 7, 6}, 22050));
+  const Outcome plain = Run({"import-wav", level, wav, "--as", "200"});
+  EXPECT_NE(plain.Err.find("--embed makes it"), std::string::npos) << plain.Err;
+  EXPECT_EQ(ReadBytes(level), original);
+
+  const Outcome made = Run({"import-wav", level, wav, "--as", "600", "--embed"});
+  ASSERT_EQ(made.Status, 0) << made.Err;
+  EXPECT_NE(made.Out.find("only TRX plays it"), std::string::npos) << made.Out;
+  const std::vector<uint8_t> now = ReadBytes(level);
+  ASSERT_GT(now.size(), original.size());
+  EXPECT_TRUE(std::equal(original.begin(), original.end(), now.begin())) << "the classic layout as it was, the data after it";
+  const json info = Json({"info", level, "--json"});
+  EXPECT_EQ(info["embedded"], "TRXJ version 6");
+  const json sounds = Json({"sounds", level, "--json"});
+  EXPECT_EQ(sounds.back()["sound"], 600);
+  EXPECT_EQ(sounds.back()["source"], "embedded");
+  EXPECT_EQ(sounds.back()["sample_bytes"], json::array({WaveImage({9, 8, 7, 6}, 22050).size()}));
+
+  // Into data the level has, without asking; the same again changes nothing.
+  ASSERT_EQ(Run({"import-wav", level, wav, "--as", "601"}).Status, 0);
+  EXPECT_EQ(Json({"info", level, "--json"})["embedded_sounds"], 2);
+  const std::vector<uint8_t> twice = ReadBytes(level);
+  const Outcome again = Run({"import-wav", level, wav, "--as", "601", "--replace"});
+  EXPECT_NE(again.Out.find("already"), std::string::npos) << again.Out;
+  EXPECT_EQ(ReadBytes(level), twice);
+
+  // copy-sound --embed into a level without embedded data.
+  const std::string other = dir.File("other.tr2");
+  WriteBytes(other, CueLevelBytes(2));
+  EXPECT_NE(Run({"copy-sound", level, other, "--sound", "600"}).Err.find("--embed makes it"), std::string::npos);
+  ASSERT_EQ(Run({"copy-sound", level, other, "--sound", "600", "--embed"}).Status, 0);
+  EXPECT_EQ(Json({"sounds", other, "--json"}).back()["sound"], 600);
+}
+
 }  // namespace
