@@ -44,18 +44,31 @@ std::optional<std::string> ChooseFileIn(QWidget* parent, const Program& program,
 struct TargetFields {
   QSpinBox* As = nullptr;
   QCheckBox* Replace = nullptr;
+  QCheckBox* Embed = nullptr;  // for a level without embedded sound data, when the sound can go there
   QLabel* Told = nullptr;
   QPushButton* Ok = nullptr;
 };
 
-TargetFields AddTargetFields(QDialog& dialog, QFormLayout* form, const Program& program, int16_t start) {
+// The embed box says what it makes: data that only TRX reads. needed: the
+// sound can go nowhere else (OK waits for the box).
+TargetFields AddTargetFields(QDialog& dialog, QFormLayout* form, const Program& program, int16_t start, bool offerEmbed = false,
+                             bool needed = false) {
   const Game game = program.Doc.LevelGame();
+  const TR2_Nivel& level = program.Doc.Level();
   TargetFields t;
   t.As = new QSpinBox(&dialog);
   t.As->setObjectName("As");
-  t.As->setRange(0, SoundIdCount(game) - 1);
+  t.As->setRange(0, SoundIdCount(level, game) - 1);
   t.As->setValue(start);
   form->addRow("&As sound ID:", t.As);
+  if (offerEmbed && !level.Embedded) {
+    t.Embed = new QCheckBox("&Embed it for TRX: new sound data after the level, which only TRX plays", &dialog);
+    t.Embed->setObjectName("Embed");
+    t.Embed->setToolTip("The level gets sound data of its own after its classic layout (TRXJ version 6, as Tomb Editor writes "
+                        "it). TRX reads it; the original games and other engines do not.");
+    t.Embed->setChecked(needed);
+    form->addRow("", t.Embed);
+  }
   t.Replace = new QCheckBox("&Replace the definition this level has", &dialog);
   t.Replace->setObjectName("Replace");
   form->addRow("", t.Replace);
@@ -68,11 +81,15 @@ TargetFields AddTargetFields(QDialog& dialog, QFormLayout* form, const Program& 
   t.Ok = buttons->button(QDialogButtonBox::Ok);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  auto update = [&program, t, game] {
+  auto update = [&program, t, game, needed] {
+    if (t.Embed) t.As->setMaximum(t.Embed->isChecked() ? kSoundIdMask : SoundIdCount(game) - 1);
     const int16_t id = static_cast<int16_t>(t.As->value());
     const bool defined = SoundDefined(program.Doc.Level(), game, id);
     t.Replace->setEnabled(defined);
-    if (!defined) {
+    if (needed && t.Embed && !t.Embed->isChecked()) {
+      t.Told->setText(QString("TR%1 levels keep no samples of their own: tick Embed to give this one sound data for TRX.").arg(VersionOf(game)));
+      t.Ok->setEnabled(false);
+    } else if (!defined) {
       t.Told->setText(QString("Sound #%1 is not defined in this level yet: its cues will play the new sound.").arg(id));
       t.Ok->setEnabled(true);
     } else if (t.Replace->isChecked()) {
@@ -85,6 +102,7 @@ TargetFields AddTargetFields(QDialog& dialog, QFormLayout* form, const Program& 
   };
   QObject::connect(t.As, &QSpinBox::valueChanged, &dialog, update);
   QObject::connect(t.Replace, &QCheckBox::toggled, &dialog, update);
+  if (t.Embed) QObject::connect(t.Embed, &QCheckBox::toggled, &dialog, update);
   update();
   return t;
 }
@@ -141,7 +159,8 @@ std::optional<SoundFromLevel> AskSoundFromLevel(QWidget* parent, const Program& 
   note->setWordWrap(true);
   form->addRow(note);
   const int16_t start = as.value_or(sounds.front());
-  TargetFields t = AddTargetFields(dialog, form, program, start);
+  const bool anyEmbedded = std::any_of(facts.begin(), facts.end(), [](const SoundFacts& f) { return f.Source == SoundSource::Embedded; });
+  TargetFields t = AddTargetFields(dialog, form, program, start, anyEmbedded);
   auto pickedFacts = [&]() -> const SoundFacts& { return facts[static_cast<size_t>(std::max(0, sound->currentIndex()))]; };
   auto showNote = [&] {
     const SoundFacts& f = pickedFacts();
@@ -175,6 +194,7 @@ std::optional<SoundFromLevel> AskSoundFromLevel(QWidget* parent, const Program& 
   chosen.Sound = pickedFacts().Sound;
   chosen.As = static_cast<int16_t>(t.As->value());
   chosen.Replace = t.Replace->isChecked();
+  chosen.Embed = t.Embed && t.Embed->isChecked();
   return chosen;
 }
 
@@ -184,9 +204,11 @@ std::optional<WavToImport> AskWavToImport(QWidget* parent, const Program& progra
   WavToImport chosen;
   chosen.Path = *path;
   chosen.Bytes = ReadFileBytes(*path);
+  const Game game = program.Doc.LevelGame();
+  const TR2_Nivel& level = program.Doc.Level();
   // The format is told before anything else is asked.
   try {
-    Tr1SampleImage(chosen.Bytes);
+    SampleImageFor(chosen.Bytes, game == Game::TR1 && !level.Embedded ? "TR1" : "TRX");
   } catch (const ESoundTable& e) {
     prompts.Message(*path + ": " + e.what() + ".", "Import WAV", MsgIcon::Warning);
     return std::nullopt;
@@ -200,17 +222,24 @@ std::optional<WavToImport> AskWavToImport(QWidget* parent, const Program& progra
   form->addRow("File:", file);
   auto* volume = new QSpinBox(&dialog);
   volume->setObjectName("Volume");
-  const FieldBounds v = VolumeBounds(Game::TR1);
-  volume->setRange(v.Low, v.High);
-  volume->setValue(v.High);
+  volume->setRange(0, 32767);
+  volume->setValue(32767);
   form->addRow("&Volume:", volume);
+  if (level.Embedded) {
+    auto* where = new QLabel(Q("The sound goes into the level's sound data embedded for TRX (" + level.Embedded->Name() +
+                               "), which TRX plays."),
+                             &dialog);
+    where->setWordWrap(true);
+    form->addRow(where);
+  }
   // Nothing in hand: the first ID the level lacks, a new sound.
-  if (!as) as = FirstUndefinedSound(program.Doc.Level(), Game::TR1);
-  TargetFields t = AddTargetFields(dialog, form, program, as.value_or(0));
+  if (!as) as = FirstUndefinedSound(level, game);
+  TargetFields t = AddTargetFields(dialog, form, program, as.value_or(0), true, game != Game::TR1);
   if (!prompts.Run(dialog)) return std::nullopt;
   chosen.As = static_cast<int16_t>(t.As->value());
   chosen.Volume = volume->value();
   chosen.Replace = t.Replace->isChecked();
+  chosen.Embed = t.Embed && t.Embed->isChecked();
   return chosen;
 }
 

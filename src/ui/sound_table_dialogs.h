@@ -25,6 +25,7 @@ struct SoundFromLevel {
   TR2_Nivel Level;   // as read
   int16_t Sound = 0, As = 0;
   bool Replace = false;
+  bool Embed = false;  // new embedded sound data for TRX
 };
 std::optional<SoundFromLevel> AskSoundFromLevel(QWidget* parent, const Program& program, Prompts& prompts,
                                                 std::optional<int16_t> as);
@@ -35,6 +36,7 @@ struct WavToImport {
   int16_t As = 0;
   int Volume = 0;
   bool Replace = false;
+  bool Embed = false;  // new embedded sound data for TRX
 };
 std::optional<WavToImport> AskWavToImport(QWidget* parent, const Program& program, Prompts& prompts, std::optional<int16_t> as);
 

@@ -365,9 +365,14 @@ void SoundsView::FillRows() {
   ListSounds->addTopLevelItems(rows);
   ListSounds->setSortingEnabled(true);
   for (QPushButton* b : {AddFromLevelButton, RemoveUnusedButton}) b->setEnabled(open);
-  ImportWavButton->setEnabled(open && game == Game::TR1);
-  ImportWavButton->setToolTip(open && game != Game::TR1 ? "TR2 and TR3 levels keep no samples: their sounds live in the game's MAIN.SFX"
-                                                        : QString());
+  ImportWavButton->setEnabled(open && (!program_.Doc.Level().Embedded || !program_.Doc.Level().Embedded->Damaged()));
+  ImportWavButton->setToolTip(!open ? QString()
+                              : program_.Doc.Level().Embedded && program_.Doc.Level().Embedded->Damaged()
+                                  ? Q("The level's sound data embedded for TRX is damaged: " + program_.Doc.Level().Embedded->Damage)
+                              : game != Game::TR1 && !program_.Doc.Level().Embedded
+                                  ? "TR2 and TR3 levels keep no samples: their sounds live in the game's MAIN.SFX. A WAV can be "
+                                    "embedded for TRX, which only TRX plays"
+                                  : QString());
   SelectionChanged(Selection::Part::Sound);
 }
 
@@ -546,7 +551,7 @@ void SoundsView::AddFromLevelClick() {
   SoundCopied copied;
   const size_t steps = program_.Doc.History().Done();
   if (!EditSounds(Format("Add Sound # %d From %s", chosen->As, FileNameText(chosen->Path).toStdString().c_str()), [&](TR2_Nivel& l) {
-        copied = CopySound(chosen->Level, l, game, chosen->Sound, chosen->As, chosen->Replace);
+        copied = CopySound(chosen->Level, l, game, chosen->Sound, chosen->As, chosen->Replace, chosen->Embed);
         return true;
       }))
     return;
@@ -555,13 +560,14 @@ void SoundsView::AddFromLevelClick() {
 }
 
 void SoundsView::ImportWavClick() {
-  if (!program_.Doc.IsOpen() || program_.Doc.LevelGame() != Game::TR1) return;
+  if (!program_.Doc.IsOpen()) return;
+  const Game game = program_.Doc.LevelGame();
   std::optional<WavToImport> chosen = AskWavToImport(window(), program_, prompts_, program_.Picked.Sound());
   if (!chosen) return;
   SoundCopied imported;
   const size_t steps = program_.Doc.History().Done();
   if (!EditSounds(Format("Import %s as Sound # %d", FileNameText(chosen->Path).toStdString().c_str(), chosen->As), [&](TR2_Nivel& l) {
-        imported = ImportWav(l, Game::TR1, chosen->Bytes, chosen->As, chosen->Replace, chosen->Volume);
+        imported = ImportWav(l, game, chosen->Bytes, chosen->As, chosen->Replace, chosen->Volume, chosen->Embed);
         return true;
       }))
     return;

@@ -2429,11 +2429,39 @@ TEST_F(EditorExtras, SoundsTabSeesAndEditsTheSoundTable) {
   w->Undo1->trigger();
   EXPECT_EQ(LevelNow(Game::TR1), before);
 
-  // TR2 and TR3 levels keep no samples: no WAV to import.
+  // TR2 and TR3 levels keep no samples: a WAV goes into sound data
+  // embedded for TRX, only once Embed is ticked; the Source column tells it.
   prompts.Answers.push_back(Answer::No);
   Open(Level("two.tr2", 2));
-  EXPECT_FALSE(v->ImportWavButton->isEnabled());
+  EXPECT_TRUE(v->ImportWavButton->isEnabled());
+  EXPECT_NE(v->ImportWavButton->toolTip().toStdString().find("embedded for TRX"), std::string::npos);
   EXPECT_TRUE(v->AddFromLevelButton->isEnabled());
+  WriteBytes(wav, WaveImage({1, 2, 3}, 22050));
+  bool okWaited = false;
+  prompts.Files.push_back(wav);
+  prompts.Forms.push_back([&](QDialog& d) {
+    auto* embed = d.findChild<QCheckBox*>("Embed");
+    auto* ok = d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    if (!embed || !embed->isChecked()) return false;
+    embed->setChecked(false);
+    okWaited = !ok->isEnabled();
+    embed->setChecked(true);
+    d.findChild<QSpinBox*>("As")->setValue(600);
+    return ok->isEnabled();
+  });
+  v->ImportWavButton->click();
+  EXPECT_TRUE(okWaited);
+  ASSERT_TRUE(program->Doc.Level().Embedded);
+  EXPECT_EQ(program->Doc.Level().Embedded->Name(), "TRXJ version 6");
+  ASSERT_TRUE(SoundDefined(program->Doc.Level(), Game::TR2, 600));
+  EXPECT_EQ((*ReadSoundSamples(SourcesOf(*program), 600))[0].Image, WaveImage({1, 2, 3}, 22050)) << "played with no MAIN.SFX";
+  const QTreeWidgetItem* last = v->ListSounds->topLevelItem(v->ListSounds->topLevelItemCount() - 1);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->text(0).toStdString(), "600");
+  EXPECT_EQ(last->text(12).toStdString(), "embedded");
+  EXPECT_FALSE(v->ListSounds->isColumnHidden(12));
+  w->Undo1->trigger();
+  EXPECT_FALSE(program->Doc.Level().Embedded) << "undo takes the new data away";
 }
 
 }  // namespace
