@@ -156,6 +156,13 @@ std::string Play(const std::vector<uint8_t>& image, std::string why, PlayMode mo
 
 }  // namespace
 
+bool PlaysFromBank(const TR2_Nivel& level, Game game, int16_t id) {
+  if (game == Game::TR1) return false;
+  if (const EmbeddedSound* e = EmbeddedSoundOf(level, id))
+    return std::any_of(e->Samples.begin(), e->Samples.end(), [](const EmbeddedSample& s) { return s.BankSample.has_value(); });
+  return true;
+}
+
 std::optional<std::vector<SampleRead>> ReadSoundSamples(const PlaybackSources& sources, int16_t soundId) {
   std::vector<SampleRead> reads;
   if (!ForEachSample(sources, soundId, [&](int, int, std::vector<uint8_t> image, std::string why) {

@@ -17,6 +17,10 @@
 namespace halvesk {
 
 // What playback needs to know of the editor's state.
+// Whether sound id of a level of game plays from the game's MAIN.SFX: every
+// TR2 and TR3 sound but one embedded for TRX with WAV images of its own.
+bool PlaysFromBank(const TR2_Nivel& level, Game game, int16_t id);
+
 struct PlaybackSources {
   const TR2_Nivel& Level;
   int GameVersion;            // 1, 2 or 3; anything else: no level

@@ -1,4 +1,5 @@
 #include "ui/cue_actions.h"
+#include "sound/playback.h"
 
 #include "anim/cue_list.h"
 #include "catalogue/sound_names.h"
@@ -33,8 +34,10 @@ bool RecordCueEdit(Program& program, Prompts& prompts, const std::string& label,
   return false;
 }
 
-bool BankMissing(const Program& program, Prompts& prompts) {
+bool BankMissing(const Program& program, Prompts& prompts, std::optional<int16_t> sound) {
   if (program.Doc.LevelGame() == Game::TR1 || !program.Window.SfxPath.empty()) return false;
+  // A sound embedded for TRX with its own WAV images needs no bank.
+  if (sound && !PlaysFromBank(program.Doc.Level(), program.Doc.LevelGame(), *sound)) return false;
   prompts.Message(std::string("For Tr2 and Tr3 you need Open a SFX File\n\n") + kNoBankHint, "Oops\u00A1", MsgIcon::None);
   return true;
 }
@@ -51,7 +54,7 @@ bool Silent(const Program& program, int16_t id) { return !SoundDefined(program.D
 SoundLook LookAtSound(const Program& program, int16_t id) {
   const LevelDocument& doc = program.Doc;
   const std::string name = SoundCaption(program.SoundNameBook, doc.LevelGame(), id);
-  if (doc.LevelGame() != Game::TR1 && program.Window.SfxPath.empty()) return {Q(name), {}};
+  if (program.Window.SfxPath.empty() && PlaysFromBank(doc.Level(), doc.LevelGame(), id)) return {Q(name), {}};
   SoundLook look{{}, ReadSoundWaveform(SourcesOf(program), id)};
   // A sound the level lacks has no samples to tell of: its cues are silent.
   if (!look.Wave.Known) {

@@ -35,7 +35,7 @@ bool RecordCueEdit(Program& program, Prompts& prompts, const std::string& label,
                    const std::function<bool(TR2_Nivel&)>& edit, const std::string& mergeKey = {});
 
 // Tells that TR2 and TR3 need a sound bank when none is open; true then.
-bool BankMissing(const Program& program, Prompts& prompts);
+bool BankMissing(const Program& program, Prompts& prompts, std::optional<int16_t> sound = std::nullopt);
 // Plays sound id from the level (TR1) or the bank, on while the window goes on.
 void PlaySound(const Program& program, int16_t id, PlayMode mode = PlayMode::Start);
 PlaybackSources SourcesOf(const Program& program);

@@ -397,10 +397,12 @@ void CuePanel::Button6Click() {
 }
 
 void CuePanel::Button5Click() {
-  if (BankMissing(program_, prompts_)) return;
   const int row = program_.Picked.Cue();
   const EditorState& e = program_.Editor;
-  if (row < 0 || row >= e.NumSoundCommands) return;
+  const bool picked = row >= 0 && row < e.NumSoundCommands;
+  if (BankMissing(program_, prompts_, picked ? std::optional<int16_t>(e.SoundCommands[static_cast<size_t>(row)].SoundID) : std::nullopt))
+    return;
+  if (!picked) return;
   PlaySound(program_, e.SoundCommands[static_cast<size_t>(row)].SoundID);
 }
 

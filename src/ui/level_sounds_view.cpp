@@ -175,8 +175,8 @@ void LevelSoundsView::SoundIdFieldChange() {
 }
 
 void LevelSoundsView::Button4Click() {
-  if (BankMissing(program_, prompts_)) return;
   const std::optional<int16_t> id = program_.Picked.Sound();
+  if (BankMissing(program_, prompts_, id)) return;
   if (!id || Silent(program_, *id)) return;
   PlaySound(program_, *id);
 }

@@ -1,4 +1,6 @@
 #include "ui/preview_follower.h"
+#include "sound/playback.h"
+#include "level/embedded_data.h"
 
 #include "anim/cue_list.h"
 #include "ui/application.h"
@@ -18,7 +20,8 @@ PreviewFollower::PreviewFollower(ViewContext& context, PreviewWindow* preview)
     // TR2 and TR3 play their cues from the bank. Without one the animation
     // plays on in silence, and the preview's own line says why: a box here
     // would hold the playback until answered.
-    const bool silent = playing && program_.Doc.LevelGame() != Game::TR1 && program_.Window.SfxPath.empty();
+    const bool silent = playing && program_.Doc.LevelGame() != Game::TR1 && program_.Window.SfxPath.empty() &&
+                        !HasEmbeddedSounds(program_.Doc.Level());
     preview_->SetNote(silent ? QString(kNoBankNote) : QString());
   };
   FollowDocument(context, this, &PreviewFollower::DocumentChanged);
@@ -56,9 +59,10 @@ void PreviewFollower::ShowSubject() {
 // over the others still playing.
 void PreviewFollower::FrameReached(int frame) {
   const LevelDocument& doc = program_.Doc;
-  if (!doc.IsOpen() || (doc.LevelGame() != Game::TR1 && program_.Window.SfxPath.empty())) return;
+  if (!doc.IsOpen()) return;
+  const bool bank = !program_.Window.SfxPath.empty();
   for (const int16_t sound : SoundsAtFrame(doc.Level(), program_.Editor, frame, preview_->Where()))
-    PlaySound(program_, sound, PlayMode::Mix);
+    if (bank || !PlaysFromBank(doc.Level(), doc.LevelGame(), sound)) PlaySound(program_, sound, PlayMode::Mix);
 }
 
 }  // namespace halvesk

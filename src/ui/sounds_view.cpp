@@ -451,7 +451,7 @@ void SoundsView::ShowSample() {
     Waveform->Show({}, line);
     return;
   }
-  if (program_.Doc.LevelGame() != Game::TR1 && program_.Window.SfxPath.empty()) {
+  if (program_.Window.SfxPath.empty() && PlaysFromBank(program_.Doc.Level(), program_.Doc.LevelGame(), *id)) {
     Waveform->Show({}, QString(kNoBankHint));
     return;
   }
@@ -474,7 +474,7 @@ void SoundsView::SampleFieldChange() { ShowSample(); }
 
 void SoundsView::PlaySampleClick() {
   const std::optional<int16_t> id = PickedSound();
-  if (!id || BankMissing(program_, prompts_)) return;
+  if (!id || BankMissing(program_, prompts_, id)) return;
   const std::optional<std::vector<SampleRead>> read = ReadSoundSamples(SourcesOf(program_), *id);
   const size_t k = static_cast<size_t>(std::max(0, SampleField->currentIndex()));
   if (!read || k >= read->size()) return;

@@ -1,4 +1,5 @@
 #include "ui/timeline_page.h"
+#include "sound/playback.h"
 
 #include <QGroupBox>
 
@@ -82,7 +83,7 @@ void TimelinePage::ShowMarkers() {
 void TimelinePage::ShowWaveform(int16_t id) {
   shownSound_ = id;
   const SoundLook look = LookAtSound(program_, id);
-  if (program_.Doc.LevelGame() != Game::TR1 && program_.Window.SfxPath.empty()) {
+  if (program_.Window.SfxPath.empty() && PlaysFromBank(program_.Doc.Level(), program_.Doc.LevelGame(), id)) {
     Timeline->SetWaveform({}, look.Line + " \u00B7 open a SFX file to see it");
     return;
   }
@@ -109,9 +110,11 @@ void TimelinePage::TimelineMarkerMoved(int row, int frame, bool byKey) {
 }
 
 void TimelinePage::TimelineRowPlayed(int row) {
-  if (BankMissing(program_, prompts_)) return;
   const EditorState& e = program_.Editor;
-  if (row < 0 || row >= e.NumSoundCommands) return;
+  const bool listed = row >= 0 && row < e.NumSoundCommands;
+  if (BankMissing(program_, prompts_, listed ? std::optional<int16_t>(e.SoundCommands[static_cast<size_t>(row)].SoundID) : std::nullopt))
+    return;
+  if (!listed) return;
   PlaySound(program_, e.SoundCommands[static_cast<size_t>(row)].SoundID);
 }
 
