@@ -8,6 +8,9 @@
 //                                                inflate of the same bytes
 //   (d) the heap an open level keeps, as a multiple of the level's size
 //                                                (plain and as a container)
+//   (e) the document's open of a TR2 level with 10 MB of samples embedded
+//       for TRX                              vs  a read of the file and an
+//                                                inflate of its embedded stream
 // on the largest real level (when ../shared/levels is there) and on a
 // synthetic 30 MB level. The ratios are printed at the end.
 #include <benchmark/benchmark.h>
@@ -16,6 +19,7 @@
 #include <malloc.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +29,7 @@
 #include "level/level_layout.h"
 #include "level/zfile.h"
 #include "model/level_document.h"
+#include "platform/bytes.h"
 #include "platform/files.h"
 #include "support/level_fixture.h"
 
@@ -181,6 +186,52 @@ double MemoryKept(const Subject& s, bool container) {
   return double(kept) / double(s.bytes.size());
 }
 
+// A TR2 level whose sounds are embedded for TRX: 40 sounds of 256 KiB of
+// 16-bit-like samples each, as Tomb Editor writes them.
+const std::vector<uint8_t>& EmbeddedLevel() {
+  static const std::vector<uint8_t> bytes = [] {
+    using namespace halvesk::testing;
+    TrailerParts parts;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 40; ++i) {
+      std::vector<uint8_t> pcm(256 * 1024);
+      for (size_t k = 0; k < pcm.size(); ++k) {
+        seed = seed * 1103515245 + 12345;
+        pcm[k] = static_cast<uint8_t>(128 + static_cast<int>(40 * std::sin(double(k) / (7 + i))) + ((seed >> 16) & 15));
+      }
+      parts.Sounds.push_back({.Id = static_cast<int16_t>(i), .Waves = {WaveImage(pcm)}});
+    }
+    return LayOutLevel(2, {.Trailing = TrailerBytes(2, parts)}).Bytes;
+  }();
+  return bytes;
+}
+
+void OpenEmbedded(benchmark::State& state) {
+  const std::string path = TempFolder() + "/embedded.tr2";
+  WriteFile(path, EmbeddedLevel());
+  LevelDocument doc;
+  for (auto _ : state) doc.Open(path);
+}
+
+void ReadInflateBaseline(benchmark::State& state) {
+  const std::string path = TempFolder() + "/embedded-base.tr2";
+  WriteFile(path, EmbeddedLevel());
+  // Where the trailer starts: after the classic layout of the same level.
+  TR2_Nivel level;
+  ReadLevelBytes(EmbeddedLevel(), Game::TR2, level);
+  const size_t at = EmbeddedLevel().size() - level.Trailing.size();
+  for (auto _ : state) {
+    FileHandle f = OpenReadOnly(path);
+    std::vector<uint8_t> bytes(FileLength(f));
+    ReadAt(f, 0, bytes.data(), bytes.size());
+    const uint32_t raw = ReadU32LE(bytes.data() + at + 12), stream = ReadU32LE(bytes.data() + at + 16);
+    std::vector<uint8_t> payload(raw);
+    uLongf got = raw;
+    uncompress(payload.data(), &got, bytes.data() + at + 20, stream);
+    benchmark::DoNotOptimize(payload.data());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,10 +262,15 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("c_container_load_save" + tag).c_str(), ContainerLoadSave, &s)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("c_zlib_baseline" + tag).c_str(), ZlibBaseline, &s)->Unit(benchmark::kMillisecond);
   }
+  benchmark::RegisterBenchmark("e_open_embedded/10MB", OpenEmbedded)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("e_read_inflate_baseline/10MB", ReadInflateBaseline)->Unit(benchmark::kMillisecond);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\nRatios (goal): a within 2x, b within 1.3x, c within 1.2x, d at most 1.1x\n");
+  std::printf("\nRatios (goal): a within 2x, b within 1.3x, c within 1.2x, d at most 1.1x, e at most 1.5x\n");
+  if (reporter.times.count("e_open_embedded/10MB") && reporter.times.at("e_read_inflate_baseline/10MB") > 0)
+    std::printf("  %-40s %-22s %.2fx\n", "TR2, 10 MB of samples embedded for TRX", "e_open_embedded",
+                reporter.times.at("e_open_embedded/10MB") / reporter.times.at("e_read_inflate_baseline/10MB"));
   for (const Subject& s : Subjects()) {
     std::string tag = "/" + s.name + "/" + std::to_string(s.bytes.size() / 1024) + "KiB";
     auto ratio = [&](const char* ours, const char* base) {

@@ -343,6 +343,7 @@ std::shared_ptr<const EmbeddedData> ReadEmbeddedData(const Block& trailing, Game
 
 Bytes RewriteEmbeddedData(const EmbeddedData& d, const Block& trailing, const std::vector<EmbeddedSound>& sounds, Game game) {
   if (d.Damaged()) throw Exception("the embedded data is damaged (" + d.Damage + ")");
+  if (!d.Payload) throw Exception("the embedded data was read without its payload (a folder's listing) and cannot be rewritten");
   const Bytes& payload = *d.Payload;
   const bool trxi = d.Format == EmbeddedFormat::TRXI;
   const Bytes records = SoundRecords(sounds, d, game);

@@ -2,6 +2,7 @@
 
 #include "anim/cue_review.h"
 #include "anim/edit_history.h"
+#include "level/embedded_data.h"
 #include "level/level_check.h"
 
 namespace halvesk {
@@ -24,6 +25,16 @@ TR2_Nivel CueParts(const TR2_Nivel& l) {
   SoundTableCopy sounds = SoundTableCopy::Of(l);
   sounds.NumSamples = 0;
   sounds.Samples = Block();
+  // The embedded sounds without their WAV images, which the folder never
+  // plays: which IDs are defined, and how many samples each has.
+  sounds.Trailing = Block();
+  if (l.Embedded) {
+    auto light = std::make_shared<EmbeddedData>(*l.Embedded);
+    light->Payload.reset();
+    for (EmbeddedSound& e : light->Sounds)
+      for (EmbeddedSample& sample : e.Samples) sample.Wave = Block();
+    sounds.Embedded = std::move(light);
+  }
   sounds.PutBack(parts);
   parts.DemoLayout = l.DemoLayout;
   return parts;

@@ -226,6 +226,12 @@ TEST(EmbeddedData, ReadWithTheLevel) {
     ASSERT_EQ(ReadLevelInto(read, path), game);
     SaveLevel(read, path, *GameOf(game));
     EXPECT_EQ(ReadBytes(path), level.Bytes);
+    // Saved in a ZLIB container and read back, the data is the same.
+    SaveLevel(read, path, *GameOf(game), true);
+    const LevelFile packed = ReadLevelFile(path);
+    ASSERT_TRUE(packed.Compressed && packed.Level.Embedded);
+    EXPECT_EQ(packed.Level.Embedded->Sounds, read.Embedded->Sounds);
+    EXPECT_TRUE(packed.Level.Trailing == read.Trailing);
   }
 }
 

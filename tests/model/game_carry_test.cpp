@@ -14,11 +14,13 @@
 
 #include "anim/cue_apply.h"
 #include "anim/cue_edit.h"
+#include "level/embedded_data.h"
 #include "level/level_layout.h"
 #include "model/game_folder.h"
 #include "platform/errors.h"
 #include "sound/sound_table.h"
 #include "support/cue_level.h"
+#include "support/level_fixture.h"
 #include "support/temp_dir.h"
 
 using namespace halvesk;
@@ -255,6 +257,25 @@ TEST(GameFolder, ScanReadsEachLevelFileAndStopsWhenCancelled) {
   // Cancelled after the first file: the others are not read.
   const std::vector<FolderLevel> first = ScanFolder(dir.Path(), cancel, [&](const FolderLevel&, size_t, size_t) { cancel = true; });
   EXPECT_EQ(first.size(), 1u);
+}
+
+// A level whose sounds are embedded for TRX keeps them in the folder
+// without their WAV images: the IDs it defines, past the classic map too.
+TEST(GameFolder, ScanKeepsEmbeddedSoundsWithoutTheirImages) {
+  TempDir dir;
+  TR2_Nivel level = CueLevel(2);
+  level.Trailing = Block(TrailerBytes(2, {.Sounds = {{.Id = 400, .Waves = {WaveImage(std::vector<uint8_t>(50000, 9))}}}}));
+  WriteBytes(dir.File("embedded.tr2"), WriteLevelBytes(level, Game::TR2));
+  const std::atomic<bool> cancel = false;
+  const std::vector<FolderLevel> levels = ScanFolder(dir.Path(), cancel, nullptr);
+  ASSERT_EQ(levels.size(), 1u);
+  ASSERT_TRUE(levels[0].File);
+  const TR2_Nivel& kept = levels[0].File->Level;
+  EXPECT_TRUE(SoundDefined(kept, Game::TR2, 400));
+  EXPECT_EQ(LevelSounds(kept, Game::TR2).back().Samples, 1);
+  EXPECT_TRUE(kept.Trailing.empty());
+  EXPECT_FALSE(kept.Embedded->Payload);
+  EXPECT_TRUE(kept.Embedded->Sounds[0].Samples[0].Wave.empty());
 }
 
 }  // namespace
