@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
       LevelParts embedded = parts;
       embedded.Trailing = trailer;
       Write(root / "fuzz_level_load" / (name + "-" + t.Magic + std::to_string(t.Version) + ".level"), LayOutLevel(game, embedded).Bytes);
+      std::vector<uint8_t> edits = {3, 0, 5, 9, 1, 2, 7, 3, 1, 2, 3, 4, 2};
+      const std::vector<uint8_t> withTrailer = LayOutLevel(game, embedded).Bytes;
+      edits.insert(edits.end(), withTrailer.begin(), withTrailer.end());
+      Write(root / "fuzz_sound_edits" / (name + "-" + t.Magic + std::to_string(t.Version)), edits);
     }
   }
   std::vector<uint8_t> bank;

@@ -40,14 +40,14 @@ fi
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(fuzz_level_load fuzz_edits fuzz_sfx_index fuzz_catalogue fuzz_playback fuzz_wav_import fuzz_embedded_data)
+  targets=(fuzz_level_load fuzz_edits fuzz_sfx_index fuzz_catalogue fuzz_playback fuzz_wav_import fuzz_embedded_data fuzz_sound_edits)
 fi
 
 run() {
   local t="$1"
   mkdir -p "$CORPUS/$t" "$FINDINGS/$t"
   local max_len=4096
-  case "$t" in fuzz_level_load|fuzz_edits) max_len=3000000 ;; esac
+  case "$t" in fuzz_level_load|fuzz_edits|fuzz_sound_edits) max_len=3000000 ;; esac
   (cd "$FINDINGS/$t" && "$BUILD/$t" "$CORPUS/$t" -max_total_time="$SECONDS_EACH" -max_len="$max_len" \
     -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 >"$FINDINGS/$t.log" 2>&1) || true
   echo "$t: $(grep -E '^stat::number_of_executed_units' "$FINDINGS/$t.log" | awk '{print $2}') runs," \

@@ -2,16 +2,17 @@
 // nothing with --dry-run, --out elsewhere, plain unless --container; a
 // level another program changed while the tool worked on it is left alone.
 // copy-sound defines a sound of one level in another level of the same
-// game (see CopySound); import-wav defines a TR1 sound from a WAV file;
-// set-sound changes a sound's settings.
+// game (see CopySound); import-wav defines a sound from a WAV file (TR1's
+// own, or one embedded for TRX); set-sound changes a sound's settings.
 #include <cstdio>
 #include <memory>
 #include <optional>
 
 #include "anim/edit_history.h"
 #include "cli/command.h"
-
 #include "level/embedded_data.h"
+#include "sound/playback.h"
+#include "sound/sfx_index.h"
 #include "sound/sound_table.h"
 
 namespace halvesk::cli {
@@ -28,6 +29,7 @@ struct CopySoundOptions {
   int As = -1;
   bool Replace = false;
   bool Embed = false;
+  std::string Bank;
   WriteArgs Write;
 };
 
@@ -47,10 +49,17 @@ int CopySoundCommand(const CopySoundOptions& o) {
                   " one: a sound ID names another sound in another game");
   if (o.As > INT16_MAX || o.Sound > INT16_MAX) throw Failure("no such sound ID");
   const int16_t as = static_cast<int16_t>(o.As >= 0 ? o.As : o.Sound);
+  // The bank a TR2 or TR3 sound's WAV images come from, for embedded data.
+  SfxIndex index;
+  BankSampleReader bank;
+  if (!o.Bank.empty()) {
+    IndexSfxFile(index, o.Bank);
+    bank = [&](uint32_t number, std::string& why) { return ReadBankSample(o.Bank, index, number, why); };
+  }
   SoundCopied copied;
   try {
     doc.EditSounds("Add Sound From Level", [&](TR2_Nivel& l) {
-      copied = CopySound(from.Level, l, game, static_cast<int16_t>(o.Sound), as, o.Replace, o.Embed);
+      copied = CopySound(from.Level, l, game, static_cast<int16_t>(o.Sound), as, o.Replace, o.Embed, bank);
       return !copied.Unchanged;
     });
   } catch (const ESoundTable& e) {
@@ -198,6 +207,7 @@ void AddSoundTableCommands(CLI::App& app, Runner& run) {
     copy->add_flag("--embed", o->Embed,
                    "A sound FROM embeds for TRX (or a TR1 sound) goes into TO's embedded sound data, made anew (TRXJ version 6) "
                    "when TO has none: only TRX plays it");
+    copy->add_option("--sfx", o->Bank, "The game's sound bank (MAIN.SFX), for a TR2 or TR3 sound going into embedded data with its WAV images");
     AddWrite(copy, o->Write);
     copy->callback([o, &run] { run = [o] { return CopySoundCommand(*o); }; });
   }

@@ -156,6 +156,15 @@ std::string Play(const std::vector<uint8_t>& image, std::string why, PlayMode mo
 
 }  // namespace
 
+std::vector<uint8_t> ReadBankSample(const std::string& sfxPath, const SfxIndex& index, uint32_t number, std::string& why) {
+  const SfxEntry entry = index.Slot(static_cast<int>(std::min<uint32_t>(number, INT32_MAX - 1)) + 1);
+  if (entry.Length <= 0) {
+    why = "the sound bank has no sample " + std::to_string(number);
+    return {};
+  }
+  return ReadImage(sfxPath, entry.Start, entry.Length, why);
+}
+
 bool PlaysFromBank(const TR2_Nivel& level, Game game, int16_t id) {
   if (game == Game::TR1) return false;
   if (const EmbeddedSound* e = EmbeddedSoundOf(level, id))

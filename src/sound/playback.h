@@ -17,6 +17,10 @@
 namespace halvesk {
 
 // What playback needs to know of the editor's state.
+// The WAV image of sample `number` of the bank at sfxPath, as index lists
+// it; empty, with why, when it cannot be read.
+std::vector<uint8_t> ReadBankSample(const std::string& sfxPath, const SfxIndex& index, uint32_t number, std::string& why);
+
 // Whether sound id of a level of game plays from the game's MAIN.SFX: every
 // TR2 and TR3 sound but one embedded for TRX with WAV images of its own.
 bool PlaysFromBank(const TR2_Nivel& level, Game game, int16_t id);

@@ -375,6 +375,51 @@ EmbeddedSound EmbeddedFromClassic(const TR2_Nivel& from, Game game, int16_t soun
   return e;
 }
 
+// A TR2 or TR3 classic sound as an embedded record for data like target
+// (new 'TRXJ' data when null): its settings as the engine reads them, and
+// its samples' WAV images from the bank, or their numbers where the data
+// names samples of MAIN.SFX.
+EmbeddedSound EmbeddedFromBank(const TR2_Nivel& from, Game game, int16_t sound, const EmbeddedData* target, const BankSampleReader& bank) {
+  const TR2_SoundDetails& d = from.SoundDetails[static_cast<size_t>(SoundDetailsIndex(from, game, sound))];
+  const SoundSettings s = SettingsOf(d, game);
+  EmbeddedSound e;
+  e.Id = sound;
+  if (game == Game::TR3) {
+    e.Volume = static_cast<uint16_t>(s.Volume * 128);
+    e.Chance = static_cast<uint16_t>(s.Chance);
+    e.Range = s.Range * 1024;
+    e.Pitch = s.Pitch;
+  } else {
+    e.Volume = static_cast<uint16_t>(std::clamp(s.Volume, 0, 32767));
+    e.Chance = static_cast<uint16_t>(std::clamp(s.Chance, 0, 32767));
+  }
+  const int count = SampleCountOf(d);
+  if (count > 15) throw ESoundTable("sound " + std::to_string(sound) + " has " + std::to_string(count) + " samples; embedded data holds 15 at most");
+  e.Flags = static_cast<uint16_t>((d.Characteristics & ~0xFC) | (count << 2));
+  const bool numbers = target && (target->Format == EmbeddedFormat::TRXI || !target->CarriesWaves(game));
+  if (numbers && target->Format == EmbeddedFormat::TRXJ && count != 1)
+    throw ESoundTable(target->Name() + " names one sample of MAIN.SFX for each sound; sound " + std::to_string(sound) + " has " +
+                      std::to_string(count));
+  if (!numbers && !bank)
+    throw ESoundTable("sound " + std::to_string(sound) + " plays samples of the game's MAIN.SFX: open the bank to bring their WAV images into the "
+                      "embedded data");
+  for (int k = 0; k < count; ++k) {
+    const size_t i = size_t{d.Sample} + static_cast<size_t>(k);
+    if (i >= from.SampleIndices.size() || i >= from.NumSampleIndices)
+      throw ESoundTable("sound " + std::to_string(sound) + " names sample indices past the level's");
+    const uint32_t number = from.SampleIndices[i];
+    if (numbers) {
+      e.Samples.push_back({Block(), number});
+      continue;
+    }
+    std::string why;
+    const std::vector<uint8_t> image = bank(number, why);
+    if (image.empty()) throw ESoundTable("sample " + std::to_string(number) + " of the sound bank cannot be read: " + why);
+    e.Samples.push_back({Block(image), std::nullopt});
+  }
+  return e;
+}
+
 // An embedded sound brought into another level's embedded data as it is,
 // WAV images and all.
 SoundCopied CopyEmbeddedSound(const EmbeddedSound& source, TR2_Nivel& to, Game game, int16_t as, bool replace, bool embed) {
@@ -448,12 +493,15 @@ SoundCopied ImportEmbeddedWav(TR2_Nivel& level, Game game, std::span<const uint8
 
 }  // namespace
 
-SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace, bool embed) {
+SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace, bool embed,
+                      const BankSampleReader& bank) {
   if (const EmbeddedSound* e = EmbeddedSoundOf(from, sound)) return CopyEmbeddedSound(*e, to, game, as, replace, embed);
   // A TR1 sound goes into the embedded data of a level that has some, or is
   // to have some, with its WAV images: the engine plays that copy.
   if (game == Game::TR1 && ClassicSoundDefined(from, game, sound) && (embed || HasEmbeddedSounds(to)))
     return CopyEmbeddedSound(EmbeddedFromClassic(from, game, sound), to, game, as, replace, embed);
+  if (game != Game::TR1 && ClassicSoundDefined(from, game, sound) && (embed || HasEmbeddedSounds(to)))
+    return CopyEmbeddedSound(EmbeddedFromBank(from, game, sound, to.Embedded.get(), bank), to, game, as, replace, embed);
   if (!ClassicSoundDefined(from, game, sound)) throw ESoundTable("sound " + std::to_string(sound) + " is not defined in the level it is copied from");
   const TR2_SoundDetails& source = from.SoundDetails[static_cast<size_t>(SoundDetailsIndex(from, game, sound))];
   const int count = SampleCountOf(source);

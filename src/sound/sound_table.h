@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -76,7 +77,16 @@ struct SoundCopied {
 // data, since the engine plays that. embed makes new embedded data ('TRXJ'
 // version 6) for a target that has none. (TR2's and TR3's classic sounds,
 // whose samples live in MAIN.SFX, are copied classic to classic.)
-SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace, bool embed = false);
+//
+// A TR2 or TR3 classic sound going into embedded data takes its WAV images
+// from the game's MAIN.SFX through bank (the sample's number in, its image
+// out, empty with why when it cannot be read); data that names samples of
+// MAIN.SFX ('TRXI', 'TRXJ' before version 4) takes their numbers instead.
+// Its settings are carried as the engine reads them: TR3's volume byte times
+// 128 and range byte times 1024, its chance and pitch as stored.
+using BankSampleReader = std::function<std::vector<uint8_t>(uint32_t number, std::string& why)>;
+SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace, bool embed = false,
+                      const BankSampleReader& bank = {});
 
 // A sound's settings as its game reads them (see the top of this file).
 struct SoundSettings {

@@ -391,12 +391,18 @@ void SoundsView::ShowPicked() {
   const Game game = program_.Doc.LevelGame();
   SettingsBox->setEnabled(f != nullptr);
   SettingsBox->setTitle(f ? QString("Settings of sound #%1").arg(*id) : QString("Settings of the picked sound"));
-  const std::pair<QSpinBox*, FieldBounds> bounds[] = {
-      {VolumeField, VolumeBounds(game)}, {ChanceField, ChanceBounds(game)}, {RangeField, RangeBounds()}, {PitchField, PitchBounds()}};
+  // An embedded record holds volume and chance of 0 to 32767 in every game,
+  // and a range and a pitch where its data has them; a classic one what
+  // its game's details hold (only TR3's have a range and a pitch).
+  const bool embedded = f && f->Source == SoundSource::Embedded;
+  const bool unsignedPitch = embedded && program_.Doc.Level().Embedded->Format == EmbeddedFormat::TRXI;
+  const std::pair<QSpinBox*, FieldBounds> bounds[] = {{VolumeField, embedded ? FieldBounds{0, 32767} : VolumeBounds(game)},
+                                                      {ChanceField, embedded ? FieldBounds{0, 32767} : ChanceBounds(game)},
+                                                      {RangeField, RangeBounds()},
+                                                      {PitchField, unsignedPitch ? FieldBounds{0, 255} : PitchBounds()}};
   for (const auto& [field, b] : bounds) static_cast<SettingField*>(field)->SetBounds(b.Low, b.High);
-  // Only TR3 has a range and a pitch.
   auto* form = static_cast<QFormLayout*>(SettingsBox->layout());
-  for (QSpinBox* field : {RangeField, PitchField}) form->setRowVisible(field, game == Game::TR3);
+  for (QSpinBox* field : {RangeField, PitchField}) form->setRowVisible(field, f ? f->HasRangeAndPitch : game == Game::TR3);
   if (ModeField->count() != 4 || ModeField->itemText(0) != Q(ModeName(game, 0))) {
     ModeField->clear();
     for (int m = 0; m < 4; ++m) ModeField->addItem(Q(ModeName(game, m)));
@@ -418,6 +424,9 @@ void SoundsView::ShowPicked() {
     for (const int16_t other : SoundsSharingRecord(program_.Doc.Level(), game, *id)) others << QString("#%1").arg(other);
     if (!others.isEmpty()) shared = QString("Sound %1 share%2 this definition and change%2 with it.").arg(others.join(", ")).arg(others.size() == 1 ? "s" : "");
   }
+  if (embedded)
+    shared = f->OverridesLevel ? QString("Embedded for TRX: the engine plays this record, not the level's classic definition of the same ID.")
+                               : QString("Embedded for TRX, after the level's classic tables.");
   SharedNote->setText(shared);
   SharedNote->setVisible(!shared.isEmpty());
   {
@@ -425,7 +434,9 @@ void SoundsView::ShowPicked() {
     SampleField->clear();
     for (int k = 0; f && k < f->Samples; ++k) {
       QString text = QString("%1 of %2").arg(k + 1).arg(f->Samples);
-      if (static_cast<size_t>(k) < f->SampleIndices.size())
+      if (embedded && static_cast<size_t>(k) < f->SampleBytes.size())
+        text += QString(" · embedded WAV, %1 bytes").arg(f->SampleBytes[static_cast<size_t>(k)]);
+      else if (static_cast<size_t>(k) < f->SampleIndices.size())
         text += game == Game::TR1 ? QString(" · offset %1").arg(f->SampleIndices[static_cast<size_t>(k)])
                                   : QString(" · bank sample %1").arg(f->SampleIndices[static_cast<size_t>(k)]);
       if (static_cast<size_t>(k) < f->SampleSeconds.size()) text += " · " + Seconds(f->SampleSeconds[static_cast<size_t>(k)]);
@@ -548,10 +559,15 @@ void SoundsView::AddFromLevelClick() {
   std::optional<SoundFromLevel> chosen = AskSoundFromLevel(window(), program_, prompts_, start);
   if (!chosen) return;
   const Game game = program_.Doc.LevelGame();
+  // A TR2 or TR3 sound going into embedded data takes its WAV images from
+  // the bank open, if one is.
+  BankSampleReader bank;
+  if (!program_.Window.SfxPath.empty())
+    bank = [this](uint32_t number, std::string& why) { return ReadBankSample(program_.Window.SfxPath, program_.Sfx, number, why); };
   SoundCopied copied;
   const size_t steps = program_.Doc.History().Done();
   if (!EditSounds(Format("Add Sound # %d From %s", chosen->As, FileNameText(chosen->Path).toStdString().c_str()), [&](TR2_Nivel& l) {
-        copied = CopySound(chosen->Level, l, game, chosen->Sound, chosen->As, chosen->Replace, chosen->Embed);
+        copied = CopySound(chosen->Level, l, game, chosen->Sound, chosen->As, chosen->Replace, chosen->Embed, bank);
         return true;
       }))
     return;

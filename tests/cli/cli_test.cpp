@@ -1111,4 +1111,32 @@ TEST_F(Cli, ImportWavEmbedsForTrx) {
   EXPECT_EQ(Json({"sounds", other, "--json"}).back()["sound"], 600);
 }
 
+// A TR2 sound of the classic tables brought into embedded data takes its
+// WAV images from the bank given: refused without one, with why.
+TEST_F(Cli, CopySoundIntoEmbeddedDataTakesTheBanksImages) {
+  std::vector<uint8_t> bank;
+  for (uint8_t k = 0; k < 8; ++k) {
+    const std::vector<uint8_t> image = WaveImage({k, k, k, 100});
+    bank.insert(bank.end(), image.begin(), image.end());
+  }
+  const std::string sfx = dir.File("MAIN.SFX");
+  WriteBytes(sfx, bank);
+  const std::string target = dir.File("target.tr2");
+  WriteBytes(target, EmbeddedCueLevel(false, {.Sounds = {Embedded(1)}}));
+  const Outcome without = Run({"copy-sound", level, target, "--sound", "5"});
+  EXPECT_NE(without.Err.find("open the bank"), std::string::npos) << without.Err;
+  ASSERT_EQ(Run({"copy-sound", level, target, "--sound", "5", "--sfx", sfx}).Status, 0);
+  const json sounds = Json({"sounds", target, "--json"});
+  ASSERT_EQ(sounds.size(), 2u);
+  EXPECT_EQ(sounds[1]["sound"], 5);
+  EXPECT_EQ(sounds[1]["source"], "embedded");
+  // Its image is the bank's sample the classic sound names.
+  TR2_Nivel from;
+  ReadLevelBytes(original, Game::TR2, from);
+  const uint32_t number = from.SampleIndices[from.SoundDetails[static_cast<size_t>(from.SoundMapTR2[5])].Sample];
+  ASSERT_EQ(Run({"export", target, "--sound", "5", "--out", dir.File("wav")}).Status, 0);
+  for (const auto& e : std::filesystem::directory_iterator(dir.File("wav")))
+    EXPECT_EQ(ReadBytes(e.path().string()), WaveImage({uint8_t(number), uint8_t(number), uint8_t(number), 100}));
+}
+
 }  // namespace
