@@ -7,7 +7,10 @@
 #include "anim/cue_list.h"
 #include "anim/sound_commands.h"
 #include "level/level_io.h"
+#include "level/embedded_data.h"
 #include "level/level_layout.h"
+#include "sound/sound_table.h"
+#include "support/level_fixture.h"
 #include "support/temp_dir.h"
 #include "support/read_level.h"
 
@@ -62,6 +65,46 @@ TEST(RealLevels, ReadOfTheRecordsKeepsEverythingButTheBlocks) {
     EXPECT_EQ(a.SampleIndices, b.SampleIndices);
     EXPECT_EQ(a.Trailing, b.Trailing);
     EXPECT_EQ(ListCues(a).size(), ListCues(b).size());
+  }
+}
+
+// Every real level given sounds embedded for TRX in code (Tomb Editor's
+// way: the first cue's sound and one past the classic map, each with a WAV
+// of its own) reads them back with its classic part unchanged, defines them
+// for its cues, saves them back byte for byte, and edits them with the
+// classic part left alone.
+TEST(RealLevels, EmbeddedSoundsAddedInCodeReadAndSave) {
+  std::vector<std::string> levels = RealLevels();
+  if (levels.empty()) GTEST_SKIP() << "no real levels in " << HALVESK_LEVELS_DIR;
+  for (const std::string& original : levels) {
+    SCOPED_TRACE(original);
+    const LevelFile whole = ReadLevelFile(original);
+    ASSERT_TRUE(whole.Layout);
+    const Game game = *whole.Layout;
+    const std::vector<CueRow> cues = ListCues(whole.Level);
+    ASSERT_FALSE(cues.empty());
+    const int16_t first = cues.front().Sound, past = static_cast<int16_t>(SoundIdCount(game) + 30);
+    TR2_Nivel level = whole.Level;
+    level.Trailing = Block(TrailerBytes(VersionOf(game), {.Sounds = {{.Id = first, .Volume = 1000, .Waves = {WaveImage({1, 2, 3})}},
+                                                                      {.Id = past, .Waves = {WaveImage({4, 5, 6})}}},
+                                                          .Edits = {7, 7, 7}}));
+    TempDir dir;
+    const std::string path = dir.File(std::filesystem::path(original).filename().string());
+    const std::vector<uint8_t> bytes = WriteLevelBytes(level, game);
+    WriteBytes(path, bytes);
+    TR2_Nivel read;
+    ASSERT_EQ(ReadLevelInto(read, path), VersionOf(game));
+    ASSERT_TRUE(read.Embedded && !read.Embedded->Damaged());
+    EXPECT_TRUE(SoundDefined(read, game, past));
+    EXPECT_EQ(SettingsOfSound(read, game, first)->Volume, 1000) << "the embedded record wins";
+    EXPECT_EQ(WriteLevelBytes(read, game), bytes);
+    SaveLevel(read, path, game);
+    EXPECT_EQ(ReadBytes(path), bytes);
+    ASSERT_TRUE(SetSound(read, game, first, {.Volume = 2000}));
+    const std::vector<uint8_t> edited = WriteLevelBytes(read, game);
+    const size_t classic = bytes.size() - level.Trailing.size();
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + static_cast<long>(classic), edited.begin())) << "the classic part as it was";
+    EXPECT_EQ(SettingsOfSound(read, game, first)->Volume, 2000);
   }
 }
 
