@@ -40,6 +40,20 @@ namespace {
 constexpr uint16_t kModeBits = 0x0003;
 constexpr uint16_t kNoPan = 0x1000, kRandomPitch = 0x2000, kRandomVolume = 0x4000;
 
+// The play mode and the three flags of a characteristics word, read into
+// settings and written back from them (its other bits kept).
+void ReadPlayFlags(SoundSettings& s, uint16_t characteristics) {
+  s.Mode = characteristics & kModeBits;
+  s.NoPan = (characteristics & kNoPan) != 0;
+  s.RandomPitch = (characteristics & kRandomPitch) != 0;
+  s.RandomVolume = (characteristics & kRandomVolume) != 0;
+}
+uint16_t WithPlayFlags(uint16_t characteristics, const SoundSettings& s) {
+  const auto kept = static_cast<uint16_t>(characteristics & ~(kModeBits | kNoPan | kRandomPitch | kRandomVolume));
+  return static_cast<uint16_t>(kept | (s.Mode & kModeBits) | (s.NoPan ? kNoPan : 0) | (s.RandomPitch ? kRandomPitch : 0) |
+                               (s.RandomVolume ? kRandomVolume : 0));
+}
+
 uint8_t LowByte(int16_t word) { return static_cast<uint8_t>(static_cast<uint16_t>(word) & 0xFF); }
 uint8_t HighByte(int16_t word) { return static_cast<uint8_t>(static_cast<uint16_t>(word) >> 8); }
 int16_t Word(int low, int high) { return static_cast<int16_t>(static_cast<uint16_t>((low & 0xFF) | (high & 0xFF) << 8)); }
@@ -338,12 +352,12 @@ bool SetEmbeddedSound(TR2_Nivel& level, Game game, int16_t id, const SoundEdit& 
   if (e.Pitch)
     Check("pitch", *e.Pitch, data.Format == EmbeddedFormat::TRXI ? FieldBounds{0, 255} : PitchBounds()), next.Pitch = *e.Pitch;
   if (e.Mode) Check("mode", *e.Mode, {0, 3});
-  uint16_t c = static_cast<uint16_t>(next.Flags & ~(kModeBits | kNoPan | kRandomPitch | kRandomVolume));
-  const SoundSettings was = SettingsOf(*s, game);
-  c = static_cast<uint16_t>(c | (e.Mode.value_or(was.Mode) & kModeBits) | (e.NoPan.value_or(was.NoPan) ? kNoPan : 0) |
-                            (e.RandomPitch.value_or(was.RandomPitch) ? kRandomPitch : 0) |
-                            (e.RandomVolume.value_or(was.RandomVolume) ? kRandomVolume : 0));
-  next.Flags = c;
+  SoundSettings flags = SettingsOf(*s, game);
+  if (e.Mode) flags.Mode = *e.Mode;
+  if (e.NoPan) flags.NoPan = *e.NoPan;
+  if (e.RandomPitch) flags.RandomPitch = *e.RandomPitch;
+  if (e.RandomVolume) flags.RandomVolume = *e.RandomVolume;
+  next.Flags = WithPlayFlags(next.Flags, flags);
   if (next == *s) return false;
   *s = next;
   try {
@@ -570,10 +584,7 @@ SoundSettings SettingsOf(const TR2_SoundDetails& d, Game game) {
     s.Volume = d.Volume;
     s.Chance = d.Chance;
   }
-  s.Mode = d.Characteristics & kModeBits;
-  s.NoPan = (d.Characteristics & kNoPan) != 0;
-  s.RandomPitch = (d.Characteristics & kRandomPitch) != 0;
-  s.RandomVolume = (d.Characteristics & kRandomVolume) != 0;
+  ReadPlayFlags(s, d.Characteristics);
   return s;
 }
 
@@ -615,10 +626,7 @@ bool SetSound(TR2_Nivel& level, Game game, int16_t id, const SoundEdit& e) {
     next.Volume = static_cast<int16_t>(s.Volume);
     next.Chance = static_cast<int16_t>(s.Chance);
   }
-  uint16_t c = static_cast<uint16_t>(d.Characteristics & ~(kModeBits | kNoPan | kRandomPitch | kRandomVolume));
-  c = static_cast<uint16_t>(c | (s.Mode & kModeBits) | (s.NoPan ? kNoPan : 0) | (s.RandomPitch ? kRandomPitch : 0) |
-                            (s.RandomVolume ? kRandomVolume : 0));
-  next.Characteristics = c;
+  next.Characteristics = WithPlayFlags(d.Characteristics, s);
   const bool changed = next.Volume != d.Volume || next.Chance != d.Chance || next.Characteristics != d.Characteristics;
   d = next;
   return changed;
@@ -651,10 +659,7 @@ SoundSettings SettingsOf(const EmbeddedSound& e, Game) {
   s.Chance = e.Chance;
   s.Range = e.Range / 1024;
   s.Pitch = e.Pitch;
-  s.Mode = e.Flags & kModeBits;
-  s.NoPan = (e.Flags & kNoPan) != 0;
-  s.RandomPitch = (e.Flags & kRandomPitch) != 0;
-  s.RandomVolume = (e.Flags & kRandomVolume) != 0;
+  ReadPlayFlags(s, e.Flags);
   return s;
 }
 
