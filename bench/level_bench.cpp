@@ -25,6 +25,8 @@
 #include <filesystem>
 #include <map>
 
+#include "anim/edit_history.h"
+#include "sound/sound_table.h"
 #include "level/level_io.h"
 #include "level/level_layout.h"
 #include "level/zfile.h"
@@ -213,6 +215,19 @@ void OpenEmbedded(benchmark::State& state) {
   for (auto _ : state) doc.Open(path);
 }
 
+// An edit of one embedded sound's settings on that level, the data encoded
+// again, and its undo (the sound table put back as it was).
+void EditEmbedded(benchmark::State& state) {
+  TR2_Nivel level;
+  ReadLevelBytes(EmbeddedLevel(), Game::TR2, level);
+  const SoundTableCopy before = SoundTableCopy::Of(level);
+  int volume = 1;
+  for (auto _ : state) {
+    SetSound(level, Game::TR2, 7, {.Volume = volume++ % 30000});
+    before.PutBack(level);
+  }
+}
+
 void ReadInflateBaseline(benchmark::State& state) {
   const std::string path = TempFolder() + "/embedded-base.tr2";
   WriteFile(path, EmbeddedLevel());
@@ -264,6 +279,7 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("e_open_embedded/10MB", OpenEmbedded)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("e_read_inflate_baseline/10MB", ReadInflateBaseline)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("e_edit_embedded/10MB", EditEmbedded)->Unit(benchmark::kMillisecond);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -271,6 +287,9 @@ int main(int argc, char** argv) {
   if (reporter.times.count("e_open_embedded/10MB") && reporter.times.at("e_read_inflate_baseline/10MB") > 0)
     std::printf("  %-40s %-22s %.2fx\n", "TR2, 10 MB of samples embedded for TRX", "e_open_embedded",
                 reporter.times.at("e_open_embedded/10MB") / reporter.times.at("e_read_inflate_baseline/10MB"));
+  if (reporter.times.count("e_edit_embedded/10MB") && reporter.times.at("e_read_inflate_baseline/10MB") > 0)
+    std::printf("  %-40s %-22s %.2fx  (no goal: an edit encodes the data again)\n", "TR2, 10 MB of samples embedded for TRX",
+                "e_edit_embedded", reporter.times.at("e_edit_embedded/10MB") / reporter.times.at("e_read_inflate_baseline/10MB"));
   for (const Subject& s : Subjects()) {
     std::string tag = "/" + s.name + "/" + std::to_string(s.bytes.size() / 1024) + "KiB";
     auto ratio = [&](const char* ours, const char* base) {

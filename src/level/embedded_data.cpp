@@ -236,7 +236,9 @@ void EncodeSound(Bytes& out, const EmbeddedSound& s, const EmbeddedData& d, Game
 
 // The header and stream of a payload in data's format.
 Bytes Wrap(EmbeddedFormat format, uint32_t version, int32_t type, const Bytes& payload) {
-  const Bytes stream = CompressBuffer(payload, 6);
+  // The fastest level: an edit encodes the data again, WAV images compress
+  // little, and the engine inflates any level alike.
+  const Bytes stream = CompressBuffer(payload, 1);
   if (payload.size() > static_cast<size_t>(INT32_MAX) || stream.size() > static_cast<size_t>(INT32_MAX))
     throw Exception("the embedded data would pass 2 GiB");
   Bytes out;
@@ -284,21 +286,6 @@ const EmbeddedSound* EmbeddedSoundOf(const TR2_Nivel& level, int16_t id) {
   return nullptr;
 }
 
-void SetEmbeddedSounds(TR2_Nivel& level, Game game, const std::vector<EmbeddedSound>& sounds) {
-  Bytes trailing;
-  if (level.Embedded) {
-    trailing = RewriteEmbeddedData(*level.Embedded, level.Trailing, sounds, game);
-  } else {
-    trailing = NewEmbeddedData(sounds, game);
-    trailing.insert(trailing.end(), level.Trailing.begin(), level.Trailing.end());
-  }
-  Block block(trailing);
-  std::shared_ptr<const EmbeddedData> read = ReadEmbeddedData(block, game);
-  if (!read || read->Damaged()) throw Exception("the embedded data written would not read back");
-  level.Trailing = std::move(block);
-  level.Embedded = std::move(read);
-}
-
 std::shared_ptr<const EmbeddedData> ReadEmbeddedData(const Block& trailing, Game game) {
   if (trailing.size() < 4) return nullptr;
   const uint32_t magic = ReadU32LE(trailing.data());
@@ -341,7 +328,11 @@ std::shared_ptr<const EmbeddedData> ReadEmbeddedData(const Block& trailing, Game
   return d;
 }
 
-Bytes RewriteEmbeddedData(const EmbeddedData& d, const Block& trailing, const std::vector<EmbeddedSound>& sounds, Game game) {
+namespace {
+
+// d's payload with its sound records replaced by sounds (see
+// RewriteEmbeddedData).
+Bytes RebuiltPayload(const EmbeddedData& d, const std::vector<EmbeddedSound>& sounds, Game game) {
   if (d.Damaged()) throw Exception("the embedded data is damaged (" + d.Damage + ")");
   if (!d.Payload) throw Exception("the embedded data was read without its payload (a folder's listing) and cannot be rewritten");
   const Bytes& payload = *d.Payload;
@@ -385,15 +376,20 @@ Bytes RewriteEmbeddedData(const EmbeddedData& d, const Block& trailing, const st
     ++chunks;
   }
   Set32(out, countAt, chunks);
-  Bytes whole = Wrap(d.Format, d.Version, d.Type, out);
-  whole.insert(whole.end(), trailing.begin() + static_cast<long>(d.Length), trailing.end());
-  return whole;
+  return out;
 }
 
-Bytes NewEmbeddedData(const std::vector<EmbeddedSound>& sounds, Game game) {
+// The header of new data: 'TRXJ', the version Tomb Editor writes, type 0.
+EmbeddedData NewHeader() {
   EmbeddedData d;
   d.Format = EmbeddedFormat::TRXJ;
   d.Version = kNewTrxjVersion;
+  return d;
+}
+
+// The payload of new data holding sounds alone.
+Bytes NewPayload(const std::vector<EmbeddedSound>& sounds, Game game) {
+  const EmbeddedData d = NewHeader();
   const Bytes records = SoundRecords(sounds, d, game);
   Bytes payload;
   Put32(payload, 0);  // no tests
@@ -405,7 +401,40 @@ Bytes NewEmbeddedData(const std::vector<EmbeddedSound>& sounds, Game game) {
     Put32(payload, static_cast<uint32_t>(records.size() + 12));
     PutBlock(payload, kSoundBlock, static_cast<uint32_t>(sounds.size()), records);
   }
-  return Wrap(d.Format, d.Version, 0, payload);
+  return payload;
+}
+
+}  // namespace
+
+Bytes RewriteEmbeddedData(const EmbeddedData& d, const Block& trailing, const std::vector<EmbeddedSound>& sounds, Game game) {
+  Bytes whole = Wrap(d.Format, d.Version, d.Type, RebuiltPayload(d, sounds, game));
+  whole.insert(whole.end(), trailing.begin() + static_cast<long>(d.Length), trailing.end());
+  return whole;
+}
+
+Bytes NewEmbeddedData(const std::vector<EmbeddedSound>& sounds, Game game) { return Wrap(EmbeddedFormat::TRXJ, kNewTrxjVersion, 0, NewPayload(sounds, game)); }
+
+void SetEmbeddedSounds(TR2_Nivel& level, Game game, const std::vector<EmbeddedSound>& sounds) {
+  // The new payload is read as it is, not inflated again from the stream
+  // made of it.
+  auto d = std::make_shared<EmbeddedData>(level.Embedded ? *level.Embedded : NewHeader());
+  auto payload = std::make_shared<const Bytes>(level.Embedded ? RebuiltPayload(*level.Embedded, sounds, game) : NewPayload(sounds, game));
+  Bytes trailing = Wrap(d->Format, d->Version, d->Type, *payload);
+  const size_t kept = level.Embedded ? level.Embedded->Length : 0;
+  const size_t length = trailing.size();
+  trailing.insert(trailing.end(), level.Trailing.begin() + static_cast<long>(std::min(kept, level.Trailing.size())), level.Trailing.end());
+  d->Sounds.clear();
+  d->Chunks.clear();
+  d->NamedSounds = 0;
+  d->Payload = payload;
+  d->Length = length;
+  try {
+    ParsePayload(*d, game, payload);
+  } catch (const Fault& f) {
+    throw Exception("the embedded data written would not read back (" + f.What + ")");
+  }
+  level.Trailing = Block(trailing);
+  level.Embedded = std::move(d);
 }
 
 }  // namespace halvesk
