@@ -98,7 +98,7 @@ int ImportWavCommand(const ImportWavOptions& o) {
   RequireOutput(o.Write, {o.Level.Path, o.Wav});
   const std::vector<uint8_t> wav = ReadFileBytes(o.Wav);
   LevelDocument doc = OpenOrFail(o.Level.Path);
-  const bool embedded = ImportsIntoEmbedded(doc.Level(), o.Embed);
+  const bool embedded = ImportsIntoEmbedded(doc.Level(), doc.LevelGame(), o.Embed);
   // New embedded data takes any ID a cue can name.
   const int16_t as = embedded ? RequireSoundIdBelow(kSoundIdMask + 1, o.As) : RequireSoundId(doc.Level(), doc.LevelGame(), o.As);
   // What is wrong with the WAV is told with its name, what the level cannot

@@ -512,7 +512,7 @@ SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t s
   if (const EmbeddedSound* e = EmbeddedSoundOf(from, sound)) return CopyEmbeddedSound(*e, to, game, as, replace, embed);
   // A TR1 sound goes into the embedded data of a level that has some, or is
   // to have some, with its WAV images: the engine plays that copy.
-  if (game == Game::TR1 && ClassicSoundDefined(from, game, sound) && (embed || HasEmbeddedSounds(to)))
+  if (game == Game::TR1 && ClassicSoundDefined(from, game, sound) && (embed || (HasEmbeddedSounds(to) && to.Embedded->Played())))
     return CopyEmbeddedSound(EmbeddedFromClassic(from, game, sound), to, game, as, replace, embed);
   if (game != Game::TR1 && ClassicSoundDefined(from, game, sound) && (embed || HasEmbeddedSounds(to)))
     return CopyEmbeddedSound(EmbeddedFromBank(from, game, sound, to.Embedded.get(), bank), to, game, as, replace, embed);
@@ -766,11 +766,13 @@ std::vector<uint8_t> SampleImageFor(std::span<const uint8_t> wav, const std::str
   return image;
 }
 
-bool ImportsIntoEmbedded(const TR2_Nivel& level, bool embed) { return embed || level.Embedded != nullptr; }
+bool ImportsIntoEmbedded(const TR2_Nivel& level, Game game, bool embed) {
+  return embed || (level.Embedded && (game != Game::TR1 || level.Embedded->Damaged() || level.Embedded->Played()));
+}
 
 SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav, int16_t as, bool replace, std::optional<int> volume,
                       bool embed) {
-  if (ImportsIntoEmbedded(level, embed)) return ImportEmbeddedWav(level, game, wav, as, replace, volume);
+  if (ImportsIntoEmbedded(level, game, embed)) return ImportEmbeddedWav(level, game, wav, as, replace, volume);
   if (game != Game::TR1)
     throw ESoundTable("only TR1 levels hold their samples; TR2 and TR3 sounds live in the game's MAIN.SFX (or, for TRX, in "
                       "sound data embedded in the level: --embed makes it)");

@@ -73,10 +73,10 @@ struct SoundCopied {
 // and counts their fields cannot hold.
 //
 // A sound the source embeds for TRX goes, WAV images and all, into the
-// target's embedded data; so does a TR1 sound when the target has embedded
-// data, since the engine plays that. embed makes new embedded data ('TRXJ'
-// version 6) for a target that has none. (TR2's and TR3's classic sounds,
-// whose samples live in MAIN.SFX, are copied classic to classic.)
+// target's embedded data; so does a classic sound when the target has
+// embedded data (a TR1 one only where current TRX builds play that data),
+// since the engine plays that. embed makes new embedded data ('TRXJ'
+// version 6) for a target that has none.
 //
 // A TR2 or TR3 classic sound going into embedded data takes its WAV images
 // from the game's MAIN.SFX through bank (the sample's number in, its image
@@ -170,9 +170,11 @@ std::vector<int> SoundSourceCounts(const TR2_Nivel& level, Game game);
 std::vector<uint8_t> Tr1SampleImage(std::span<const uint8_t> wav);
 // The same rules for another player of the samples (TRX), named in the refusal.
 std::vector<uint8_t> SampleImageFor(std::span<const uint8_t> wav, const std::string& player);
-// Whether ImportWav puts the WAV into the level's embedded data: it has
-// some, or embed asks for it.
-bool ImportsIntoEmbedded(const TR2_Nivel& level, bool embed);
+// Whether ImportWav puts the WAV into the level's embedded data: embed asks
+// for it, or the level has some that takes it (a TR1 level keeps its own
+// samples where its embedded data is of a version current TRX builds ignore,
+// so that the sound still plays somewhere).
+bool ImportsIntoEmbedded(const TR2_Nivel& level, Game game, bool embed);
 // Defines sound `as` of a TR1 level as the WAV file's sound: its image
 // appended to the samples, one sample index, and a details record with
 // volume (the loudest when not given), chance 0 and mode 0. A defined

@@ -208,7 +208,7 @@ std::optional<WavToImport> AskWavToImport(QWidget* parent, const Program& progra
   const TR2_Nivel& level = program.Doc.Level();
   // The format is told before anything else is asked.
   try {
-    SampleImageFor(chosen.Bytes, game == Game::TR1 && !level.Embedded ? "TR1" : "TRX");
+    SampleImageFor(chosen.Bytes, ImportsIntoEmbedded(level, game, false) || game != Game::TR1 ? "TRX" : "TR1");
   } catch (const ESoundTable& e) {
     prompts.Message(*path + ": " + e.what() + ".", "Import WAV", MsgIcon::Warning);
     return std::nullopt;
@@ -225,7 +225,7 @@ std::optional<WavToImport> AskWavToImport(QWidget* parent, const Program& progra
   volume->setRange(0, 32767);
   volume->setValue(32767);
   form->addRow("&Volume:", volume);
-  if (level.Embedded) {
+  if (ImportsIntoEmbedded(level, game, false)) {
     auto* where = new QLabel(Q("The sound goes into the level's sound data embedded for TRX (" + level.Embedded->Name() +
                                "), which TRX plays."),
                              &dialog);

@@ -1139,4 +1139,24 @@ TEST_F(Cli, CopySoundIntoEmbeddedDataTakesTheBanksImages) {
     EXPECT_EQ(ReadBytes(e.path().string()), WaveImage({uint8_t(number), uint8_t(number), uint8_t(number), 100}));
 }
 
+// A TR1 level keeps an imported WAV in its own samples where its embedded
+// data is of a version current TRX builds ignore (TR-Rando's 4), and puts
+// it in the embedded data they read (6).
+TEST_F(Cli, Tr1ImportWavGoesWhereThePlayingEngineReadsIt) {
+  const std::string wav = dir.File("g8.wav");
+  WriteBytes(wav, WaveImage({9, 8, 7, 6}, 22050));
+  for (const auto& [version, source] : {std::pair{4u, "level"}, {6u, "embedded"}}) {
+    SCOPED_TRACE(version);
+    TR2_Nivel tr1;
+    ReadLevelBytes(CueLevelBytes(1), Game::TR1, tr1);
+    tr1.Trailing = Block(TrailerBytes(1, {.Version = version, .Sounds = {Embedded(5)}}));
+    const std::string path = dir.File("level.phd");
+    WriteBytes(path, WriteLevelBytes(tr1, Game::TR1));
+    ASSERT_EQ(Run({"import-wav", path, wav, "--as", "200"}).Status, 0);
+    const json sounds = Json({"sounds", path, "--json"});
+    EXPECT_EQ(sounds.back()["sound"], 200);
+    EXPECT_EQ(sounds.back()["source"], source);
+  }
+}
+
 }  // namespace
