@@ -13,6 +13,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "anim/cue_list.h"
 #include "catalogue/sound_names.h"
 #include "level/level_io.h"
@@ -47,12 +49,13 @@ struct TargetFields {
   QCheckBox* Embed = nullptr;  // for a level without embedded sound data, when the sound can go there
   QLabel* Told = nullptr;
   QPushButton* Ok = nullptr;
+  std::function<void()> Update;  // says again what the ID is, and offers OK or not
 };
 
 // The embed box says what it makes: data that only TRX reads. needed: the
-// sound can go nowhere else (OK waits for the box).
+// sound can go nowhere else (OK waits for the box); asked again on Update.
 TargetFields AddTargetFields(QDialog& dialog, QFormLayout* form, const Program& program, int16_t start, bool offerEmbed = false,
-                             bool needed = false) {
+                             std::function<bool()> needed = [] { return false; }) {
   const Game game = program.Doc.LevelGame();
   const TR2_Nivel& level = program.Doc.Level();
   TargetFields t;
@@ -66,8 +69,11 @@ TargetFields AddTargetFields(QDialog& dialog, QFormLayout* form, const Program& 
     t.Embed->setObjectName("Embed");
     t.Embed->setToolTip("The level gets sound data of its own after its classic layout (TRXJ version 6, as Tomb Editor writes "
                         "it). TRX reads it; the original games and other engines do not.");
-    t.Embed->setChecked(needed);
+    t.Embed->setChecked(needed());
     form->addRow("", t.Embed);
+    // Any ID a cue can name may be typed: one past the game's sound map
+    // waits for the box.
+    t.As->setMaximum(kSoundIdMask);
   }
   t.Replace = new QCheckBox("&Replace the definition this level has", &dialog);
   t.Replace->setObjectName("Replace");
@@ -82,12 +88,18 @@ TargetFields AddTargetFields(QDialog& dialog, QFormLayout* form, const Program& 
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   auto update = [&program, t, game, needed] {
-    if (t.Embed) t.As->setMaximum(t.Embed->isChecked() ? kSoundIdMask : SoundIdCount(game) - 1);
     const int16_t id = static_cast<int16_t>(t.As->value());
     const bool defined = SoundDefined(program.Doc.Level(), game, id);
     t.Replace->setEnabled(defined);
-    if (needed && t.Embed && !t.Embed->isChecked()) {
-      t.Told->setText(QString("TR%1 levels keep no samples of their own: tick Embed to give this one sound data for TRX.").arg(VersionOf(game)));
+    if (t.Embed && !t.Embed->isChecked() && !SoundIdInRange(game, id)) {
+      t.Told->setText(QString("Sound #%1 lies past TR%2's sound map (0 to %3): tick Embed to give the level sound data for TRX, "
+                              "which takes it.")
+                          .arg(id)
+                          .arg(VersionOf(game))
+                          .arg(SoundIdCount(game) - 1));
+      t.Ok->setEnabled(false);
+    } else if (t.Embed && !t.Embed->isChecked() && needed()) {
+      t.Told->setText(QString("This level has no sound data embedded for TRX to take it: tick Embed to give it some."));
       t.Ok->setEnabled(false);
     } else if (!defined) {
       t.Told->setText(QString("Sound #%1 is not defined in this level yet: its cues will play the new sound.").arg(id));
@@ -104,6 +116,7 @@ TargetFields AddTargetFields(QDialog& dialog, QFormLayout* form, const Program& 
   QObject::connect(t.Replace, &QCheckBox::toggled, &dialog, update);
   if (t.Embed) QObject::connect(t.Embed, &QCheckBox::toggled, &dialog, update);
   update();
+  t.Update = update;
   return t;
 }
 
@@ -160,12 +173,24 @@ std::optional<SoundFromLevel> AskSoundFromLevel(QWidget* parent, const Program& 
   form->addRow(note);
   const int16_t start = as.value_or(sounds.front());
   const bool anyEmbedded = std::any_of(facts.begin(), facts.end(), [](const SoundFacts& f) { return f.Source == SoundSource::Embedded; });
-  TargetFields t = AddTargetFields(dialog, form, program, start, anyEmbedded);
+  // An embedded sound goes only into embedded data.
+  const SoundFacts* picked = nullptr;
+  TargetFields t = AddTargetFields(dialog, form, program, start, anyEmbedded,
+                                   [&] { return picked && picked->Source == SoundSource::Embedded; });
   auto pickedFacts = [&]() -> const SoundFacts& { return facts[static_cast<size_t>(std::max(0, sound->currentIndex()))]; };
   auto showNote = [&] {
     const SoundFacts& f = pickedFacts();
+    picked = &f;
+    if (t.Update) t.Update();
     size_t bytes = 0;
     for (const size_t b : f.SampleBytes) bytes += b;
+    if (f.Source == SoundSource::Embedded) {
+      note->setText(QString("It is embedded for TRX in that level: its %1 WAV image%2 (%3 bytes) go into this level's embedded sound data.")
+                        .arg(f.Samples)
+                        .arg(f.Samples == 1 ? "" : "s")
+                        .arg(bytes));
+      return;
+    }
     note->setText(game == Game::TR1 ? QString("Its %1 sample%2 (%3 bytes) will be appended to this level's samples.")
                                           .arg(f.Samples)
                                           .arg(f.Samples == 1 ? "" : "s")
@@ -234,7 +259,7 @@ std::optional<WavToImport> AskWavToImport(QWidget* parent, const Program& progra
   }
   // Nothing in hand: the first ID the level lacks, a new sound.
   if (!as) as = FirstUndefinedSound(level, game);
-  TargetFields t = AddTargetFields(dialog, form, program, as.value_or(0), true, game != Game::TR1);
+  TargetFields t = AddTargetFields(dialog, form, program, as.value_or(0), true, [game] { return game != Game::TR1; });
   if (!prompts.Run(dialog)) return std::nullopt;
   chosen.As = static_cast<int16_t>(t.As->value());
   chosen.Volume = volume->value();

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <climits>
 
 #include "anim/cue_list.h"
 #include "catalogue/sound_names.h"
@@ -342,8 +343,15 @@ void SoundsView::FillRows() {
     }
     set(kVolume, QString::number(f.Settings.Volume), f.Settings.Volume);
     set(kChance, QString::number(f.Settings.Chance), f.Settings.Chance);
-    set(kRange, QString::number(f.Settings.Range), f.Settings.Range);
-    set(kPitch, QString::number(f.Settings.Pitch), f.Settings.Pitch);
+    // A record without a range and a pitch (TR1's and TR2's classic ones)
+    // leaves those cells empty where another row has them.
+    if (f.HasRangeAndPitch) {
+      set(kRange, QString::number(f.Settings.Range), f.Settings.Range);
+      set(kPitch, QString::number(f.Settings.Pitch), f.Settings.Pitch);
+    } else {
+      set(kRange, QString(), -1);
+      set(kPitch, QString(), INT_MIN);
+    }
     set(kMode, Q(ModeName(game, f.Settings.Mode)), f.Settings.Mode);
     QStringList flags;
     if (f.Settings.NoPan) flags << "no pan";
@@ -547,7 +555,10 @@ void SoundsView::TellDefined(int16_t as, const SoundCopied& done, const QString&
                      .arg(from)
                      .arg(done.Samples)
                      .arg(done.Samples == 1 ? "" : "s");
-  if (done.BytesAppended > 0) told += QString(", %1 bytes appended").arg(done.BytesAppended);
+  if (EmbeddedSoundOf(program_.Doc.Level(), as))
+    told += QString(", %1 bytes, embedded for TRX (only TRX plays it)").arg(done.BytesAppended);
+  else if (done.BytesAppended > 0)
+    told += QString(", %1 bytes appended").arg(done.BytesAppended);
   if (done.Dropped.DroppedAny())
     told += QString("; the old definition's %1 dropped").arg(Q(DroppedText(done.Dropped, program_.Doc.LevelGame())));
   bar->showMessage(told, 8000);

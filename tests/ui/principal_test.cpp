@@ -2462,6 +2462,33 @@ TEST_F(EditorExtras, SoundsTabSeesAndEditsTheSoundTable) {
   EXPECT_FALSE(v->ListSounds->isColumnHidden(12));
   w->Undo1->trigger();
   EXPECT_FALSE(program->Doc.Level().Embedded) << "undo takes the new data away";
+
+  // An embedded sound of another level comes with its WAV image, once
+  // Embed is ticked; the classic rows leave Range and Pitch empty.
+  TR2_Nivel donor;
+  ReadLevelBytes(ReadBytes(Level("donor.tr2", 2)), Game::TR2, donor);
+  donor.Trailing = Block(TrailerBytes(2, {.Sounds = {{.Id = 450, .Waves = {WaveImage({7, 7, 7}, 11025)}}}}));
+  const std::string donorPath = dir.File("embedded-donor.tr2");
+  WriteBytes(donorPath, WriteLevelBytes(donor, Game::TR2));
+  prompts.Files.push_back(donorPath);
+  bool waited = false;
+  prompts.Forms.push_back([&](QDialog& d) {
+    auto* sound = d.findChild<QComboBox*>("Sound");
+    sound->setCurrentIndex(sound->findData(450));
+    auto* ok = d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    auto* embed = d.findChild<QCheckBox*>("Embed");
+    if (!embed) return false;
+    waited = !ok->isEnabled();
+    embed->setChecked(true);
+    return ok->isEnabled();
+  });
+  v->AddFromLevelButton->click();
+  EXPECT_TRUE(waited) << "OK waits for Embed";
+  ASSERT_TRUE(SoundDefined(program->Doc.Level(), Game::TR2, 450));
+  EXPECT_EQ((*ReadSoundSamples(SourcesOf(*program), 450))[0].Image, WaveImage({7, 7, 7}, 11025));
+  const QTreeWidgetItem* classic = v->ListSounds->topLevelItem(0);
+  ASSERT_TRUE(classic);
+  EXPECT_EQ(classic->text(8).toStdString(), "") << "no range in a classic TR2 record";
 }
 
 }  // namespace
