@@ -275,12 +275,6 @@ inline constexpr const char* kBackupSuffix = ".halvesk-backup";
 // beside it or in the user's cache folder. Empty for a file saved cleanly.
 std::vector<std::string> InterruptedSaveBackups(const std::string& path);
 
-// Watching for a request to end the program (SIGTERM, SIGINT, SIGHUP): a
-// descriptor that becomes readable when one arrives, for the window's event
-// loop; -1 where the system has none. TakeTerminationRequest empties it.
-int WatchTerminationRequests();
-void TakeTerminationRequest();
-
 // Reads a text file as lines without their CR LF or LF endings, byte for byte.
 std::vector<std::string> ReadTextLines(const std::string& path);
 

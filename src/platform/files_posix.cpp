@@ -1,6 +1,5 @@
 // The file layer over POSIX calls.
 #include <dirent.h>
-#include <signal.h>
 #include <fcntl.h>
 #include <time.h>
 #include <malloc.h>
@@ -679,35 +678,6 @@ void PrepareToolProcess() {
   // and zeroing fresh ones for each.
   mallopt(M_MMAP_THRESHOLD, 256 << 20);
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
-}
-
-namespace {
-int g_terminationPipe[2] = {-1, -1};
-
-void OnTerminationSignal(int) {
-  const int saved = errno;
-  const char byte = 1;
-  (void)!::write(g_terminationPipe[1], &byte, 1);
-  errno = saved;
-}
-}  // namespace
-
-int WatchTerminationRequests() {
-  if (g_terminationPipe[0] >= 0) return g_terminationPipe[0];
-  if (::pipe2(g_terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
-  struct sigaction action {};
-  action.sa_handler = OnTerminationSignal;
-  ::sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
-  return g_terminationPipe[0];
-}
-
-void TakeTerminationRequest() {
-  char buf[64];
-  if (g_terminationPipe[0] >= 0)
-    while (::read(g_terminationPipe[0], buf, sizeof buf) > 0) {
-    }
 }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }

@@ -343,10 +343,6 @@ WriteWay ReplaceFileContents(const std::string& path, std::span<const std::span<
 // Windows saves never write a level in place, so they leave no backups.
 std::vector<std::string> InterruptedSaveBackups(const std::string&) { return {}; }
 
-// The window closes through its own menu and the system's close message.
-int WatchTerminationRequests() { return -1; }
-void TakeTerminationRequest() {}
-
 std::string UserCacheFolder() {
   wchar_t buf[32768];
   const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", buf, 32768);

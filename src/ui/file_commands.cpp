@@ -21,6 +21,7 @@
 #include "ui/application.h"
 #include "ui/captions.h"
 #include "ui/document_signal.h"
+#include "platform/system.h"
 #include "ui/paths.h"
 #include "ui/program.h"
 #include "ui/prompts.h"
@@ -91,11 +92,10 @@ FileCommands::FileCommands(ViewContext& context, QMainWindow* window)
   Close1 = File1->addAction("&Close");
   // Ctrl+Q on the desktops that close with it; Windows closes with Alt+F4
   // itself.
-#ifdef _WIN32
-  Close1->setShortcut(QKeySequence::Quit);
-#else
-  Close1->setShortcuts(StandardKeyOr(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
-#endif
+  if constexpr (kWindowsSystem)
+    Close1->setShortcut(QKeySequence::Quit);
+  else
+    Close1->setShortcuts(StandardKeyOr(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
   for (auto [action, name, handler] :
        {std::tuple{OpenTR1, "OpenTR1", &FileCommands::OpenTR1Click}, {Guardar_TR, "Guardar_TR", &FileCommands::Guardar_TRClick},
         {SaveAs1, "SaveAs1", &FileCommands::SaveAs1Click}, {OpenSFX1, "OpenSFX1", &FileCommands::OpenSFX1Click},

@@ -12,22 +12,18 @@
 #include <QString>
 #include <string>
 
+#include "platform/system.h"
+
 namespace halvesk {
 
 inline std::string PathBytes(const QString& path) {
-#ifdef _WIN32
-  return QDir::toNativeSeparators(path).toStdString();
-#else
+  if constexpr (kWindowsSystem) return QDir::toNativeSeparators(path).toStdString();
   return QFile::encodeName(path).toStdString();
-#endif
 }
 
 inline QString PathText(const std::string& path) {
-#ifdef _WIN32
-  return QString::fromStdString(path);
-#else
+  if constexpr (kWindowsSystem) return QString::fromStdString(path);
   return QFile::decodeName(QByteArray::fromStdString(path));
-#endif
 }
 
 // The file name of a path, for captions and the save dialog.

@@ -13,20 +13,21 @@
 #include "platform/files.h"
 
 #include "ui/application.h"
+#include "platform/system.h"
+#include "platform/termination.h"
 #include "ui/paths.h"
 
 namespace halvesk {
 
 namespace {
 
-#ifndef _WIN32
-// The bytes the system gave for an argument Qt decoded as text.
+// The bytes the system gave for an argument Qt decoded as text (POSIX,
+// where a name's bytes need not be text).
 std::string RawArgument(const QString& text, const std::vector<std::string>& raw) {
   for (const std::string& r : raw)
     if (PathText(r) == text) return r;
   return PathBytes(text);
 }
-#endif
 
 // The window's command line: `halvesk [LEVEL] [--sfx BANK]`, with --help
 // and --version.
@@ -59,12 +60,8 @@ Windows StartUp(Program& program, Prompts& prompts, const QStringList& arguments
   const QCommandLineOption sfx = DescribeCommandLine(parser);
   const bool understood = parser.parse(arguments) && parser.positionalArguments().size() <= 1;
   auto fullPath = [&](const QString& path) {
-#ifdef _WIN32
-    (void)rawArguments;
-    return PathBytes(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-#else
+    if constexpr (kWindowsSystem) return PathBytes(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     return std::filesystem::absolute(std::filesystem::path(RawArgument(path, rawArguments))).lexically_normal().string();
-#endif
   };
   // The level named is read while the window is built: reading megabytes
   // is the slow part of opening it, and the other core is free meanwhile.
