@@ -10,7 +10,6 @@
 #include "level/level_layout.h"
 #include "level/zfile.h"
 #include "model/editor_sync.h"
-#include "model/recovery.h"
 #include "model/selection.h"
 #include "sound/sound_table.h"
 #include "support/cue_level.h"
@@ -175,52 +174,6 @@ TEST_F(Document, ListenersCanLeave) {
 }  // namespace
 
 namespace {
-
-// Edits kept in a recovery file come back exactly, unsaved, under the
-// level's own path and with the stamp the level had when they began (so a
-// save over a level changed since is told as such); a TR1 level's sounds
-// are still read from their place in the level file; a damaged recovery
-// changes nothing.
-TEST(Recovery, KeptEditsComeBackExactly) {
-  TempDir dir;
-  const std::string path = dir.File("level.phd");
-  WriteBytes(path, CueLevelBytes(1));
-  LevelDocument doc;
-  ASSERT_FALSE(doc.Open(path));
-  const int32_t onDisk = doc.Level().SamplesBase;
-  EditorState state;
-  ASSERT_TRUE(SelectAnimation(doc.Level(), state, 1, 3));
-  ASSERT_TRUE(doc.Edit("Delete", state.CurrentAnimation, [&](TR2_Nivel& l) { return DeleteSoundCommand(l, state, 0); }));
-  const std::string file = dir.File("kept" + std::string(kRecoverySuffix));
-  WriteRecoveryNow(file, RecoveryBytes(doc.Level(), Game::TR1, path, doc.Stamp(), 1234));
-  const std::optional<RecoveryInfo> info = ReadRecoveryInfo(file);
-  ASSERT_TRUE(info);
-  EXPECT_EQ(info->LevelPath, path);
-  EXPECT_EQ(info->Game, 1);
-  EXPECT_EQ(info->SavedAt, 1234);
-  EXPECT_EQ(info->Stamp, doc.Stamp());
-
-  LevelDocument back;
-  back.OpenRecovered(*info);
-  EXPECT_EQ(back.Path(), path);
-  EXPECT_TRUE(back.Unsaved());
-  EXPECT_FALSE(back.ChangedOnDisk());
-  EXPECT_EQ(WriteLevelBytes(back.Level(), Game::TR1), WriteLevelBytes(doc.Level(), Game::TR1));
-  EXPECT_EQ(back.Level().SamplesBase, onDisk);
-  back.Save();
-  EXPECT_FALSE(back.Unsaved());
-  EXPECT_EQ(ReadBytes(path), WriteLevelBytes(doc.Level(), Game::TR1));
-
-  // Not a recovery, or one whose level is cut short.
-  WriteBytes(dir.File("other"), {1, 2, 3});
-  EXPECT_FALSE(ReadRecoveryInfo(dir.File("other")));
-  std::vector<uint8_t> cut = ReadBytes(file);
-  cut.resize(cut.size() / 2);
-  WriteBytes(file, cut);
-  EXPECT_THROW(back.OpenRecovered(*ReadRecoveryInfo(file)), std::exception);
-  EXPECT_FALSE(back.Unsaved());
-  EXPECT_EQ(back.Path(), path);
-}
 
 // An edit of the sound table is one step of the history: reported as a
 // change of the sounds, undone and redone to the exact bytes, for every

@@ -1,6 +1,7 @@
-// Recovery files: what a save keeps comes back from one (the bytes after a
-// container's stream too), and a run's live recovery is told from one left
-// by a run that ended, by the lock its keeper holds.
+// Recovery files: what a save keeps comes back from one (the edits, the
+// bytes after a container's stream, the sounds embedded for TRX), and a
+// run's live recovery is told from one left by a run that ended, by the lock
+// its keeper holds.
 #include "model/recovery.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,16 @@
 
 #include <cstdlib>
 
+#include "anim/cue_list.h"
+#include "anim/sound_commands.h"
+#include "level/embedded_data.h"
 #include "level/level_layout.h"
 #include "level/zfile.h"
 #include "model/level_document.h"
+#include "sound/sound_table.h"
 #include "support/cue_level.h"
 #include "support/level_fixture.h"
+#include "support/read_level.h"
 #include "support/temp_dir.h"
 
 using namespace halvesk;
@@ -150,6 +156,72 @@ TEST_F(Recoveries, AFailedWriteIsReported) {
   ASSERT_EQ(told.size(), 2u);
   EXPECT_FALSE(told[0].empty());
   EXPECT_EQ(told[1], "");
+}
+
+
+// Edits kept in a recovery file come back exactly, unsaved, under the
+// level's own path and with the stamp the level had when they began (so a
+// save over a level changed since is told as such); a TR1 level's sounds
+// are still read from their place in the level file; a damaged recovery
+// changes nothing.
+TEST_F(Recoveries, KeptEditsComeBackExactly) {
+  const std::string path = dir.File("level.phd");
+  WriteBytes(path, CueLevelBytes(1));
+  LevelDocument doc;
+  ASSERT_FALSE(doc.Open(path));
+  const int32_t onDisk = doc.Level().SamplesBase;
+  EditorState state;
+  ASSERT_TRUE(SelectAnimation(doc.Level(), state, 1, 3));
+  ASSERT_TRUE(doc.Edit("Delete", state.CurrentAnimation, [&](TR2_Nivel& l) { return DeleteSoundCommand(l, state, 0); }));
+  const std::string file = dir.File("kept" + std::string(kRecoverySuffix));
+  WriteRecoveryNow(file, RecoveryBytes(doc.Level(), Game::TR1, path, doc.Stamp(), 1234));
+  const std::optional<RecoveryInfo> info = ReadRecoveryInfo(file);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->LevelPath, path);
+  EXPECT_EQ(info->Game, 1);
+  EXPECT_EQ(info->SavedAt, 1234);
+  EXPECT_EQ(info->Stamp, doc.Stamp());
+
+  LevelDocument back;
+  back.OpenRecovered(*info);
+  EXPECT_EQ(back.Path(), path);
+  EXPECT_TRUE(back.Unsaved());
+  EXPECT_FALSE(back.ChangedOnDisk());
+  EXPECT_EQ(WriteLevelBytes(back.Level(), Game::TR1), WriteLevelBytes(doc.Level(), Game::TR1));
+  EXPECT_EQ(back.Level().SamplesBase, onDisk);
+  back.Save();
+  EXPECT_FALSE(back.Unsaved());
+  EXPECT_EQ(ReadBytes(path), WriteLevelBytes(doc.Level(), Game::TR1));
+
+  // Not a recovery, or one whose level is cut short.
+  WriteBytes(dir.File("other"), {1, 2, 3});
+  EXPECT_FALSE(ReadRecoveryInfo(dir.File("other")));
+  std::vector<uint8_t> cut = ReadBytes(file);
+  cut.resize(cut.size() / 2);
+  WriteBytes(file, cut);
+  EXPECT_THROW(back.OpenRecovered(*ReadRecoveryInfo(file)), std::exception);
+  EXPECT_FALSE(back.Unsaved());
+  EXPECT_EQ(back.Path(), path);
+}
+
+// A level with sounds embedded for TRX, its embedded record edited: the
+// recovery gives back the edited data, byte for byte, and the sounds it holds.
+TEST_F(Recoveries, EmbeddedSoundsComeBackWithTheEdits) {
+  const std::string path = dir.File("level.tr2");
+  TR2_Nivel level = CueLevel(2);
+  level.Trailing = Block(TrailerBytes(2, {.Sounds = {{.Id = 400, .Waves = {WaveImage({1, 2, 3})}}}, .Edits = {5, 5}}));
+  WriteBytes(path, WriteLevelBytes(level, Game::TR2));
+  LevelDocument doc;
+  ASSERT_FALSE(doc.Open(path));
+  ASSERT_TRUE(doc.EditSounds("Sound 400 settings", [](TR2_Nivel& l) { return SetSound(l, Game::TR2, 400, {.Volume = 77}); }));
+  const std::string file = dir.File("kept" + std::string(kRecoverySuffix));
+  WriteRecoveryNow(file, RecoveryBytes(doc.Level(), Game::TR2, path, doc.Stamp(), 1));
+  LevelDocument back;
+  back.OpenRecovered(*ReadRecoveryInfo(file));
+  EXPECT_TRUE(back.Level().Trailing == doc.Level().Trailing);
+  ASSERT_TRUE(back.Level().Embedded);
+  EXPECT_EQ(back.Level().Embedded->Sounds, doc.Level().Embedded->Sounds);
+  EXPECT_EQ(SettingsOfSound(back.Level(), Game::TR2, 400)->Volume, 77);
 }
 
 }  // namespace
