@@ -67,9 +67,11 @@ FolderLevel ScanLevel(const std::string& path) {
   return l;
 }
 
-std::vector<FolderLevel> ScanFolder(const std::string& folder, const std::atomic<bool>& cancel,
-                                    const std::function<void(const FolderLevel&, size_t, size_t)>& each) {
-  const std::vector<std::string> paths = LevelFilesIn(folder);
+std::vector<FolderLevel> ScanFolder(const std::string& folder, const std::atomic<bool>& cancel, const ScannedFn& each) {
+  return ScanLevels(LevelFilesIn(folder), cancel, each);
+}
+
+std::vector<FolderLevel> ScanLevels(const std::vector<std::string>& paths, const std::atomic<bool>& cancel, const ScannedFn& each) {
   std::vector<FolderLevel> levels;
   levels.reserve(paths.size());
   for (size_t i = 0; i < paths.size() && !cancel.load(); ++i) {

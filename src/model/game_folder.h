@@ -39,12 +39,15 @@ bool IsFile(const FolderLevel& level, const std::string& path, const std::option
 // read, or is no level, comes back with Refused.
 FolderLevel ScanLevel(const std::string& path);
 
-// Reads the level files of folder (LevelFilesIn) one after another,
-// reporting each as it is read with its index and the count; stops early,
-// with what was read so far, once cancel is set. Raises only when the
-// folder itself cannot be read.
-std::vector<FolderLevel> ScanFolder(const std::string& folder, const std::atomic<bool>& cancel,
-                                    const std::function<void(const FolderLevel&, size_t index, size_t count)>& each = {});
+// Reads the level files of paths one after another (ScanLevel), reporting
+// each as it is read with its index and the count; stops early, with what
+// was read so far, once cancel is set. Every reader of a game folder (the
+// Levels panel's worker, the tests, the benchmarks) walks it so.
+using ScannedFn = std::function<void(const FolderLevel&, size_t index, size_t count)>;
+std::vector<FolderLevel> ScanLevels(const std::vector<std::string>& paths, const std::atomic<bool>& cancel, const ScannedFn& each = {});
+// The same for the level files of folder (LevelFilesIn). Raises only when
+// the folder itself cannot be read.
+std::vector<FolderLevel> ScanFolder(const std::string& folder, const std::atomic<bool>& cancel, const ScannedFn& each = {});
 
 struct GameFolder {
   std::string Folder;  // empty when none is open

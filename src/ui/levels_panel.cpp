@@ -111,15 +111,15 @@ void LevelsPanel::OpenFolder(const std::string& folder) {
   const int generation = generation_;
   QPointer<LevelsPanel> self(this);
   worker_ = std::thread([self, generation, paths, cancel = cancel_] {
-    for (size_t i = 0; i < paths.size() && !cancel->load(); ++i) {
-      auto level = std::make_shared<FolderLevel>(ScanLevel(paths[i]));
+    ScanLevels(paths, *cancel, [&](const FolderLevel& read, size_t, size_t) {
       // Each level is handed to the window's thread, which lists it.
+      auto level = std::make_shared<FolderLevel>(read);
       QMetaObject::invokeMethod(
           qApp, [self, generation, level] {
             if (self && self->generation_ == generation) RunGuarded([&] { self->Add(*level); });
           },
           Qt::QueuedConnection);
-    }
+    });
     const bool complete = !cancel->load();
     QMetaObject::invokeMethod(
         qApp, [self, generation, complete] {
