@@ -169,6 +169,7 @@ void PrincipalFrm::CreateControls() {
   TimelineMoveables->setAccessibleName("Moveable:");
   CreateReviewPage();
   SoundsPage = new SoundsView(c);
+  SoundsPage->Tell = [this](const QString& text) { statusBar()->showMessage(text, 8000); };
   TabControl1->addTab(SoundsPage, "Sounds");
   CreateLevelsDock();
   TabControl1->setCurrentIndex(0);

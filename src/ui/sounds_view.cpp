@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -543,10 +542,9 @@ bool SoundsView::EditSounds(const std::string& label, const std::function<bool(T
 // The status bar tells what a sound brought in added, and what the
 // definition it replaced left behind.
 void SoundsView::TellDefined(int16_t as, const SoundCopied& done, const QString& from, bool changed) {
-  auto* bar = window()->findChild<QStatusBar*>();
-  if (!bar) return;
+  if (!Tell) return;
   if (!changed) {
-    bar->showMessage(QString("Sound #%1 is already that sound in this level: nothing changed").arg(as), 8000);
+    Tell(QString("Sound #%1 is already that sound in this level: nothing changed").arg(as));
     return;
   }
   QString told = QString("Sound #%1 %2 from %3: %4 sample%5")
@@ -561,7 +559,7 @@ void SoundsView::TellDefined(int16_t as, const SoundCopied& done, const QString&
     told += QString(", %1 bytes appended").arg(done.BytesAppended);
   if (done.Dropped.DroppedAny())
     told += QString("; the old definition's %1 dropped").arg(Q(DroppedText(done.Dropped, program_.Doc.LevelGame())));
-  bar->showMessage(told, 8000);
+  Tell(told);
 }
 
 void SoundsView::AddFromLevelClick() {
@@ -615,7 +613,7 @@ void SoundsView::RemoveUnusedClick() {
     return;
   const QString told =
       QString("Removed %1 sound%2: %3").arg(removed.Sounds).arg(removed.Sounds == 1 ? "" : "s").arg(Q(DroppedText(removed, game)));
-  if (auto* bar = window()->findChild<QStatusBar*>()) bar->showMessage(told, 8000);
+  if (Tell) Tell(told);
 }
 
 }  // namespace halvesk

@@ -33,6 +33,9 @@ class WaveformStrip;
 class SoundsView : public QWidget {
   Q_OBJECT
 public:
+  // Says what an edit of the tab did, on the window's status line (set by
+  // the window; nothing is told without it).
+  std::function<void(const QString& text)> Tell;
   explicit SoundsView(ViewContext& context, QWidget* parent = nullptr);
 
   // The controls, by caption.
