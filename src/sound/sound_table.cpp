@@ -333,6 +333,38 @@ bool SameDefinition(const TR2_Nivel& from, const TR2_SoundDetails& source, const
   return true;
 }
 
+// The level's embedded records made sounds, what cannot be written refused
+// as a sound-table change (the level as it was).
+void PutEmbeddedSounds(TR2_Nivel& level, Game game, const std::vector<EmbeddedSound>& sounds) {
+  try {
+    SetEmbeddedSounds(level, game, sounds);
+  } catch (const Exception& x) {
+    throw ESoundTable(x.what());
+  }
+}
+
+// record put into the level's embedded data (or new data made for it) as
+// sound record.Id, in place of any record of that ID: a defined ID only
+// with replace; one defined so already is left as it is.
+SoundCopied PutEmbeddedRecord(TR2_Nivel& level, Game game, const EmbeddedSound& record, bool replace) {
+  SoundCopied done;
+  done.Samples = static_cast<int>(record.Samples.size());
+  const bool defined = SoundDefined(level, game, record.Id);
+  if (defined && !replace)
+    throw ESoundTable("sound " + std::to_string(record.Id) + " is defined in the level already; replacing its definition must be asked for");
+  done.Replaced = defined;
+  if (const EmbeddedSound* mine = EmbeddedSoundOf(level, record.Id); mine && *mine == record) {
+    done.Unchanged = true;
+    return done;
+  }
+  std::vector<EmbeddedSound> sounds = level.Embedded ? level.Embedded->Sounds : std::vector<EmbeddedSound>{};
+  std::erase_if(sounds, [&](const EmbeddedSound& s) { return s.Id == record.Id; });
+  sounds.push_back(record);
+  PutEmbeddedSounds(level, game, sounds);
+  for (const EmbeddedSample& sample : record.Samples) done.BytesAppended += sample.Wave.size();
+  return done;
+}
+
 // An embedded record's settings changed as asked: the same bounds as the
 // classic TR1 and TR2 details for volume and chance (0 to 32767), the range
 // in whole sectors and the pitch where the data holds them.
@@ -360,11 +392,7 @@ bool SetEmbeddedSound(TR2_Nivel& level, Game game, int16_t id, const SoundEdit& 
   next.Flags = WithPlayFlags(next.Flags, flags);
   if (next == *s) return false;
   *s = next;
-  try {
-    SetEmbeddedSounds(level, game, sounds);
-  } catch (const Exception& x) {
-    throw ESoundTable(x.what());
-  }
+  PutEmbeddedSounds(level, game, sounds);
   return true;
 }
 
@@ -440,28 +468,9 @@ SoundCopied CopyEmbeddedSound(const EmbeddedSound& source, TR2_Nivel& to, Game g
   if (!HasEmbeddedSounds(to) && !(embed && !to.Embedded))
     throw ESoundTable(std::string("the sound is embedded for TRX in the level it is copied from, and the level it goes to ") +
                       (to.Embedded ? "has damaged embedded data (" + to.Embedded->Damage + ")" : "has no embedded data (--embed makes it)"));
-  SoundCopied done;
-  done.Samples = static_cast<int>(source.Samples.size());
   EmbeddedSound copy = source;
   copy.Id = as;
-  std::vector<EmbeddedSound> sounds = to.Embedded ? to.Embedded->Sounds : std::vector<EmbeddedSound>{};
-  const bool defined = SoundDefined(to, game, as);
-  if (defined && !replace)
-    throw ESoundTable("sound " + std::to_string(as) + " is defined in the level already; replacing its definition must be asked for");
-  done.Replaced = defined;
-  if (const EmbeddedSound* mine = EmbeddedSoundOf(to, as); mine && *mine == copy) {
-    done.Unchanged = true;
-    return done;
-  }
-  std::erase_if(sounds, [&](const EmbeddedSound& s) { return s.Id == as; });
-  sounds.push_back(copy);
-  for (const EmbeddedSample& s : copy.Samples) done.BytesAppended += s.Wave.size();
-  try {
-    SetEmbeddedSounds(to, game, sounds);
-  } catch (const Exception& x) {
-    throw ESoundTable(x.what());
-  }
-  return done;
+  return PutEmbeddedRecord(to, game, copy, replace);
 }
 
 // A WAV file as a new embedded record of its own (one sample, mode 0,
@@ -483,26 +492,7 @@ SoundCopied ImportEmbeddedWav(TR2_Nivel& level, Game game, std::span<const uint8
   record.Volume = static_cast<uint16_t>(loudness);
   record.Flags = 1 << 2;
   record.Samples.push_back({Block(image), std::nullopt});
-  SoundCopied done;
-  const bool defined = SoundDefined(level, game, as);
-  if (defined && !replace)
-    throw ESoundTable("sound " + std::to_string(as) + " is defined in the level already; replacing its definition must be asked for");
-  done.Replaced = defined;
-  done.Samples = 1;
-  if (const EmbeddedSound* mine = EmbeddedSoundOf(level, as); mine && *mine == record) {
-    done.Unchanged = true;
-    return done;
-  }
-  std::vector<EmbeddedSound> sounds = level.Embedded ? level.Embedded->Sounds : std::vector<EmbeddedSound>{};
-  std::erase_if(sounds, [&](const EmbeddedSound& s) { return s.Id == as; });
-  sounds.push_back(record);
-  try {
-    SetEmbeddedSounds(level, game, sounds);
-  } catch (const Exception& x) {
-    throw ESoundTable(x.what());
-  }
-  done.BytesAppended = image.size();
-  return done;
+  return PutEmbeddedRecord(level, game, record, replace);
 }
 
 }  // namespace
@@ -846,11 +836,7 @@ SoundsRemoved RemoveSounds(TR2_Nivel& level, Game game, std::span<const int16_t>
     for (const EmbeddedSound& s : level.Embedded->Sounds)
       if (std::find(ids.begin(), ids.end(), s.Id) == ids.end()) kept.push_back(s);
     embedded = static_cast<int>(level.Embedded->Sounds.size() - kept.size());
-    try {
-      if (embedded > 0) SetEmbeddedSounds(level, game, kept);
-    } catch (const Exception& x) {
-      throw ESoundTable(x.what());
-    }
+    if (embedded > 0) PutEmbeddedSounds(level, game, kept);
   }
   const std::vector<int16_t> before = MapOf(level, game);
   for (const int16_t id : ids)
