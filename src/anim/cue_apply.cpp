@@ -223,7 +223,6 @@ namespace {
 
 int ApplyGrouped(TR2_Nivel& level, const std::vector<AnimationCues>& sets) {
   int touched = 0;
-  EditorState state;
   for (const AnimationCues& set : sets) {
     const uint32_t m = set.Moveable;
     const int32_t an = set.Animation;
@@ -234,21 +233,20 @@ int ApplyGrouped(TR2_Nivel& level, const std::vector<AnimationCues>& sets) {
     if (same) continue;
     ++touched;
     const std::string what = "moveable " + std::to_string(m) + " animation " + std::to_string(an);
-    if (!SelectAnimation(level, state, m, an)) throw ECueListing(what + ": no such animation");
+    const int32_t li = LevelAnimationOf(level, m, an);
+    if (li < 0) throw ECueListing(what + ": no such animation");
+    auto wanted = [&](size_t k) { return AnimCommand::Sound(StoredFrame(level, li, want[k].Frame), CueWord(want[k].Sound, want[k].Where)); };
     const size_t common = std::min(have.size(), want.size());
     for (size_t k = 0; k < common; ++k) {
-      const int16_t word = CueWord(want[k].Sound, want[k].Where);
-      if (!UpdateSoundCommand(level, state, static_cast<int32_t>(k), word, StoredFrame(level, state.CurrentAnimation, want[k].Frame)))
-        throw ECueListing(what + ": a cue cannot be changed");
+      const std::optional<CommandAddress> at = CueAddress(level, li, static_cast<int32_t>(k + 1));
+      if (!at || !ChangeCommand(level, *at, wanted(k))) throw ECueListing(what + ": a cue cannot be changed");
     }
-    for (size_t k = common; k < want.size(); ++k) {
-      const int16_t word = CueWord(want[k].Sound, want[k].Where);
-      if (!AddSoundCommand(level, state, word, StoredFrame(level, state.CurrentAnimation, want[k].Frame)))
+    for (size_t k = common; k < want.size(); ++k)
+      if (!InsertCommand(level, li, static_cast<int32_t>(WalkBlock(level, li).DeclaredRead()), wanted(k)))
         throw ECueListing(what + ": the level cannot take another command");
-    }
     for (size_t k = have.size(); k > want.size(); --k) {
-      SelectAnimation(level, state, m, an);
-      if (!DeleteSoundCommand(level, state, static_cast<int32_t>(k - 1))) throw ECueListing(what + ": a cue cannot be deleted");
+      const std::optional<CommandAddress> at = CueAddress(level, li, static_cast<int32_t>(k));
+      if (!at || !DeleteSoundCommand(level, *at)) throw ECueListing(what + ": a cue cannot be deleted");
     }
   }
   return touched;

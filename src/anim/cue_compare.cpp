@@ -43,7 +43,7 @@ namespace {
 bool SameCue(const CueRow& a, const CueRow& b) { return a.Frame == b.Frame && a.Sound == b.Sound && a.Where == b.Where; }
 
 // One animation's block read once: its cues (as ListCues lists them),
-// whether it holds rows past its declared commands, and its frame count.
+// whether the block is damaged, and its frame count.
 struct AnimationBlock {
   std::vector<CueRow> Cues;
   bool Damaged = false;
@@ -52,17 +52,12 @@ struct AnimationBlock {
 
 AnimationBlock ReadBlock(const TR2_Nivel& level, uint32_t moveable, int32_t animation) {
   AnimationBlock block;
-  EditorState state;
-  if (!SelectAnimation(level, state, moveable, animation)) return block;
-  block.Frames = state.FramesInAnimation;
-  for (int32_t i = 0; i < state.NumSoundCommands; ++i) {
-    const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(i)];
-    if (e.Damaged) {
-      block.Damaged = true;
-      continue;
-    }
-    block.Cues.push_back(CueRowOf(level, state, moveable, animation, e));
-  }
+  const int32_t li = LevelAnimationOf(level, moveable, animation);
+  if (li < 0) return block;
+  block.Frames = FrameCountOf(level, li);
+  block.Damaged = BlockRunsPastItsCommands(level, li);
+  for (const SoundCommandEntry& e : SoundCommandsOf(level, li))
+    if (!e.Damaged) block.Cues.push_back(CueRowOf(level, li, moveable, animation, e));
   return block;
 }
 

@@ -75,25 +75,21 @@ bool SelectAnimation(const TR2_Nivel& level, EditorState& state, uint32_t moveab
   return true;
 }
 
-CueRow CueRowOf(const TR2_Nivel& level, const EditorState& state, uint32_t m, int32_t animation, const SoundCommandEntry& e) {
-  return {m, animation, state.CurrentAnimation, e.Position, ShownFrame(level, state.CurrentAnimation, e.Frame), e.SoundID,
+CueRow CueRowOf(const TR2_Nivel& level, int32_t levelAnimation, uint32_t m, int32_t animation, const SoundCommandEntry& e) {
+  return {m, animation, levelAnimation, e.Position, ShownFrame(level, levelAnimation, e.Frame), e.SoundID,
           ConditionOf(e), level.Moveables[m].ObjectID};
 }
 
 std::vector<CueRow> ListCues(const TR2_Nivel& level, std::optional<uint32_t> moveable, std::optional<int32_t> animation) {
   std::vector<CueRow> rows;
-  EditorState state;
   for (uint32_t m = 0; m < level.NumMoveables && m < level.Moveables.size(); ++m) {
     if (moveable && m != *moveable) continue;
     const int32_t count = AnimationCountOf(level, static_cast<int32_t>(m));
     for (int32_t a = 1; a <= count; ++a) {
       if (animation && a != *animation) continue;
-      SelectAnimation(level, state, m, a);
-      for (int32_t i = 0; i < state.NumSoundCommands; ++i) {
-        const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(i)];
-        if (e.Damaged) continue;  // not a cue the game reads
-        rows.push_back(CueRowOf(level, state, m, a, e));
-      }
+      const int32_t li = LevelAnimationOf(level, m, a);
+      for (const SoundCommandEntry& e : SoundCommandsOf(level, li))
+        if (!e.Damaged) rows.push_back(CueRowOf(level, li, m, a, e));  // damaged: not a cue the game reads
     }
   }
   return rows;

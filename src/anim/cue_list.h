@@ -107,9 +107,9 @@ struct CueRow {
   friend bool operator==(const CueRow&, const CueRow&) = default;
 };
 
-// The cue a collected command of moveable m's animation (from 1) stands for,
-// as the listings give it.
-CueRow CueRowOf(const TR2_Nivel& level, const EditorState& state, uint32_t m, int32_t animation, const SoundCommandEntry& e);
+// The cue a play-sound command of moveable m's animation (from 1; the
+// level's levelAnimation) stands for, as the listings give it.
+CueRow CueRowOf(const TR2_Nivel& level, int32_t levelAnimation, uint32_t m, int32_t animation, const SoundCommandEntry& e);
 
 // Every cue of the level, moveable by moveable and animation by animation,
 // optionally of one moveable and/or one animation number. Rows read from

@@ -52,10 +52,15 @@ std::vector<CueProblem> FindProblems(const TR2_Nivel& l, Game game) {
                "its command index " + std::to_string(an.AnimCommand) + " lies outside the stream of " + std::to_string(words) + " words");
         continue;
       }
-      const int64_t end = BlockEnd(l, li);
-      int64_t i = an.AnimCommand;
-      while (i <= end && i < words) i += CommandWords(l.AnimCommands[static_cast<size_t>(i)]);
-      if (i > end + 1) report(m, a1, std::nullopt, "its last command runs past the end of its block");
+      const BlockWalk walk = WalkBlock(l, li);
+      if (walk.End > BlockEnd(l, li) + 1) report(m, a1, std::nullopt, "its last command runs past the end of its block");
+      if (walk.Stop == WalkStop::UnknownOpcode)
+        report(m, a1, std::nullopt,
+               "its block is damaged from word " + std::to_string(walk.StopPosition) + ": opcode " + std::to_string(walk.StopOpcode) +
+                   " is no command of the game, and what follows is not read as commands");
+      else if (walk.Stop == WalkStop::OperandsOutside)
+        report(m, a1, std::nullopt,
+               "its block is damaged from word " + std::to_string(walk.StopPosition) + ": the command there runs past the stream's end");
       SelectAnimation(l, state, m, a1);
       const int32_t frames = state.FramesInAnimation;
       const auto damaged = std::count_if(state.SoundCommands.begin(), state.SoundCommands.end(),
@@ -103,17 +108,16 @@ int RetargetCount(const TR2_Nivel& level, int16_t from, int16_t to, std::optiona
 int RetargetSound(TR2_Nivel& l, int16_t from, int16_t to, std::optional<uint32_t> moveable) {
   if (from == to) return 0;
   int changed = 0;
-  EditorState state;
   for (uint32_t m = 0; m < l.NumMoveables; ++m) {
     if (moveable && m != *moveable) continue;
     const int32_t count = AnimationCountOf(l, static_cast<int32_t>(m));
     for (int32_t an = 1; an <= count; ++an) {
-      SelectAnimation(l, state, m, an);
-      for (int32_t k = 0; k < state.NumSoundCommands; ++k) {
-        const SoundCommandEntry& e = state.SoundCommands[static_cast<size_t>(k)];
+      const int32_t li = LevelAnimationOf(l, m, an);
+      for (const SoundCommandEntry& e : SoundCommandsOf(l, li)) {
         if (e.Damaged || e.SoundID != from) continue;
+        // The flags, and the bits between them and the ID, stay as they are.
         const auto old = static_cast<uint16_t>(l.AnimCommands[static_cast<size_t>(e.Position) + 2]);
-        if (ReplaceSoundCommand(l, state, k, static_cast<int16_t>((old & ~kSoundIdMask) | static_cast<uint16_t>(to)))) ++changed;
+        if (StoreSoundWord(l, {li, e.Index}, static_cast<int16_t>((old & ~kSoundIdMask) | static_cast<uint16_t>(to)))) ++changed;
       }
     }
   }

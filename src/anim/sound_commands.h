@@ -3,8 +3,8 @@
 // AnimCommands holds the command blocks of all animations one after the
 // other: animation k owns the words from its AnimCommand up to the next
 // animation's AnimCommand less 1 (the last animation up to the stream's end).
-// A command is an opcode word and its operands; the play-sound command is
-// 5, Frame, SoundWord, where SoundWord holds the SoundID in bits 0-12, the
+// A command is an opcode word and its operands (anim_commands.h); the
+// play-sound command is 5, Frame, SoundWord, where SoundWord holds the SoundID in bits 0-12, the
 // land flag 0x4000 and the water flag 0x8000.
 //
 // Positions and animation indices are 32-bit here, so streams longer than
@@ -14,9 +14,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "anim/anim_commands.h"
 #include "level/level.h"
 
 namespace halvesk {
@@ -24,7 +26,6 @@ namespace halvesk {
 constexpr uint16_t kSoundIdMask = 0x1FFF;
 constexpr uint16_t kLandFlag = 0x4000;
 constexpr uint16_t kWaterFlag = 0x8000;
-constexpr int16_t kPlaySoundOpcode = 5;
 
 struct SoundCommandEntry {
   int32_t Position = 0;  // the command's opcode word in AnimCommands
@@ -36,6 +37,7 @@ struct SoundCommandEntry {
   // words of a damaged block the game never reads as commands. Listed so
   // the user sees them, never edited.
   bool Damaged = false;
+  int32_t Index = 0;  // the command's place in its block's walk, from 0
 
   friend bool operator==(const SoundCommandEntry&, const SoundCommandEntry&) = default;
 };
@@ -75,35 +77,13 @@ struct CommandStreamCopy {
 int32_t AnimationCountOf(const TR2_Nivel& level, int32_t m);
 bool AnimationRunDamaged(const TR2_Nivel& level, int32_t m);
 
-// FrameEnd - FrameStart + 1 of the current animation (0 for none).
+// FrameEnd - FrameStart + 1 of animation c, or of the current animation
+// (0 for none).
+int32_t FrameCountOf(const TR2_Nivel& level, int32_t c);
 int32_t FrameCountOf(const TR2_Nivel& level, const EditorState& state);
 
-// Words a command of this opcode occupies as the walk steps over it: 4 for
-// opcode 1, 3 for 2 and 6, 1 for 3, 4 and 14-32, and 3 for every other
-// opcode, which the walk lists as a play-sound command.
-int CommandWords(int16_t opcode);
-// The last word of animation c's block: the word before the next
-// animation's AnimCommand, or the stream's last word for the last animation
-// (below its AnimCommand when the blocks are out of order). c must be an
-// animation of the level.
-int64_t BlockEnd(const TR2_Nivel& level, int32_t c);
-
-// One command of an animation's block as the walk meets it.
-struct BlockCommand {
-  int32_t Position = 0;  // its opcode word in AnimCommands
-  int16_t Opcode = 0;
-  bool Listed = false;   // read as a play-sound command (every opcode the walk does not step over)
-  bool HasFrame = false;  // listed commands and opcode 6 name a frame
-  int16_t Frame = 0;      // absolute, as stored
-  int16_t Operand = 0;    // a listed command's sound word
-  bool Damaged = false;   // past the block's declared NumAnimCommands commands
-};
-
-// Every command of animation c's block, in order, as CollectSoundCommands
-// walks it (the listed ones are exactly what it lists).
-std::vector<BlockCommand> WalkAnimationBlock(const TR2_Nivel& level, int32_t c);
-
-// Whether that walk meets commands past the declared ones.
+// Whether animation c's block is damaged: its walk ends early or meets
+// commands past the declared ones.
 bool BlockRunsPastItsCommands(const TR2_Nivel& level, int32_t c);
 
 // Whether the walks of animation a of here and animation b of there read the
@@ -112,26 +92,32 @@ bool BlockRunsPastItsCommands(const TR2_Nivel& level, int32_t c);
 // for where they lie in the stream.
 bool SameBlockReading(const TR2_Nivel& here, int32_t a, const TR2_Nivel& there, int32_t b);
 
+// The play-sound commands of animation c's block, in block order, as the
+// typed walk reads them (those past the declared commands marked Damaged).
+std::vector<SoundCommandEntry> SoundCommandsOf(const TR2_Nivel& level, int32_t c);
+
+// The address of cue `cue` (from 1) of animation c: its cue-th play-sound
+// command the game reads; nothing when it has fewer.
+std::optional<CommandAddress> CueAddress(const TR2_Nivel& level, int32_t c, int32_t cue);
+// How many cues animation c has (play-sound commands the game reads).
+int32_t CueCount(const TR2_Nivel& level, int32_t c);
+
 // Walks the current animation's block and lists its play-sound commands in
 // SoundCommands (every one of them), sets NumSoundCommands and returns it.
-// Opcodes 1 (4 words), 2 and 6 (3), 3, 4 and 14-32 (1) are stepped over;
-// every other opcode, 5 among them, is read as a three-word command and
-// listed with its own position. The walk never reads past the stream.
-// Commands met after the block's NumAnimCommands-th are marked Damaged:
-// the game stops there, so what follows in the block is other data.
 int32_t CollectSoundCommands(const TR2_Nivel& level, EditorState& state);
 
+// The address of row `row` of the latest CollectSoundCommands, when the row
+// may be edited: it exists, it is no Damaged row, and no add or delete has
+// made the entries stale.
+std::optional<CommandAddress> RowAddress(const TR2_Nivel& level, const EditorState& state, int32_t row);
+
 // Appends 5, frame, soundWord after the current animation's declared
-// commands (the end of its block, unless the block runs on past them),
-// moving every later word up by three. Returns false, changing nothing, when the
-// level could not hold it (a later AnimCommand or the block's command count
-// would pass 0xFFFF, or the blocks are out of order: the next block starts
-// before this one, or a later one before the insertion point).
+// commands (InsertCommand at their end), moving every later word up by
+// three. Returns false, changing nothing, when the level could not hold it.
 bool AddSoundCommand(TR2_Nivel& level, EditorState& state, int16_t soundWord, int16_t frame);
 
 // The edits below act on row `row` of the latest CollectSoundCommands and
-// return false, changing nothing, for a row that does not exist, a Damaged
-// row, or entries that an add or delete has made stale.
+// return false, changing nothing, for a row RowAddress refuses.
 
 // Writes soundWord into the command's second operand.
 bool ReplaceSoundCommand(TR2_Nivel& level, const EditorState& state, int32_t row, int16_t soundWord);
@@ -146,5 +132,11 @@ bool StoreFrame(TR2_Nivel& level, const EditorState& state, int32_t row, int16_t
 // block down by three words. Refused when a later block starts before the
 // command's end (blocks out of order), which the move would corrupt.
 bool DeleteSoundCommand(TR2_Nivel& level, EditorState& state, int32_t row);
+
+// The same edits by address: the addressed command must be a play-sound
+// command the game reads.
+bool StoreSoundWord(TR2_Nivel& level, CommandAddress at, int16_t soundWord);
+bool StoreFrame(TR2_Nivel& level, CommandAddress at, int16_t frame);
+bool DeleteSoundCommand(TR2_Nivel& level, CommandAddress at);
 
 }  // namespace halvesk

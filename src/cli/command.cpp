@@ -97,22 +97,21 @@ int16_t RequireCueSound(const TR2_Nivel& level, Game game, int64_t sound, bool a
   }
 }
 
-void Select(const TR2_Nivel& level, EditorState& state, uint32_t moveable, int32_t animation) {
+int32_t AnimationOrFail(const TR2_Nivel& level, uint32_t moveable, int32_t animation) {
   if (moveable >= level.NumMoveables) throw Failure("no moveable " + std::to_string(moveable) + " (the level has " +
                                                     std::to_string(level.NumMoveables) + ")");
-  if (!SelectAnimation(level, state, moveable, animation))
+  const int32_t li = LevelAnimationOf(level, moveable, animation);
+  if (li < 0)
     throw Failure("moveable " + std::to_string(moveable) + " has no animation " + std::to_string(animation) + " (it has " +
                   std::to_string(std::max(0, AnimationCountOf(level, static_cast<int32_t>(moveable)))) +
                   (AnimationRunDamaged(level, static_cast<int32_t>(moveable)) ? "; its animations are damaged" : "") + ")");
+  return li;
 }
 
-int32_t RowOf(const EditorState& state, int32_t cue) {
-  int32_t cues = 0;
-  for (int32_t i = 0; i < state.NumSoundCommands && static_cast<size_t>(i) < state.SoundCommands.size(); ++i)
-    if (!state.SoundCommands[static_cast<size_t>(i)].Damaged) ++cues;
-  if (cue < 1 || cue > cues)
-    throw Failure("no cue " + std::to_string(cue) + " (the animation has " + std::to_string(cues) + ")");
-  return cue - 1;
+CommandAddress CueOrFail(const TR2_Nivel& level, int32_t levelAnimation, int32_t cue) {
+  const std::optional<CommandAddress> at = cue >= 1 ? CueAddress(level, levelAnimation, cue) : std::nullopt;
+  if (!at) throw Failure("no cue " + std::to_string(cue) + " (the animation has " + std::to_string(CueCount(level, levelAnimation)) + ")");
+  return *at;
 }
 
 // The condition the command line asks for, if any: --land, --water, or
@@ -142,17 +141,17 @@ int FrameNumber(const std::string& text) {
 // its word would wrap past 32767 (the animation starts late in the level's
 // numbering), told on standard error when it lies past the animation's end
 // (the game never plays it).
-int CueFrameOrFail(const TR2_Nivel& level, const EditorState& state, const std::string& text) {
+int CueFrameOrFail(const TR2_Nivel& level, int32_t levelAnimation, const std::string& text) {
   const int typed = FrameNumber(text);
-  switch (CheckCueFrame(level, state, typed)) {
+  switch (CheckCueFrame(level, levelAnimation, typed)) {
     case FrameFit::Unstorable: {
-      const int last = LastStorableFrame(level, state.CurrentAnimation);
+      const int last = LastStorableFrame(level, levelAnimation);
       if (last < kFirstCueFrame) throw Failure("--frame: the animation's frames lie past what a cue can name");
       throw Failure("--frame: " + text + " lies past the last frame a cue of this animation can name (" + std::to_string(last) + ")");
     }
     case FrameFit::PastEnd:
       std::fprintf(stderr, "halvesk-cli: warning: frame %d lies past the animation's last frame (%d): the game never plays it\n", typed,
-                   state.FramesInAnimation);
+                   FrameCountOf(level, levelAnimation));
       break;
     case FrameFit::Inside: break;
   }

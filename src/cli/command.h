@@ -75,10 +75,12 @@ int16_t RequireSoundId(const TR2_Nivel& level, Game game, int64_t sound);
 int16_t RequireSoundIdBelow(int count, int64_t sound);
 int16_t RequireSound(const TR2_Nivel& level, Game game, int64_t sound);
 int16_t RequireCueSound(const TR2_Nivel& level, Game game, int64_t sound, bool allowUndefined);
-void Select(const TR2_Nivel& level, EditorState& state, uint32_t moveable, int32_t animation);
-int32_t RowOf(const EditorState& state, int32_t cue);
+// The level-wide index of the moveable's animation (from 1).
+int32_t AnimationOrFail(const TR2_Nivel& level, uint32_t moveable, int32_t animation);
+// Cue `cue` (from 1) of a level animation.
+CommandAddress CueOrFail(const TR2_Nivel& level, int32_t levelAnimation, int32_t cue);
 std::optional<Condition> ConditionAsked(const Target& t);
-int CueFrameOrFail(const TR2_Nivel& level, const EditorState& state, const std::string& text);
+int CueFrameOrFail(const TR2_Nivel& level, int32_t levelAnimation, const std::string& text);
 
 // Output.
 void PrintCueRows(const std::vector<CueRow>& rows, const Mov_Descrip& names, const TR2_Nivel& level, const SoundNames& sounds,

@@ -17,24 +17,24 @@ namespace halvesk::cli {
 namespace {
 
 // Each edit of one cue goes through the level document, as the window's
-// do: the level opened, the animation chosen, the edit made (or refused
+// do: the level opened, the animation found, the edit made (or refused
 // with why), the animation's cues shown as they stand, the level written.
 struct CueEdit {
   LevelDocument Doc;
-  EditorState State;
+  int32_t Animation = -1;  // the level-wide index
 };
 
 CueEdit OpenTarget(const LevelArgs& a, const WriteArgs& w, const Target& t) {
   RequireOutput(w, {a.Path});
-  CueEdit e{OpenOrFail(a.Path), {}};
-  Select(e.Doc.Level(), e.State, t.Moveable, t.Animation);
+  CueEdit e{OpenOrFail(a.Path), -1};
+  e.Animation = AnimationOrFail(e.Doc.Level(), t.Moveable, t.Animation);
   return e;
 }
 
 template <class Change>
 int Finish(CueEdit& e, const WriteArgs& w, const Target& t, const char* name, const std::string& refused, Change&& change,
            const std::function<int32_t()>& cueNumber, const char* done) {
-  if (!e.Doc.Edit(name, e.State.CurrentAnimation, change)) throw Failure(refused);
+  if (!e.Doc.Edit(name, e.Animation, change)) throw Failure(refused);
   std::printf("moveable %u animation %d: cue %d %s\n", t.Moveable, t.Animation, cueNumber(), done);
   ShowAnimation(e.Doc.Level(), t.Moveable, t.Animation);
   Write(e.Doc, w);
@@ -45,41 +45,41 @@ int Add(const LevelArgs& a, const WriteArgs& w, const Target& t) {
   CueEdit e = OpenTarget(a, w, t);
   const Game game = e.Doc.LevelGame();
   const int16_t sound = RequireCueSound(e.Doc.Level(), game, t.Sound, t.AllowUndefined);
-  const int frame = CueFrameOrFail(e.Doc.Level(), e.State, t.Frame);
+  const int frame = CueFrameOrFail(e.Doc.Level(), e.Animation, t.Frame);
   return Finish(
       e, w, t, "Add",
       "the level cannot take another command in this animation: a later block's index would pass 65535, or the blocks are out "
       "of order",
-      [&](TR2_Nivel& l) { return AddCue(l, e.State, game, frame, sound, ConditionAsked(t).value_or(Condition::Both)); },
-      [&] { return static_cast<int32_t>(ListCues(e.Doc.Level(), t.Moveable, t.Animation).size()); }, "added");
+      [&](TR2_Nivel& l) { return AddCue(l, game, e.Animation, frame, sound, ConditionAsked(t).value_or(Condition::Both)); },
+      [&] { return CueCount(e.Doc.Level(), e.Animation); }, "added");
 }
 
 // Replace and Update: the cue keeps its condition unless one is asked for.
 int Replace(const LevelArgs& a, const WriteArgs& w, const Target& t) {
   CueEdit e = OpenTarget(a, w, t);
-  const int32_t row = RowOf(e.State, t.Cue);
+  const CommandAddress cue = CueOrFail(e.Doc.Level(), e.Animation, t.Cue);
   const Game game = e.Doc.LevelGame();
   const int16_t sound = RequireCueSound(e.Doc.Level(), game, t.Sound, t.AllowUndefined);
   return Finish(
       e, w, t, "Replace", "the cue cannot be replaced",
-      [&](TR2_Nivel& l) { return ReplaceCue(l, e.State, game, row, sound, ConditionAsked(t)); }, [&] { return t.Cue; }, "replaced");
+      [&](TR2_Nivel& l) { return ReplaceCue(l, game, cue, sound, ConditionAsked(t)); }, [&] { return t.Cue; }, "replaced");
 }
 
 int Update(const LevelArgs& a, const WriteArgs& w, const Target& t) {
   CueEdit e = OpenTarget(a, w, t);
-  const int32_t row = RowOf(e.State, t.Cue);
-  const int frame = CueFrameOrFail(e.Doc.Level(), e.State, t.Frame);
+  const CommandAddress cue = CueOrFail(e.Doc.Level(), e.Animation, t.Cue);
+  const int frame = CueFrameOrFail(e.Doc.Level(), e.Animation, t.Frame);
   return Finish(
       e, w, t, "Update", "the cue cannot be updated",
-      [&](TR2_Nivel& l) { return UpdateCue(l, e.State, row, frame, ConditionAsked(t)); }, [&] { return t.Cue; }, "updated");
+      [&](TR2_Nivel& l) { return UpdateCue(l, cue, frame, ConditionAsked(t)); }, [&] { return t.Cue; }, "updated");
 }
 
 int Delete(const LevelArgs& a, const WriteArgs& w, const Target& t) {
   CueEdit e = OpenTarget(a, w, t);
-  const int32_t row = RowOf(e.State, t.Cue);
+  const CommandAddress cue = CueOrFail(e.Doc.Level(), e.Animation, t.Cue);
   return Finish(
       e, w, t, "Delete", "the cue cannot be deleted: a later block starts before its end (blocks out of order)",
-      [&](TR2_Nivel& l) { return DeleteSoundCommand(l, e.State, row); }, [&] { return t.Cue; }, "deleted");
+      [&](TR2_Nivel& l) { return DeleteCue(l, cue); }, [&] { return t.Cue; }, "deleted");
 }
 
 int Retarget(const LevelArgs& a, const WriteArgs& w, int64_t from, int64_t to, std::optional<uint32_t> moveable) {
@@ -159,28 +159,28 @@ void AddEditCommands(CLI::App& app, Runner& run) {
       AddWrite(sub, o->Write);
       sub->callback([o, &run, apply] { run = [o, apply] { return apply(o->Level, o->Write, o->Cue); }; });
     }
-    };
-    edit("add", "Add a cue at the end of an animation's commands", false, true, true, true, Add);
-    edit("replace", "Give a cue another sound and condition, keeping its frame", true, false, true, true, Replace);
-    edit("update", "Give a cue another frame and condition, keeping its sound", true, true, false, true, Update);
-    edit("delete", "Delete a cue", true, false, false, false, Delete);
+  };
+  edit("add", "Add a cue at the end of an animation's commands", false, true, true, true, Add);
+  edit("replace", "Give a cue another sound and condition, keeping its frame", true, false, true, true, Replace);
+  edit("update", "Give a cue another frame and condition, keeping its sound", true, true, false, true, Update);
+  edit("delete", "Delete a cue", true, false, false, false, Delete);
 
-    if (CLI::App* retarget = Subcommand(app, "retarget", "Make every cue that plays one sound play another, flags and frames kept")) {
+  if (CLI::App* retarget = Subcommand(app, "retarget", "Make every cue that plays one sound play another, flags and frames kept")) {
     AddLevel(retarget, o->Level);
     retarget->add_option("--from", o->From, "The sound the cues play now")->required()->check(WholeNumber(0, "sound IDs count from 0"));
     retarget->add_option("--to", o->To, "The sound they play instead")->required()->check(WholeNumber(0, "sound IDs count from 0"));
     retarget->add_option("--moveable", o->Moveable, "Only the cues of this moveable, from 0")->check(WholeNumber(0, "moveables count from 0"));
     AddWrite(retarget, o->Write);
     retarget->callback([o, &run] { run = [o] { return Retarget(o->Level, o->Write, o->From, o->To, o->Moveable); }; });
-    }
+  }
 
-    if (CLI::App* apply = Subcommand(app, "apply", "Make the cues of each animation in a `cues --json` listing exactly those listed")) {
+  if (CLI::App* apply = Subcommand(app, "apply", "Make the cues of each animation in a `cues --json` listing exactly those listed")) {
     AddLevel(apply, o->Level);
     apply->add_option("CUES", o->CuesFile, "A cue listing in the form `cues --json` prints")->required();
     apply->add_flag("--any-game", o->AnyGame, "Apply a listing of another game's level as it is (its sound IDs may be other sounds here)");
     AddWrite(apply, o->Write);
     apply->callback([o, &run] { run = [o] { return Apply(o->Level, o->Write, o->CuesFile, o->AnyGame); }; });
-    }
   }
+}
 
-  }  // namespace halvesk::cli
+}  // namespace halvesk::cli

@@ -29,14 +29,13 @@ std::string WithoutSpaces(std::string name) {
 int PoseCommand(const std::string& path, const Target& t, int frame, const std::string& out, bool textures, bool force) {
   const LevelFile f = ReadOrFail(path);
   const TR2_Nivel& level = f.Level;
-  EditorState state;
-  Select(level, state, t.Moveable, t.Animation);
+  const int32_t animation = AnimationOrFail(level, t.Moveable, t.Animation);
   // What the preview draws, as the game draws it (TR3's Lara with the
   // meshes of her skin).
   const MoveableModel model = DecodeDrawnModel(level, *f.Layout, t.Moveable);
   for (const std::string& problem : model.Problems)
     std::fprintf(stderr, "halvesk-cli: warning: moveable %u: %s\n", t.Moveable, problem.c_str());
-  const AnimationFrames frames = DecodeAnimationFrames(level, *f.Layout, static_cast<size_t>(state.CurrentAnimation), model.Meshes.size());
+  const AnimationFrames frames = DecodeAnimationFrames(level, *f.Layout, static_cast<size_t>(animation), model.Meshes.size());
   if (!frames.Problem.empty())
     throw Failure("animation " + std::to_string(t.Animation) + " cannot be posed: " + frames.Problem);
   if (frame < 1 || frame > frames.FrameCount())

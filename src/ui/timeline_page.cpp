@@ -73,8 +73,10 @@ void TimelinePage::ShowMarkers() {
                        Q(SoundName(program_.SoundNameBook, program_.Doc.LevelGame(), entry.SoundID))});
   }
   std::vector<TimelineTick> ticks;
-  for (const BlockCommand& b : WalkAnimationBlock(level, e.CurrentAnimation))
-    if (!b.Listed) ticks.push_back({b.HasFrame ? ShownFrame(level, e.CurrentAnimation, b.Frame) : 0, b.Opcode});
+  for (const ReadCommand& r : WalkBlock(level, e.CurrentAnimation).Commands)
+    if (r.Command.Kind != CommandKind::PlaySound)
+      ticks.push_back({r.Command.Framed() ? ShownFrame(level, e.CurrentAnimation, r.Command.Frame()) : 0,
+                       static_cast<int16_t>(r.Command.Kind)});
   Timeline->SetAnimation(e.FramesInAnimation, std::move(markers), std::move(ticks));
   Timeline->SetSelectedRow(program_.Picked.Cue());
 }

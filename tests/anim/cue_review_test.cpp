@@ -61,6 +61,10 @@ TEST(CueReview, ProblemsOfEachKind) {
        {kEarlyFrame, {3, 2, std::nullopt, "its command index " + std::to_string(CueLevel().NumAnimCommandWords + 3) +
                                               " lies outside the stream of " + std::to_string(CueLevel().NumAnimCommandWords) +
                                               " words"}}},
+      {"an opcode outside the game's six: the block is damaged from there, and no cue after it is read",
+       [](TR2_Nivel& l) { l.AnimCommands[l.Animations[kBusyAnimation].AnimCommand + 3u] = 9; },
+       {{1, 3, std::nullopt, "its block is damaged from word " + std::to_string(CueLevel().Animations[kBusyAnimation].AnimCommand + 3) +
+                                 ": opcode 9 is no command of the game, and what follows is not read as commands"}}},
       {"a one-frame animation, in the singular",
        [](TR2_Nivel& l) { l.Animations[122].FrameEnd = l.Animations[122].FrameStart; },
        {{1, 3, 2, "frame 3 lies outside the animation's 1 frame"},

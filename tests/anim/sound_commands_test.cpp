@@ -7,6 +7,7 @@
 #include "level/level_io.h"
 #include "support/temp_dir.h"
 #include "support/read_level.h"
+#include "support/command_blocks.h"
 
 namespace halvesk {
 void PrintTo(const SoundCommandEntry& e, std::ostream* os) {
@@ -20,32 +21,6 @@ using namespace halvesk::testing;
 
 namespace {
 
-// How many commands the walk meets in a block on its own.
-uint16_t CommandsIn(const std::vector<int16_t>& block) {
-  uint16_t n = 0;
-  for (size_t i = 0; i < block.size(); i += static_cast<size_t>(CommandWords(block[i]))) ++n;
-  return n;
-}
-
-// A level whose animations own the given blocks, one after another.
-// commands[k] is animation k's NumAnimCommands (by default the commands its
-// block holds).
-TR2_Nivel LevelWithBlocks(const std::vector<std::vector<int16_t>>& blocks, std::vector<uint16_t> commands = {}) {
-  TR2_Nivel level;
-  for (size_t k = 0; k < blocks.size(); ++k) {
-    TR2_Animation a;
-    a.AnimCommand = static_cast<uint16_t>(level.AnimCommands.size());
-    a.NumAnimCommands = k < commands.size() ? commands[k] : CommandsIn(blocks[k]);
-    a.FrameStart = static_cast<uint16_t>(100 * k);
-    a.FrameEnd = static_cast<uint16_t>(100 * k + 9);
-    level.Animations.push_back(a);
-    level.AnimCommands.insert(level.AnimCommands.end(), blocks[k].begin(), blocks[k].end());
-  }
-  level.NumAnimations = static_cast<uint32_t>(blocks.size());
-  level.NumAnimCommandWords = static_cast<uint32_t>(level.AnimCommands.size());
-  return level;
-}
-
 std::vector<SoundCommandEntry> Collect(const TR2_Nivel& level, EditorState& state, int32_t animation) {
   state.CurrentAnimation = animation;
   CollectSoundCommands(level, state);
@@ -56,7 +31,8 @@ TEST(SoundCommands, WalkStepsByOpcodeAndListsSoundCommands) {
   // The mixed block, after a three-word block of another animation.
   TR2_Nivel level = LevelWithBlocks({{5, 1, 1}, {1, 10, 20, 30, 5, 10, 0x4005, 3, 6, 2, 7, 5, 12, int16_t(0x8002)}, {}});
   EditorState state;
-  EXPECT_EQ(Collect(level, state, 1), (std::vector<SoundCommandEntry>{{7, 5, 10, 0x4000, 0}, {14, 2, 12, 0, -32768}}));
+  EXPECT_EQ(Collect(level, state, 1),
+            (std::vector<SoundCommandEntry>{{7, 5, 10, 0x4000, 0, false, 1}, {14, 2, 12, 0, -32768, false, 4}}));
 }
 
 TEST(SoundCommands, WalkEdgeCases) {
@@ -68,11 +44,10 @@ TEST(SoundCommands, WalkEdgeCases) {
   };
   const Case cases[] = {
       {"bit 13 is not part of the sound", {{5, 3, 0x2007}}, {}, {{0, 7, 3, 0, 0}}},
-      {"14 to 32 step one word, 7 and negatives are listed with their position",
-       {{14, 32, 7, 4, 0x0009, -3, 8, 0x4001}}, {}, {{2, 9, 4, 0, 0}, {5, 1, 8, 0x4000, 0}}},
+      {"an opcode outside the six ends the walk", {{5, 4, 0x0009, 14, 5, 8, 0x4001}}, {2}, {{0, 9, 4, 0, 0}}},
       {"an empty block lists nothing", {{}, {5, 1, 1}}, {}, {}},
       {"NumAnimCommands 0 lists nothing even over words", {{5, 1, 1}, {}}, {0, 0}, {}},
-      {"operands past the stream's end end the walk", {{5, 1, 2, 5, 3}}, {}, {{0, 2, 1, 0, 0}}},
+      {"operands past the stream's end end the walk", {{5, 1, 2, 5, 3}}, {2}, {{0, 2, 1, 0, 0}}},
       {"both flags read as both", {{5, 2, int16_t(0xC003)}}, {}, {{0, 3, 2, 0x4000, -32768}}},
   };
   for (const Case& c : cases) {
@@ -144,19 +119,6 @@ TEST(SoundCommands, FrameCountOf) {
   EXPECT_EQ(FrameCountOf(level, state), 10);
 }
 
-// Each animation's block begins where the one before it ends.
-void ExpectContiguous(const TR2_Nivel& level, const std::vector<std::vector<int16_t>>& model) {
-  ASSERT_EQ(level.NumAnimations, model.size());
-  std::vector<int16_t> flat;
-  for (size_t k = 0; k < model.size(); ++k) {
-    EXPECT_EQ(level.Animations[k].AnimCommand, flat.size()) << "animation " << k;
-    flat.insert(flat.end(), model[k].begin(), model[k].end());
-  }
-  EXPECT_EQ(level.NumAnimCommandWords, flat.size());
-  EXPECT_EQ(std::vector<int16_t>(level.AnimCommands.begin(), level.AnimCommands.begin() + level.NumAnimCommandWords),
-            flat);
-}
-
 TEST(SoundCommands, AddGoesToTheEndOfTheBlock) {
   const std::vector<std::vector<int16_t>> blocks = {{5, 1, 1}, {3, 5, 2, 2}, {}, {5, 4, 4}};
   for (int32_t c : {0, 1, 2, 3}) {
@@ -206,18 +168,18 @@ TEST(SoundCommands, DeleteTheStreamsLastCommandOnlyShortensIt) {
 }
 
 TEST(SoundCommands, ReplaceAndUpdateTouchOnlyTheirWords) {
-  TR2_Nivel level = LevelWithBlocks({{5, 1, 1}, {7, 2, 0x2002}, {5, 3, 3}});
+  TR2_Nivel level = LevelWithBlocks({{5, 1, 1}, {5, 2, 0x2002}, {5, 3, 3}});
   EditorState state;
   Collect(level, state, 1);
   ASSERT_TRUE(ReplaceSoundCommand(level, state, 0, int16_t(0x8005)));
-  ExpectContiguous(level, {{5, 1, 1}, {7, 2, int16_t(0x8005)}, {5, 3, 3}});
+  ExpectContiguous(level, {{5, 1, 1}, {5, 2, int16_t(0x8005)}, {5, 3, 3}});
   ASSERT_TRUE(UpdateSoundCommand(level, state, 0, 0x4006, 9));
-  ExpectContiguous(level, {{5, 1, 1}, {7, 9, 0x4006}, {5, 3, 3}});
+  ExpectContiguous(level, {{5, 1, 1}, {5, 9, 0x4006}, {5, 3, 3}});
   // The two stores of an update, one at a time.
   ASSERT_TRUE(StoreSoundWord(level, state, 0, 0x0001));
-  ExpectContiguous(level, {{5, 1, 1}, {7, 9, 0x0001}, {5, 3, 3}});
+  ExpectContiguous(level, {{5, 1, 1}, {5, 9, 0x0001}, {5, 3, 3}});
   ASSERT_TRUE(StoreFrame(level, state, 0, 4));
-  ExpectContiguous(level, {{5, 1, 1}, {7, 4, 0x0001}, {5, 3, 3}});
+  ExpectContiguous(level, {{5, 1, 1}, {5, 4, 0x0001}, {5, 3, 3}});
   EXPECT_EQ(level.Animations[1].NumAnimCommands, 1);
 }
 
@@ -360,26 +322,6 @@ TEST(SoundCommands, StreamPast32767Words) {
 }  // namespace
 
 namespace {
-
-// The walk's view of a whole block: every command in order, the listed ones
-// exactly those CollectSoundCommands lists, frames where the command has one.
-TEST(SoundCommands, BlockWalkShowsEveryCommand) {
-  TR2_Nivel level = LevelWithBlocks({{5, 1, 1}, {1, 10, 20, 30, 5, 10, 0x4005, 3, 6, 2, 7, 5, 12, int16_t(0x8002)}, {}});
-  struct Seen {
-    int32_t Position;
-    int16_t Opcode;
-    bool Listed, HasFrame;
-    int16_t Frame;
-    bool operator==(const Seen&) const = default;
-  };
-  std::vector<Seen> seen;
-  for (const BlockCommand& b : WalkAnimationBlock(level, 1)) seen.push_back({b.Position, b.Opcode, b.Listed, b.HasFrame, b.Frame});
-  const std::vector<Seen> expected = {
-      {3, 1, false, false, 0}, {7, 5, true, true, 10}, {10, 3, false, false, 0}, {11, 6, false, true, 2}, {14, 5, true, true, 12}};
-  EXPECT_TRUE(seen == expected);
-  EXPECT_TRUE(WalkAnimationBlock(level, 2).empty());
-  EXPECT_TRUE(WalkAnimationBlock(level, 7).empty());
-}
 
 // A block that runs on past its declared commands (a damaged level: one
 // command declared, its block running into other data): the rows read from

@@ -110,7 +110,7 @@ TEST(RealLevels, EmbeddedSoundsAddedInCodeReadAndSave) {
 
 // The games read an animation's first NumAnimCommands commands: every real
 // level's blocks hold exactly that many, so none of their rows is marked
-// damaged, and every moveable's run lies within the level's animations.
+// damaged, every opcode is one of the six kinds, and every moveable's run lies within the level's animations.
 TEST(RealLevels, BlocksHoldTheirDeclaredCommands) {
   std::vector<std::string> levels = RealLevels();
   if (levels.empty()) GTEST_SKIP() << "no real levels in " << HALVESK_LEVELS_DIR;
@@ -120,8 +120,9 @@ TEST(RealLevels, BlocksHoldTheirDeclaredCommands) {
     ASSERT_TRUE(file.Layout);
     const TR2_Nivel& level = file.Level;
     for (uint32_t a = 0; a < level.NumAnimations; ++a) {
-      const std::vector<BlockCommand> walk = WalkAnimationBlock(level, static_cast<int32_t>(a));
-      EXPECT_EQ(walk.size(), level.Animations[a].NumAnimCommands) << "animation " << a;
+      const BlockWalk walk = WalkBlock(level, static_cast<int32_t>(a));
+      EXPECT_EQ(walk.Commands.size(), level.Animations[a].NumAnimCommands) << "animation " << a;
+      EXPECT_EQ(walk.Stop, WalkStop::BlockEnd) << "animation " << a;
     }
     for (uint32_t m = 0; m < level.NumMoveables; ++m) EXPECT_FALSE(AnimationRunDamaged(level, static_cast<int32_t>(m))) << m;
   }
