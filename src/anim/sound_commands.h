@@ -4,8 +4,8 @@
 // other: animation k owns the words from its AnimCommand up to the next
 // animation's AnimCommand less 1 (the last animation up to the stream's end).
 // A command is an opcode word and its operands (anim_commands.h); the
-// play-sound command is 5, Frame, SoundWord, where SoundWord holds the SoundID in bits 0-12, the
-// land flag 0x4000 and the water flag 0x8000.
+// play-sound command is 5, Frame, SoundWord, where SoundWord holds the
+// SoundID in bits 0-12, the land flag 0x4000 and the water flag 0x8000.
 //
 // Positions and animation indices are 32-bit here, so streams longer than
 // 32767 words and levels with more than 32767 animations list and edit like

@@ -79,4 +79,10 @@ std::optional<int16_t> SoundInHand(const Program& program, Selection::Part part)
   return e.SoundCommands[static_cast<size_t>(row)].SoundID;
 }
 
+std::optional<int16_t> RetargetStart(const Program& program, bool usesShown, std::optional<int16_t> usesSound) {
+  const std::optional<int16_t> cue = SoundInHand(program, Selection::Part::Cue);
+  if (!usesShown && cue && !program.Editor.SoundCommands[static_cast<size_t>(program.Picked.Cue())].Damaged) return cue;
+  return usesSound;
+}
+
 }  // namespace halvesk

@@ -54,4 +54,9 @@ SoundLook LookAtSound(const Program& program, int16_t id);
 // or the picked level sound; nothing for another change, or none picked.
 std::optional<int16_t> SoundInHand(const Program& program, Selection::Part part);
 
+// The sound Retarget starts from: the picked cue's (one the game reads),
+// unless the Uses and Problems tab is shown; else the sound whose uses
+// that tab lists.
+std::optional<int16_t> RetargetStart(const Program& program, bool usesShown, std::optional<int16_t> usesSound);
+
 }  // namespace halvesk

@@ -7,14 +7,17 @@
 #include "ui/cue_actions.h"
 #include "ui/document_signal.h"
 #include "ui/preview.h"
+#include "ui/timeline.h"
 #include "ui/program.h"
 #include "ui/selection_signal.h"
 #include "ui/view_context.h"
 
 namespace halvesk {
 
-PreviewFollower::PreviewFollower(ViewContext& context, PreviewWindow* preview)
+PreviewFollower::PreviewFollower(ViewContext& context, PreviewWindow* preview, TimelineView* timeline)
     : QObject(preview), program_(context.program), preview_(preview) {
+  preview_->FrameShown = [timeline](int frame) { timeline->SetPlayhead(frame); };
+  timeline->FramePicked = [preview](int frame) { preview->SetFrame(frame); };
   preview_->FrameReached = [this](int frame) { RunGuarded([&] { FrameReached(frame); }); };
   preview_->PlayingChanged = [this](bool playing) {
     // TR2 and TR3 play their cues from the bank. Without one the animation

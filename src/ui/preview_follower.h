@@ -1,7 +1,8 @@
 // Keeps the preview window on what is chosen: the chosen moveable posed in
 // its chosen animation, a new subject for each level, the picked cue's
 // frame shown, and while it plays, each cue of the frame reached heard
-// (TR2 and TR3 only with a bank open; without one its line says why).
+// (TR2 and TR3 only with a bank open; without one its line says why). The
+// preview's frame and the timeline's playhead follow each other.
 #pragma once
 
 #include <QObject>
@@ -12,11 +13,12 @@
 namespace halvesk {
 
 class PreviewWindow;
+class TimelineView;
 
 class PreviewFollower : public QObject {
   Q_OBJECT
 public:
-  PreviewFollower(ViewContext& context, PreviewWindow* preview);
+  PreviewFollower(ViewContext& context, PreviewWindow* preview, TimelineView* timeline);
 
 private:
   void DocumentChanged(const DocumentChange& change);

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,12 +18,9 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -37,8 +33,7 @@
 #include "ui/cue_panel.h"
 #include "ui/document_signal.h"
 #include "ui/file_commands.h"
-#include "ui/folder_signal.h"
-#include "ui/game_comparison_view.h"
+#include "ui/levels_dock.h"
 #include "ui/levels_panel.h"
 #include "ui/level_sounds_view.h"
 #include "ui/moveable_picker.h"
@@ -54,10 +49,6 @@
 
 namespace halvesk {
 namespace {
-
-// The window's client area at 96 DPI with an 8-point font.
-constexpr int kClientWidth = 574;
-constexpr int kClientHeight = 314;
 
 const char* const kWindowCaption = "Halvesk v1.0 by Quorvane";
 
@@ -179,38 +170,16 @@ void PrincipalFrm::CreateControls() {
   statusBar()->setSizeGripEnabled(true);
   // Retarget starts from the sound in hand: the sound whose uses are
   // listed on that tab, else the picked cue's.
-  cues_->SoundToRetarget = [this]() -> std::optional<int16_t> {
-    const std::optional<int16_t> cue = SoundInHand(program_, Selection::Part::Cue);
-    if (TabControl1->currentWidget() != ReviewPage && cue && !program_.Editor.SoundCommands[static_cast<size_t>(program_.Picked.Cue())].Damaged)
-      return cue;
-    return Review->UsesSound();
-  };
+  cues_->SoundToRetarget = [this] { return RetargetStart(program_, TabControl1->currentWidget() == ReviewPage, Review->UsesSound()); };
   WireKeyboard();
 }
 
-// The Levels panel and the comparison across the levels, in a panel docked
-// beside the form; shown once a game folder is opened, and from View.
+// The Levels panel and the comparison across the levels (levels_dock).
 void PrincipalFrm::CreateLevelsDock() {
-  folderSignal_ = new FolderSignal(this);
-  LevelsDock = new QDockWidget("Levels", this);
-  LevelsDock->setObjectName("LevelsDock");
-  auto* split = new QSplitter(Qt::Vertical, LevelsDock);
-  Levels = new LevelsPanel(program_, *docSignal_, *folderSignal_, split);
-  Comparison = new GameComparisonView(program_, prompts_, *docSignal_, *selectionSignal_, *folderSignal_, split);
-  split->addWidget(Levels);
-  split->addWidget(Comparison);
-  LevelsDock->setWidget(split);
-  addDockWidget(Qt::RightDockWidgetArea, LevelsDock);
-  LevelsDock->hide();
-  connect(LevelsAction, &QAction::toggled, this, [this](bool shown) { RunGuarded([&] { ShowLevelsDock(shown); }); });
-  // Hidden by its own close button, or from View: the width it added goes.
-  connect(LevelsDock, &QDockWidget::visibilityChanged, LevelsAction, [this](bool shown) {
-    if (isMinimized() || !isVisible()) return;
-    if (!shown && dockWidened_ > 0 && !isMaximized() && !isFullScreen()) resize(width() - dockWidened_, height());
-    if (!shown) dockWidened_ = 0;
-    const QSignalBlocker quiet(LevelsAction);
-    LevelsAction->setChecked(shown);
-  });
+  auto* dock = new LevelsDockWidget(program_, prompts_, *docSignal_, *selectionSignal_, *this, *LevelsAction);
+  LevelsDock = dock;
+  Levels = dock->Levels;
+  Comparison = dock->Comparison;
   files_->FolderWanted = [this](const std::string& folder) { ListGameFolder(folder); };
   // A level chosen in the panel opens as File, Open opens one, with the
   // question about unsaved edits first.
@@ -219,32 +188,8 @@ void PrincipalFrm::CreateLevelsDock() {
   };
 }
 
-// The panel takes room beside the form rather than from it: the window
-// widens by the panel's width while the screen has room, and gives it back
-// when the panel is hidden.
-void PrincipalFrm::ShowLevelsDock(bool shown) {
-  if (shown == LevelsDock->isVisible()) return;
-  const bool sized = !isMaximized() && !isFullScreen();
-  if (shown) {
-    LevelsDock->show();
-    if (sized) {
-      const int before = width();
-      const QRect room = screen() ? screen()->availableGeometry() : QRect();
-      const int panel = std::max(LevelsDock->sizeHint().width(), 440);
-      const int wanted = width() + panel;
-      resize(room.isEmpty() ? wanted : std::min(wanted, room.width() - (frameGeometry().width() - width())), height());
-      dockWidened_ = width() - before;
-    }
-    resizeDocks({LevelsDock}, {440}, Qt::Horizontal);
-  } else {
-    LevelsDock->hide();
-  }
-  const QSignalBlocker quiet(LevelsAction);
-  LevelsAction->setChecked(shown);
-}
-
 void PrincipalFrm::ListGameFolder(const std::string& folder) {
-  ShowLevelsDock(true);
+  static_cast<LevelsDockWidget*>(LevelsDock)->ShowPanel(true);
   Levels->OpenFolder(folder);
   files_->RememberGameFolder(folder);
 }
@@ -333,104 +278,6 @@ bool PrincipalFrm::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-// The layout above is the window at 96 DPI with an 8-point font; the form
-// grows by the factor the platform's font needs.
-void PrincipalFrm::ScaleLayout() {
-  const QFont& font = this->font();
-  // The frame count label widens with its text; keep a three-digit count
-  // inside its group.
-  layout_.Need(QFontMetrics(font).horizontalAdvance("Num Frames in Animation: 999") + 16, 153);
-  // Children of the tab strip are placed on its page, which starts below
-  // the strip's tabs.
-  const int frame = TabControl1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-  layout_.Apply(layout_.FitFactor(font, *style(), logicalDpiY()), QPoint(frame, TabControl1->tabBar()->sizeHint().height() + frame));
-  GroupBox2->raise();
-  GroupBox5->raise();
-  // The first size is the layout's; the window may grow from there, and the
-  // form grows with it. The form is never smaller than the layout.
-  formSize_ = QSize(layout_.Px(kClientWidth), layout_.Px(kClientHeight));
-  client_->setMinimumSize(formSize_);
-  baseSize_ = QSize(formSize_.width(), formSize_.height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
-  setMinimumSize(baseSize_);
-  resize(baseSize_);
-}
-
-// The window lies inside the room it is given (the screen's available
-// area): a size restored from a larger screen, or a layout scaled past the
-// screen, is cut to fit, the form then scrolling, and the window is moved
-// so that its title bar and menus can be reached.
-void PrincipalFrm::FitToScreen(const QRect& room) {
-  if (room.isEmpty()) return;
-  // The frame the window manager adds, once the window has one.
-  const QRect inner = geometry(), outer = frameGeometry();
-  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                       outer.bottom() - inner.bottom());
-  const QSize most = room.size().shrunkBy(frame).expandedTo(QSize(1, 1));
-  setMinimumSize(baseSize_.boundedTo(most));
-  if (isMaximized() || isFullScreen()) return;
-  QRect g(inner.topLeft(), inner.size().boundedTo(most));
-  g.moveLeft(std::clamp(g.left(), room.left() + frame.left(), room.right() + 1 - frame.right() - g.width()));
-  g.moveTop(std::clamp(g.top(), room.top() + frame.top(), room.bottom() + 1 - frame.bottom() - g.height()));
-  setGeometry(g);
-}
-
-// What a control takes of the room the window gains over its first size,
-// as shares of the extra width (dx) and height (dy): the three columns
-// (moveables and animations, commands, level sounds) each widen by a third,
-// the lists and the timeline lengthen, and what lies below a list moves
-// down with its end. Buttons and fields keep their size.
-void PrincipalFrm::SetGrowth() {
-  constexpr double third = 1.0 / 3, sixth = 1.0 / 6;
-  const std::pair<QWidget*, Growth> table[] = {
-      {TabControl1, {0, 0, 1, 1}},
-      {GroupBox1, {0, 0, third, 0}},
-      {ListMoveables, {0, 0, third, 0}},
-      {GroupBox3, {third, 0, third, 1}},
-      {ListSoundAnim, {0, 0, third, 1}},
-      {GroupBox4, {0, 1, 0, 0}},
-      {Edit1, {0, 1, 0, 0}},
-      {Button5, {sixth, 1, 0, 0}},
-      {Button1, {2 * third, 0, 0, 0}},
-      {Button2, {2 * third, 0, 0, 0}},
-      {Button3, {2 * third, 0, 0, 0}},
-      {GroupBox2, {0, 0, third, 1}},
-      {ListAnim, {0, 0, third, 1}},
-      {GroupBox5, {2 * third, 0, third, 1}},
-      {ListBox1, {0, 0, third, 1}},
-      {SoundIdLabel, {0, 1, 0, 0}},
-      {SoundIdField, {0, 1, 0, 0}},
-      {Button4, {sixth, 1, 0, 0}},
-      {SoundInfo, {2 * third, 1, third, 0}},
-      {TimelineMoveablesBox, {0, 0, third, 0}},
-      {TimelineMoveables, {0, 0, third, 0}},
-      // The timeline takes the page's width beside the animation list; the
-      // uses and the problems, level-wide, take the whole page, one above
-      // the other.
-      {Timeline, {third, 0, 2 * third, 1}},
-      {Review->UsesBox, {0, 0, 1, 0.5}},
-      {Review->FindSound, {0, 0, third, 0}},
-      {Review->ListUses, {0, 0, 1, 0.5}},
-      {Review->ProblemsBox, {0, 0.5, 1, 0.5}},
-      {Review->ListProblems, {0, 0, 1, 0.5}},
-  };
-  for (const auto& [widget, growth] : table) layout_.SetGrowth(widget, growth);
-}
-
-// Once shown, the window manager's frame is known: the window is fitted
-// again with it, so that the title bar too lies on the screen.
-void PrincipalFrm::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  if (fittedShown_) return;
-  fittedShown_ = true;
-  QTimer::singleShot(0, this, [this] {
-    if (QScreen* screen = this->screen()) FitToScreen(screen->availableGeometry());
-  });
-}
-
-void PrincipalFrm::GrowForm() {
-  layout_.Grow(std::max(0, client_->width() - formSize_.width()), std::max(0, client_->height() - formSize_.height()));
-}
-
 // ---------------------------------------------------------------------------
 // Start-up, the title, closing.
 
@@ -495,12 +342,10 @@ void PrincipalFrm::closeEvent(QCloseEvent* event) {
 
 void PrincipalFrm::CreatePreview() {
   Preview = new PreviewWindow(this);
-  new PreviewFollower(*context_, Preview);
+  new PreviewFollower(*context_, Preview, Timeline);
   connect(PreviewAction, &QAction::toggled, this, [this](bool on) { Preview->setVisible(on); });
   // Closing the preview's window unticks View, Preview.
   Preview->installEventFilter(this);
-  Preview->FrameShown = [this](int frame) { Timeline->SetPlayhead(frame); };
-  Timeline->FramePicked = [this](int frame) { Preview->SetFrame(frame); };
 }
 
 // Brings moveable m's animation (from 1) up on the first tab, with its cue

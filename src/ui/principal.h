@@ -152,7 +152,6 @@ private:
   void CreateControls();
   void CreateReviewPage();
   void CreateLevelsDock();
-  void ShowLevelsDock(bool shown);
   void CreatePreview();
   void WireKeyboard();
   void ReleaseFocusBeforeTurn(int to);
@@ -167,7 +166,6 @@ private:
   DocumentSignal* docSignal_ = nullptr;
   SelectionSignal* selectionSignal_ = nullptr;
   BankSignal* bankSignal_ = nullptr;
-  FolderSignal* folderSignal_ = nullptr;
   FormLayout layout_;
   std::unique_ptr<ViewContext> context_;
   FileCommands* files_ = nullptr;
@@ -177,8 +175,7 @@ private:
   QWidget* client_ = nullptr;  // the form, in FormScroll
   QSize baseSize_;  // the window's first size, from the layout
   QSize formSize_;  // the form's first (and smallest) size
-  bool fittedShown_ = false;
-  int dockWidened_ = 0;  // what showing the Levels panel added to the width  // fitted again once shown, its frame then known
+  bool fittedShown_ = false;  // fitted again once shown, its frame then known
 };
 
 }  // namespace halvesk
