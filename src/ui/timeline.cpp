@@ -324,128 +324,153 @@ void TimelineView::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.fillRect(rect(), palette().base());
   const QRect r = RulerRect();
-  const QColor text = palette().text().color();
-
   if (hasFocus()) {
     // Where the keyboard is: a dotted frame around the ruler.
     p.setPen(QPen(palette().highlight().color(), 1, Qt::DotLine));
     p.drawRect(r.adjusted(-kMargin + 2, -4, kMargin - 2, 0));
   }
   if (frames_ <= 0) {
-    p.setPen(text);
+    p.setPen(palette().text().color());
     p.drawText(r, Qt::AlignCenter, "Choose an animation to see its cues");
   } else {
     p.save();
     // Numbers and markers at the ends may reach into the margins; nothing
     // is drawn over the scroll bar.
     p.setClipRect(QRect(0, r.top(), width(), r.height() - kScrollAbove));
-    // The ruler: a tick at every frame that has room for one, longer and
-    // numbered every few, so far apart that no two numbers touch; the
-    // first and last frames are always numbered.
-    p.setPen(text);
-    p.drawLine(r.left(), r.top() + 22, r.right(), r.top() + 22);
-    const double spacing = FrameSpacing();
-    const QFontMetrics fm(font());
-    const int numberWidth = fm.horizontalAdvance(QString::number(frames_)) + 8;
-    int every = 1;
-    for (const int e : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000}) {
-      every = e;
-      if (e * spacing >= numberWidth) break;
-    }
-    const int firstShown = std::max(1, FrameAtX(0) - every), lastShown = std::min(frames_, FrameAtX(width()) + every);
-    auto numberRect = [&](int f) {
-      const int x = XOfFrame(f), w = fm.horizontalAdvance(QString::number(f)) + 4;
-      QRect box(x - w / 2, r.top(), w, fm.height());
-      // An end of the ruler's numbers stays inside the view.
-      if (x >= r.left() - 1 && x <= r.right() + 1) box.moveLeft(std::clamp(box.left(), 0, width() - w));
-      return box;
-    };
-    const QRect lastBox = numberRect(frames_);
-    int drawnTo = -1000000;
-    for (int f = firstShown; f <= lastShown; ++f) {
-      const int x = XOfFrame(f);
-      const bool major = f == 1 || f == frames_ || f % every == 0;
-      if (major || spacing >= 3) p.drawLine(x, r.top() + 22, x, r.top() + (major ? 14 : 18));
-      if (!major) continue;
-      const QRect box = numberRect(f);
-      // A number only partly in sight is left out rather than cut.
-      if (box.left() < 0 || box.right() >= width()) continue;
-      if (box.left() <= drawnTo || (f != frames_ && box.right() >= lastBox.left() - 2)) continue;
-      p.drawText(box, Qt::AlignCenter, QString::number(f));
-      drawnTo = box.right() + 2;
-    }
-    // The block's other commands, small grey ticks under the ruler; those
-    // without a frame stand at the end.
-    p.setPen(QPen(Qt::gray, 2));
-    for (const TimelineTick& t : ticks_) {
-      const int x = t.Frame > 0 ? XOfFrame(t.Frame) : r.right();
-      p.drawLine(x, r.top() + 24, x, r.top() + 30);
-    }
-    // The preview's frame: a line across the ruler.
-    if (playhead_ > 0 && playhead_ <= frames_) {
-      const int x = XOfFrame(playhead_);
-      p.setPen(QPen(palette().highlight().color(), 2));
-      p.drawLine(x, r.top() + 10, x, r.bottom() - kKeyHeight);
-    }
-    // The cues, each with its sound number, inside the lanes' band (lanes
-    // scrolled away are not drawn over the ruler's numbers).
-    const QFont small = SmallFont();
-    const QFontMetrics smallMetrics(small);
-    p.setClipRect(QRect(0, LanesTop(), lanesOverflow_ ? laneScroll_->x() - 1 : width(), LanesBottom() - LanesTop()));
-    for (const TimelineMarker& m : markers_) {
-      const QPoint c = MarkerPoint(m.Row);
-      const bool outside = m.Frame < 1 || m.Frame > frames_;
-      const QColor fill = ColorOf(m.Where);
-      p.setPen(QPen(m.Row == selected_ ? text : fill.darker(140), m.Row == selected_ ? 2.5 : 1));
-      p.setBrush(fill);
-      p.drawPath(ShapeOf(m.Where, c, kMarkerSize / 2.0));
-      if (m.Silent || outside) {
-        // A red ring: no sound would play, or the frame lies outside the animation.
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Qt::red, 2));
-        p.drawEllipse(QPointF(c), kMarkerSize / 2.0 + 3, kMarkerSize / 2.0 + 3);
-        if (outside) p.drawText(c.x() + (m.Frame < 1 ? 8 : -20), c.y() - 14, 12, 12, Qt::AlignCenter, m.Frame < 1 ? "<" : ">");
-      }
-      if (m.Sound >= 0) {
-        p.setFont(small);
-        p.setPen(m.Silent ? QColor(Qt::red) : text);
-        const QString number = QString::number(m.Sound);
-        const int w = smallMetrics.horizontalAdvance(number) + 2;
-        const int x = NumberLeft(m) ? c.x() - kMarkerSize / 2 - 3 - w : c.x() + kMarkerSize / 2 + 3;
-        p.drawText(QRect(x, c.y() - smallMetrics.height() / 2, w, smallMetrics.height()),
-                   NumberLeft(m) ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter, number);
-        p.setFont(font());
-      }
-    }
+    PaintRuler(p);
+    PaintTicks(p);
+    PaintPlayhead(p);
+    PaintMarkers(p);
     p.restore();
+    PaintKey(p);
   }
+  PaintWaveform(p);
+}
 
-  // The key to the shapes.
-  if (frames_ > 0) {
-    const QFont small = SmallFont();
-    p.setFont(small);
-    const QFontMetrics fm(small);
-    int x = r.left();
-    const int y = r.bottom() - kKeyHeight / 2;
-    for (auto [where, name] : {std::pair{Condition::Land, "land"}, {Condition::Water, "water"}, {Condition::Both, "no flag"}}) {
-      p.setPen(ColorOf(where).darker(140));
-      p.setBrush(ColorOf(where));
-      p.drawPath(ShapeOf(where, QPointF(x + 5, y), 4));
-      p.setPen(text);
-      p.drawText(x + 12, y + fm.ascent() / 2 - 1, name);
-      x += 16 + fm.horizontalAdvance(name) + 8;
+// The ruler: a tick at every frame that has room for one, longer and
+// numbered every few, so far apart that no two numbers touch; the first
+// and last frames are always numbered.
+void TimelineView::PaintRuler(QPainter& p) const {
+  const QRect r = RulerRect();
+  p.setPen(palette().text().color());
+  p.drawLine(r.left(), r.top() + 22, r.right(), r.top() + 22);
+  const double spacing = FrameSpacing();
+  const QFontMetrics fm(font());
+  const int numberWidth = fm.horizontalAdvance(QString::number(frames_)) + 8;
+  int every = 1;
+  for (const int e : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000}) {
+    every = e;
+    if (e * spacing >= numberWidth) break;
+  }
+  const int firstShown = std::max(1, FrameAtX(0) - every), lastShown = std::min(frames_, FrameAtX(width()) + every);
+  auto numberRect = [&](int f) {
+    const int x = XOfFrame(f), w = fm.horizontalAdvance(QString::number(f)) + 4;
+    QRect box(x - w / 2, r.top(), w, fm.height());
+    // An end of the ruler's numbers stays inside the view.
+    if (x >= r.left() - 1 && x <= r.right() + 1) box.moveLeft(std::clamp(box.left(), 0, width() - w));
+    return box;
+  };
+  const QRect lastBox = numberRect(frames_);
+  int drawnTo = -1000000;
+  for (int f = firstShown; f <= lastShown; ++f) {
+    const int x = XOfFrame(f);
+    const bool major = f == 1 || f == frames_ || f % every == 0;
+    if (major || spacing >= 3) p.drawLine(x, r.top() + 22, x, r.top() + (major ? 14 : 18));
+    if (!major) continue;
+    const QRect box = numberRect(f);
+    // A number only partly in sight is left out rather than cut.
+    if (box.left() < 0 || box.right() >= width()) continue;
+    if (box.left() <= drawnTo || (f != frames_ && box.right() >= lastBox.left() - 2)) continue;
+    p.drawText(box, Qt::AlignCenter, QString::number(f));
+    drawnTo = box.right() + 2;
+  }
+}
+
+// The block's other commands, small grey ticks under the ruler; those
+// without a frame stand at the end.
+void TimelineView::PaintTicks(QPainter& p) const {
+  const QRect r = RulerRect();
+  p.setPen(QPen(Qt::gray, 2));
+  for (const TimelineTick& t : ticks_) {
+    const int x = t.Frame > 0 ? XOfFrame(t.Frame) : r.right();
+    p.drawLine(x, r.top() + 24, x, r.top() + 30);
+  }
+}
+
+// The preview's frame: a line across the ruler.
+void TimelineView::PaintPlayhead(QPainter& p) const {
+  if (playhead_ <= 0 || playhead_ > frames_) return;
+  const QRect r = RulerRect();
+  const int x = XOfFrame(playhead_);
+  p.setPen(QPen(palette().highlight().color(), 2));
+  p.drawLine(x, r.top() + 10, x, r.bottom() - kKeyHeight);
+}
+
+// The cues, each with its sound number, inside the lanes' band (lanes
+// scrolled away are not drawn over the ruler's numbers).
+void TimelineView::PaintMarkers(QPainter& p) const {
+  const QColor text = palette().text().color();
+  const QFont small = SmallFont();
+  const QFontMetrics smallMetrics(small);
+  p.setClipRect(QRect(0, LanesTop(), lanesOverflow_ ? laneScroll_->x() - 1 : width(), LanesBottom() - LanesTop()));
+  for (const TimelineMarker& m : markers_) {
+    const QPoint c = MarkerPoint(m.Row);
+    const bool outside = m.Frame < 1 || m.Frame > frames_;
+    const QColor fill = ColorOf(m.Where);
+    p.setPen(QPen(m.Row == selected_ ? text : fill.darker(140), m.Row == selected_ ? 2.5 : 1));
+    p.setBrush(fill);
+    p.drawPath(ShapeOf(m.Where, c, kMarkerSize / 2.0));
+    if (m.Silent || outside) {
+      // A red ring: no sound would play, or the frame lies outside the animation.
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QPen(Qt::red, 2));
+      p.drawEllipse(QPointF(c), kMarkerSize / 2.0 + 3, kMarkerSize / 2.0 + 3);
+      if (outside) p.drawText(c.x() + (m.Frame < 1 ? 8 : -20), c.y() - 14, 12, 12, Qt::AlignCenter, m.Frame < 1 ? "<" : ">");
     }
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Qt::red, 1.5));
-    p.drawEllipse(QPointF(x + 5, y), 5, 5);
-    p.setPen(text);
-    p.drawText(x + 13, y + fm.ascent() / 2 - 1, "silent or outside");
-    p.setFont(font());
+    if (m.Sound >= 0) {
+      p.setFont(small);
+      p.setPen(m.Silent ? QColor(Qt::red) : text);
+      const QString number = QString::number(m.Sound);
+      const int w = smallMetrics.horizontalAdvance(number) + 2;
+      const int x = NumberLeft(m) ? c.x() - kMarkerSize / 2 - 3 - w : c.x() + kMarkerSize / 2 + 3;
+      p.drawText(QRect(x, c.y() - smallMetrics.height() / 2, w, smallMetrics.height()),
+                 NumberLeft(m) ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter, number);
+      p.setFont(font());
+    }
   }
+}
 
-  // The sound picked last, in the level sound list or as a cue.
-  const QRect w = WaveRect();
+// The key to the shapes.
+void TimelineView::PaintKey(QPainter& p) const {
+  const QRect r = RulerRect();
+  const QColor text = palette().text().color();
+  const QFont small = SmallFont();
+  p.setFont(small);
+  const QFontMetrics fm(small);
+  int x = r.left();
+  const int y = r.bottom() - kKeyHeight / 2;
+  for (auto [where, name] : {std::pair{Condition::Land, "land"}, {Condition::Water, "water"}, {Condition::Both, "no flag"}}) {
+    p.setPen(ColorOf(where).darker(140));
+    p.setBrush(ColorOf(where));
+    p.drawPath(ShapeOf(where, QPointF(x + 5, y), 4));
+    p.setPen(text);
+    p.drawText(x + 12, y + fm.ascent() / 2 - 1, name);
+    x += 16 + fm.horizontalAdvance(name) + 8;
+  }
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(Qt::red, 1.5));
+  p.drawEllipse(QPointF(x + 5, y), 5, 5);
   p.setPen(text);
+  p.drawText(x + 13, y + fm.ascent() / 2 - 1, "silent or outside");
+  p.setFont(font());
+}
+
+// The sound picked last, in the level sound list or as a cue: its caption
+// and its samples one after another, one vertical line per pixel column
+// from the lowest to the highest value in it.
+void TimelineView::PaintWaveform(QPainter& p) const {
+  const QRect w = WaveRect();
+  p.setPen(palette().text().color());
   const QFontMetrics fm(font());
   const QString caption = waveCaption_.isEmpty() ? QString("Pick a level sound or a cue to see its sound") : waveCaption_;
   // A caption wider than the view ends in an ellipsis; its tooltip holds it whole.
@@ -469,7 +494,6 @@ void TimelineView::paintEvent(QPaintEvent*) {
       p.drawLine(x0, w.top(), x0, w.bottom());
     }
     if (s.Values.empty() || x1 <= x0) continue;
-    // One vertical line per pixel column, from the lowest to the highest value in it.
     p.setPen(QPen(palette().highlight().color(), 1));
     const double per = double(s.Values.size()) / (x1 - x0);
     for (int x = x0; x < x1; ++x) {

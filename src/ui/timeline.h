@@ -21,6 +21,8 @@
 class QScrollBar;
 class QToolButton;
 
+class QPainter;
+
 namespace halvesk {
 
 struct TimelineMarker {
@@ -127,6 +129,13 @@ private:
   int MarkerAt(QPoint p) const;
   int ClampedFrame(int frame) const;
   void UpdateAccessibleText();
+  // The steps of a paint, in the order they are drawn.
+  void PaintRuler(QPainter& p) const;
+  void PaintTicks(QPainter& p) const;
+  void PaintPlayhead(QPainter& p) const;
+  void PaintMarkers(QPainter& p) const;
+  void PaintKey(QPainter& p) const;
+  void PaintWaveform(QPainter& p) const;
 
   int frames_ = 0;
   std::vector<TimelineMarker> markers_;
