@@ -7,92 +7,16 @@
 
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 
 #include "anim/sound_commands.h"
 #include "level/level_io.h"
-#include "pose/obj_export.h"
 #include "pose/pose_renderer.h"
+#include "support/pose_level.h"
 
 using namespace halvesk;
+using namespace halvesk::testing;
 
 namespace {
-
-struct Words {
-  std::vector<uint8_t> Bytes;
-  Words& W(int v) {
-    Bytes.push_back(static_cast<uint8_t>(v & 0xFF));
-    Bytes.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-    return *this;
-  }
-  Words& D(int32_t v) { return W(v & 0xFFFF).W((v >> 16) & 0xFFFF); }
-};
-
-// A mesh of one vertex at v and one coloured triangle on it.
-Words OneVertexMesh(int x, int y, int z) {
-  Words w;
-  w.W(0).W(0).W(0).D(50);  // centre, radius
-  w.W(1).W(x).W(y).W(z);   // vertices
-  w.W(-1).W(0x1F00);       // no normals: one light
-  w.W(0).W(0).W(0);        // textured rectangles, textured triangles, coloured rectangles
-  w.W(1).W(0).W(0).W(0).W(7);
-  return w;
-}
-
-// Packs rotations as three-axis words: TR2/TR3 put the high word first, TR1
-// the low word.
-void ThreeAxis(Words& w, Game game, int x, int y, int z) {
-  const uint32_t packed = (static_cast<uint32_t>(x) << 20) | (static_cast<uint32_t>(y) << 10) | static_cast<uint32_t>(z);
-  if (game == Game::TR1)
-    w.W(packed & 0xFFFF).W(packed >> 16);
-  else
-    w.W(packed >> 16).W(packed & 0xFFFF);
-}
-
-// Two meshes: mesh 0 with a vertex at (100, 0, 0), mesh 1 with one at
-// (0, 0, 100), hung 200 units above mesh 0 (pushing its placement). Keyframe
-// k turns mesh 0 by a quarter turn about Y (k = 0) or not at all (k = 1) and
-// mesh 1 a quarter turn about X, in the game's own encodings.
-TR2_Nivel TwoMeshLevel(Game game, int keys = 1, int rate = 1) {
-  TR2_Nivel level;
-  Words mesh = OneVertexMesh(100, 0, 0);
-  const uint32_t second = static_cast<uint32_t>(mesh.Bytes.size());
-  const Words b = OneVertexMesh(0, 0, 100);
-  mesh.Bytes.insert(mesh.Bytes.end(), b.Bytes.begin(), b.Bytes.end());
-  level.MeshData = Block(mesh.Bytes);
-  level.NumMeshData = static_cast<uint32_t>(mesh.Bytes.size() / 2);
-  level.MeshPointers = Block(Words().D(0).D(static_cast<int32_t>(second)).Bytes);
-  level.NumMeshPointers = 2;
-  level.MeshTrees = Block(Words().D(2).D(0).D(-200).D(0).Bytes);
-  level.NumMeshTrees = 4;
-
-  Words frames;
-  for (int k = 0; k < keys; ++k) {
-    frames.W(-300).W(300).W(-300).W(300).W(-300).W(300);  // box
-    frames.W(10).W(20).W(30);                              // offset
-    if (game == Game::TR1) frames.W(2);
-    ThreeAxis(frames, game, 0, k == 0 ? 256 : 0, 0);
-    if (game == Game::TR1)
-      ThreeAxis(frames, game, 256, 0, 0);
-    else
-      frames.W(0x4000 | 256);  // X only
-  }
-  level.Frames = Block(frames.Bytes);
-  level.NumFrames = static_cast<uint32_t>(frames.Bytes.size() / 2);
-  TR2_Animation anim;
-  anim.FrameOffset = 0;
-  anim.FrameRate = static_cast<uint8_t>(rate);
-  anim.FrameSize = game == Game::TR1 ? 0 : 12;
-  anim.FrameStart = 0;
-  anim.FrameEnd = static_cast<uint16_t>((keys - 1) * rate);
-  level.Animations = {anim};
-  level.NumAnimations = 1;
-  TR2_Moveable mov;
-  mov.NumMeshes = 2;
-  level.Moveables = {mov};
-  level.NumMoveables = 1;
-  return level;
-}
 
 std::array<float, 3> Posed(const MoveableModel& model, const Pose& pose, size_t mesh) {
   return pose.Meshes[mesh].Apply(model.Meshes[mesh]->Vertices[0]);
@@ -206,61 +130,6 @@ TEST(Pose, DamagedOffsetsAreRefusedWithAReason) {
   }
 }
 
-// A reader of the OBJ this exports: objects in order, each with its vertices
-// and its faces' vertex numbers.
-struct ObjObject {
-  std::string Name;
-  std::vector<std::array<float, 3>> Vertices;
-  std::vector<std::vector<int>> Faces;
-};
-
-std::vector<ObjObject> ReadObj(const std::string& text) {
-  std::vector<ObjObject> objects;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream in(line);
-    std::string kind;
-    in >> kind;
-    if (kind == "o") {
-      objects.push_back({});
-      in >> objects.back().Name;
-    } else if (kind == "v") {
-      std::array<float, 3> v{};
-      in >> v[0] >> v[1] >> v[2];
-      objects.back().Vertices.push_back(v);
-    } else if (kind == "f") {
-      std::vector<int> face;
-      std::string corner;
-      while (in >> corner) face.push_back(std::stoi(corner.substr(0, corner.find('/'))));
-      objects.back().Faces.push_back(face);
-    }
-  }
-  return objects;
-}
-
-void ExpectObjHoldsThePose(const std::string& obj, const MoveableModel& model, const Pose& pose) {
-  const std::vector<ObjObject> objects = ReadObj(obj);
-  ASSERT_EQ(objects.size(), model.Meshes.size());
-  int base = 1;
-  for (size_t m = 0; m < objects.size(); ++m) {
-    SCOPED_TRACE(m);
-    EXPECT_EQ(objects[m].Name, "mesh" + std::to_string(m));
-    const Mesh& mesh = *model.Meshes[m];
-    ASSERT_EQ(objects[m].Vertices.size(), mesh.Vertices.size());
-    for (size_t v = 0; v < mesh.Vertices.size(); ++v) {
-      const std::array<float, 3> want = pose.Meshes[m].Apply(mesh.Vertices[v]);
-      for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(objects[m].Vertices[v][axis], want[axis], 0.01f + std::fabs(want[axis]) * 1e-5f);
-    }
-    ASSERT_EQ(objects[m].Faces.size(), mesh.Faces.size());
-    for (size_t f = 0; f < mesh.Faces.size(); ++f) {
-      ASSERT_EQ(objects[m].Faces[f].size(), mesh.Faces[f].Corners);
-      for (int c = 0; c < mesh.Faces[f].Corners; ++c) EXPECT_EQ(objects[m].Faces[f][c], base + mesh.Faces[f].Vertex[c]);
-    }
-    base += static_cast<int>(mesh.Vertices.size());
-  }
-}
-
 // TR3 draws Lara with "Lara Skin"'s meshes on her own tree: posed so, every
 // vertex of every keyframe of her animations lies inside its box (within the
 // same slack as above), where her own placeholder meshes stand out.
@@ -285,40 +154,6 @@ TEST(RealLevels, Tr3LaraIsDrawnWithHerSkin) {
         }
     }
   EXPECT_EQ(outside, 0u);
-}
-
-TEST(PoseObj, ExportRoundTripsThroughAReader) {
-  const TR2_Nivel level = TwoMeshLevel(Game::TR2);
-  const MoveableModel model = DecodeMoveableModel(level, 0);
-  const std::optional<Pose> pose = PoseAt(model, DecodeAnimationFrames(level, Game::TR2, 0, 2), 1);
-  ObjOptions options;
-  options.Comments = {"y points down"};
-  const ObjExport out = ExportPoseObj(model, *pose, options, level, Game::TR2);
-  EXPECT_EQ(out.Obj.rfind("# y points down\no mesh0\nv 10 20 -70\n", 0), 0u) << out.Obj;
-  EXPECT_TRUE(out.Mtl.empty());
-  ExpectObjHoldsThePose(out.Obj, model, *pose);
-}
-
-TEST(PoseObj, RealLaraRoundTripsWithMaterials) {
-  const std::string path = std::string(HALVESK_LEVELS_DIR) + "/tr1-test1.phd";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
-  const LevelFile file = ReadLevelFile(path);
-  const TR2_Nivel& level = file.Level;
-  const MoveableModel model = DecodeMoveableModel(level, 0);
-  const AnimationFrames frames = DecodeAnimationFrames(level, Game::TR1, level.Moveables[0].Animation, model.Meshes.size());
-  const std::optional<Pose> pose = PoseAt(model, frames, 2);
-  ASSERT_TRUE(pose);
-  const std::vector<ObjectTexture> textures = DecodeObjectTextures(level);
-  ObjOptions options;
-  options.MaterialLibrary = "lara.mtl";
-  options.Textures = &textures;
-  const ObjExport out = ExportPoseObj(model, *pose, options, level, Game::TR1);
-  ExpectObjHoldsThePose(out.Obj, model, *pose);
-  ASSERT_FALSE(out.Pages.empty());
-  for (uint16_t page : out.Pages) {
-    EXPECT_NE(out.Mtl.find("map_Kd page" + std::to_string(page) + ".png"), std::string::npos);
-    EXPECT_EQ(TexturePage(level, Game::TR1, page).size(), 256u * 256u);
-  }
 }
 
 // The games' own tools computed each keyframe's box from the posed meshes, so
