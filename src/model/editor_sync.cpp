@@ -6,8 +6,8 @@ namespace halvesk {
 
 EditorSync::EditorSync(LevelDocument& doc, Selection& picked, EditorState& editor)
     : doc_(doc), picked_(picked), editor_(editor) {
-  docToken_ = doc_.Subscribe([this](const DocumentChange& change) { DocumentChanged(change); });
-  pickToken_ = picked_.Subscribe([this](Selection::Part part) { SelectionChanged(part); });
+  docToken_ = doc_.Subscribe([this](const DocumentChange& change) { DocumentChanged(change); }, Listening::Keeper);
+  pickToken_ = picked_.Subscribe([this](Selection::Part part) { SelectionChanged(part); }, Listening::Keeper);
 }
 
 EditorSync::~EditorSync() {
@@ -25,14 +25,18 @@ void EditorSync::DocumentChanged(const DocumentChange& change) {
       return;
     case DocumentChange::Kind::Opened: {
       // Another level: its defined sounds by row, nothing collected, and
-      // its first moveable chosen (the drop-down shows it).
+      // its first moveable chosen (the drop-down shows it). The views read
+      // that choice as they hear of the level, and hear of the choice
+      // itself once they have all heard of the level.
       ListDefinedSounds();
       editor_.CommandsCurrent = false;
       editor_.NumSoundCommands = 0;
       editor_.FramesInAnimation = 0;
+      picked_.Hold();
       picked_.Clear();
       const TR2_Nivel& level = doc_.Level();
       picked_.ChooseMoveable(level.NumMoveables > 0 && !level.Moveables.empty() ? 0 : -1);
+      doc_.AfterReport([this] { picked_.Release(); });
       return;
     }
     case DocumentChange::Kind::Cues: {

@@ -1,12 +1,13 @@
 // Keeps the editor's working state (the chosen moveable and animation, the
 // animation's frame count and its collected play-sound commands, the level
-// sounds by row) equal to the document and the selection. It subscribes
-// before any view, so every view that reads the editor state on a report
-// reads it current; no view writes it.
+// sounds by row) equal to the document and the selection. It hears each
+// report as a keeper, before any view, so every view that reads the editor
+// state on a report reads it current; no view writes it.
 //
 // What it decides besides: a level just opened has its first moveable
-// chosen and no sound; after a cue edit the picked cue stays picked where
-// its row still exists.
+// chosen and no sound (the views hear of the level first, then of the
+// choice); after a cue edit the picked cue stays picked where its row
+// still exists.
 #pragma once
 
 #include "anim/sound_commands.h"

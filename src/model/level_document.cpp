@@ -8,19 +8,7 @@
 
 namespace halvesk {
 
-int LevelDocument::Subscribe(Listener listener) {
-  listeners_.emplace(nextToken_, std::move(listener));
-  return nextToken_++;
-}
-
-void LevelDocument::Unsubscribe(int token) { listeners_.erase(token); }
-
-void LevelDocument::Report(DocumentChange change) {
-  // A listener may unsubscribe while it is called: call a copy.
-  std::vector<Listener> now;
-  for (const auto& [token, listener] : listeners_) now.push_back(listener);
-  for (const Listener& listener : now) listener(change);
-}
+void LevelDocument::Report(DocumentChange change) { reports_.Send(change); }
 
 LevelDocument::FileRead LevelDocument::Read(const std::string& path) {
   FileRead read;

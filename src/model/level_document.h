@@ -16,6 +16,7 @@
 #include "level/level.h"
 #include "level/level_io.h"
 #include "level/level_layout.h"
+#include "model/reporter.h"
 #include "platform/files.h"
 
 namespace halvesk {
@@ -40,9 +41,12 @@ class LevelDocument {
 public:
   using Listener = std::function<void(const DocumentChange&)>;
 
-  // Listeners are called after each change, in the order they subscribed.
-  int Subscribe(Listener listener);
-  void Unsubscribe(int token);
+  // Listeners are called after each change: keepers of derived state
+  // first, then views, each in the order they subscribed (reporter.h).
+  int Subscribe(Listener listener, Listening who = Listening::View) { return reports_.Subscribe(std::move(listener), who); }
+  void Unsubscribe(int token) { reports_.Unsubscribe(token); }
+  // Runs step once the report being made has reached every listener.
+  void AfterReport(std::function<void()> step) { reports_.AfterReport(std::move(step)); }
 
   // Runs once a level has been read and before its Opened report (Open and
   // OpenRecovered), with its game: what the views read besides the level
@@ -135,8 +139,7 @@ private:
   std::optional<Game> game_;
   LevelForm form_ = LevelForm::Plain;
   std::optional<FileStamp> stamp_;
-  std::map<int, Listener> listeners_;
-  int nextToken_ = 0;
+  Reporter<DocumentChange> reports_;
   Preparer preparer_;
 };
 

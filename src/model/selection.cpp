@@ -1,23 +1,27 @@
 #include "model/selection.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace halvesk {
 
-int Selection::Subscribe(Listener listener) {
-  listeners_[nextToken_] = std::move(listener);
-  return nextToken_++;
+int Selection::Subscribe(Listener listener, Listening who) {
+  return reports_.Subscribe([listener = std::move(listener)](const Part& part) { listener(part); }, who);
 }
 
-void Selection::Unsubscribe(int token) { listeners_.erase(token); }
-
 void Selection::Report(Part part) {
-  // A listener may leave (or choose again) while the report runs: the
-  // report goes to those subscribed when it began that are still there.
-  std::vector<int> tokens;
-  for (const auto& [token, listener] : listeners_) tokens.push_back(token);
-  for (const int token : tokens)
-    if (const auto it = listeners_.find(token); it != listeners_.end()) it->second(part);
+  if (!holding_) {
+    reports_.Send(part);
+    return;
+  }
+  if (std::find(held_.begin(), held_.end(), part) == held_.end()) held_.push_back(part);
+}
+
+void Selection::Release() {
+  holding_ = false;
+  const std::vector<Part> parts = std::exchange(held_, {});
+  for (const Part part : parts) reports_.Send(part);
 }
 
 void Selection::ChooseMoveable(int32_t moveable) {

@@ -12,6 +12,9 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "model/reporter.h"
 
 namespace halvesk {
 
@@ -20,9 +23,15 @@ public:
   enum class Part { Moveable, Animation, Cue, Sound };
   using Listener = std::function<void(Part)>;
 
-  // Listeners are called after each change, in the order they subscribed.
-  int Subscribe(Listener listener);
-  void Unsubscribe(int token);
+  // Listeners are called after each change: keepers of derived state
+  // first, then views, each in the order they subscribed (reporter.h).
+  int Subscribe(Listener listener, Listening who = Listening::View);
+  void Unsubscribe(int token) { reports_.Unsubscribe(token); }
+
+  // While held, the changes are made at once but their reports wait, each
+  // part once, in the order first changed, until Release.
+  void Hold() { holding_ = true; }
+  void Release();
 
   // -1 (or nothing) where nothing is chosen.
   int32_t Moveable() const { return moveable_; }
@@ -57,8 +66,9 @@ private:
   int32_t moveable_ = -1, animation_ = -1, cue_ = -1;
   std::optional<int16_t> sound_;
   std::string soundProblem_;
-  std::map<int, Listener> listeners_;
-  int nextToken_ = 0;
+  Reporter<Part> reports_;
+  bool holding_ = false;
+  std::vector<Part> held_;
   LeaveCheck leaveCheck_;
 };
 
