@@ -1,5 +1,7 @@
 #include "anim/cue_list.h"
 
+#include "level/game_rules.h"
+
 #include "level/embedded_data.h"
 
 #include <algorithm>
@@ -96,23 +98,13 @@ std::vector<CueRow> ListCues(const TR2_Nivel& level, std::optional<uint32_t> mov
 }
 
 int32_t SoundDetailsIndex(const TR2_Nivel& level, Game game, int16_t soundId) {
-  const int16_t* map;
-  int size;
-  if (game == Game::TR1) {
-    map = level.SoundMapTR1.data();
-    size = kSoundMapTR1Size;
-  } else {
-    map = level.SoundMapTR2.data();
-    size = kSoundMapTR2Size;
-  }
-  const int d = soundId >= 0 && soundId < size ? map[soundId] : -1;
+  const std::span<const int16_t> map = SoundMapOf(level, game);
+  const int d = soundId >= 0 && static_cast<size_t>(soundId) < map.size() ? map[static_cast<size_t>(soundId)] : -1;
   if (d < 0 || static_cast<uint32_t>(d) >= level.NumSoundDetails || static_cast<size_t>(d) >= level.SoundDetails.size()) return -1;
   return d;
 }
 
-int SoundIdCount(Game game) {
-  return game == Game::TR1 ? kSoundMapTR1Size : kSoundMapTR2Size;
-}
+int SoundIdCount(Game game) { return RulesOf(game).SoundMapSize; }
 
 bool SoundIdInRange(Game game, int64_t id) { return id >= 0 && id < SoundIdCount(game); }
 

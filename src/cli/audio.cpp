@@ -1,6 +1,7 @@
 // The sounds themselves: play one as the window's Play button does, or
 // export its samples as .wav files.
 #include "cli/command.h"
+#include "level/game_rules.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,7 +19,7 @@ namespace {
 // The bank sound `id` plays from: none for TR1, nor for a sound embedded
 // for TRX that carries its own WAV images (a bank given is read all the same).
 SfxIndex IndexBank(const LevelFile& f, const std::string& bank, int16_t id) {
-  if (*f.Layout == Game::TR1) return {};
+  if (!RulesOf(*f.Layout).NeedsBank()) return {};
   const EmbeddedSound* embedded = EmbeddedSoundOf(f.Level, id);
   const bool ownWaves = embedded && std::none_of(embedded->Samples.begin(), embedded->Samples.end(),
                                                  [](const EmbeddedSample& s) { return s.BankSample.has_value(); });

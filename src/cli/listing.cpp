@@ -1,6 +1,7 @@
 // The read-only listings: info, moveables, cues, sounds and lint, each as
 // text for people or, with --json, for scripts.
 #include "cli/command.h"
+#include "level/game_rules.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,7 +38,7 @@ int Info(const LevelArgs& a) {
                {"sounds_defined", defined},
                {"sound_details", l.NumSoundDetails},
                {"sample_indices", l.NumSampleIndices}};
-  if (*f.Layout == Game::TR1) info["sample_bytes"] = l.NumSamples;
+  if (RulesOf(*f.Layout).SamplesInLevel) info["sample_bytes"] = l.NumSamples;
   // The sounds embedded for TRX after the classic layout.
   if (!l.Embedded) {
     info["embedded"] = "none";
@@ -142,7 +143,7 @@ int Sounds(const LevelArgs& a) {
     row["characteristics"] = s.Characteristics;
     row["sound_sources"] = s.Sources;
     row["sample_indices"] = s.SampleIndices;
-    if (game == Game::TR1 || s.Source == SoundSource::Embedded) row["sample_bytes"] = s.SampleBytes;
+    if (RulesOf(game).SamplesInLevel || s.Source == SoundSource::Embedded) row["sample_bytes"] = s.SampleBytes;
     rows.push_back(std::move(row));
   }
   if (a.Json) {

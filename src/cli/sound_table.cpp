@@ -5,6 +5,7 @@
 // game (see CopySound); import-wav defines a sound from a WAV file (TR1's
 // own, or one embedded for TRX); set-sound changes a sound's settings.
 #include <cstdio>
+#include "level/game_rules.h"
 #include <memory>
 #include <optional>
 
@@ -73,7 +74,7 @@ int CopySoundCommand(const CopySoundOptions& o) {
            o.From + ": " + std::to_string(copied.Samples) + " sample" + (copied.Samples == 1 ? "" : "s");
     if (EmbeddedSoundOf(doc.Level(), as))
       told += "; " + EmbeddedLine(copied, "in the level's " + doc.Level().Embedded->Name() + " data");
-    else if (game == Game::TR1)
+    else if (RulesOf(game).SamplesInLevel)
       told += ", " + std::to_string(copied.BytesAppended) + " bytes appended to the level's samples\n";
     else
       told += " of the game's MAIN.SFX, numbered as they are; " + std::to_string(copied.IndicesAdded) +
@@ -105,7 +106,7 @@ int ImportWavCommand(const ImportWavOptions& o) {
   // take with the level's.
   try {
     if (embedded) SampleImageFor(wav, "TRX");
-    else if (doc.LevelGame() == Game::TR1) Tr1SampleImage(wav);
+    else if (RulesOf(doc.LevelGame()).SamplesInLevel) Tr1SampleImage(wav);
   } catch (const ESoundTable& e) {
     throw Failure(o.Wav + ": " + e.what());
   }
@@ -143,7 +144,9 @@ struct SetSoundOptions {
 // A mode given by its number or by its name in the level's game.
 int ModeOf(Game game, const std::string& text) {
   for (int m = 0; m < 4; ++m)
-    if (text == std::to_string(m) || text == ModeName(game, m) || (game == Game::TR1 && m == 2 && text == "ambient")) return m;
+    if (text == std::to_string(m) || text == ModeName(game, m) ||
+        (m == LoopedMode(game) && !RulesOf(game).AmbientAlias.empty() && text == RulesOf(game).AmbientAlias))
+      return m;
   std::string names;
   for (int m = 0; m < ModeCount(game); ++m) names += (m ? ", " : "") + ModeName(game, m);
   throw Failure("no such mode \"" + text + "\": give 0 to 3, or one of " + names);
@@ -151,7 +154,7 @@ int ModeOf(Game game, const std::string& text) {
 
 std::string SettingsText(const SoundSettings& s, Game game) {
   std::string text = "volume " + std::to_string(s.Volume) + ", chance " + std::to_string(s.Chance);
-  if (game == Game::TR3) text += ", range " + std::to_string(s.Range) + ", pitch " + std::to_string(s.Pitch);
+  if (RulesOf(game).RangeAndPitch) text += ", range " + std::to_string(s.Range) + ", pitch " + std::to_string(s.Pitch);
   // A mode the game does not name is told as "mode 3" already.
   const std::string mode = ModeName(game, s.Mode);
   text += mode.rfind("mode ", 0) == 0 ? ", " + mode : ", mode " + mode;

@@ -1,5 +1,7 @@
 #include "level/level_layout.h"
 
+#include "level/game_rules.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -277,21 +279,19 @@ struct PiecesOut {
 using Writer = Emitter<MemoryOut>;
 using Comparer = Emitter<CompareOut>;
 
-using enum Game;
-
 template <class Ar>
-void TransferRoom(Ar& ar, TR2_Room& r, Game game) {
+void TransferRoom(Ar& ar, TR2_Room& r, const GameRules& g) {
   ar.Fixed(r.Info);
   ar.Value(r.NumDataWords);
 
   TR2_Room_Data& d = r.RoomData;
-  ar.Count(d.NumVertices, game == TR1 ? 8 : 12);
+  ar.Count(d.NumVertices, g.RoomVertexBytes);
   ar.Records(d.Vertices, d.NumVertices, [&](TR2_Vertex& v) {
     ar.Value(v.Coords[0]);
     ar.Value(v.Coords[1]);
     ar.Value(v.Coords[2]);
     ar.Value(v.Lighting1);
-    if (game != TR1) {
+    if (g.SecondIntensities) {
       ar.Value(v.Attributes);
       ar.Value(v.Lighting2);
     }
@@ -321,34 +321,34 @@ void TransferRoom(Ar& ar, TR2_Room& r, Game game) {
   });
 
   ar.Value(r.AmbientIntensity1);
-  if (game != TR1) ar.Value(r.AmbientIntensity2);
-  if (game == TR2) ar.Value(r.LightMode);
+  if (g.SecondIntensities) ar.Value(r.AmbientIntensity2);
+  if (g.RoomLightMode) ar.Value(r.LightMode);
 
-  ar.Count(r.NumLights, game == TR1 ? 18 : 24);
+  ar.Count(r.NumLights, g.RoomLightBytes);
   ar.Records(r.Lights, r.NumLights, [&](TR2_Light& l) {
     ar.Value(l.X);
     ar.Value(l.Y);
     ar.Value(l.Z);
     ar.Value(l.Intensity1);
-    if (game != TR1) ar.Value(l.Intensity2);
+    if (g.SecondIntensities) ar.Value(l.Intensity2);
     ar.Value(l.Fade1);
-    if (game != TR1) ar.Value(l.Fade2);
+    if (g.SecondIntensities) ar.Value(l.Fade2);
   });
 
-  ar.Count(r.NumStaticMeshes, game == TR1 ? 18 : 20);
+  ar.Count(r.NumStaticMeshes, g.RoomStaticMeshBytes);
   ar.Records(r.StaticMeshes, r.NumStaticMeshes, [&](TR2_Room_Mesh& m) {
     ar.Value(m.X);
     ar.Value(m.Y);
     ar.Value(m.Z);
     ar.Value(m.Rotation);
     ar.Value(m.Intensity1);
-    if (game != TR1) ar.Value(m.Intensity2);
+    if (g.SecondIntensities) ar.Value(m.Intensity2);
     ar.Value(m.ObjectID);
   });
 
   ar.Value(r.AlternateRoom);
   ar.Value(r.Flags);
-  if (game == TR3) ar.Fixed(r.TR3Tail);
+  if (g.RoomTail) ar.Fixed(r.TR3Tail);
 }
 
 template <class Ar>
@@ -380,7 +380,7 @@ void TransferMoveable(Ar& ar, TR2_Moveable& m) {
 }
 
 template <class Ar>
-void TransferItem(Ar& ar, TR2_Item& it, Game game) {
+void TransferItem(Ar& ar, TR2_Item& it, const GameRules& g) {
   ar.Value(it.ObjectID);
   ar.Value(it.Room);
   ar.Value(it.X);
@@ -388,7 +388,7 @@ void TransferItem(Ar& ar, TR2_Item& it, Game game) {
   ar.Value(it.Z);
   ar.Value(it.Angle);
   ar.Value(it.Intensity1);
-  if (game != TR1) ar.Value(it.Intensity2);
+  if (g.SecondIntensities) ar.Value(it.Intensity2);
   ar.Value(it.Flags);
 }
 
@@ -411,21 +411,22 @@ void CountedBlock(Ar& ar, C& count, Block& block, uint64_t recordBytes) {
 // message of a file that ends inside it.
 template <class Ar>
 void TransferLevel(Ar& ar, TR2_Nivel& l, Game game) {
+  const GameRules& g = RulesOf(game);
   ar.Value(l.Version);
   ar.Part("palette");
-  if (game != TR1) {
+  if (g.HasPalette16) {
     ar.Fixed(l.Palette);
     ar.Fixed(l.Palette16);
   }
   ar.Part("textiles");
-  ar.Count(l.NumTextiles, game == TR1 ? kTextile8Bytes : kTextile8Bytes + kTextile16Bytes);
+  ar.Count(l.NumTextiles, g.HasPalette16 ? kTextile8Bytes + kTextile16Bytes : kTextile8Bytes);
   ar.Opaque(l.Textile8, static_cast<uint64_t>(kTextile8Bytes) * l.NumTextiles);
-  if (game != TR1) ar.Opaque(l.Textile16, static_cast<uint64_t>(kTextile16Bytes) * l.NumTextiles);
+  if (g.HasPalette16) ar.Opaque(l.Textile16, static_cast<uint64_t>(kTextile16Bytes) * l.NumTextiles);
   ar.Fixed(l.Reserved);
 
   ar.Part("rooms");
   ar.Count(l.NumRooms, kMinRoomBytes);
-  ar.Records(l.Rooms, l.NumRooms, [&](TR2_Room& r) { TransferRoom(ar, r, game); });
+  ar.Records(l.Rooms, l.NumRooms, [&](TR2_Room& r) { TransferRoom(ar, r, g); });
 
   ar.Part("floor data");
   CountedBlock(ar, l.NumFloorData, l.FloorData, 2);
@@ -456,19 +457,20 @@ void TransferLevel(Ar& ar, TR2_Nivel& l, Game game) {
   CountedBlock(ar, l.NumStaticMeshes, l.StaticMeshes, 32);
 
   ar.Part("object textures");
-  if (game != TR3) CountedBlock(ar, l.NumObjectTextures, l.ObjectTextures, 20);
+  if (!g.ObjectTexturesAfterZones) CountedBlock(ar, l.NumObjectTextures, l.ObjectTextures, 20);
   ar.Part("sprite textures");
   CountedBlock(ar, l.NumSpriteTextures, l.SpriteTextures, 16);
   ar.Part("sprite sequences");
   CountedBlock(ar, l.NumSpriteSequences, l.SpriteSequences, 8);
   // The demo releases keep one block here that the full games keep after
   // the items: TR1's palette, TR2's light map.
-  const bool demo = l.DemoLayout && game != TR3;
-  if (demo && game == TR1) {
+  const bool demo = l.DemoLayout && g.HasDemoLayout;
+  const bool paletteEarly = demo && g.PaletteAfterItems, lightMapEarly = demo && !g.PaletteAfterItems;
+  if (paletteEarly) {
     ar.Part("palette");
     ar.Fixed(l.Palette);
   }
-  if (demo && game == TR2) {
+  if (lightMapEarly) {
     ar.Part("light map");
     ar.Fixed(l.LightMap);
   }
@@ -478,32 +480,30 @@ void TransferLevel(Ar& ar, TR2_Nivel& l, Game game) {
   CountedBlock(ar, l.NumSoundSources, l.SoundSources, 16);
 
   // Boxes, then overlaps, then the zones, which have no count of their own.
-  const uint64_t boxBytes = game == TR1 ? 20 : 8;
-  const uint64_t zoneBytes = game == TR1 ? 12 : 20;
   ar.Part("boxes");
-  CountedBlock(ar, l.NumBoxes, game == TR1 ? l.BoxesTR1 : l.BoxesTR2, boxBytes);
+  CountedBlock(ar, l.NumBoxes, g.BoxesTR1 ? l.BoxesTR1 : l.BoxesTR2, g.BoxBytes);
   ar.Part("overlaps");
   CountedBlock(ar, l.NumOverlaps, l.Overlaps, 2);
   ar.Part("zones");
-  ar.Opaque(l.Zones, zoneBytes * l.NumBoxes);
+  ar.Opaque(l.Zones, static_cast<uint64_t>(g.ZoneBytes) * l.NumBoxes);
   ar.Part("animated textures");
   CountedBlock(ar, l.NumAnimatedTextures, l.AnimatedTextures, 2);
   ar.Part("object textures");
-  if (game == TR3) CountedBlock(ar, l.NumObjectTextures, l.ObjectTextures, 20);
+  if (g.ObjectTexturesAfterZones) CountedBlock(ar, l.NumObjectTextures, l.ObjectTextures, 20);
 
   ar.Part("items");
-  ar.Count(l.NumItems, game == TR1 ? 22 : 24);
-  ar.Records(l.Items, l.NumItems, [&](TR2_Item& it) { TransferItem(ar, it, game); });
+  ar.Count(l.NumItems, g.ItemBytes);
+  ar.Records(l.Items, l.NumItems, [&](TR2_Item& it) { TransferItem(ar, it, g); });
   ar.Part("light map");
-  if (!(demo && game == TR2)) ar.Fixed(l.LightMap);
-  if (game == TR1 && !demo) ar.Fixed(l.Palette);
+  if (!lightMapEarly) ar.Fixed(l.LightMap);
+  if (g.PaletteAfterItems && !paletteEarly) ar.Fixed(l.Palette);
   ar.Part("cinematic frames");
   CountedBlock(ar, l.NumCinematicFrames, l.CinematicFrames, 16);
   ar.Part("demo data");
   CountedBlock(ar, l.NumDemoData, l.DemoData, 1);
 
   ar.Part("sound map");
-  if (game == TR1) {
+  if (g.SoundMapSize == kSoundMapTR1Size) {
     ar.Words(l.SoundMapTR1);
   } else {
     ar.Words(l.SoundMapTR2);
@@ -513,7 +513,7 @@ void TransferLevel(Ar& ar, TR2_Nivel& l, Game game) {
   ar.Records(l.SoundDetails, l.NumSoundDetails, [&](TR2_SoundDetails& s) { TransferSoundDetails(ar, s); });
 
   ar.Part("samples");
-  if (game == TR1) {
+  if (g.SamplesInLevel) {
     ar.Count(l.NumSamples, 1);
     if constexpr (Ar::kReading) {
       if (l.NumSamples != 0) l.SamplesBase = static_cast<int32_t>(ar.Position());
@@ -569,7 +569,7 @@ void ReadEitherLayout(Game gameVersion, TR2_Nivel& level, MakeReader&& makeReade
     if (e.ErrorCode != kReadBeyondEnd) throw;
     full = std::current_exception();
   }
-  if (gameVersion == TR3) std::rethrow_exception(full);
+  if (!RulesOf(gameVersion).HasDemoLayout) std::rethrow_exception(full);
   level.DemoLayout = true;
   try {
     Reader reader = makeReader();

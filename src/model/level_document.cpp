@@ -1,4 +1,5 @@
 #include "model/level_document.h"
+#include "level/game_rules.h"
 
 #include <algorithm>
 #include <vector>
@@ -43,10 +44,11 @@ void LevelDocument::OpenRecovered(const RecoveryInfo& info) {
   // at the file's own place for them (cue edits move them in the level's
   // bytes, not on disk until a save). The level file still holding the
   // same samples gives that place.
-  if (info.Game == 1 && level.NumSamples != 0) {
+  const std::optional<Game> game = GameOf(info.Game);
+  if (game && RulesOf(*game).SamplesInLevel && level.NumSamples != 0) {
     try {
       const LevelFile disk = ReadLevelFile(info.LevelPath);
-      if (disk.Layout == Game::TR1 && !disk.Compressed && disk.Level.Samples.size() == level.Samples.size() &&
+      if (disk.Layout && RulesOf(*disk.Layout).SamplesInLevel && !disk.Compressed && disk.Level.Samples.size() == level.Samples.size() &&
           std::equal(level.Samples.data(), level.Samples.data() + level.Samples.size(), disk.Level.Samples.data())) {
         level.SamplesBase = disk.Level.SamplesBase;
         level.SamplesInFile = level.Samples;

@@ -1,4 +1,5 @@
 #include "pose/moveable_model.h"
+#include "level/game_rules.h"
 
 #include <cmath>
 #include <numbers>
@@ -195,7 +196,7 @@ MoveableModel DecodeMoveableModel(const TR2_Nivel& level, size_t m) {
 MoveableModel DecodeDrawnModel(const TR2_Nivel& level, Game game, size_t m) {
   constexpr uint32_t kLara = 0, kLaraSkin = 315;
   MoveableModel model = DecodeMoveableModel(level, m);
-  if (game != Game::TR3 || level.Moveables.at(m).ObjectID != kLara) return model;
+  if (!RulesOf(game).LaraSkin || level.Moveables.at(m).ObjectID != kLara) return model;
   for (size_t s = 0; s < level.Moveables.size(); ++s) {
     if (level.Moveables[s].ObjectID != kLaraSkin || level.Moveables[s].NumMeshes != level.Moveables[m].NumMeshes) continue;
     MoveableModel skin = DecodeMoveableModel(level, s);
@@ -222,7 +223,8 @@ AnimationFrames DecodeAnimationFrames(const TR2_Nivel& level, Game game, size_t 
   }
   // TR1 keyframes hold a mesh count and two words a mesh; TR2 and TR3 say
   // their size in the animation, with one or two words a mesh.
-  const size_t stride = game == Game::TR1 ? 10 + 2 * meshCount : anim.FrameSize;
+  const bool countsMeshes = RulesOf(game).KeyframesCountMeshes;
+  const size_t stride = countsMeshes ? 10 + 2 * meshCount : anim.FrameSize;
   if (stride < 9) {
     frames.Problem = "its keyframes are " + Str(stride) + " words long, too short for a box and an offset";
     return frames;
@@ -254,13 +256,13 @@ AnimationFrames DecodeAnimationFrames(const TR2_Nivel& level, Game game, size_t 
     Keyframe key;
     for (int16_t& b : key.Box) b = r.I16();
     for (int16_t& o : key.Offset) o = r.I16();
-    if (game == Game::TR1) r.U16();  // the mesh count
+    if (countsMeshes) r.U16();  // the mesh count
     key.Angles.resize(meshCount);
     for (size_t mesh = 0; mesh < meshCount; ++mesh) {
       if (r.At() + 2 > end) return tooFewRotations(k);
       uint32_t packed = 0;
       const uint16_t first = r.U16();
-      if (game == Game::TR1) {
+      if (countsMeshes) {
         // TR1 stores the low word of each pair first.
         if (r.At() + 2 > end) return tooFewRotations(k);
         packed = first | (static_cast<uint32_t>(r.U16()) << 16);

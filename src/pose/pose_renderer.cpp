@@ -1,4 +1,5 @@
 #include "pose/pose_renderer.h"
+#include "level/game_rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +62,7 @@ std::vector<ObjectTexture> DecodeObjectTextures(const TR2_Nivel& level) {
 std::vector<uint32_t> TexturePage(const TR2_Nivel& level, Game game, size_t tile) {
   std::vector<uint32_t> page;
   if (tile >= level.NumTextiles) return page;
-  if (game == Game::TR1) {
+  if (!RulesOf(game).HasPalette16) {
     if ((tile + 1) * kTextile8Bytes > level.Textile8.size()) return page;
     page.resize(256 * 256);
     const uint8_t* src = level.Textile8.data() + tile * kTextile8Bytes;
@@ -84,7 +85,7 @@ std::vector<uint32_t> TexturePage(const TR2_Nivel& level, Game game, size_t tile
 }
 
 uint32_t FaceColour(const TR2_Nivel& level, Game game, uint16_t texture) {
-  if (game == Game::TR1) {
+  if (!RulesOf(game).HasPalette16) {
     const uint8_t* rgb = &level.Palette[(texture & 0xFF) * 3u];
     return Argb(rgb[0] * 4 & 0xFF, rgb[1] * 4 & 0xFF, rgb[2] * 4 & 0xFF);
   }

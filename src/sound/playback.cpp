@@ -1,4 +1,5 @@
 #include "sound/playback.h"
+#include "level/game_rules.h"
 
 #include "level/embedded_data.h"
 
@@ -166,7 +167,7 @@ std::vector<uint8_t> ReadBankSample(const std::string& sfxPath, const SfxIndex& 
 }
 
 bool PlaysFromBank(const TR2_Nivel& level, Game game, int16_t id) {
-  if (game == Game::TR1) return false;
+  if (!RulesOf(game).NeedsBank()) return false;
   if (const EmbeddedSound* e = EmbeddedSoundOf(level, id))
     return std::any_of(e->Samples.begin(), e->Samples.end(), [](const EmbeddedSample& s) { return s.BankSample.has_value(); });
   return true;

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "anim/cue_list.h"
+#include "level/game_rules.h"
 #include "platform/bytes.h"
 
 namespace halvesk {
 namespace {
 
 int16_t& MapEntry(TR2_Nivel& level, Game game, int16_t id) {
-  return game == Game::TR1 ? level.SoundMapTR1[static_cast<size_t>(id)] : level.SoundMapTR2[static_cast<size_t>(id)];
+  return SoundMapOf(level, game)[static_cast<size_t>(id)];
 }
 
 // The bytes of the TR1 sample at offset: its RIFF image, as long as its
@@ -110,8 +111,8 @@ std::string FormatName(uint16_t tag) {
 }
 
 std::vector<int16_t> MapOf(const TR2_Nivel& level, Game game) {
-  return game == Game::TR1 ? std::vector<int16_t>(level.SoundMapTR1.begin(), level.SoundMapTR1.end())
-                           : std::vector<int16_t>(level.SoundMapTR2.begin(), level.SoundMapTR2.end());
+  const std::span<const int16_t> map = SoundMapOf(level, game);
+  return std::vector<int16_t>(map.begin(), map.end());
 }
 
 // Drops what the sound map `before` named and the level's map names no
@@ -148,7 +149,7 @@ SoundsRemoved DropUnnamed(TR2_Nivel& level, Game game, std::span<const int16_t> 
   // TR1: the images only dropped indices name go, unless one overlaps an
   // image that stays.
   std::vector<std::pair<size_t, size_t>> cut;  // [from, to) of the samples
-  if (game == Game::TR1) {
+  if (RulesOf(game).SamplesInLevel) {
     std::vector<std::pair<size_t, size_t>> kept;
     auto span = [&](uint32_t offset) -> std::optional<std::pair<size_t, size_t>> {
       try {
@@ -205,7 +206,7 @@ SoundsRemoved DropUnnamed(TR2_Nivel& level, Game game, std::span<const int16_t> 
   std::vector<uint32_t> sampleIndices;
   for (size_t i = 0; i < indices; ++i)
     if (!dropIndex[i])
-      sampleIndices.push_back(static_cast<uint32_t>(level.SampleIndices[i] - (game == Game::TR1 ? bytesCutBefore(level.SampleIndices[i]) : 0)));
+      sampleIndices.push_back(static_cast<uint32_t>(level.SampleIndices[i] - (RulesOf(game).SamplesInLevel ? bytesCutBefore(level.SampleIndices[i]) : 0)));
   // What lay past the counts (never written) stays past them.
   for (size_t i = indices; i < level.SampleIndices.size(); ++i) sampleIndices.push_back(level.SampleIndices[i]);
   for (size_t r = records; r < level.SoundDetails.size(); ++r) details.push_back(level.SoundDetails[r]);
@@ -224,10 +225,7 @@ SoundsRemoved DropUnnamed(TR2_Nivel& level, Game game, std::span<const int16_t> 
     level.Samples = Block(samples);
     level.NumSamples = static_cast<uint32_t>(samples.size());
   }
-  if (game == Game::TR1)
-    std::copy(map.begin(), map.end(), level.SoundMapTR1.begin());
-  else
-    std::copy(map.begin(), map.end(), level.SoundMapTR2.begin());
+  std::copy(map.begin(), map.end(), SoundMapOf(level, game).begin());
   level.NumSoundDetails -= static_cast<uint32_t>(done.Records);
   level.SoundDetails = std::move(details);
   level.NumSampleIndices -= static_cast<uint32_t>(done.SampleIndices);
@@ -317,7 +315,7 @@ bool SameDefinition(const TR2_Nivel& from, const TR2_SoundDetails& source, const
   if (mine.Sample + static_cast<size_t>(count) > to.SampleIndices.size()) return false;
   for (int k = 0; k < count; ++k) {
     const uint32_t a = from.SampleIndices[source.Sample + static_cast<size_t>(k)], b = to.SampleIndices[mine.Sample + static_cast<size_t>(k)];
-    if (game != Game::TR1) {
+    if (!RulesOf(game).SamplesInLevel) {
       if (a != b) return false;
       continue;
     }
@@ -426,7 +424,7 @@ EmbeddedSound EmbeddedFromBank(const TR2_Nivel& from, Game game, int16_t sound, 
   const SoundSettings s = SettingsOf(d, game);
   EmbeddedSound e;
   e.Id = sound;
-  if (game == Game::TR3) {
+  if (RulesOf(game).RangeAndPitch) {
     e.Volume = static_cast<uint16_t>(s.Volume * 128);
     e.Chance = static_cast<uint16_t>(s.Chance);
     e.Range = s.Range * 1024;
@@ -502,9 +500,10 @@ SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t s
   if (const EmbeddedSound* e = EmbeddedSoundOf(from, sound)) return CopyEmbeddedSound(*e, to, game, as, replace, embed);
   // A TR1 sound goes into the embedded data of a level that has some, or is
   // to have some, with its WAV images: the engine plays that copy.
-  if (game == Game::TR1 && ClassicSoundDefined(from, game, sound) && (embed || (HasEmbeddedSounds(to) && to.Embedded->Played())))
+  const bool samplesInLevel = RulesOf(game).SamplesInLevel;
+  if (samplesInLevel && ClassicSoundDefined(from, game, sound) && (embed || (HasEmbeddedSounds(to) && to.Embedded->Played())))
     return CopyEmbeddedSound(EmbeddedFromClassic(from, game, sound), to, game, as, replace, embed);
-  if (game != Game::TR1 && ClassicSoundDefined(from, game, sound) && (embed || HasEmbeddedSounds(to)))
+  if (!samplesInLevel && ClassicSoundDefined(from, game, sound) && (embed || HasEmbeddedSounds(to)))
     return CopyEmbeddedSound(EmbeddedFromBank(from, game, sound, to.Embedded.get(), bank), to, game, as, replace, embed);
   if (!ClassicSoundDefined(from, game, sound)) throw ESoundTable("sound " + std::to_string(sound) + " is not defined in the level it is copied from");
   const TR2_SoundDetails& source = from.SoundDetails[static_cast<size_t>(SoundDetailsIndex(from, game, sound))];
@@ -523,7 +522,7 @@ SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t s
 
   std::vector<uint32_t> indices;
   std::vector<uint8_t> appended;
-  if (game == Game::TR1) {
+  if (RulesOf(game).SamplesInLevel) {
     for (int k = 0; k < count; ++k) {
       const auto [at, length] = SampleSpan(from, from.SampleIndices[source.Sample + static_cast<size_t>(k)]);
       const uint64_t offset = uint64_t{to.Samples.size()} + appended.size();
@@ -536,7 +535,7 @@ SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t s
     for (int k = 0; k < count; ++k) indices.push_back(from.SampleIndices[source.Sample + static_cast<size_t>(k)]);
   }
   std::optional<BankPlacement> placed;
-  if (game != Game::TR1) placed = PlaceBankSamples(to, indices);
+  if (!RulesOf(game).SamplesInLevel) placed = PlaceBankSamples(to, indices);
 
   // Nothing has changed so far; from here every step succeeds.
   const std::vector<int16_t> before = MapOf(to, game);
@@ -565,7 +564,7 @@ SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t s
 
 SoundSettings SettingsOf(const TR2_SoundDetails& d, Game game) {
   SoundSettings s;
-  if (game == Game::TR3) {
+  if (RulesOf(game).RangeAndPitch) {
     s.Volume = LowByte(d.Volume);
     s.Range = HighByte(d.Volume);
     s.Chance = LowByte(d.Chance);
@@ -578,26 +577,24 @@ SoundSettings SettingsOf(const TR2_SoundDetails& d, Game game) {
   return s;
 }
 
-FieldBounds VolumeBounds(Game game) { return game == Game::TR3 ? FieldBounds{0, 255} : FieldBounds{0, 32767}; }
+FieldBounds VolumeBounds(Game game) { return {0, RulesOf(game).VolumeMax}; }
 FieldBounds ChanceBounds(Game game) { return VolumeBounds(game); }
 FieldBounds RangeBounds() { return {0, 255}; }
 FieldBounds PitchBounds() { return {-128, 127}; }
 
-int ModeCount(Game game) { return game == Game::TR1 ? 3 : 4; }
-int LoopedMode(Game game) { return game == Game::TR1 ? 2 : 3; }
+int ModeCount(Game game) { return RulesOf(game).ModeCount; }
+int LoopedMode(Game game) { return RulesOf(game).LoopedMode; }
 
 std::string ModeName(Game game, int mode) {
-  static const char* const tr1[] = {"wait", "restart", "ambient (looped)"};
-  static const char* const later[] = {"normal", "wait", "restart", "looped"};
   if (mode < 0 || mode >= ModeCount(game)) return "mode " + std::to_string(mode);
-  return game == Game::TR1 ? tr1[mode] : later[mode];
+  return std::string(RulesOf(game).ModeNames[static_cast<size_t>(mode)]);
 }
 
 bool SetSound(TR2_Nivel& level, Game game, int16_t id, const SoundEdit& e) {
   if (EmbeddedSoundOf(level, id)) return SetEmbeddedSound(level, game, id, e);
   const int32_t record = SoundDetailsIndex(level, game, id);
   if (record < 0) throw ESoundTable("sound " + std::to_string(id) + " is not defined in the level");
-  if (game != Game::TR3 && (e.Range || e.Pitch)) throw ESoundTable("only TR3 sounds have a range and a pitch");
+  if (!RulesOf(game).RangeAndPitch && (e.Range || e.Pitch)) throw ESoundTable("only TR3 sounds have a range and a pitch");
   SoundSettings s = SettingsOf(level.SoundDetails[static_cast<size_t>(record)], game);
   if (e.Volume) Check("volume", *e.Volume, VolumeBounds(game)), s.Volume = *e.Volume;
   if (e.Chance) Check("chance", *e.Chance, ChanceBounds(game)), s.Chance = *e.Chance;
@@ -609,7 +606,7 @@ bool SetSound(TR2_Nivel& level, Game game, int16_t id, const SoundEdit& e) {
   if (e.RandomVolume) s.RandomVolume = *e.RandomVolume;
   TR2_SoundDetails& d = level.SoundDetails[static_cast<size_t>(record)];
   TR2_SoundDetails next = d;
-  if (game == Game::TR3) {
+  if (RulesOf(game).RangeAndPitch) {
     next.Volume = Word(s.Volume, s.Range);
     next.Chance = Word(s.Chance, s.Pitch);
   } else {
@@ -687,7 +684,7 @@ std::vector<SoundFacts> DescribeSounds(const TR2_Nivel& level, Game game) {
       continue;
     }
     f.Record = SoundDetailsIndex(level, game, s.Sound);
-    f.HasRangeAndPitch = game == Game::TR3;
+    f.HasRangeAndPitch = RulesOf(game).RangeAndPitch;
     const TR2_SoundDetails& d = level.SoundDetails[static_cast<size_t>(f.Record)];
     f.Characteristics = d.Characteristics;
     f.Settings = SettingsOf(d, game);
@@ -695,7 +692,7 @@ std::vector<SoundFacts> DescribeSounds(const TR2_Nivel& level, Game game) {
       const size_t i = size_t{d.Sample} + static_cast<size_t>(k);
       if (i >= level.SampleIndices.size() || i >= level.NumSampleIndices) break;
       f.SampleIndices.push_back(level.SampleIndices[i]);
-      if (game != Game::TR1) continue;
+      if (!RulesOf(game).SamplesInLevel) continue;
       try {
         const auto [at, length] = SampleSpan(level, level.SampleIndices[i]);
         f.SampleBytes.push_back(length);
@@ -757,13 +754,13 @@ std::vector<uint8_t> SampleImageFor(std::span<const uint8_t> wav, const std::str
 }
 
 bool ImportsIntoEmbedded(const TR2_Nivel& level, Game game, bool embed) {
-  return embed || (level.Embedded && (game != Game::TR1 || level.Embedded->Damaged() || level.Embedded->Played()));
+  return embed || (level.Embedded && (!RulesOf(game).SamplesInLevel || level.Embedded->Damaged() || level.Embedded->Played()));
 }
 
 SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav, int16_t as, bool replace, std::optional<int> volume,
                       bool embed) {
   if (ImportsIntoEmbedded(level, game, embed)) return ImportEmbeddedWav(level, game, wav, as, replace, volume);
-  if (game != Game::TR1)
+  if (!RulesOf(game).SamplesInLevel)
     throw ESoundTable("only TR1 levels hold their samples; TR2 and TR3 sounds live in the game's MAIN.SFX (or, for TRX, in "
                       "sound data embedded in the level: --embed makes it)");
   const std::vector<uint8_t> image = Tr1SampleImage(wav);
@@ -820,7 +817,7 @@ std::vector<int16_t> UnusedSounds(const TR2_Nivel& level, Game game) {
 std::string DroppedText(const SoundsRemoved& d, Game game) {
   std::string text = std::to_string(d.Records) + " sound details, " + std::to_string(d.SampleIndices) + " sample ind" +
                      (d.SampleIndices == 1 ? "ex" : "ices");
-  if (game == Game::TR1) text += ", " + std::to_string(d.SampleBytes) + " bytes of samples";
+  if (RulesOf(game).SamplesInLevel) text += ", " + std::to_string(d.SampleBytes) + " bytes of samples";
   if (d.EmbeddedRecords > 0)
     text += ", " + std::to_string(d.EmbeddedRecords) + " embedded record" + (d.EmbeddedRecords == 1 ? "" : "s");
   return text;

@@ -1,4 +1,5 @@
 #include "ui/cue_actions.h"
+#include "level/game_rules.h"
 #include "sound/playback.h"
 
 #include "anim/cue_list.h"
@@ -35,7 +36,7 @@ bool RecordCueEdit(Program& program, Prompts& prompts, const std::string& label,
 }
 
 bool BankMissing(const Program& program, Prompts& prompts, std::optional<int16_t> sound) {
-  if (program.Doc.LevelGame() == Game::TR1 || !program.Window.SfxPath.empty()) return false;
+  if (!RulesOf(program.Doc.LevelGame()).NeedsBank() || !program.Window.SfxPath.empty()) return false;
   // A sound embedded for TRX with its own WAV images needs no bank.
   if (sound && !PlaysFromBank(program.Doc.Level(), program.Doc.LevelGame(), *sound)) return false;
   prompts.Message(std::string("For Tr2 and Tr3 you need Open a SFX File\n\n") + kNoBankHint, "Oops\u00A1", MsgIcon::None);

@@ -1,4 +1,5 @@
 #include "ui/file_commands.h"
+#include "level/game_rules.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -51,7 +52,7 @@ std::string LevelExtension(const std::string& path, Game game) {
     for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ending == ".phd" || ending == ".tr2" || ending == ".tub") return name.substr(dot);
   }
-  return game == Game::TR1 ? ".phd" : ".tr2";
+  return std::string(RulesOf(game).LevelExtension);
 }
 
 // A dragged level is only read: the drop is taken as a copy (or a link),
@@ -133,7 +134,7 @@ void FileCommands::DocumentChanged(const DocumentChange& change) {
   // bank menu is as its game needs.
   Guardar_TR->setEnabled(doc.IsOpen());
   SaveAs1->setEnabled(doc.IsOpen());
-  if (change.What == DocumentChange::Kind::Opened) OpenSFX1->setEnabled(doc.LevelGame() != Game::TR1);
+  if (change.What == DocumentChange::Kind::Opened) OpenSFX1->setEnabled(RulesOf(doc.LevelGame()).NeedsBank());
   RecoveryView(change);
 }
 

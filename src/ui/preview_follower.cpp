@@ -1,4 +1,5 @@
 #include "ui/preview_follower.h"
+#include "level/game_rules.h"
 #include "sound/playback.h"
 #include "level/embedded_data.h"
 
@@ -23,7 +24,7 @@ PreviewFollower::PreviewFollower(ViewContext& context, PreviewWindow* preview, T
     // TR2 and TR3 play their cues from the bank. Without one the animation
     // plays on in silence, and the preview's own line says why: a box here
     // would hold the playback until answered.
-    const bool silent = playing && program_.Doc.LevelGame() != Game::TR1 && program_.Window.SfxPath.empty() &&
+    const bool silent = playing && RulesOf(program_.Doc.LevelGame()).NeedsBank() && program_.Window.SfxPath.empty() &&
                         !HasEmbeddedSounds(program_.Doc.Level());
     preview_->SetNote(silent ? QString(kNoBankNote) : QString());
   };

@@ -1,4 +1,5 @@
 #include "ui/sound_table_dialogs.h"
+#include "level/game_rules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -191,7 +192,7 @@ std::optional<SoundFromLevel> AskSoundFromLevel(QWidget* parent, const Program& 
                         .arg(bytes));
       return;
     }
-    note->setText(game == Game::TR1 ? QString("Its %1 sample%2 (%3 bytes) will be appended to this level's samples.")
+    note->setText(RulesOf(game).SamplesInLevel ? QString("Its %1 sample%2 (%3 bytes) will be appended to this level's samples.")
                                           .arg(f.Samples)
                                           .arg(f.Samples == 1 ? "" : "s")
                                           .arg(bytes)
@@ -233,7 +234,7 @@ std::optional<WavToImport> AskWavToImport(QWidget* parent, const Program& progra
   const TR2_Nivel& level = program.Doc.Level();
   // The format is told before anything else is asked.
   try {
-    SampleImageFor(chosen.Bytes, ImportsIntoEmbedded(level, game, false) || game != Game::TR1 ? "TRX" : "TR1");
+    SampleImageFor(chosen.Bytes, ImportsIntoEmbedded(level, game, false) || !RulesOf(game).SamplesInLevel ? "TRX" : "TR1");
   } catch (const ESoundTable& e) {
     prompts.Message(*path + ": " + e.what() + ".", "Import WAV", MsgIcon::Warning);
     return std::nullopt;
@@ -259,7 +260,7 @@ std::optional<WavToImport> AskWavToImport(QWidget* parent, const Program& progra
   }
   // Nothing in hand: the first ID the level lacks, a new sound.
   if (!as) as = FirstUndefinedSound(level, game);
-  TargetFields t = AddTargetFields(dialog, form, program, as.value_or(0), true, [game] { return game != Game::TR1; });
+  TargetFields t = AddTargetFields(dialog, form, program, as.value_or(0), true, [game] { return RulesOf(game).NeedsBank(); });
   if (!prompts.Run(dialog)) return std::nullopt;
   chosen.As = static_cast<int16_t>(t.As->value());
   chosen.Volume = volume->value();

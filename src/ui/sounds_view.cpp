@@ -1,4 +1,5 @@
 #include "ui/sounds_view.h"
+#include "level/game_rules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -300,8 +301,8 @@ void SoundsView::FillRows() {
   const Game game = program_.Doc.LevelGame();
   facts_ = open ? DescribeSounds(program_.Doc.Level(), game) : std::vector<SoundFacts>{};
   const bool ranged = open && std::any_of(facts_.begin(), facts_.end(), [](const SoundFacts& f) { return f.HasRangeAndPitch; });
-  ListSounds->setColumnHidden(kRange, !(ranged || (open && game == Game::TR3)));
-  ListSounds->setColumnHidden(kPitch, !(ranged || (open && game == Game::TR3)));
+  ListSounds->setColumnHidden(kRange, !(ranged || (open && RulesOf(game).RangeAndPitch)));
+  ListSounds->setColumnHidden(kPitch, !(ranged || (open && RulesOf(game).RangeAndPitch)));
   // Only a level with sounds embedded for TRX has sounds from two places.
   ListSounds->setColumnHidden(kSource, !(open && program_.Doc.Level().Embedded));
   const PlaybackSources sources = SourcesOf(program_);
@@ -323,7 +324,7 @@ void SoundsView::FillRows() {
     // TR1's lengths come with the level; TR2's and TR3's from the bank
     // once one is open.
     std::vector<double> seconds = f.SampleSeconds;
-    if (game != Game::TR1 && !program_.Window.SfxPath.empty()) {
+    if (RulesOf(game).NeedsBank() && !program_.Window.SfxPath.empty()) {
       auto known = bankSeconds_.find(f.Sound);
       if (known == bankSeconds_.end()) {
         std::vector<double> read;
@@ -338,7 +339,7 @@ void SoundsView::FillRows() {
       const auto [low, high] = std::minmax_element(seconds.begin(), seconds.end());
       set(kLength, *low == *high ? Seconds(*high) : Seconds(*low).chopped(2) + "–" + Seconds(*high), *high);
     } else {
-      row->setText(kLength, game == Game::TR1 ? QString() : QString("open a SFX file"));
+      row->setText(kLength, RulesOf(game).NeedsBank() ? QString("open a SFX file") : QString());
     }
     set(kVolume, QString::number(f.Settings.Volume), f.Settings.Volume);
     set(kChance, QString::number(f.Settings.Chance), f.Settings.Chance);
@@ -376,7 +377,7 @@ void SoundsView::FillRows() {
   ImportWavButton->setToolTip(!open ? QString()
                               : program_.Doc.Level().Embedded && program_.Doc.Level().Embedded->Damaged()
                                   ? Q("The level's sound data embedded for TRX is damaged: " + program_.Doc.Level().Embedded->Damage)
-                              : game != Game::TR1 && !program_.Doc.Level().Embedded
+                              : RulesOf(game).NeedsBank() && !program_.Doc.Level().Embedded
                                   ? "TR2 and TR3 levels keep no samples: their sounds live in the game's MAIN.SFX. A WAV can be "
                                     "embedded for TRX, which only TRX plays"
                                   : QString());
@@ -409,7 +410,7 @@ void SoundsView::ShowPicked() {
                                                       {PitchField, unsignedPitch ? FieldBounds{0, 255} : PitchBounds()}};
   for (const auto& [field, b] : bounds) static_cast<SettingField*>(field)->SetBounds(b.Low, b.High);
   auto* form = static_cast<QFormLayout*>(SettingsBox->layout());
-  for (QSpinBox* field : {RangeField, PitchField}) form->setRowVisible(field, f ? f->HasRangeAndPitch : game == Game::TR3);
+  for (QSpinBox* field : {RangeField, PitchField}) form->setRowVisible(field, f ? f->HasRangeAndPitch : RulesOf(game).RangeAndPitch);
   if (ModeField->count() != 4 || ModeField->itemText(0) != Q(ModeName(game, 0))) {
     ModeField->clear();
     for (int m = 0; m < 4; ++m) ModeField->addItem(Q(ModeName(game, m)));
@@ -444,7 +445,7 @@ void SoundsView::ShowPicked() {
       if (embedded && static_cast<size_t>(k) < f->SampleBytes.size())
         text += QString(" · embedded WAV, %1 bytes").arg(f->SampleBytes[static_cast<size_t>(k)]);
       else if (static_cast<size_t>(k) < f->SampleIndices.size())
-        text += game == Game::TR1 ? QString(" · offset %1").arg(f->SampleIndices[static_cast<size_t>(k)])
+        text += RulesOf(game).SamplesInLevel ? QString(" · offset %1").arg(f->SampleIndices[static_cast<size_t>(k)])
                                   : QString(" · bank sample %1").arg(f->SampleIndices[static_cast<size_t>(k)]);
       if (static_cast<size_t>(k) < f->SampleSeconds.size()) text += " · " + Seconds(f->SampleSeconds[static_cast<size_t>(k)]);
       SampleField->addItem(text);
@@ -465,7 +466,7 @@ void SoundsView::ShowSample() {
     if (program_.Doc.IsOpen() && lacked && SoundIdInRange(program_.Doc.Level(), program_.Doc.LevelGame(), *lacked))
       line = QString("Sound #%1 is not defined in this level: Add Sound From Level...%2 defines it.")
                  .arg(*lacked)
-                 .arg(program_.Doc.LevelGame() == Game::TR1 ? " or Import WAV..." : "");
+                 .arg(RulesOf(program_.Doc.LevelGame()).SamplesInLevel ? " or Import WAV..." : "");
     Waveform->Show({}, line);
     return;
   }
