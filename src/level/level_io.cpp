@@ -150,7 +150,7 @@ LevelFile LevelOfImage(std::span<const uint8_t> image, std::shared_ptr<const voi
   return file;
 }
 
-LevelFile ReadWholeLevel(const std::string& path) {
+LevelFile ReadWholeLevel(const std::string& path, std::vector<uint8_t>* fileBytes) {
   return NamingTheFile(path, [&] {
     // A file that is no level is told so from its first bytes, without
     // reading (or inflating) the rest of it.
@@ -167,6 +167,7 @@ LevelFile ReadWholeLevel(const std::string& path) {
     // The file's bytes are the level's image, which its large blocks refer
     // to; a container's image is what it unpacks to.
     const std::shared_ptr<const FileBuffer> raw = ReadFileBuffer(path);
+    if (fileBytes) fileBytes->assign(raw->Bytes().begin(), raw->Bytes().end());
     if (!IsZlibContainer(raw->Bytes())) return LevelOfImage(raw->Bytes(), raw, FileImage(), false, path);
     FileImage whole = UnpackedImage(raw->Bytes(), path);
     const std::shared_ptr<const Bytes> unpacked = std::make_shared<const Bytes>(std::move(whole.Data));
@@ -205,7 +206,8 @@ LevelFile ReadLevelRecordsOf(const std::string& path) {
 
 }  // namespace
 
-LevelFile ReadLevelFile(const std::string& path) { return ReadWholeLevel(path); }
+LevelFile ReadLevelFile(const std::string& path) { return ReadWholeLevel(path, nullptr); }
+LevelFile ReadLevelFile(const std::string& path, std::vector<uint8_t>& fileBytes) { return ReadWholeLevel(path, &fileBytes); }
 LevelFile ReadLevelFileRecords(const std::string& path) { return ReadLevelRecordsOf(path); }
 
 }  // namespace halvesk

@@ -65,6 +65,9 @@ struct LevelFile {
   bool Compressed = false;
 };
 LevelFile ReadLevelFile(const std::string& path);
+// The same, with the file's bytes as read given in fileBytes: the file is
+// read once (left empty for a file refused from its first bytes).
+LevelFile ReadLevelFile(const std::string& path, std::vector<uint8_t>& fileBytes);
 // The same for a reader of the level's records alone (its cues, sound table,
 // moveables and rooms: the folder's scan, compare): the opaque blocks
 // (textiles, room geometry, meshes, frames, TR1's samples...), most of a

@@ -23,8 +23,7 @@ CarryTarget ReadCarryTarget(const std::string& path, const TR2_Nivel& from, Game
   t.Path = path;
   try {
     t.Stamp = StampOf(path);
-    t.Previous = ReadFileBytes(path);
-    t.File = ReadLevelFile(path);
+    t.File = ReadLevelFile(path, t.Previous);
     if (!t.File.Layout) {
       t.Refused = t.File.Refusal;
     } else if (*t.File.Layout != game) {
@@ -42,8 +41,20 @@ CarryTarget ReadCarryTarget(const std::string& path, const TR2_Nivel& from, Game
   return t;
 }
 
+std::vector<CarryTarget> ReadCarryTargets(const std::vector<std::string>& paths, const TR2_Nivel& from, Game game, uint32_t moveable,
+                                          std::optional<int32_t> animation, const Progress& progress) {
+  std::vector<CarryTarget> targets;
+  targets.reserve(paths.size());
+  TellProgress(progress, 0, paths.size());
+  for (const std::string& path : paths) {
+    targets.push_back(ReadCarryTarget(path, from, game, moveable, animation));
+    TellProgress(progress, targets.size(), paths.size());
+  }
+  return targets;
+}
+
 std::vector<size_t> WriteCarry(const TR2_Nivel& from, std::vector<CarryTarget>& targets, bool allowUndefined, bool keepContainers,
-                               bool bringSounds) {
+                               bool bringSounds, const Progress& progress) {
   std::vector<size_t> chosen;
   for (size_t i = 0; i < targets.size(); ++i)
     if (targets[i].Takes(allowUndefined, bringSounds)) chosen.push_back(i);
@@ -55,6 +66,7 @@ std::vector<size_t> WriteCarry(const TR2_Nivel& from, std::vector<CarryTarget>& 
       throw Exception(targets[i].Path + " was changed on disk by another program since it was read; no level was changed");
   std::vector<TR2_Nivel> carried;
   carried.reserve(chosen.size());
+  TellProgress(progress, 0, chosen.size());
   for (const size_t i : chosen) {
     carried.push_back(targets[i].File.Level);
     try {
@@ -64,6 +76,7 @@ std::vector<size_t> WriteCarry(const TR2_Nivel& from, std::vector<CarryTarget>& 
     } catch (const std::exception& e) {
       throw Exception(targets[i].Path + ": " + e.what() + "; no level was changed");
     }
+    TellProgress(progress, carried.size(), chosen.size());
   }
   std::vector<LevelToSave> levels;
   std::vector<std::vector<uint8_t>> previous;
@@ -81,24 +94,27 @@ std::vector<size_t> WriteCarry(const TR2_Nivel& from, std::vector<CarryTarget>& 
   return chosen;
 }
 
-Restored RestoreLevels(const std::vector<PreviousFile>& files) {
+Restored RestoreLevels(const std::vector<PreviousFile>& files, const Progress& progress) {
   Restored done;
   std::vector<NewContents> contents;
   std::vector<std::vector<uint8_t>> now;
-  for (const PreviousFile& f : files) {
+  TellProgress(progress, 0, files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    const PreviousFile& f = files[i];
     try {
       std::vector<uint8_t> bytes = ReadFileBytes(f.Path);
       // The stamp may have moved with the very bytes the carry wrote (a
       // copy put back, a touch): the bytes decide.
       if (StampOf(f.Path) != f.Written && DigestOf(bytes) != f.WrittenDigest) {
         done.Left.push_back({f.Path, "it was changed on disk since the levels were written"});
-        continue;
+      } else {
+        now.push_back(std::move(bytes));
+        contents.push_back({f.Path, {std::span<const uint8_t>(f.Bytes)}});
       }
-      now.push_back(std::move(bytes));
-      contents.push_back({f.Path, {std::span<const uint8_t>(f.Bytes)}});
     } catch (const std::exception& e) {
       done.Left.push_back({f.Path, e.what()});
     }
+    TellProgress(progress, i + 1, files.size());
   }
   if (!contents.empty()) ReplaceFilesTogether(contents, now);
   for (const NewContents& c : contents) done.PutBack.push_back(c.Path);

@@ -11,6 +11,7 @@
 
 #include "anim/cue_carry.h"
 #include "level/level_io.h"
+#include "model/progress.h"
 #include "platform/files.h"
 
 namespace halvesk {
@@ -35,11 +36,15 @@ struct CarryTarget {
   std::string Summary(bool bringSounds = false) const;
 };
 
-// Reads path and plans carrying moveable `moveable`'s cues of `from` (of
-// game) there: one animation (from 1) or every one. Never raises: a file
-// that cannot be read is told in Refused.
+// Reads path (once: its bytes kept as Previous are those the level is read
+// from) and plans carrying moveable `moveable`'s cues of `from` (of game)
+// there: one animation (from 1) or every one. Never raises: a file that
+// cannot be read is told in Refused.
 CarryTarget ReadCarryTarget(const std::string& path, const TR2_Nivel& from, Game game, uint32_t moveable,
                             std::optional<int32_t> animation);
+// Every path read so, in order, with progress told after each.
+std::vector<CarryTarget> ReadCarryTargets(const std::vector<std::string>& paths, const TR2_Nivel& from, Game game, uint32_t moveable,
+                                          std::optional<int32_t> animation, const Progress& progress = {});
 
 // Carries the cues into every target that takes them and writes those
 // files all or none (SaveLevels), each plain or, with keepContainers, in
@@ -52,9 +57,10 @@ CarryTarget ReadCarryTarget(const std::string& path, const TR2_Nivel& from, Game
 // brings one (TR1's samples with them, TR2's and TR3's sample indices in
 // the order the game loads them); a level that cannot take one is refused
 // with why, before anything is written. Sounds brought are counted in
-// SoundsBrought.
+// SoundsBrought. Progress is told after each level is carried; a stop asked
+// for is honoured until the first file is put in place.
 std::vector<size_t> WriteCarry(const TR2_Nivel& from, std::vector<CarryTarget>& targets, bool allowUndefined,
-                               bool keepContainers, bool bringSounds = false);
+                               bool keepContainers, bool bringSounds = false, const Progress& progress = {});
 
 // A file's previous bytes, kept after a carry so it can be undone.
 struct PreviousFile {
@@ -71,8 +77,9 @@ struct Restored {
 // Puts back the previous bytes of every file that still holds what the
 // carry wrote (its stamp, or else its bytes, tell), those together, all or
 // none. A file changed since (another program, another save) is left as it
-// is and told, as is one that cannot be read.
-Restored RestoreLevels(const std::vector<PreviousFile>& files);
+// is and told, as is one that cannot be read. Progress is told after each
+// file is checked; a stop asked for before they are put back changes none.
+Restored RestoreLevels(const std::vector<PreviousFile>& files, const Progress& progress = {});
 
 // The backup set kept on disk, in the user's cache folder (apply-backup/),
 // so that a later run can still put the levels back: each level's whole

@@ -22,32 +22,26 @@ namespace halvesk {
 namespace detail {
 namespace {
 
-struct Fault {
-  bool armed = false;
-  int code = 0;
-  int skip = 0;
-};
-
 // Each thread arms and meets its own faults: a test's failure is met by
 // the operation it armed it for, never by a write another thread makes
 // meanwhile (the window's recovery file).
-std::array<Fault, 8>& Faults() {
-  thread_local std::array<Fault, 8> faults;
+ArmedFaults& Faults() {
+  thread_local ArmedFaults faults;
   return faults;
 }
 
 }  // namespace
 
 int TakeFault(FileOp op) {
-  Fault& f = Faults()[static_cast<size_t>(op)];
-  if (!f.armed) return 0;
-  if (f.skip > 0) {
-    --f.skip;
+  ArmedFault& f = Faults()[static_cast<size_t>(op)];
+  if (!f.Armed) return 0;
+  if (f.Skip > 0) {
+    --f.Skip;
     return 0;
   }
-  f.armed = false;
-  if (f.code == kKillProcess) std::_Exit(137);
-  return f.code;
+  f.Armed = false;
+  if (f.Code == kKillProcess) std::_Exit(137);
+  return f.Code;
 }
 
 void CheckFault(FileOp op, const std::string& path) {
@@ -75,9 +69,13 @@ std::string PathInFolder(const std::string& folder, const std::string& name) {
   return folder + detail::kPathSeparators[0] + name;
 }
 
-void InjectFileFault(FileOp op, int code, int skip) { detail::Faults()[static_cast<size_t>(op)] = detail::Fault{true, code, skip}; }
+void InjectFileFault(FileOp op, int code, int skip) { detail::Faults()[static_cast<size_t>(op)] = ArmedFault{true, code, skip}; }
 
 void ClearFileFaults() { detail::Faults() = {}; }
+
+ArmedFaults TakeFileFaults() { return std::exchange(detail::Faults(), {}); }
+
+void ArmFileFaults(const ArmedFaults& faults) { detail::Faults() = faults; }
 
 namespace {
 

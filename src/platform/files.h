@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +27,16 @@ enum class FileOp { Open, Read, Write, Truncate, Sync, Create, Rename, Move };
 inline constexpr int kKillProcess = -9;
 void InjectFileFault(FileOp op, int code, int skip = 0);
 void ClearFileFaults();
+// The faults armed on this thread, taken off it, for work this thread
+// hands to another (ArmFileFaults there); and given back when it is done.
+struct ArmedFault {
+  bool Armed = false;
+  int Code = 0;
+  int Skip = 0;
+};
+using ArmedFaults = std::array<ArmedFault, 8>;
+ArmedFaults TakeFileFaults();
+void ArmFileFaults(const ArmedFaults& faults);
 
 bool FileExists(const std::string& path);
 bool IsFolder(const std::string& path);

@@ -17,9 +17,9 @@
 
 namespace halvesk {
 
-ApplyLevelsDialog::ApplyLevelsDialog(const Program& program, uint32_t moveable, int32_t animation,
-                                     const std::vector<std::string>& paths, QWidget* parent)
-    : QDialog(parent), program_(program), moveable_(moveable), animation_(animation) {
+ApplyLevelsDialog::ApplyLevelsDialog(const Program& program, uint32_t moveable, int32_t animation, std::vector<CarryTarget> targets,
+                                     QWidget* parent)
+    : QDialog(parent), program_(program), moveable_(moveable), animation_(animation), targets_(std::move(targets)) {
   setWindowTitle("Apply to Levels");
   setObjectName("ApplyLevelsDialog");
   const LevelDocument& doc = program.Doc;
@@ -71,13 +71,7 @@ ApplyLevelsDialog::ApplyLevelsDialog(const Program& program, uint32_t moveable, 
   connect(ThisAnimation, &QRadioButton::toggled, this, [this] { RunGuarded([&] { Plan(); }); });
   connect(AllowUndefinedBox, &QCheckBox::toggled, this, [this] { RunGuarded([&] { ShowPlans(); }); });
   connect(BringSoundsBox, &QCheckBox::toggled, this, [this] { RunGuarded([&] { ShowPlans(); }); });
-  for (const std::string& path : paths) {
-    CarryTarget t;
-    t.Path = path;
-    targets_.push_back(std::move(t));
-  }
-  // Each file is read once; the plans are made again from what was read.
-  for (CarryTarget& t : targets_) t = ReadCarryTarget(t.Path, doc.Level(), doc.LevelGame(), moveable_, animation_);
+  // Each file was read once; the plans are made again from what was read.
   ShowPlans();
 }
 

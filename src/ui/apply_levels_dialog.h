@@ -25,9 +25,11 @@ struct Program;
 class ApplyLevelsDialog : public QDialog {
   Q_OBJECT
 public:
-  // Reads each of paths (the folder's other levels of the game) and plans
-  // carrying moveable's cues of the open level there.
-  ApplyLevelsDialog(const Program& program, uint32_t moveable, int32_t animation, const std::vector<std::string>& paths,
+  // The plans of carrying moveable's cues of the open level (of its
+  // animation `animation`, from 1) to the folder's other levels of the
+  // game, read into targets (ReadCarryTargets); planned again for every
+  // animation when the user asks.
+  ApplyLevelsDialog(const Program& program, uint32_t moveable, int32_t animation, std::vector<CarryTarget> targets,
                     QWidget* parent = nullptr);
 
   // The controls, by caption.

@@ -232,24 +232,28 @@ void GameComparisonView::ApplyToLevelsClick() {
     if (!other.File || *other.File->Layout != doc.LevelGame() || IsFile(other, doc.Path(), open)) continue;
     paths.push_back(other.Path);
   }
-  ApplyLevelsDialog dialog(program_, moveable, animation, paths, this);
+  // Each level is read once, off the window's thread, with progress.
+  std::vector<CarryTarget> read;
+  if (!RunFolderWork("Reading the levels...", [&](const Progress& progress) {
+        read = ReadCarryTargets(paths, doc.Level(), doc.LevelGame(), moveable, animation, progress);
+      }))
+    return;
+  ApplyLevelsDialog dialog(program_, moveable, animation, std::move(read), this);
   if (!prompts_.Run(dialog)) return;
   if (dialog.RestoreChosen()) {
     Restored done;
-    try {
-      done = RestoreLevels(program_.CarryBackup);
-    } catch (const std::exception& e) {
-      prompts_.Message(e.what(), "Apply to Levels", MsgIcon::Error);
+    std::vector<FolderLevel> rescanned;
+    if (!RunFolderWork("Putting the levels back...", [&](const Progress& progress) {
+          done = RestoreLevels(program_.CarryBackup, progress);
+          for (const std::string& path : done.PutBack) rescanned.push_back(ScanLevel(path));
+        }))
       return;
-    }
     // What was put back leaves the backup set; what was left stays in it.
     std::erase_if(program_.CarryBackup, [&](const PreviousFile& f) {
       return std::find(done.PutBack.begin(), done.PutBack.end(), f.Path) != done.PutBack.end();
     });
     KeepCarryBackup(program_.CarryBackup);
-    for (FolderLevel& l : program_.Folder.Levels)
-      if (std::find(done.PutBack.begin(), done.PutBack.end(), l.Path) != done.PutBack.end()) l = ScanLevel(l.Path);
-    emit folder_.Changed();
+    TakeRescanned(rescanned);
     std::string text = std::to_string(done.PutBack.size()) + (done.PutBack.size() == 1 ? " level was" : " levels were") +
                        " put back as they were before Apply to Levels.";
     for (const auto& [path, why] : done.Left) text += "\n" + path + " was not put back: " + why + ".";
@@ -258,21 +262,26 @@ void GameComparisonView::ApplyToLevelsClick() {
   }
   std::vector<CarryTarget> targets = dialog.Chosen();
   std::vector<size_t> written;
-  try {
-    written = WriteCarry(doc.Level(), targets, dialog.AllowUndefined(), false, dialog.BringSounds());
-  } catch (const std::exception& e) {
-    prompts_.Message(e.what(), "Apply to Levels", MsgIcon::Error);
+  std::vector<uint64_t> digests;
+  std::vector<FolderLevel> rescanned;
+  if (!RunFolderWork("Writing the levels...", [&](const Progress& progress) {
+        written = WriteCarry(doc.Level(), targets, dialog.AllowUndefined(), false, dialog.BringSounds(), progress);
+        for (const size_t i : written) {
+          uint64_t digest = 0;
+          try {
+            digest = DigestOf(ReadFileBytes(targets[i].Path));
+          } catch (const std::exception&) {
+            // Unreadable now: only its stamp can tell it again.
+          }
+          digests.push_back(digest);
+          rescanned.push_back(ScanLevel(targets[i].Path));
+        }
+      }))
     return;
-  }
   std::vector<PreviousFile> backup;
-  for (const size_t i : written) {
-    uint64_t digest = 0;
-    try {
-      digest = DigestOf(ReadFileBytes(targets[i].Path));
-    } catch (const std::exception&) {
-      // Unreadable now: only its stamp can tell it again.
-    }
-    backup.push_back({targets[i].Path, std::move(targets[i].Previous), StampOf(targets[i].Path), digest});
+  for (size_t k = 0; k < written.size(); ++k) {
+    const size_t i = written[k];
+    backup.push_back({targets[i].Path, std::move(targets[i].Previous), StampOf(targets[i].Path), digests[k]});
   }
   // The backup set is the levels' bytes before this apply; a level written
   // again keeps its first previous bytes.
@@ -293,10 +302,7 @@ void GameComparisonView::ApplyToLevelsClick() {
                          "): this window can still put them back.",
                      "Apply to Levels", MsgIcon::Warning);
   }
-  for (FolderLevel& l : program_.Folder.Levels)
-    for (const size_t i : written)
-      if (l.Path == targets[i].Path) l = ScanLevel(l.Path);
-  emit folder_.Changed();
+  TakeRescanned(rescanned);
   QString text = written.empty() ? QString("No level needed a change: nothing was written.")
                                  : QString("The cues were written to %1 level%2:").arg(written.size()).arg(written.size() == 1 ? "" : "s");
   for (const size_t i : written) {
@@ -306,6 +312,25 @@ void GameComparisonView::ApplyToLevelsClick() {
   }
   if (!written.empty()) text += "\n\nApply to Levels... can put them back as they were, in this run or a later one.";
   prompts_.Message(text.toStdString(), "Apply to Levels", MsgIcon::None);
+}
+
+// Runs a step over the folder's levels off the window's thread; an error
+// is told in a box. False when it failed or was cancelled.
+bool GameComparisonView::RunFolderWork(const std::string& label, const std::function<void(const Progress&)>& work) {
+  try {
+    return prompts_.RunWork(this, "Apply to Levels", label, work);
+  } catch (const std::exception& e) {
+    prompts_.Message(e.what(), "Apply to Levels", MsgIcon::Error);
+    return false;
+  }
+}
+
+// The folder's levels read again after a write takes their new reading.
+void GameComparisonView::TakeRescanned(const std::vector<FolderLevel>& rescanned) {
+  for (FolderLevel& l : program_.Folder.Levels)
+    for (const FolderLevel& r : rescanned)
+      if (l.Path == r.Path) l = r;
+  emit folder_.Changed();
 }
 
 }  // namespace halvesk

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,8 @@
 
 #include "anim/cue_compare.h"
 #include "level/level_io.h"
+#include "model/game_folder.h"
+#include "model/progress.h"
 
 class QLabel;
 class QPushButton;
@@ -48,6 +51,8 @@ public:
   ~GameComparisonView() override;
 
   void ApplyToLevelsClick();
+  bool RunFolderWork(const std::string& label, const std::function<void(const Progress&)>& work);
+  void TakeRescanned(const std::vector<FolderLevel>& rescanned);
   // Waits until the comparisons asked for are shown (tests).
   void WaitForComparisons();
 

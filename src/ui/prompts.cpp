@@ -7,8 +7,18 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QDialog>
+#include <QEventLoop>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <exception>
+#include <thread>
 
+#include "platform/files.h"
 #include "ui/paths.h"
 
 namespace halvesk {
@@ -97,5 +107,69 @@ Answer QtPrompts::Ask(const std::string& text, const std::string& caption, Choic
 }
 
 bool QtPrompts::Run(QDialog& dialog) { return !ending_ && dialog.exec() == QDialog::Accepted; }
+
+bool Prompts::RunWork(QWidget* parent, const std::string& title, const std::string& label,
+                      const std::function<void(const Progress&)>& work) {
+  std::atomic<bool> cancel{false}, finished{false};
+  std::atomic<std::size_t> done{0}, total{0};
+  std::exception_ptr error;
+  // The worker meets the file faults a test armed here, and gives back
+  // those it did not meet.
+  ArmedFaults faults = TakeFileFaults();
+  std::thread worker([&] {
+    ArmFileFaults(faults);
+    try {
+      work([&](std::size_t d, std::size_t t) {
+        done = d;
+        total = t;
+        return !cancel && !CancelsWork(label, d, t);
+      });
+    } catch (...) {
+      error = std::current_exception();
+    }
+    faults = TakeFileFaults();
+    finished = true;
+  });
+  if (!ending_) {
+    // Shown once the work has lasted a moment; the window's own events go
+    // on meanwhile (it repaints, the recovery is kept), its input does not.
+    // Held by a guard: the window may go (the program ending) before the
+    // work does.
+    const QPointer<QProgressDialog> dialog = new QProgressDialog(QString::fromStdString(label), "Cancel", 0, 0, parent);
+    dialog->setWindowTitle(QString::fromStdString(title));
+    dialog->setObjectName("WorkProgress");
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMinimumDuration(400);
+    dialog->setAutoReset(false);
+    dialog->setAutoClose(false);
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(dialog, &QProgressDialog::canceled, dialog, [&cancel, dialog] {
+      cancel = true;
+      dialog->setLabelText("Cancelling...");
+    });
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+      if (finished || !dialog) {
+        loop.quit();
+        return;
+      }
+      if (total > 0) {
+        dialog->setMaximum(static_cast<int>(std::min<std::size_t>(total, INT32_MAX)));
+        dialog->setValue(static_cast<int>(std::min<std::size_t>(done, INT32_MAX)));
+      }
+    });
+    tick.start(25);
+    if (!finished) loop.exec();
+    delete dialog.data();
+  }
+  worker.join();
+  ArmFileFaults(faults);
+  if (!error) return true;
+  try {
+    std::rethrow_exception(error);
+  } catch (const Cancelled&) {
+    return false;
+  }
+}
 
 }  // namespace halvesk

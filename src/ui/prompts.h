@@ -4,13 +4,16 @@
 // widgets without timers or clicks on a screen.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "model/progress.h"
 #include "platform/message_box.h"
 
 class QDialog;
 class QFileDialog;
+class QWidget;
 
 namespace halvesk {
 
@@ -39,6 +42,13 @@ public:
   // until the user accepts or cancels it; true when accepted.
   virtual bool Run(QDialog& dialog) = 0;
 
+  // Runs work off the window's thread, the windows kept responsive: a
+  // progress dialog over parent (titled title, saying label) shows how far
+  // it is once it lasts, and its Cancel asks the work to stop at its next
+  // step; nothing else can be started in the window meanwhile. An error
+  // the work raised is raised here; false when it stopped on a Cancel.
+  bool RunWork(QWidget* parent, const std::string& title, const std::string& label, const std::function<void(const Progress&)>& work);
+
   // The program is ending at a request of the system: from now on nothing
   // is shown and nothing waits on the user (files: none; questions:
   // Cancel; dialogs: cancelled).
@@ -46,6 +56,14 @@ public:
   bool Ending() const { return ending_; }
 
 protected:
+  // Asked, off the window's thread, at each step of the work RunWork runs
+  // (by its label): true stops it there as a Cancel does (what a scripted
+  // user answers).
+  virtual bool CancelsWork(const std::string& label, std::size_t done, std::size_t total) {
+    (void)label, (void)done, (void)total;
+    return false;
+  }
+
   bool ending_ = false;
 };
 

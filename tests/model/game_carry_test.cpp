@@ -158,6 +158,45 @@ TEST(CueCarry, WrittenLevelsCanBePutBack) {
   for (const std::string& p : game.paths) EXPECT_EQ(ReadBytes(p), p == game.paths[1] ? second : game.bytes);
 }
 
+// Reading, carrying and putting back tell their progress file by file, and
+// stop when asked at any step before the first file is put in place, with
+// no file changed; the bytes kept to put back are those the level was read
+// from.
+TEST(CueCarry, ProgressIsToldAndAStopChangesNoFile) {
+  GameFolder game;
+  std::vector<std::pair<size_t, size_t>> told;
+  auto note = [&](size_t done, size_t total) {
+    told.push_back({done, total});
+    return true;
+  };
+  std::vector<CarryTarget> targets = ReadCarryTargets(game.paths, game.from, Game::TR2, 1, 3, note);
+  EXPECT_EQ(told, (std::vector<std::pair<size_t, size_t>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+  ASSERT_EQ(targets.size(), 3u);
+  for (const CarryTarget& t : targets) EXPECT_EQ(t.Previous, game.bytes);
+  EXPECT_THROW(ReadCarryTargets(game.paths, game.from, Game::TR2, 1, 3, [](size_t done, size_t) { return done < 2; }), Cancelled);
+
+  for (size_t stopAt = 0; stopAt <= 3; ++stopAt) {
+    SCOPED_TRACE(stopAt);
+    std::vector<CarryTarget> again = targets;
+    EXPECT_THROW(WriteCarry(game.from, again, false, false, false, [&](size_t done, size_t) { return done < stopAt; }), Cancelled);
+    for (const std::string& p : game.paths) EXPECT_EQ(ReadBytes(p), game.bytes);
+    EXPECT_TRUE(InterruptedWrites().empty());
+  }
+  told.clear();
+  const std::vector<size_t> written = WriteCarry(game.from, targets, false, false, false, note);
+  EXPECT_EQ(written.size(), 3u);
+  EXPECT_EQ(told.back(), (std::pair<size_t, size_t>{3, 3}));
+
+  std::vector<PreviousFile> backup;
+  for (const size_t i : written)
+    backup.push_back({game.paths[i], targets[i].Previous, StampOf(game.paths[i]), DigestOf(ReadBytes(game.paths[i]))});
+  const std::vector<uint8_t> carried = ReadBytes(game.paths[0]);
+  EXPECT_THROW(RestoreLevels(backup, [](size_t done, size_t) { return done < 3; }), Cancelled);
+  for (const std::string& p : game.paths) EXPECT_EQ(ReadBytes(p), carried);
+  EXPECT_EQ(RestoreLevels(backup, note).PutBack.size(), 3u);
+  for (const std::string& p : game.paths) EXPECT_EQ(ReadBytes(p), game.bytes);
+}
+
 // Cues whose sound a level lacks: carried with the sound's definition when
 // asked (in the same write, every level or none), refused without; a level
 // that cannot take the sound is named, and nothing is written.

@@ -34,6 +34,12 @@ public:
   std::deque<std::function<bool(QDialog&)>> Forms;
   std::vector<std::string> FormsShown;
 
+  // Where the user presses Cancel in work the window runs off its thread:
+  // asked at each step with the work's label; true cancels there. The
+  // labels of the work run, in order.
+  std::function<bool(const std::string& label, std::size_t done, std::size_t total)> CancelWork;
+  std::vector<std::string> WorkRun;
+
   std::vector<Box> Boxes;
   std::vector<std::string> Questions;
   std::vector<Choices> QuestionChoices;
@@ -70,6 +76,11 @@ public:
     auto form = std::move(Forms.front());
     Forms.pop_front();
     return form(dialog);
+  }
+
+  bool CancelsWork(const std::string& label, std::size_t done, std::size_t total) override {
+    if (done == 0) WorkRun.push_back(label);
+    return CancelWork && CancelWork(label, done, total);
   }
 
   Answer Ask(const std::string& text, const std::string&, Choices choices = Choices::YesNoCancel) override {

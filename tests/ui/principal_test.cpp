@@ -2812,6 +2812,18 @@ TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
   w->Comparison->WaitForComparisons();
   EXPECT_EQ(Column(w->Comparison->ListComparison, 1)[1], "differs: 1 other sound");
 
+  // The levels are read and written off the window's thread; a Cancel
+  // while they are written changes none of them and says nothing more.
+  prompts.Forms.push_back([](QDialog&) { return true; });
+  prompts.CancelWork = [](const std::string& label, size_t done, size_t) { return label == "Writing the levels..." && done == 1; };
+  const size_t boxes = prompts.Boxes.size();
+  w->Comparison->ApplyToLevels->click();
+  prompts.CancelWork = nullptr;
+  EXPECT_EQ(prompts.WorkRun, (std::vector<std::string>{"Reading the levels...", "Writing the levels..."}));
+  EXPECT_EQ(prompts.Boxes.size(), boxes);
+  EXPECT_EQ(ReadBytes(game + "/b.tr2"), bytes);
+  EXPECT_TRUE(program->CarryBackup.empty());
+
   // Apply: b.tr2 takes the cues; c.TR2 is refused and left alone.
   std::vector<std::string> shown;
   prompts.Forms.push_back([&](QDialog& d) {
