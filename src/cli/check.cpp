@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "level/level_check.h"
+#include "model/game_folder.h"
 #include "model/recovery.h"
 #include "platform/files.h"
 
@@ -35,7 +36,7 @@ int Check(const std::vector<std::string>& given, bool asJson) {
   // memory of the one before.
   std::vector<uint8_t> raw;
   TR2_Nivel level;
-  for (const std::string& path : paths) {
+  WalkLevels(paths, nullptr, [&](const std::string& path, size_t, size_t) {
     // A torn level may still read as one: its backup is told first.
     WarnOfInterruptedSaves(path);
     const LevelCheck c = CheckLevelFile(path, raw, level);
@@ -61,7 +62,7 @@ int Check(const std::vector<std::string>& given, bool asJson) {
     }
     allOk = allOk && c.What == LevelCheck::Result::Ok;
     results.push_back(std::move(r));
-  }
+  });
   if (asJson) std::printf("%s\n", results.dump(2).c_str());
   return allOk ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 // The read-only listings: info, moveables, cues, sounds and lint, each as
 // text for people or, with --json, for scripts.
 #include "cli/command.h"
+
+#include "model/game_folder.h"
 #include "level/game_rules.h"
 
 #include <nlohmann/json.hpp>
@@ -181,7 +183,7 @@ int LintFolder(const LevelArgs& a) {
   if (levels.empty()) throw Failure(a.Path + ": no level files (.phd, .tr2, .tub) in this folder");
   json all = json::array();
   bool clean = true;
-  for (const std::string& path : levels) {
+  WalkLevels(levels, nullptr, [&](const std::string& path, size_t, size_t) {
     json entry = {{"file", path}};
     try {
       const json problems = ProblemsOf(ReadOrFail(path));
@@ -194,7 +196,7 @@ int LintFolder(const LevelArgs& a) {
       if (!a.Json) std::printf("REFUSED %s\n", e.what());
     }
     all.push_back(std::move(entry));
-  }
+  });
   if (a.Json) std::printf("%s\n", all.dump(2).c_str());
   return clean ? 0 : 1;
 }

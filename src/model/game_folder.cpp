@@ -67,6 +67,12 @@ FolderLevel ScanLevel(const std::string& path) {
   return l;
 }
 
+size_t WalkLevels(const std::vector<std::string>& paths, const std::atomic<bool>* cancel, const LevelVisit& visit) {
+  size_t i = 0;
+  for (; i < paths.size() && !(cancel && cancel->load()); ++i) visit(paths[i], i, paths.size());
+  return i;
+}
+
 std::vector<FolderLevel> ScanFolder(const std::string& folder, const std::atomic<bool>& cancel, const ScannedFn& each) {
   return ScanLevels(LevelFilesIn(folder), cancel, each);
 }
@@ -74,10 +80,10 @@ std::vector<FolderLevel> ScanFolder(const std::string& folder, const std::atomic
 std::vector<FolderLevel> ScanLevels(const std::vector<std::string>& paths, const std::atomic<bool>& cancel, const ScannedFn& each) {
   std::vector<FolderLevel> levels;
   levels.reserve(paths.size());
-  for (size_t i = 0; i < paths.size() && !cancel.load(); ++i) {
-    levels.push_back(ScanLevel(paths[i]));
-    if (each) each(levels.back(), i, paths.size());
-  }
+  WalkLevels(paths, &cancel, [&](const std::string& path, size_t i, size_t count) {
+    levels.push_back(ScanLevel(path));
+    if (each) each(levels.back(), i, count);
+  });
   return levels;
 }
 

@@ -39,10 +39,18 @@ bool IsFile(const FolderLevel& level, const std::string& path, const std::option
 // read, or is no level, comes back with Refused.
 FolderLevel ScanLevel(const std::string& path);
 
-// Reads the level files of paths one after another (ScanLevel), reporting
-// each as it is read with its index and the count; stops early, with what
-// was read so far, once cancel is set. Every reader of a game folder (the
-// Levels panel's worker, the tests, the benchmarks) walks it so.
+// The walk every reader of a game folder makes (the Levels panel's worker,
+// check and lint of a folder, the tests, the benchmarks): the level files
+// of a folder (LevelFilesIn: .phd, .tr2 and .tub, in byte order), or the
+// paths given, each handed to visit with its index and the count, one
+// after another, until cancel is set. Returns how many were visited.
+// Raises only when the folder itself cannot be read.
+using LevelVisit = std::function<void(const std::string& path, size_t index, size_t count)>;
+size_t WalkLevels(const std::vector<std::string>& paths, const std::atomic<bool>* cancel, const LevelVisit& visit);
+
+// Reads the level files of paths one after another (ScanLevel, over
+// WalkLevels), reporting each as it is read with its index and the count;
+// stops early, with what was read so far, once cancel is set.
 using ScannedFn = std::function<void(const FolderLevel&, size_t index, size_t count)>;
 std::vector<FolderLevel> ScanLevels(const std::vector<std::string>& paths, const std::atomic<bool>& cancel, const ScannedFn& each = {});
 // The same for the level files of folder (LevelFilesIn). Raises only when
