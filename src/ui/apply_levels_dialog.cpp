@@ -28,7 +28,7 @@ ApplyLevelsDialog::ApplyLevelsDialog(const Program& program, uint32_t moveable, 
   // The open level is named by its whole path, and said to lie outside the
   // game folder when it does: a level of the same name may be listed below.
   QString from = PathText(doc.Path());
-  const std::string folder = program.Folder.Folder;
+  const std::string folder = program.Folder.Folder();
   if (!folder.empty() && WholePathOf(FolderPart(doc.Path())) != WholePathOf(PathInFolder(folder, "")))
     from += QString(" (outside the game folder %1)").arg(PathText(folder));
   Heading = new QLabel(QString("Make the cues of %1 in the checked levels exactly those of %2:").arg(name, from), this);
@@ -50,8 +50,8 @@ ApplyLevelsDialog::ApplyLevelsDialog(const Program& program, uint32_t moveable, 
   ApplyButton->setObjectName("ApplyButton");
   RestoreButton = buttons->addButton("&Restore Previous Levels", QDialogButtonBox::ActionRole);
   RestoreButton->setObjectName("RestoreButton");
-  RestoreButton->setEnabled(!program.CarryBackup.empty());
-  RestoreButton->setToolTip(QString("Put back the %1 level(s) the last Apply to Levels wrote, as they were").arg(program.CarryBackup.size()));
+  RestoreButton->setEnabled(!program.Folder.Backup().empty());
+  RestoreButton->setToolTip(QString("Put back the %1 level(s) the last Apply to Levels wrote, as they were").arg(program.Folder.Backup().size()));
   buttons->addButton(QDialogButtonBox::Cancel);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Heading);

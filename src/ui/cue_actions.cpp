@@ -36,7 +36,7 @@ bool RecordCueEdit(Program& program, Prompts& prompts, const std::string& label,
 }
 
 bool BankMissing(const Program& program, Prompts& prompts, std::optional<int16_t> sound) {
-  if (!RulesOf(program.Doc.LevelGame()).NeedsBank() || !program.Window.SfxPath.empty()) return false;
+  if (!RulesOf(program.Doc.LevelGame()).NeedsBank() || !!program.Bank.IsOpen()) return false;
   // A sound embedded for TRX with its own WAV images needs no bank.
   if (sound && !PlaysFromBank(program.Doc.Level(), program.Doc.LevelGame(), *sound)) return false;
   prompts.Message(std::string("For Tr2 and Tr3 you need Open a SFX File\n\n") + kNoBankHint, "Oops\u00A1", MsgIcon::None);
@@ -45,7 +45,7 @@ bool BankMissing(const Program& program, Prompts& prompts, std::optional<int16_t
 
 PlaybackSources SourcesOf(const Program& program) {
   const LevelDocument& doc = program.Doc;
-  return {doc.Level(), doc.GameVersion(), doc.Path(), program.Window.SfxPath, program.Sfx};
+  return {doc.Level(), doc.GameVersion(), doc.Path(), program.Bank.Path(), program.Bank.Index()};
 }
 
 void PlaySound(const Program& program, int16_t id, PlayMode mode) { PlaySoundId(SourcesOf(program), id, mode); }
@@ -55,7 +55,7 @@ bool Silent(const Program& program, int16_t id) { return !SoundDefined(program.D
 SoundLook LookAtSound(const Program& program, int16_t id) {
   const LevelDocument& doc = program.Doc;
   const std::string name = SoundCaption(program.SoundNameBook, doc.LevelGame(), id);
-  if (program.Window.SfxPath.empty() && PlaysFromBank(doc.Level(), doc.LevelGame(), id)) return {Q(name), {}};
+  if (!program.Bank.IsOpen() && PlaysFromBank(doc.Level(), doc.LevelGame(), id)) return {Q(name), {}};
   SoundLook look{{}, ReadSoundWaveform(SourcesOf(program), id)};
   // A sound the level lacks has no samples to tell of: its cues are silent.
   if (!look.Wave.Known) {

@@ -71,7 +71,7 @@ bool TakeAsCopyOrLink(QDropEvent* event) {
 }  // namespace
 
 FileCommands::FileCommands(ViewContext& context, QMainWindow* window)
-    : QObject(window), program_(context.program), prompts_(context.prompts), bank_(context.bank), window_(window) {
+    : QObject(window), program_(context.program), prompts_(context.prompts), window_(window) {
   File1 = window->menuBar()->addMenu("&File");
   File1->setObjectName("File1");
   OpenTR1 = File1->addAction("&Open TR...");
@@ -322,24 +322,20 @@ void FileCommands::OpenLevel(const std::string& path, const std::function<LevelD
 }
 
 void FileCommands::OpenSFX1Click() {
-  const WindowState& w = program_.Window;
+  const BankDocument& bank = program_.Bank;
   // The dialog starts in the folder of the last bank, or of the level.
-  std::string folder = FolderOf(w.SfxPath.empty() ? program_.Doc.Path() : w.SfxPath);
-  if (w.SfxPath.empty() && !bankFolder_.isEmpty()) folder = PathBytes(bankFolder_);
+  std::string folder = FolderOf(bank.IsOpen() ? bank.Path() : program_.Doc.Path());
+  if (!bank.IsOpen() && !bankFolder_.isEmpty()) folder = PathBytes(bankFolder_);
   if (std::optional<std::string> path = ChooseFile(kSfxFilter, kSfxTitle, folder)) OpenSfx(*path);
 }
 
 void FileCommands::OpenSfx(const std::string& path) {
   // A bank that cannot be opened (missing, not a bank) leaves the open one
   // as it was.
-  SfxIndex index;
-  IndexSfxFile(index, path);
-  program_.Sfx = index;
-  program_.Window.SfxPath = path;
+  program_.Bank.Open(path);
   bankFolder_ = PathText(FolderOf(path));
   bankPath_ = PathText(path);
   RememberSettings();
-  emit bank_.Changed();
 }
 
 void FileCommands::Guardar_TRClick() { SaveCurrentLevel(); }

@@ -122,7 +122,6 @@ private:
 
   Program& program_;
   Prompts& prompts_;
-  BankSignal& bank_;
   QMainWindow* window_;
   std::exception_ptr namesError_;  // from the last open, shown once its lists are filled
   QStringList recent_;  // the recent levels, newest first

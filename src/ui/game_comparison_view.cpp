@@ -157,9 +157,9 @@ void GameComparisonView::Refresh() {
   const LevelDocument& doc = program_.Doc;
   const int32_t m = program_.Picked.Moveable();
   const int32_t levelAnimation = program_.Picked.Animation();
-  const bool ready = doc.IsOpen() && m >= 0 && !program_.Folder.Folder.empty();
-  ApplyToLevels->setEnabled(ready && !program_.Folder.Levels.empty());
-  if (program_.Folder.Folder.empty()) {
+  const bool ready = doc.IsOpen() && m >= 0 && !program_.Folder.Folder().empty();
+  ApplyToLevels->setEnabled(ready && !program_.Folder.Levels().empty());
+  if (program_.Folder.Folder().empty()) {
     CompareLabel->setText("Open a game folder (File, Open Game Folder...) to compare the chosen moveable across its levels.");
     shown_ = generation_;
     return;
@@ -185,7 +185,7 @@ void GameComparisonView::Refresh() {
   job.Moveable = moveable;
   job.Animation = animation;
   int index = 0;
-  for (const FolderLevel& other : program_.Folder.Levels) {
+  for (const FolderLevel& other : program_.Folder.Levels()) {
     auto* row = new QTreeWidgetItem(ListComparison);
     row->setText(0, PathText(FileNamePart(other.Path)));
     row->setToolTip(0, PathText(other.Path));
@@ -228,7 +228,7 @@ void GameComparisonView::ApplyToLevelsClick() {
   const int32_t animation = levelAnimation >= 0 ? levelAnimation - doc.Level().Moveables[moveable].Animation + 1 : 1;
   std::vector<std::string> paths;
   const std::optional<FileStamp> open = StampOf(doc.Path());
-  for (const FolderLevel& other : program_.Folder.Levels) {
+  for (const FolderLevel& other : program_.Folder.Levels()) {
     if (!other.File || *other.File->Layout != doc.LevelGame() || IsFile(other, doc.Path(), open)) continue;
     paths.push_back(other.Path);
   }
@@ -241,19 +241,12 @@ void GameComparisonView::ApplyToLevelsClick() {
   ApplyLevelsDialog dialog(program_, moveable, animation, std::move(read), this);
   if (!prompts_.Run(dialog)) return;
   if (dialog.RestoreChosen()) {
-    Restored done;
-    std::vector<FolderLevel> rescanned;
-    if (!RunFolderWork("Putting the levels back...", [&](const Progress& progress) {
-          done = RestoreLevels(program_.CarryBackup, progress);
-          for (const std::string& path : done.PutBack) rescanned.push_back(ScanLevel(path));
-        }))
+    FolderRestore restore;
+    if (!RunFolderWork("Putting the levels back...",
+                       [&](const Progress& progress) { restore = RestoreFolder(program_.Folder.Backup(), progress); }))
       return;
-    // What was put back leaves the backup set; what was left stays in it.
-    std::erase_if(program_.CarryBackup, [&](const PreviousFile& f) {
-      return std::find(done.PutBack.begin(), done.PutBack.end(), f.Path) != done.PutBack.end();
-    });
-    KeepCarryBackup(program_.CarryBackup);
-    TakeRescanned(rescanned);
+    program_.Folder.TakeRestore(restore);
+    const Restored& done = restore.Done;
     std::string text = std::to_string(done.PutBack.size()) + (done.PutBack.size() == 1 ? " level was" : " levels were") +
                        " put back as they were before Apply to Levels.";
     for (const auto& [path, why] : done.Left) text += "\n" + path + " was not put back: " + why + ".";
@@ -261,48 +254,18 @@ void GameComparisonView::ApplyToLevelsClick() {
     return;
   }
   std::vector<CarryTarget> targets = dialog.Chosen();
-  std::vector<size_t> written;
-  std::vector<uint64_t> digests;
-  std::vector<FolderLevel> rescanned;
+  FolderCarry carry;
   if (!RunFolderWork("Writing the levels...", [&](const Progress& progress) {
-        written = WriteCarry(doc.Level(), targets, dialog.AllowUndefined(), false, dialog.BringSounds(), progress);
-        for (const size_t i : written) {
-          uint64_t digest = 0;
-          try {
-            digest = DigestOf(ReadFileBytes(targets[i].Path));
-          } catch (const std::exception&) {
-            // Unreadable now: only its stamp can tell it again.
-          }
-          digests.push_back(digest);
-          rescanned.push_back(ScanLevel(targets[i].Path));
-        }
+        carry = CarryToFolder(doc.Level(), targets, dialog.AllowUndefined(), dialog.BringSounds(), progress);
       }))
     return;
-  std::vector<PreviousFile> backup;
-  for (size_t k = 0; k < written.size(); ++k) {
-    const size_t i = written[k];
-    backup.push_back({targets[i].Path, std::move(targets[i].Previous), StampOf(targets[i].Path), digests[k]});
-  }
-  // The backup set is the levels' bytes before this apply; a level written
-  // again keeps its first previous bytes.
-  for (PreviousFile& b : backup) {
-    auto same = std::find_if(program_.CarryBackup.begin(), program_.CarryBackup.end(), [&](const PreviousFile& f) { return f.Path == b.Path; });
-    if (same != program_.CarryBackup.end()) {
-      same->Written = b.Written;
-      same->WrittenDigest = b.WrittenDigest;
-    } else {
-      program_.CarryBackup.push_back(std::move(b));
-    }
-  }
+  const std::vector<size_t> written = carry.Written;
   // Kept on disk too, so that a later run can put the levels back.
-  try {
-    KeepCarryBackup(program_.CarryBackup);
-  } catch (const std::exception& e) {
-    prompts_.Message(std::string("The levels were written, but their previous content could not be kept for a later run (") + e.what() +
+  const std::string notKept = program_.Folder.TakeCarry(std::move(carry));
+  if (!notKept.empty())
+    prompts_.Message("The levels were written, but their previous content could not be kept for a later run (" + notKept +
                          "): this window can still put them back.",
                      "Apply to Levels", MsgIcon::Warning);
-  }
-  TakeRescanned(rescanned);
   QString text = written.empty() ? QString("No level needed a change: nothing was written.")
                                  : QString("The cues were written to %1 level%2:").arg(written.size()).arg(written.size() == 1 ? "" : "s");
   for (const size_t i : written) {
@@ -323,14 +286,6 @@ bool GameComparisonView::RunFolderWork(const std::string& label, const std::func
     prompts_.Message(e.what(), "Apply to Levels", MsgIcon::Error);
     return false;
   }
-}
-
-// The folder's levels read again after a write takes their new reading.
-void GameComparisonView::TakeRescanned(const std::vector<FolderLevel>& rescanned) {
-  for (FolderLevel& l : program_.Folder.Levels)
-    for (const FolderLevel& r : rescanned)
-      if (l.Path == r.Path) l = r;
-  emit folder_.Changed();
 }
 
 }  // namespace halvesk

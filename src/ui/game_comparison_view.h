@@ -52,7 +52,6 @@ public:
 
   void ApplyToLevelsClick();
   bool RunFolderWork(const std::string& label, const std::function<void(const Progress&)>& work);
-  void TakeRescanned(const std::vector<FolderLevel>& rescanned);
   // Waits until the comparisons asked for are shown (tests).
   void WaitForComparisons();
 

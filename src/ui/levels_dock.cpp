@@ -11,6 +11,7 @@
 #include "ui/folder_signal.h"
 #include "ui/game_comparison_view.h"
 #include "ui/levels_panel.h"
+#include "ui/program.h"
 
 namespace halvesk {
 namespace {
@@ -21,7 +22,7 @@ LevelsDockWidget::LevelsDockWidget(Program& program, Prompts& prompts, DocumentS
                                    QMainWindow& window, QAction& toggle)
     : QDockWidget("Levels", &window), window_(window), toggle_(toggle) {
   setObjectName("LevelsDock");
-  folderSignal_ = new FolderSignal(this);
+  folderSignal_ = new FolderSignal(program.Folder, this);
   auto* split = new QSplitter(Qt::Vertical, this);
   Levels = new LevelsPanel(program, doc, *folderSignal_, split);
   Comparison = new GameComparisonView(program, prompts, doc, selection, *folderSignal_, split);

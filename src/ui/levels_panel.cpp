@@ -72,19 +72,16 @@ void LevelsPanel::StopWorker() {
 }
 
 void LevelsPanel::Rescan() {
-  if (program_.Folder.Folder.empty()) return;
+  if (program_.Folder.Folder().empty()) return;
   rescanTimer_->stop();
   // A scan under way is stopped and begun again.
-  const std::string folder = program_.Folder.Folder;  // OpenFolder replaces the folder it names
+  const std::string folder = program_.Folder.Folder();  // OpenFolder replaces the folder it names
   OpenFolder(folder);
 }
 
 void LevelsPanel::OpenFolder(const std::string& folder) {
   StopWorker();
   ++generation_;
-  GameFolder& game = program_.Folder;
-  game = GameFolder{};
-  game.Folder = folder;
   FolderLabel->setText(PathText(folder));
   // The files are listed here, so that a folder that cannot be read is
   // told at once; they are read on the worker.
@@ -101,9 +98,9 @@ void LevelsPanel::OpenFolder(const std::string& folder) {
   ScanProgress->setValue(0);
   ScanProgress->setVisible(!paths.empty());
   CancelButton->setVisible(!paths.empty());
-  emit folder_.Changed();
+  program_.Folder.Open(folder);
   if (paths.empty()) {
-    game.Complete = true;
+    program_.Folder.EndScan(true);
     return;
   }
   finished_ = false;
@@ -130,15 +127,14 @@ void LevelsPanel::OpenFolder(const std::string& folder) {
 }
 
 void LevelsPanel::Add(const FolderLevel& level) {
-  program_.Folder.Levels.push_back(level);
   ScanProgress->setValue(ScanProgress->value() + 1);
-  emit folder_.Changed();
+  program_.Folder.AddLevel(level);
 }
 
 void LevelsPanel::ShowLevels() {
   const int current = ListLevels->currentItem() ? ListLevels->indexOfTopLevelItem(ListLevels->currentItem()) : -1;
   ListLevels->clear();
-  for (const FolderLevel& level : program_.Folder.Levels) {
+  for (const FolderLevel& level : program_.Folder.Levels()) {
     auto* row = new QTreeWidgetItem(ListLevels);
     row->setText(0, PathText(FileNamePart(level.Path)));
     row->setToolTip(0, PathText(level.Path));
@@ -160,30 +156,29 @@ void LevelsPanel::ShowLevels() {
 // The open level saved: its row tells what its file now holds.
 void LevelsPanel::DocumentChanged(const DocumentChange& change) {
   if (change.What != DocumentChange::Kind::Saved || !program_.Doc.IsOpen()) return;
-  for (FolderLevel& level : program_.Folder.Levels)
+  for (const FolderLevel& level : program_.Folder.Levels())
     if (level.Path == program_.Doc.Path()) {
-      level = ScanLevel(level.Path);
-      emit folder_.Changed();
+      program_.Folder.ReadAgain({ScanLevel(level.Path)});
+      return;
     }
 }
 
 void LevelsPanel::Finished(bool complete) {
   finished_ = true;
   if (worker_.joinable()) worker_.join();
-  program_.Folder.Complete = complete;
   ScanProgress->hide();
   CancelButton->hide();
-  QString text = PathText(program_.Folder.Folder);
-  const auto count = static_cast<int>(program_.Folder.Levels.size());
+  QString text = PathText(program_.Folder.Folder());
+  const auto count = static_cast<int>(program_.Folder.Levels().size());
   int refused = 0;
-  for (const FolderLevel& level : program_.Folder.Levels) refused += level.Layout() ? 0 : 1;
+  for (const FolderLevel& level : program_.Folder.Levels()) refused += level.Layout() ? 0 : 1;
   // The levels read, and apart from them the files refused.
   const int levels = count - refused;
   text += complete ? QString(": %1 level%2").arg(levels).arg(levels == 1 ? "" : "s")
                    : QString(": reading cancelled after %1 file%2").arg(count).arg(count == 1 ? "" : "s");
   if (refused > 0) text += QString(", %1 file%2 refused").arg(refused).arg(refused == 1 ? "" : "s");
   FolderLabel->setText(text);
-  emit folder_.Changed();
+  program_.Folder.EndScan(complete);
 }
 
 void LevelsPanel::CancelScan() {

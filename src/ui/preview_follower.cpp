@@ -24,7 +24,7 @@ PreviewFollower::PreviewFollower(ViewContext& context, PreviewWindow* preview, T
     // TR2 and TR3 play their cues from the bank. Without one the animation
     // plays on in silence, and the preview's own line says why: a box here
     // would hold the playback until answered.
-    const bool silent = playing && RulesOf(program_.Doc.LevelGame()).NeedsBank() && program_.Window.SfxPath.empty() &&
+    const bool silent = playing && RulesOf(program_.Doc.LevelGame()).NeedsBank() && !program_.Bank.IsOpen() &&
                         !HasEmbeddedSounds(program_.Doc.Level());
     preview_->SetNote(silent ? QString(kNoBankNote) : QString());
   };
@@ -64,7 +64,7 @@ void PreviewFollower::ShowSubject() {
 void PreviewFollower::FrameReached(int frame) {
   const LevelDocument& doc = program_.Doc;
   if (!doc.IsOpen()) return;
-  const bool bank = !program_.Window.SfxPath.empty();
+  const bool bank = !!program_.Bank.IsOpen();
   for (const int16_t sound : SoundsAtFrame(doc.Level(), program_.Editor, frame, preview_->Where()))
     if (bank || !PlaysFromBank(doc.Level(), doc.LevelGame(), sound)) PlaySound(program_, sound, PlayMode::Mix);
 }

@@ -60,7 +60,7 @@ PrincipalFrm::PrincipalFrm(Program& program, Prompts& prompts, QWidget* parent)
   // from their start.
   docSignal_ = new DocumentSignal(program_.Doc, this);
   selectionSignal_ = new SelectionSignal(program_.Picked, this);
-  bankSignal_ = new BankSignal(this);
+  bankSignal_ = new BankSignal(program_.Bank, this);
   context_ = std::make_unique<ViewContext>(ViewContext{program_, prompts_, *docSignal_, *selectionSignal_, layout_, *bankSignal_});
   // The layout is the window at 96 DPI with an 8-point font: every control
   // is made with that font, the one font the window then loads.

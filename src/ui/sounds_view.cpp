@@ -306,8 +306,8 @@ void SoundsView::FillRows() {
   // Only a level with sounds embedded for TRX has sounds from two places.
   ListSounds->setColumnHidden(kSource, !(open && program_.Doc.Level().Embedded));
   const PlaybackSources sources = SourcesOf(program_);
-  if (bankRead_ != program_.Window.SfxPath) bankSeconds_.clear();
-  bankRead_ = program_.Window.SfxPath;
+  if (bankRead_ != program_.Bank.Path()) bankSeconds_.clear();
+  bankRead_ = program_.Bank.Path();
   const QSignalBlocker quiet(ListSounds);
   ListSounds->setSortingEnabled(false);
   ListSounds->clear();
@@ -324,7 +324,7 @@ void SoundsView::FillRows() {
     // TR1's lengths come with the level; TR2's and TR3's from the bank
     // once one is open.
     std::vector<double> seconds = f.SampleSeconds;
-    if (RulesOf(game).NeedsBank() && !program_.Window.SfxPath.empty()) {
+    if (RulesOf(game).NeedsBank() && !!program_.Bank.IsOpen()) {
       auto known = bankSeconds_.find(f.Sound);
       if (known == bankSeconds_.end()) {
         std::vector<double> read;
@@ -470,7 +470,7 @@ void SoundsView::ShowSample() {
     Waveform->Show({}, line);
     return;
   }
-  if (program_.Window.SfxPath.empty() && PlaysFromBank(program_.Doc.Level(), program_.Doc.LevelGame(), *id)) {
+  if (!program_.Bank.IsOpen() && PlaysFromBank(program_.Doc.Level(), program_.Doc.LevelGame(), *id)) {
     Waveform->Show({}, QString(kNoBankHint));
     return;
   }
@@ -572,8 +572,8 @@ void SoundsView::AddFromLevelClick() {
   // A TR2 or TR3 sound going into embedded data takes its WAV images from
   // the bank open, if one is.
   BankSampleReader bank;
-  if (!program_.Window.SfxPath.empty())
-    bank = [this](uint32_t number, std::string& why) { return ReadBankSample(program_.Window.SfxPath, program_.Sfx, number, why); };
+  if (!!program_.Bank.IsOpen())
+    bank = [this](uint32_t number, std::string& why) { return ReadBankSample(program_.Bank.Path(), program_.Bank.Index(), number, why); };
   SoundCopied copied;
   const size_t steps = program_.Doc.History().Done();
   if (!EditSounds(Format("Add Sound # %d From %s", chosen->As, FileNameText(chosen->Path).toStdString().c_str()), [&](TR2_Nivel& l) {

@@ -85,7 +85,7 @@ void TimelinePage::ShowMarkers() {
 void TimelinePage::ShowWaveform(int16_t id) {
   shownSound_ = id;
   const SoundLook look = LookAtSound(program_, id);
-  if (program_.Window.SfxPath.empty() && PlaysFromBank(program_.Doc.Level(), program_.Doc.LevelGame(), id)) {
+  if (!program_.Bank.IsOpen() && PlaysFromBank(program_.Doc.Level(), program_.Doc.LevelGame(), id)) {
     Timeline->SetWaveform({}, look.Line + " \u00B7 open a SFX file to see it");
     return;
   }

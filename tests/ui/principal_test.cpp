@@ -440,10 +440,10 @@ TEST_F(EditorWindow, SfxMenuFollowsTheGame) {
   EXPECT_EQ(w->Timeline->WaveCaption().toStdString().find("open a SFX file"), std::string::npos);
   EXPECT_EQ(prompts.Dialogs.back().Title, "Choose a valid Tomb Raider SFX list");
   EXPECT_EQ(prompts.Dialogs.back().Filter, "TR Main SFX List(*.sfx) (*.*[sS][fF][xX])");
-  EXPECT_EQ(program->Window.SfxPath, bank);
-  EXPECT_EQ(program->Sfx.Slot(1).Length, static_cast<int32_t>(image.size()));
+  EXPECT_EQ(program->Bank.Path(), bank);
+  EXPECT_EQ(program->Bank.Index().Slot(1).Length, static_cast<int32_t>(image.size()));
   Open(Level("three.tr2", 3));
-  EXPECT_EQ(program->Window.SfxPath, bank);
+  EXPECT_EQ(program->Bank.Path(), bank);
 }
 
 TEST_F(EditorWindow, LandAndWaterAreExclusive) {
@@ -737,7 +737,7 @@ TEST_F(EditorWindow, OpensTheFilesNamedOnTheCommandLine) {
   Start({"halvesk", QString::fromStdString(level), "--sfx", QString::fromStdString(bank)});
   EXPECT_EQ(program->Doc.GameVersion(), 2);
   EXPECT_EQ(program->Doc.Path(), level);
-  EXPECT_EQ(program->Window.SfxPath, bank);
+  EXPECT_EQ(program->Bank.Path(), bank);
   EXPECT_EQ(w->ListMoveables->count(), 4);
   EXPECT_TRUE(prompts.Dialogs.empty());
 
@@ -832,8 +832,8 @@ TEST_F(EditorWindow, OnlyABankIsTakenAsTheBank) {
   WriteBytes(bank, WaveImage({1, 2, 3}));
   prompts.Files.push_back(bank);
   w->OpenSFX1->trigger();
-  ASSERT_EQ(program->Window.SfxPath, bank);
-  const SfxIndex working = program->Sfx;
+  ASSERT_EQ(program->Bank.Path(), bank);
+  const SfxIndex working = program->Bank.Index();
 
   const std::string notes = dir.File("notes.txt");
   WriteBytes(notes, {'h', 'i', '\n'});
@@ -851,8 +851,8 @@ TEST_F(EditorWindow, OnlyABankIsTakenAsTheBank) {
     EXPECT_EQ(prompts.Dialogs.back().FileName, "") << "the dialog starts empty";
     EXPECT_EQ(prompts.Dialogs.back().Directory + kSeparator, FolderOf(bank));
     EXPECT_NE(prompts.Boxes.back().Text.find(other), std::string::npos);
-    EXPECT_EQ(program->Window.SfxPath, bank);
-    EXPECT_EQ(program->Sfx.Slot(1).Length, working.Slot(1).Length);
+    EXPECT_EQ(program->Bank.Path(), bank);
+    EXPECT_EQ(program->Bank.Index().Slot(1).Length, working.Slot(1).Length);
     if (FileExists(other)) {
       EXPECT_EQ(ReadBytes(other), before);
 #ifndef _WIN32
@@ -868,7 +868,7 @@ TEST_F(EditorWindow, OnlyABankIsTakenAsTheBank) {
   Start({"halvesk", QString::fromStdString(level), "--sfx", QString::fromStdString(dir.File("missing.sfx"))});
   ASSERT_EQ(prompts.Boxes.size(), 1u);
   EXPECT_EQ(prompts.Boxes[0].Text, "File not found (" + dir.File("missing.sfx") + ").");
-  EXPECT_EQ(program->Window.SfxPath, "");
+  EXPECT_EQ(program->Bank.Path(), "");
   w->ListBox1->setCurrentRow(0);
   w->Button4->click();
   EXPECT_EQ(prompts.Boxes.back().Text.substr(0, 40), "For Tr2 and Tr3 you need Open a SFX File");
@@ -1437,9 +1437,9 @@ TEST_F(EditorWindow, RemembersBetweenRuns) {
 
   Start({"halvesk"});
   w->Levels->WaitForScan();
-  EXPECT_EQ(program->Folder.Folder, game);
-  EXPECT_EQ(program->Folder.Levels.size(), 1u);
-  EXPECT_EQ(program->Window.SfxPath, bank);
+  EXPECT_EQ(program->Folder.Folder(), game);
+  EXPECT_EQ(program->Folder.Levels().size(), 1u);
+  EXPECT_EQ(program->Bank.Path(), bank);
   // The size comes back; the Levels panel, shown again, widens it.
   EXPECT_EQ(w->height(), bigger.height());
   EXPECT_GE(w->width(), bigger.width());
@@ -2803,7 +2803,7 @@ TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
   EXPECT_EQ(Column(w->Comparison->ListComparison, 1)[1], "comparing...");
   w->Comparison->WaitForComparisons();
   EXPECT_EQ(Column(w->Comparison->ListComparison, 1),
-            (std::vector<std::string>{"the open level", "same", "refused: " + program->Folder.Levels[2].Refused,
+            (std::vector<std::string>{"the open level", "same", "refused: " + program->Folder.Levels()[2].Refused,
                                       "not written: other frame count"}));
   // An edit in the open level shows in the comparison at once.
   program->Doc.Edit("Replace", kBusyAnimation, [&](TR2_Nivel& l) {
@@ -2822,7 +2822,7 @@ TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
   EXPECT_EQ(prompts.WorkRun, (std::vector<std::string>{"Reading the levels...", "Writing the levels..."}));
   EXPECT_EQ(prompts.Boxes.size(), boxes);
   EXPECT_EQ(ReadBytes(game + "/b.tr2"), bytes);
-  EXPECT_TRUE(program->CarryBackup.empty());
+  EXPECT_TRUE(program->Folder.Backup().empty());
 
   // Apply: b.tr2 takes the cues; c.TR2 is refused and left alone.
   std::vector<std::string> shown;
@@ -2862,7 +2862,7 @@ TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
   prompts.Answers.push_back(Answer::No);  // the open level's edits are not saved
   Start({"halvesk"});
   w->Levels->WaitForScan();
-  ASSERT_EQ(program->CarryBackup.size(), 1u);
+  ASSERT_EQ(program->Folder.Backup().size(), 1u);
   prompts.Files.push_back(game + "/a.tr2");
   w->OpenTR1->trigger();
   ChooseBusyAnimation();
@@ -2874,7 +2874,7 @@ TEST_F(EditorWindow, GameFolderComparesAndAppliesToLevels) {
   });
   w->Comparison->ApplyToLevels->click();
   EXPECT_EQ(ReadBytes(game + "/b.tr2"), bytes);
-  EXPECT_TRUE(program->CarryBackup.empty());
+  EXPECT_TRUE(program->Folder.Backup().empty());
   EXPECT_TRUE(KeptCarryBackup().empty());
 
   // A level of the same name opened from another folder: the dialog names

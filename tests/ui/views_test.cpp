@@ -77,7 +77,8 @@ protected:
     program = std::make_unique<Program>();
     doc = std::make_unique<DocumentSignal>(program->Doc);
     picked = std::make_unique<SelectionSignal>(program->Picked);
-    context = std::make_unique<ViewContext>(ViewContext{*program, prompts, *doc, *picked, layout, bank});
+    bank = std::make_unique<BankSignal>(program->Bank);
+    context = std::make_unique<ViewContext>(ViewContext{*program, prompts, *doc, *picked, layout, *bank});
     for (int game : {1, 2}) {
       paths[game] = dir.File("level" + std::to_string(game));
       WriteBytes(paths[game], CueLevelBytes(game));
@@ -94,8 +95,8 @@ protected:
   TempDir dir;
   ScriptedPrompts prompts;
   FormLayout layout;
-  BankSignal bank;
   std::unique_ptr<Program> program;
+  std::unique_ptr<BankSignal> bank;
   std::unique_ptr<DocumentSignal> doc;
   std::unique_ptr<SelectionSignal> picked;
   std::unique_ptr<ViewContext> context;

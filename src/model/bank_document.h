@@ -1,0 +1,37 @@
+// The game's sound bank open beside the level (TR2's and TR3's MAIN.SFX):
+// where it is and the index of its samples. Opening another is reported to
+// the views that show what the bank holds.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "model/reporter.h"
+#include "sound/sfx_index.h"
+
+namespace halvesk {
+
+enum class BankChange { Opened };
+
+class BankDocument {
+public:
+  int Subscribe(std::function<void()> listener, Listening who = Listening::View) {
+    return reports_.Subscribe([l = std::move(listener)](const BankChange&) { l(); }, who);
+  }
+  void Unsubscribe(int token) { reports_.Unsubscribe(token); }
+
+  bool IsOpen() const { return !path_.empty(); }
+  const std::string& Path() const { return path_; }  // empty until one is opened
+  const SfxIndex& Index() const { return index_; }
+
+  // Reads the bank's index. A bank that cannot be opened (missing, not a
+  // bank) raises, leaving the open one as it was.
+  void Open(const std::string& path);
+
+private:
+  Reporter<BankChange> reports_;
+  std::string path_;
+  SfxIndex index_;
+};
+
+}  // namespace halvesk
