@@ -11,6 +11,7 @@
 #include "anim/cue_apply.h"
 #include "anim/cue_edit.h"
 #include "anim/cue_review.h"
+#include "model/cue_commands.h"
 #include "platform/files.h"
 
 namespace halvesk::cli {
@@ -19,22 +20,23 @@ namespace {
 // Each edit of one cue goes through the level document, as the window's
 // do: the level opened, the animation found, the edit made (or refused
 // with why), the animation's cues shown as they stand, the level written.
-struct CueEdit {
+struct OpenEdit {
   LevelDocument Doc;
   int32_t Animation = -1;  // the level-wide index
 };
 
-CueEdit OpenTarget(const LevelArgs& a, const WriteArgs& w, const Target& t) {
+OpenEdit OpenTarget(const LevelArgs& a, const WriteArgs& w, const Target& t) {
   RequireOutput(w, {a.Path});
-  CueEdit e{OpenOrFail(a.Path), -1};
+  OpenEdit e{OpenOrFail(a.Path), -1};
   e.Animation = AnimationOrFail(e.Doc.Level(), t.Moveable, t.Animation);
   return e;
 }
 
-template <class Change>
-int Finish(CueEdit& e, const WriteArgs& w, const Target& t, const char* name, const std::string& refused, Change&& change,
-           const std::function<int32_t()>& cueNumber, const char* done) {
-  if (!e.Doc.Edit(name, e.Animation, change)) throw Failure(refused);
+// The edit run as the window runs it; refused with the core's words.
+int Finish(OpenEdit& e, const WriteArgs& w, const Target& t, const CueEdit& edit, const std::function<int32_t()>& cueNumber,
+           const char* done) {
+  const CueEditDone ran = RunCueEdit(e.Doc, edit);
+  if (!ran.Done) throw Failure(ran.Refused);
   std::printf("moveable %u animation %d: cue %d %s\n", t.Moveable, t.Animation, cueNumber(), done);
   ShowAnimation(e.Doc.Level(), t.Moveable, t.Animation);
   Write(e.Doc, w);
@@ -42,44 +44,33 @@ int Finish(CueEdit& e, const WriteArgs& w, const Target& t, const char* name, co
 }
 
 int Add(const LevelArgs& a, const WriteArgs& w, const Target& t) {
-  CueEdit e = OpenTarget(a, w, t);
+  OpenEdit e = OpenTarget(a, w, t);
   const Game game = e.Doc.LevelGame();
   const int16_t sound = RequireCueSound(e.Doc.Level(), game, t.Sound, t.AllowUndefined);
   const int frame = CueFrameOrFail(e.Doc.Level(), e.Animation, t.Frame);
-  return Finish(
-      e, w, t, "Add",
-      "the level cannot take another command in this animation: a later block's index would pass 65535, or the blocks are out "
-      "of order",
-      [&](TR2_Nivel& l) { return AddCue(l, game, e.Animation, frame, sound, ConditionAsked(t).value_or(Condition::Both)); },
-      [&] { return CueCount(e.Doc.Level(), e.Animation); }, "added");
+  return Finish(e, w, t, {CueEditKind::Add, e.Animation, std::nullopt, frame, sound, ConditionAsked(t), {}},
+                [&] { return CueCount(e.Doc.Level(), e.Animation); }, "added");
 }
 
 // Replace and Update: the cue keeps its condition unless one is asked for.
 int Replace(const LevelArgs& a, const WriteArgs& w, const Target& t) {
-  CueEdit e = OpenTarget(a, w, t);
+  OpenEdit e = OpenTarget(a, w, t);
   const CommandAddress cue = CueOrFail(e.Doc.Level(), e.Animation, t.Cue);
-  const Game game = e.Doc.LevelGame();
-  const int16_t sound = RequireCueSound(e.Doc.Level(), game, t.Sound, t.AllowUndefined);
-  return Finish(
-      e, w, t, "Replace", "the cue cannot be replaced",
-      [&](TR2_Nivel& l) { return ReplaceCue(l, game, cue, sound, ConditionAsked(t)); }, [&] { return t.Cue; }, "replaced");
+  const int16_t sound = RequireCueSound(e.Doc.Level(), e.Doc.LevelGame(), t.Sound, t.AllowUndefined);
+  return Finish(e, w, t, {CueEditKind::Replace, e.Animation, cue, 0, sound, ConditionAsked(t), {}}, [&] { return t.Cue; }, "replaced");
 }
 
 int Update(const LevelArgs& a, const WriteArgs& w, const Target& t) {
-  CueEdit e = OpenTarget(a, w, t);
+  OpenEdit e = OpenTarget(a, w, t);
   const CommandAddress cue = CueOrFail(e.Doc.Level(), e.Animation, t.Cue);
   const int frame = CueFrameOrFail(e.Doc.Level(), e.Animation, t.Frame);
-  return Finish(
-      e, w, t, "Update", "the cue cannot be updated",
-      [&](TR2_Nivel& l) { return UpdateCue(l, cue, frame, ConditionAsked(t)); }, [&] { return t.Cue; }, "updated");
+  return Finish(e, w, t, {CueEditKind::Update, e.Animation, cue, frame, 0, ConditionAsked(t), {}}, [&] { return t.Cue; }, "updated");
 }
 
 int Delete(const LevelArgs& a, const WriteArgs& w, const Target& t) {
-  CueEdit e = OpenTarget(a, w, t);
+  OpenEdit e = OpenTarget(a, w, t);
   const CommandAddress cue = CueOrFail(e.Doc.Level(), e.Animation, t.Cue);
-  return Finish(
-      e, w, t, "Delete", "the cue cannot be deleted: a later block starts before its end (blocks out of order)",
-      [&](TR2_Nivel& l) { return DeleteCue(l, cue); }, [&] { return t.Cue; }, "deleted");
+  return Finish(e, w, t, {CueEditKind::Delete, e.Animation, cue, 0, 0, std::nullopt, {}}, [&] { return t.Cue; }, "deleted");
 }
 
 int Retarget(const LevelArgs& a, const WriteArgs& w, int64_t from, int64_t to, std::optional<uint32_t> moveable) {
@@ -92,11 +83,7 @@ int Retarget(const LevelArgs& a, const WriteArgs& w, int64_t from, int64_t to, s
   }
   RequireSound(doc.Level(), doc.LevelGame(), to);
   if (moveable && *moveable >= doc.Level().NumMoveables) throw Failure("no moveable " + std::to_string(*moveable));
-  int changed = 0;
-  doc.Edit("Retarget", -1, [&](TR2_Nivel& l) {
-    changed = RetargetSound(l, static_cast<int16_t>(from), static_cast<int16_t>(to), moveable);
-    return changed > 0;
-  });
+  const int changed = RunRetarget(doc, static_cast<int16_t>(from), static_cast<int16_t>(to), moveable);
   std::printf("%d cue%s changed from sound %lld to sound %lld\n", changed, changed == 1 ? "" : "s", static_cast<long long>(from),
               static_cast<long long>(to));
   Write(doc, w, changed > 0);
@@ -123,10 +110,7 @@ int Apply(const LevelArgs& a, const WriteArgs& w, const std::string& cuesPath, b
     }
     const std::vector<WantedCue> wanted =
         ParseCueListing(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), doc.Level(), doc.LevelGame());
-    doc.Edit("Apply", -1, [&](TR2_Nivel& l) {
-      touched = ApplyCueListing(l, wanted);
-      return touched > 0;
-    });
+    touched = RunApplyListing(doc, wanted);
   } catch (const ECueListing& e) {
     throw Failure(cuesPath + ": " + e.what());
   }

@@ -1,4 +1,6 @@
 #include "ui/cue_actions.h"
+
+#include <cctype>
 #include "level/game_rules.h"
 #include "sound/playback.h"
 
@@ -14,11 +16,6 @@ namespace halvesk {
 const char* const kNoBankHint = "Open the game's MAIN.SFX with File, Open SFX... to hear its sounds.";
 const char* const kNoBankNote = "Playing without sound: open the game's MAIN.SFX with File, Open SFX... to hear the cues.";
 
-namespace {
-const char* const kRefusedEdit =
-    "The level cannot take this change: the anim command blocks would pass their 16-bit limit, "
-    "or they are out of order. Nothing was changed.";
-}  // namespace
 
 std::string InContext(const Program& program, const std::string& label) {
   const TR2_Nivel& level = program.Doc.Level();
@@ -28,11 +25,32 @@ std::string InContext(const Program& program, const std::string& label) {
   return label + " (" + MoveableText(program, m).toStdString() + ", " + Format("Animation #%d", row + 1) + ")";
 }
 
-bool RecordCueEdit(Program& program, Prompts& prompts, const std::string& label, const std::function<bool(TR2_Nivel&)>& edit,
-                   const std::string& mergeKey) {
-  if (program.Doc.Edit(InContext(program, label), program.Picked.Animation(), edit, mergeKey)) return true;
-  prompts.Message(kRefusedEdit, kApplicationTitle, MsgIcon::Warning);
-  return false;
+bool RunCueCommand(Program& program, Prompts& prompts, CueEdit edit, const std::string& mergeKey) {
+  edit.Label = InContext(program, edit.Label);
+  const CueEditDone done = RunCueEdit(program.Doc, edit, mergeKey);
+  if (!done.Done) {
+    std::string why = done.Refused;
+    if (!why.empty()) why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+    prompts.Message(why + ". Nothing was changed.", kApplicationTitle, MsgIcon::Warning);
+    return false;
+  }
+  // The command's answer is the cue picked after it, here alone.
+  program.Picked.ChooseCue(RowOfAddress(program, done.Pick));
+  return true;
+}
+
+std::optional<CommandAddress> AddressOfRow(const Program& program, int32_t row) {
+  const EditorState& e = program.Editor;
+  if (row < 0 || row >= e.NumSoundCommands || static_cast<size_t>(row) >= e.SoundCommands.size()) return std::nullopt;
+  return CommandAddress{e.CurrentAnimation, e.SoundCommands[static_cast<size_t>(row)].Index};
+}
+
+int32_t RowOfAddress(const Program& program, std::optional<CommandAddress> at) {
+  const EditorState& e = program.Editor;
+  if (!at || at->LevelAnimation != e.CurrentAnimation) return -1;
+  for (int32_t i = 0; i < e.NumSoundCommands && static_cast<size_t>(i) < e.SoundCommands.size(); ++i)
+    if (e.SoundCommands[static_cast<size_t>(i)].Index == at->Index) return i;
+  return -1;
 }
 
 bool BankMissing(const Program& program, Prompts& prompts, std::optional<int16_t> sound) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "model/cue_commands.h"
 #include "model/selection.h"
 #include "sound/playback.h"
 #include "sound/waveform.h"
@@ -28,11 +29,15 @@ extern const char* const kNoBankNote;
 // moveable and animation they will change: "Add Sound # 12 Frame: 3 (Lara,
 // Animation #98)".
 std::string InContext(const Program& program, const std::string& label);
-// Runs a cue edit of the chosen animation through the document, so that it
-// can be undone (a mergeKey joins a run of edits into one step). A level
-// that cannot take it is told, and nothing changes. True when applied.
-bool RecordCueEdit(Program& program, Prompts& prompts, const std::string& label,
-                   const std::function<bool(TR2_Nivel&)>& edit, const std::string& mergeKey = {});
+// Runs a cue command (its label put in context) through the document, so
+// that it can be undone (a mergeKey joins a run of edits into one step),
+// and picks the cue it answers with. A command the level refuses is told,
+// and nothing changes. True when applied.
+bool RunCueCommand(Program& program, Prompts& prompts, CueEdit edit, const std::string& mergeKey = {});
+// The address of row `row` of the chosen animation's commands, as the
+// lists show them, and back (-1 for none).
+std::optional<CommandAddress> AddressOfRow(const Program& program, int32_t row);
+int32_t RowOfAddress(const Program& program, std::optional<CommandAddress> at);
 
 // Tells that TR2 and TR3 need a sound bank when none is open; true then.
 bool BankMissing(const Program& program, Prompts& prompts, std::optional<int16_t> sound = std::nullopt);

@@ -10,6 +10,7 @@
 
 #include "anim/cue_apply.h"
 #include "anim/cue_review.h"
+#include "model/cue_commands.h"
 #include "ui/application.h"
 #include "ui/captions.h"
 #include "ui/document_signal.h"
@@ -180,8 +181,8 @@ void CueCommands::PasteCues1Click() {
   }
 
   try {
-    program_.Doc.Edit((replace ? "Paste " + count + " in place (" : "Paste " + count + " (") + where + ")", e.CurrentAnimation,
-                      [&](TR2_Nivel& l) { return ApplyCueListing(l, PastedInto(l, m, animation, cues, replace)) > 0; });
+    RunApplyListing(program_.Doc, PastedInto(level, m, animation, cues, replace),
+                    (replace ? "Paste " + count + " in place (" : "Paste " + count + " (") + where + ")", e.CurrentAnimation);
   } catch (const ECueListing& error) {
     // The level could not take them all: the edit left it as it was.
     prompts_.Message(std::string("The cues cannot be pasted: ") + error.what() + ". Nothing was changed.", kApplicationTitle,
@@ -200,8 +201,7 @@ void CueCommands::Retarget1Click() {
   if (!c) return;
   const std::string where = c->Moveable ? " (" + MoveableText(program_, static_cast<int32_t>(*c->Moveable)).toStdString() + ")" : std::string();
   const std::string label = "Retarget Sound # " + std::to_string(c->From) + " to Sound # " + std::to_string(c->To) + where;
-  const bool changed = program_.Doc.Edit(label, -1, [&](TR2_Nivel& l) { return RetargetSound(l, c->From, c->To, c->Moveable) > 0; });
-  if (changed) status_->showMessage(QString("%1 cue%2 retargeted").arg(c->Count).arg(c->Count == 1 ? "" : "s"), 4000);
+  if (RunRetarget(program_.Doc, c->From, c->To, c->Moveable, label) > 0) status_->showMessage(QString("%1 cue%2 retargeted").arg(c->Count).arg(c->Count == 1 ? "" : "s"), 4000);
 }
 
 }  // namespace halvesk

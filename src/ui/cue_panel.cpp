@@ -342,19 +342,12 @@ void CuePanel::Button1Click() {
   }
   const std::optional<int> frame = FrameFromField();
   if (!frame) return;
-  const Game game = program_.Doc.LevelGame();
-  const Condition where = ConditionFromBoxes();
-  if (!RecordCueEdit(program_, prompts_, Format("Add Sound # %d Frame: %d", *sound, *frame),
-                     [&](TR2_Nivel& l) { return AddCue(l, program_.Editor, game, *frame, *sound, where); }))
-    return;
-  // The new cue is the picked one, in view: it follows the animation's
-  // other cues (before any damaged rows), and its fields show what was
-  // just typed and ticked.
-  const EditorState& e = program_.Editor;
-  int added = -1;
-  for (int32_t i = 0; i < e.NumSoundCommands && static_cast<size_t>(i) < e.SoundCommands.size(); ++i)
-    if (!e.SoundCommands[static_cast<size_t>(i)].Damaged) added = i;
-  program_.Picked.ChooseCue(added);
+  // The new cue is picked, in view: it follows the animation's other cues
+  // (before any damaged rows), and its fields show what was just typed and
+  // ticked.
+  RunCueCommand(program_, prompts_,
+                {CueEditKind::Add, program_.Picked.Animation(), std::nullopt, *frame, *sound, ConditionFromBoxes(),
+                 Format("Add Sound # %d Frame: %d", *sound, *frame)});
 }
 
 void CuePanel::Button2Click() {
@@ -365,9 +358,8 @@ void CuePanel::Button2Click() {
   std::string label = Format("Replace Sound # %d", *sound);
   if (row < e.NumSoundCommands)
     label += Format(" Frame: %d", ShownFrame(program_.Doc.Level(), e.CurrentAnimation, e.SoundCommands[static_cast<size_t>(row)].Frame));
-  const Game game = program_.Doc.LevelGame();
-  const Condition where = ConditionFromBoxes();
-  RecordCueEdit(program_, prompts_, label, [&](TR2_Nivel& l) { return ReplaceCue(l, e, game, row, *sound, where); });
+  RunCueCommand(program_, prompts_,
+                {CueEditKind::Replace, program_.Picked.Animation(), AddressOfRow(program_, row), 0, *sound, ConditionFromBoxes(), label});
 }
 
 void CuePanel::Button3Click() {
@@ -379,7 +371,7 @@ void CuePanel::Button3Click() {
     const SoundCommandEntry& entry = e.SoundCommands[static_cast<size_t>(row)];
     label = Format("Delete Sound # %d Frame: %d", entry.SoundID, ShownFrame(program_.Doc.Level(), e.CurrentAnimation, entry.Frame));
   }
-  RecordCueEdit(program_, prompts_, label, [&](TR2_Nivel& l) { return DeleteSoundCommand(l, program_.Editor, row); });
+  RunCueCommand(program_, prompts_, {CueEditKind::Delete, program_.Picked.Animation(), AddressOfRow(program_, row), 0, 0, std::nullopt, label});
 }
 
 void CuePanel::Button6Click() {
@@ -392,8 +384,8 @@ void CuePanel::Button6Click() {
   if (!frame) return;
   const std::string label =
       Format("Update Sound # %d Frame: ", e.SoundCommands[static_cast<size_t>(row)].SoundID) + Edit1->text().toStdString();
-  const Condition where = ConditionFromBoxes();
-  RecordCueEdit(program_, prompts_, label, [&](TR2_Nivel& l) { return UpdateCue(l, e, row, *frame, where); });
+  RunCueCommand(program_, prompts_,
+                {CueEditKind::Update, program_.Picked.Animation(), AddressOfRow(program_, row), *frame, 0, ConditionFromBoxes(), label});
 }
 
 void CuePanel::Button5Click() {

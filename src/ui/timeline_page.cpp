@@ -107,8 +107,8 @@ void TimelinePage::TimelineMarkerMoved(int row, int frame, bool byKey) {
   const std::string label = Format("Update Sound # %d Frame: %d", e.SoundCommands[static_cast<size_t>(row)].SoundID, frame);
   // A run of Shift+arrow moves of one cue is one step to undo.
   const std::string mergeKey = byKey ? Format("move %d:", e.CurrentAnimation) + std::to_string(row) : std::string();
-  if (RecordCueEdit(program_, prompts_, label, [&](TR2_Nivel& l) { return UpdateCue(l, e, row, frame, std::nullopt); }, mergeKey))
-    program_.Picked.ChooseCue(row);
+  RunCueCommand(program_, prompts_, {CueEditKind::Update, program_.Picked.Animation(), AddressOfRow(program_, row), frame, 0, std::nullopt, label},
+                mergeKey);
 }
 
 void TimelinePage::TimelineRowPlayed(int row) {
