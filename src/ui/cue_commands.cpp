@@ -43,21 +43,13 @@ CueCommands::CueCommands(ViewContext& context, QMenuBar* bar, QWidget* window, Q
     action->setObjectName(name);
     connect(action, &QAction::triggered, this, [this, handler = handler] { RunGuarded([&] { (this->*handler)(); }); });
   }
-  connect(&context.doc, &DocumentSignal::Changed, this, [this] { RunGuarded([&] { Refresh(); }); });
-  connect(&context.picked, &SelectionSignal::Changed, this, [this] { RunGuarded([&] { Refresh(); }); });
-  Refresh();
-}
-
-void CueCommands::Refresh() {
+  // Undo and Redo name the edit they would undo or redo.
   const EditHistory& h = program_.Doc.History();
-  Undo1->setEnabled(h.CanUndo());
-  Redo1->setEnabled(h.CanRedo());
-  Undo1->setText(h.CanUndo() ? Q("&Undo " + h.UndoLabel()) : QString("&Undo"));
-  Redo1->setText(h.CanRedo() ? Q("&Redo " + h.RedoLabel()) : QString("&Redo"));
-  Retarget1->setEnabled(program_.Doc.IsOpen());
-  const bool animation = program_.Doc.IsOpen() && program_.Picked.Animation() >= 0;
-  CopyCues1->setEnabled(animation);
-  PasteCues1->setEnabled(animation);
+  context.actions.FollowText(Undo1, [&h] { return h.CanUndo() ? Q("&Undo " + h.UndoLabel()) : QString("&Undo"); });
+  context.actions.FollowText(Redo1, [&h] { return h.CanRedo() ? Q("&Redo " + h.RedoLabel()) : QString("&Redo"); });
+  for (auto [action, check] : {std::pair{Undo1, &CanUndo}, {Redo1, &CanRedo}, {Retarget1, &CanRetarget}, {CopyCues1, &CanCopyCues},
+                               {PasteCues1, &CanPasteCues}})
+    context.actions.Follow(action, check);
 }
 
 // Undo and redo bring the animation they changed into view.

@@ -43,7 +43,6 @@ public:
   void Retarget1Click();
 
 private:
-  void Refresh();
   void BringIntoView(int32_t animation);
 
   Program& program_;

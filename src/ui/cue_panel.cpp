@@ -71,7 +71,9 @@ CuePanel::CuePanel(ViewContext& context, QWidget* page)
     RunGuarded([&] { leave = SettlePendingFrame(); });
     return leave;
   });
-  UpdateButtons();
+  for (auto [button, check] : {std::pair{Button1, &CanAddCue}, {Button2, &CanReplaceCue}, {Button3, &CanDeleteCue},
+                               {Button6, &CanUpdateCue}, {Button5, &CanPlayCue}})
+    context.actions.Follow(button, check);
 }
 
 CuePanel::~CuePanel() { program_.Picked.SetLeaveCheck({}); }
@@ -122,14 +124,12 @@ void CuePanel::DocumentChanged(const DocumentChange& change) {
   if (change.What == DocumentChange::Kind::Saved) return;
   if (change.What == DocumentChange::Kind::Opened) {
     ListSoundAnim->clear();
-    UpdateButtons();
     return;
   }
   if (program_.Picked.Animation() < 0) return;
   ShowCommands();
   ShowPickedRow();
   if (shownCue_ >= 0) ShowCueFields(program_.Picked.Cue());
-  UpdateButtons();
 }
 
 void CuePanel::SelectionChanged(Selection::Part part) {
@@ -158,7 +158,6 @@ void CuePanel::SelectionChanged(Selection::Part part) {
       break;
     case Selection::Part::Sound: break;
   }
-  UpdateButtons();
 }
 
 // The chosen animation's play-sound commands as collected: a cue says its
@@ -252,31 +251,6 @@ void CuePanel::ClearFields() {
   Edit1->clear();
   CheckBox1->setChecked(false);
   CheckBox2->setChecked(false);
-}
-
-void CuePanel::UpdateButtons() {
-  const Selection& picked = program_.Picked;
-  const EditorState& e = program_.Editor;
-  const bool animation = program_.Doc.IsOpen() && picked.Animation() >= 0;
-  const int cueRow = picked.Cue();
-  const bool damaged = animation && cueRow >= 0 && cueRow < e.NumSoundCommands && static_cast<size_t>(cueRow) < e.SoundCommands.size() &&
-                       e.SoundCommands[static_cast<size_t>(cueRow)].Damaged;
-  const bool cue = animation && cueRow >= 0 && !damaged;
-  const bool sound = program_.Doc.IsOpen() && picked.Sound().has_value();
-  auto set = [](QPushButton* b, bool can, const std::string& need) {
-    b->setEnabled(can);
-    b->setToolTip(can ? QString() : Q(need));
-  };
-  const std::string& soundNeed = program_.Doc.IsOpen() ? picked.SoundProblem() : std::string();
-  const std::string pickCue = damaged ? "The picked row is no cue (a damaged block): it cannot be edited" : "Pick a command first";
-  set(Button1, animation && sound,
-      soundNeed.empty() ? "Pick an animation, and a sound under \"Used Sounds Levels:\" or its ID, first" : soundNeed);
-  set(Button2, cue && sound,
-      damaged ? pickCue
-              : (soundNeed.empty() ? "Pick a command, and a sound under \"Used Sounds Levels:\" or its ID, first" : soundNeed));
-  set(Button3, cue, pickCue);
-  set(Button6, cue, pickCue);
-  set(Button5, cue, "Pick a command first");
 }
 
 // ---------------------------------------------------------------------------

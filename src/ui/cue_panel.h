@@ -61,7 +61,6 @@ private:
   void ShowPickedRow();
   void ShowCueFields(int row);
   void ClearFields();
-  void UpdateButtons();
   Condition ConditionFromBoxes() const;
   std::optional<int> FrameFromField();
   bool DamagedRowPicked();

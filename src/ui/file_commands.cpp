@@ -80,9 +80,6 @@ FileCommands::FileCommands(ViewContext& context, QMainWindow* window)
   Guardar_TR->setShortcuts(StandardKeyOr(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)));
   SaveAs1 = File1->addAction("Save &As...");
   SaveAs1->setShortcuts(StandardKeyOr(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
-  // Nothing to save until a level is open.
-  Guardar_TR->setEnabled(false);
-  SaveAs1->setEnabled(false);
   RecentMenu = File1->addMenu("Recent &Levels");
   RecentMenu->setObjectName("RecentMenu");
   File1->addSeparator();
@@ -104,6 +101,9 @@ FileCommands::FileCommands(ViewContext& context, QMainWindow* window)
     action->setObjectName(name);
     connect(action, &QAction::triggered, this, [this, handler = handler] { RunGuarded([&] { (this->*handler)(); }); });
   }
+  context.actions.Follow(Guardar_TR, CanSave);
+  context.actions.Follow(SaveAs1, CanSave);
+  context.actions.Follow(OpenSFX1, CanOpenBank);
   Close1->setObjectName("Close1");
   connect(Close1, &QAction::triggered, window, &QMainWindow::close);
 
@@ -128,15 +128,7 @@ FileCommands::~FileCommands() {
   program_.Doc.SetPreparer({});
 }
 
-void FileCommands::DocumentChanged(const DocumentChange& change) {
-  const LevelDocument& doc = program_.Doc;
-  // Save and Save As have something to write once a level is open; the
-  // bank menu is as its game needs.
-  Guardar_TR->setEnabled(doc.IsOpen());
-  SaveAs1->setEnabled(doc.IsOpen());
-  if (change.What == DocumentChange::Kind::Opened) OpenSFX1->setEnabled(RulesOf(doc.LevelGame()).NeedsBank());
-  RecoveryView(change);
-}
+void FileCommands::DocumentChanged(const DocumentChange& change) { RecoveryView(change); }
 
 // What the views read besides the level, made ready once a level is read
 // and before they are told: its game's moveable names and the sound names.

@@ -158,7 +158,6 @@ void GameComparisonView::Refresh() {
   const int32_t m = program_.Picked.Moveable();
   const int32_t levelAnimation = program_.Picked.Animation();
   const bool ready = doc.IsOpen() && m >= 0 && !program_.Folder.Folder().empty();
-  ApplyToLevels->setEnabled(ready && !program_.Folder.Levels().empty());
   if (program_.Folder.Folder().empty()) {
     CompareLabel->setText("Open a game folder (File, Open Game Folder...) to compare the chosen moveable across its levels.");
     shown_ = generation_;

@@ -42,8 +42,7 @@ LevelSoundsView::LevelSoundsView(ViewContext& context, QWidget* parent)
   FollowDocument(context, this, &LevelSoundsView::DocumentChanged);
   FollowSelection(context, this, &LevelSoundsView::SelectionChanged);
   FollowBank(context, this, &LevelSoundsView::BankChanged);
-  Button4->setEnabled(false);
-  Button4->setToolTip("Pick a sound first");
+  context.actions.Follow(Button4, CanPlaySound);
 }
 
 void LevelSoundsView::DocumentChanged(const DocumentChange& change) {
@@ -94,8 +93,6 @@ void LevelSoundsView::SelectionChanged(Selection::Part part) {
       ListBox1->setCurrentRow(-1, QItemSelectionModel::Clear);
     }
     if (picked.Sound() && TypedSound() != picked.Sound()) SoundIdField->setText(QString::number(*picked.Sound()));
-    Button4->setEnabled(program_.Doc.IsOpen() && picked.Sound() && !Silent(program_, *picked.Sound()));
-    Button4->setToolTip(Button4->isEnabled() ? QString() : QString("Pick a sound first"));
   }
   // The line under the list describes the sound last brought into view:
   // the picked cue's or the level sound's; typed text that names no sound

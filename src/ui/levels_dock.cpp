@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -12,20 +13,20 @@
 #include "ui/game_comparison_view.h"
 #include "ui/levels_panel.h"
 #include "ui/program.h"
+#include "ui/view_context.h"
 
 namespace halvesk {
 namespace {
 constexpr int kPanelWidth = 440;
 }  // namespace
 
-LevelsDockWidget::LevelsDockWidget(Program& program, Prompts& prompts, DocumentSignal& doc, SelectionSignal& selection,
-                                   QMainWindow& window, QAction& toggle)
+LevelsDockWidget::LevelsDockWidget(ViewContext& c, QMainWindow& window, QAction& toggle)
     : QDockWidget("Levels", &window), window_(window), toggle_(toggle) {
   setObjectName("LevelsDock");
-  folderSignal_ = new FolderSignal(program.Folder, this);
   auto* split = new QSplitter(Qt::Vertical, this);
-  Levels = new LevelsPanel(program, doc, *folderSignal_, split);
-  Comparison = new GameComparisonView(program, prompts, doc, selection, *folderSignal_, split);
+  Levels = new LevelsPanel(c.program, c.doc, c.folder, split);
+  Comparison = new GameComparisonView(c.program, c.prompts, c.doc, c.picked, c.folder, split);
+  c.actions.Follow(Comparison->ApplyToLevels, CanApplyToLevels);
   split->addWidget(Levels);
   split->addWidget(Comparison);
   setWidget(split);

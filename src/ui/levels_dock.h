@@ -12,20 +12,15 @@ class QMainWindow;
 
 namespace halvesk {
 
-class DocumentSignal;
-class FolderSignal;
 class GameComparisonView;
 class LevelsPanel;
-class SelectionSignal;
-struct Program;
-class Prompts;
+struct ViewContext;
 
 class LevelsDockWidget : public QDockWidget {
   Q_OBJECT
 public:
   // Docked in window, its shown state kept in step with toggle (View, Levels).
-  LevelsDockWidget(Program& program, Prompts& prompts, DocumentSignal& doc, SelectionSignal& selection, QMainWindow& window,
-                   QAction& toggle);
+  LevelsDockWidget(ViewContext& context, QMainWindow& window, QAction& toggle);
 
   void ShowPanel(bool shown);
 
@@ -35,7 +30,6 @@ public:
 private:
   QMainWindow& window_;
   QAction& toggle_;
-  FolderSignal* folderSignal_ = nullptr;
   int widened_ = 0;  // what showing the panel added to the window's width
 };
 

@@ -61,7 +61,10 @@ PrincipalFrm::PrincipalFrm(Program& program, Prompts& prompts, QWidget* parent)
   docSignal_ = new DocumentSignal(program_.Doc, this);
   selectionSignal_ = new SelectionSignal(program_.Picked, this);
   bankSignal_ = new BankSignal(program_.Bank, this);
-  context_ = std::make_unique<ViewContext>(ViewContext{program_, prompts_, *docSignal_, *selectionSignal_, layout_, *bankSignal_});
+  folderSignal_ = new FolderSignal(program_.Folder, this);
+  actions_ = new ActionHandler(program_, *docSignal_, *selectionSignal_, *bankSignal_, *folderSignal_, this);
+  context_ = std::make_unique<ViewContext>(
+      ViewContext{program_, prompts_, *docSignal_, *selectionSignal_, layout_, *bankSignal_, *folderSignal_, *actions_});
   // The layout is the window at 96 DPI with an 8-point font: every control
   // is made with that font, the one font the window then loads.
   QFont font = this->font();
@@ -176,7 +179,7 @@ void PrincipalFrm::CreateControls() {
 
 // The Levels panel and the comparison across the levels (levels_dock).
 void PrincipalFrm::CreateLevelsDock() {
-  auto* dock = new LevelsDockWidget(program_, prompts_, *docSignal_, *selectionSignal_, *this, *LevelsAction);
+  auto* dock = new LevelsDockWidget(*context_, *this, *LevelsAction);
   LevelsDock = dock;
   Levels = dock->Levels;
   Comparison = dock->Comparison;

@@ -49,7 +49,9 @@ class LevelSoundsView;
 class MoveablePicker;
 class PreviewWindow;
 class SelectionSignal;
+class ActionHandler;
 class BankSignal;
+class FolderSignal;
 class SoundsView;
 class TimelinePage;
 class TimelineView;
@@ -166,6 +168,8 @@ private:
   DocumentSignal* docSignal_ = nullptr;
   SelectionSignal* selectionSignal_ = nullptr;
   BankSignal* bankSignal_ = nullptr;
+  FolderSignal* folderSignal_ = nullptr;
+  ActionHandler* actions_ = nullptr;
   FormLayout layout_;
   std::unique_ptr<ViewContext> context_;
   FileCommands* files_ = nullptr;

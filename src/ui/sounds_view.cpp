@@ -200,6 +200,9 @@ SoundsView::SoundsView(ViewContext& context, QWidget* parent)
   RemoveUnusedButton = new QPushButton("Remove &Unused Sounds...", this);
   RemoveUnusedButton->setObjectName("RemoveUnusedButton");
   for (QPushButton* b : {AddFromLevelButton, ImportWavButton, RemoveUnusedButton}) b->setAutoDefault(false);
+  for (auto [button, check] :
+       {std::pair{AddFromLevelButton, &CanAddSoundFromLevel}, {ImportWavButton, &CanImportWav}, {RemoveUnusedButton, &CanRemoveUnused}})
+    context.actions.Follow(button, check);
   // Each button as wide as its caption, '&' and all, as the form's buttons
   // are, whatever margins the platform's style gives.
   for (QPushButton* b : {PlaySampleButton, AddFromLevelButton, ImportWavButton, RemoveUnusedButton})
@@ -372,15 +375,6 @@ void SoundsView::FillRows() {
   }
   ListSounds->addTopLevelItems(rows);
   ListSounds->setSortingEnabled(true);
-  for (QPushButton* b : {AddFromLevelButton, RemoveUnusedButton}) b->setEnabled(open);
-  ImportWavButton->setEnabled(open && (!program_.Doc.Level().Embedded || !program_.Doc.Level().Embedded->Damaged()));
-  ImportWavButton->setToolTip(!open ? QString()
-                              : program_.Doc.Level().Embedded && program_.Doc.Level().Embedded->Damaged()
-                                  ? Q("The level's sound data embedded for TRX is damaged: " + program_.Doc.Level().Embedded->Damage)
-                              : RulesOf(game).NeedsBank() && !program_.Doc.Level().Embedded
-                                  ? "TR2 and TR3 levels keep no samples: their sounds live in the game's MAIN.SFX. A WAV can be "
-                                    "embedded for TRX, which only TRX plays"
-                                  : QString());
   SelectionChanged(Selection::Part::Sound);
 }
 

@@ -1,13 +1,16 @@
 // What every view of the main window is built from: the program's state
-// (the document and the selection among it), the prompts that ask and
-// tell, the change signals it listens to (the document's, the selection's
-// and the sound bank's), and the form layout that places its controls at
-// their 96-DPI coordinates.
+// (the workspace's documents and the selection among it), the prompts that
+// ask and tell, the change signals it listens to (the document's, the
+// selection's, the sound bank's and the game folder's), the form layout
+// that places its controls at their 96-DPI coordinates, and the action
+// handler its controls register with.
 #pragma once
 
 #include "ui/application.h"
 #include "ui/bank_signal.h"
+#include "ui/action_handler.h"
 #include "ui/document_signal.h"
+#include "ui/folder_signal.h"
 #include "ui/form_layout.h"
 #include "ui/selection_signal.h"
 
@@ -23,6 +26,9 @@ struct ViewContext {
   SelectionSignal& picked;
   FormLayout& layout;
   BankSignal& bank;
+  FolderSignal& folder;
+  // Holds whether each action and button can be used now (action_handler).
+  ActionHandler& actions;
 };
 
 // Names widget (its object name, which the tests and accessibility tools

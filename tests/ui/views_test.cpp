@@ -78,7 +78,9 @@ protected:
     doc = std::make_unique<DocumentSignal>(program->Doc);
     picked = std::make_unique<SelectionSignal>(program->Picked);
     bank = std::make_unique<BankSignal>(program->Bank);
-    context = std::make_unique<ViewContext>(ViewContext{*program, prompts, *doc, *picked, layout, *bank});
+    folder = std::make_unique<FolderSignal>(program->Folder);
+    actions = std::make_unique<ActionHandler>(*program, *doc, *picked, *bank, *folder);
+    context = std::make_unique<ViewContext>(ViewContext{*program, prompts, *doc, *picked, layout, *bank, *folder, *actions});
     for (int game : {1, 2}) {
       paths[game] = dir.File("level" + std::to_string(game));
       WriteBytes(paths[game], CueLevelBytes(game));
@@ -99,6 +101,8 @@ protected:
   std::unique_ptr<BankSignal> bank;
   std::unique_ptr<DocumentSignal> doc;
   std::unique_ptr<SelectionSignal> picked;
+  std::unique_ptr<FolderSignal> folder;
+  std::unique_ptr<ActionHandler> actions;
   std::unique_ptr<ViewContext> context;
   std::map<int, std::string> paths;
 };
