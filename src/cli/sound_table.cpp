@@ -11,6 +11,8 @@
 
 #include "anim/edit_history.h"
 #include "cli/command.h"
+
+#include "model/sound_table_commands.h"
 #include "level/embedded_data.h"
 #include "sound/playback.h"
 #include "sound/sfx_index.h"
@@ -59,10 +61,7 @@ int CopySoundCommand(const CopySoundOptions& o) {
   }
   SoundCopied copied;
   try {
-    doc.EditSounds("Add Sound From Level", [&](TR2_Nivel& l) {
-      copied = CopySound(from.Level, l, game, static_cast<int16_t>(o.Sound), as, o.Replace, o.Embed, bank);
-      return !copied.Unchanged;
-    });
+    copied = RunCopySound(doc, from.Level, static_cast<int16_t>(o.Sound), as, o.Replace, o.Embed, bank, "Add Sound From Level").Did;
   } catch (const ESoundTable& e) {
     throw Failure(o.To + ": " + e.what() + (SoundDefined(doc.Level(), game, as) && !o.Replace ? " (--replace)" : ""));
   }
@@ -112,10 +111,7 @@ int ImportWavCommand(const ImportWavOptions& o) {
   }
   SoundCopied done;
   try {
-    doc.EditSounds("Import WAV", [&](TR2_Nivel& l) {
-      done = ImportWav(l, doc.LevelGame(), wav, as, o.Replace, o.Volume, o.Embed);
-      return !done.Unchanged;
-    });
+    done = RunImportWav(doc, wav, as, o.Replace, o.Volume, o.Embed, "Import WAV").Did;
   } catch (const ESoundTable& e) {
     throw Failure(o.Level.Path + ": " + e.what() + (SoundDefined(doc.Level(), doc.LevelGame(), as) && !o.Replace ? " (--replace)" : ""));
   }
@@ -179,10 +175,7 @@ int SetSoundCommand(SetSoundOptions o) {
   }
   bool changed = false;
   try {
-    doc.EditSounds("Sound " + std::to_string(id) + " settings", [&](TR2_Nivel& l) {
-      changed = SetSound(l, game, id, o.Edit);
-      return true;
-    });
+    changed = RunSetSound(doc, id, o.Edit, "Sound " + std::to_string(id) + " settings").Did;
   } catch (const ESoundTable& e) {
     throw Failure(o.Level.Path + ": sound " + std::to_string(id) + ": " + e.what());
   }

@@ -54,7 +54,7 @@ int32_t RowOfAddress(const Program& program, std::optional<CommandAddress> at) {
 }
 
 bool BankMissing(const Program& program, Prompts& prompts, std::optional<int16_t> sound) {
-  if (!RulesOf(program.Doc.LevelGame()).NeedsBank() || !!program.Bank.IsOpen()) return false;
+  if (!RulesOf(program.Doc.LevelGame()).NeedsBank() || program.Bank.IsOpen()) return false;
   // A sound embedded for TRX with its own WAV images needs no bank.
   if (sound && !PlaysFromBank(program.Doc.Level(), program.Doc.LevelGame(), *sound)) return false;
   prompts.Message(std::string("For Tr2 and Tr3 you need Open a SFX File\n\n") + kNoBankHint, "Oops\u00A1", MsgIcon::None);

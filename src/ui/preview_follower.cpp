@@ -64,7 +64,7 @@ void PreviewFollower::ShowSubject() {
 void PreviewFollower::FrameReached(int frame) {
   const LevelDocument& doc = program_.Doc;
   if (!doc.IsOpen()) return;
-  const bool bank = !!program_.Bank.IsOpen();
+  const bool bank = program_.Bank.IsOpen();
   for (const int16_t sound : SoundsAtFrame(doc.Level(), program_.Editor, frame, preview_->Where()))
     if (bank || !PlaysFromBank(doc.Level(), doc.LevelGame(), sound)) PlaySound(program_, sound, PlayMode::Mix);
 }

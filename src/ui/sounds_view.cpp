@@ -1,4 +1,6 @@
 #include "ui/sounds_view.h"
+
+#include "model/sound_table_commands.h"
 #include "level/game_rules.h"
 
 #include <QCheckBox>
@@ -327,7 +329,7 @@ void SoundsView::FillRows() {
     // TR1's lengths come with the level; TR2's and TR3's from the bank
     // once one is open.
     std::vector<double> seconds = f.SampleSeconds;
-    if (RulesOf(game).NeedsBank() && !!program_.Bank.IsOpen()) {
+    if (RulesOf(game).NeedsBank() && program_.Bank.IsOpen()) {
       auto known = bankSeconds_.find(f.Sound);
       if (known == bankSeconds_.end()) {
         std::vector<double> read;
@@ -517,15 +519,14 @@ void SoundsView::SettingChanged() {
   if (field == RandomVolumeBox)
     edit.RandomVolume = RandomVolumeBox->isChecked(), what = RandomVolumeBox->isChecked() ? "random volume" : "steady volume";
   if (what.isEmpty()) return;
-  const Game game = program_.Doc.LevelGame();
-  EditSounds(Format("Sound # %d %s", *id, what.toStdString().c_str()), [&](TR2_Nivel& l) { return SetSound(l, game, *id, edit); });
+  EditSounds([&] { RunSetSound(program_.Doc, *id, edit, Format("Sound # %d %s", *id, what.toStdString().c_str())); });
 }
 
-// Runs a sound table edit through the document; what the table cannot
-// take is told, and the level stays as it was.
-bool SoundsView::EditSounds(const std::string& label, const std::function<bool(TR2_Nivel&)>& edit) {
+// Runs a sound table command; what the table cannot take is told, and the
+// level stays as it was.
+bool SoundsView::EditSounds(const std::function<void()>& run) {
   try {
-    program_.Doc.EditSounds(label, edit);
+    run();
     return true;
   } catch (const ESoundTable& e) {
     prompts_.Message(std::string(e.what()) + ".", "The sound table cannot take it", MsgIcon::Warning);
@@ -562,37 +563,33 @@ void SoundsView::AddFromLevelClick() {
   const std::optional<int16_t> start = program_.Picked.Sound();
   std::optional<SoundFromLevel> chosen = AskSoundFromLevel(window(), program_, prompts_, start);
   if (!chosen) return;
-  const Game game = program_.Doc.LevelGame();
   // A TR2 or TR3 sound going into embedded data takes its WAV images from
   // the bank open, if one is.
   BankSampleReader bank;
-  if (!!program_.Bank.IsOpen())
+  if (program_.Bank.IsOpen())
     bank = [this](uint32_t number, std::string& why) { return ReadBankSample(program_.Bank.Path(), program_.Bank.Index(), number, why); };
-  SoundCopied copied;
-  const size_t steps = program_.Doc.History().Done();
-  if (!EditSounds(Format("Add Sound # %d From %s", chosen->As, FileNameText(chosen->Path).toStdString().c_str()), [&](TR2_Nivel& l) {
-        copied = CopySound(chosen->Level, l, game, chosen->Sound, chosen->As, chosen->Replace, chosen->Embed, bank);
-        return true;
+  SoundEditDone<SoundCopied> copied;
+  if (!EditSounds([&] {
+        copied = RunCopySound(program_.Doc, chosen->Level, chosen->Sound, chosen->As, chosen->Replace, chosen->Embed, bank,
+                              Format("Add Sound # %d From %s", chosen->As, FileNameText(chosen->Path).toStdString().c_str()));
       }))
     return;
   program_.Picked.ChooseSound(chosen->As);
-  TellDefined(chosen->As, copied, FileNameText(chosen->Path), program_.Doc.History().Done() != steps);
+  TellDefined(chosen->As, copied.Did, FileNameText(chosen->Path), copied.Changed);
 }
 
 void SoundsView::ImportWavClick() {
   if (!program_.Doc.IsOpen()) return;
-  const Game game = program_.Doc.LevelGame();
   std::optional<WavToImport> chosen = AskWavToImport(window(), program_, prompts_, program_.Picked.Sound());
   if (!chosen) return;
-  SoundCopied imported;
-  const size_t steps = program_.Doc.History().Done();
-  if (!EditSounds(Format("Import %s as Sound # %d", FileNameText(chosen->Path).toStdString().c_str(), chosen->As), [&](TR2_Nivel& l) {
-        imported = ImportWav(l, game, chosen->Bytes, chosen->As, chosen->Replace, chosen->Volume, chosen->Embed);
-        return true;
+  SoundEditDone<SoundCopied> imported;
+  if (!EditSounds([&] {
+        imported = RunImportWav(program_.Doc, chosen->Bytes, chosen->As, chosen->Replace, chosen->Volume, chosen->Embed,
+                                Format("Import %s as Sound # %d", FileNameText(chosen->Path).toStdString().c_str(), chosen->As));
       }))
     return;
   program_.Picked.ChooseSound(chosen->As);
-  TellDefined(chosen->As, imported, FileNameText(chosen->Path), program_.Doc.History().Done() != steps);
+  TellDefined(chosen->As, imported.Did, FileNameText(chosen->Path), imported.Changed);
 }
 
 void SoundsView::RemoveUnusedClick() {
@@ -601,9 +598,8 @@ void SoundsView::RemoveUnusedClick() {
   if (!ticked) return;
   SoundsRemoved removed;
   const Game game = program_.Doc.LevelGame();
-  if (!EditSounds(Format("Remove %zu Unused Sound%s", ticked->size(), ticked->size() == 1 ? "" : "s"), [&](TR2_Nivel& l) {
-        removed = RemoveSounds(l, game, *ticked);
-        return removed.Sounds > 0;
+  if (!EditSounds([&] {
+        removed = RunRemoveSounds(program_.Doc, *ticked, Format("Remove %zu Unused Sound%s", ticked->size(), ticked->size() == 1 ? "" : "s")).Did;
       }))
     return;
   const QString told =

@@ -73,7 +73,7 @@ private:
   std::optional<int16_t> PickedSound() const;
   const SoundFacts* FactsOf(int16_t id) const;
   // true when the edit was taken.
-  bool EditSounds(const std::string& label, const std::function<bool(TR2_Nivel&)>& edit);
+  bool EditSounds(const std::function<void()>& run);
   void TellDefined(int16_t as, const SoundCopied& done, const QString& from, bool changed);
 
   Program& program_;
