@@ -1,0 +1,101 @@
+// The Uses and Problems tab: the cues of a sound and the level's problems,
+// each leading to its cue, and Retarget.
+#include "support/editor_window.h"
+
+using namespace halvesk;
+using namespace halvesk::testing;
+
+namespace {
+
+// The Uses and Problems tab: the cues of the picked or typed sound and the
+// level's problems, each row leading to its cue; Edit, Retarget sound, one
+// step to undo.
+TEST_F(EditorExtras, UsesAndProblemsLeadToTheirCuesAndRetargetMendsThem) {
+  const std::string path = EditedLevel("review.tr2", Game::TR2, [](TR2_Nivel& level, EditorState& s) {
+    ASSERT_TRUE(AddSoundCommand(level, s, 9, 10 * kBusyAnimation + 5));  // undefined: silent
+  });
+  Open(path);
+  const std::vector<uint8_t> opened = LevelNow(Game::TR2);
+
+  // The level sound picked lists its uses; so does a sound typed.
+  w->ListBox1->setCurrentRow(2);  // Sound #5
+  EXPECT_EQ(Rows(w->Review->ListUses), (std::vector<std::vector<std::string>>{
+                                   {"Lara pistol animations", "Animation #3", "1", "1", "land"},
+                                   {"Lara pistol animations", "Animation #3", "3", "0", "water"}}));
+  EXPECT_EQ(w->Review->UsesBox->title().toStdString(), "Uses of Sound #5: Lara: climbing up \u00B7 2 cues");
+  // A sound is found by its name too.
+  w->Review->FindSound->lineEdit()->clear();
+  QTest::keyClicks(w->Review->FindSound->lineEdit(), "Holstering");
+  EXPECT_EQ(w->Review->UsesBox->title().toStdString(), "Uses of Sound #7: Lara: holstering guns \u00B7 2 cues");
+  w->Review->FindSound->lineEdit()->clear();
+  QTest::keyClicks(w->Review->FindSound->lineEdit(), "9");
+  EXPECT_EQ(Rows(w->Review->ListUses), (std::vector<std::vector<std::string>>{
+                                   {"Lara pistol animations", "Animation #3", "5", "6", "both"}}));
+  w->Review->FindSound->lineEdit()->clear();
+  QTest::keyClicks(w->Review->FindSound->lineEdit(), "zz");
+  EXPECT_EQ(w->Review->ListUses->topLevelItemCount(), 0);
+
+  // A row double-clicked brings its animation and cue up on the first tab.
+  QTest::keyClicks(w->Review->FindSound->lineEdit(), "\b\bSound #7");
+  ASSERT_EQ(w->Review->ListUses->topLevelItemCount(), 2);
+  w->TabControl1->setCurrentIndex(2);
+  Activate(w->Review->ListUses, 1);
+  EXPECT_EQ(w->TabControl1->currentIndex(), 0);
+  EXPECT_EQ(w->ListMoveables->currentIndex(), 1);
+  EXPECT_EQ(w->ListAnim->currentRow(), 2);
+  EXPECT_EQ(w->ListSoundAnim->currentRow(), 3);
+  EXPECT_EQ(w->Edit1->text().toStdString(), "2");
+
+  // The problems, as lint reports them; the status line counts them.
+  EXPECT_EQ(Rows(w->Review->ListProblems),
+            (std::vector<std::vector<std::string>>{
+                {"Lara pistol animations", "Animation #3", "3", "frame 0 lies outside the animation's 10 frames"},
+                {"Lara pistol animations", "Animation #3", "5", "sound 9 is not defined by the level (silent in game)"}}));
+  EXPECT_NE(w->StatusLine->text().toStdString().find("2 problems"), std::string::npos);
+  ChooseMoveable(0);
+  Activate(w->Review->ListProblems, 1);
+  EXPECT_EQ(w->ListMoveables->currentIndex(), 1);
+  EXPECT_EQ(w->ListSoundAnim->currentRow(), 4);
+
+  // Retarget: cancelled changes nothing; accepted, it says first how many
+  // cues change, mends the silent cue in one step, and undoes to the bytes.
+  // From starts at the picked cue's sound (sound 9, picked above); a To
+  // past the game's sound map is told as such, an empty one asked for.
+  std::vector<std::string> said;
+  prompts.Forms.push_back([&](QDialog& d) {
+    auto* from = d.findChild<QComboBox*>("From");
+    auto* to = d.findChild<QComboBox*>("To");
+    said.push_back(from->currentText().toStdString());
+    for (const char* typed : {"400", "", "zz"}) {
+      to->setCurrentText(typed);
+      said.push_back(d.findChild<QLabel*>("Count")->text().toStdString());
+    }
+    return false;
+  });
+  w->Retarget1->trigger();
+  EXPECT_EQ(said, (std::vector<std::string>{"Sound #9: Lara: reloading", "Sound #400 lies past TR2's sound map (0 to 369).",
+                                            "Choose or type the sound they are to play.",
+                                            "No sound of the To list matches \"zz\"."}));
+  EXPECT_EQ(LevelNow(Game::TR2), opened);
+  std::string told;
+  prompts.Forms.push_back([&](QDialog& d) {
+    d.findChild<QComboBox*>("From")->setCurrentText("Sound #9");
+    d.findChild<QComboBox*>("To")->setCurrentText("Sound #7");
+    told = d.findChild<QLabel*>("Count")->text().toStdString();
+    return true;
+  });
+  w->Retarget1->trigger();
+  EXPECT_EQ(prompts.FormsShown.back(), "Retarget sound");
+  EXPECT_EQ(told, "1 cue will change.");
+  EXPECT_EQ(Rows(w->ListSoundAnim).back(), "Sound # 7 Frame: 6");
+  EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), 1);
+  EXPECT_NE(w->StatusLine->text().toStdString().find("1 problem"), std::string::npos);
+  EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Retarget Sound # 9 to Sound # 7");
+  w->Undo1->trigger();
+  EXPECT_EQ(LevelNow(Game::TR2), opened);
+  EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), 2);
+  w->Redo1->trigger();
+  EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), 1);
+}
+
+}  // namespace
