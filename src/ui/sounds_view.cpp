@@ -249,9 +249,10 @@ void SoundsView::DocumentChanged(const DocumentChange& change) {
   if (change.What == DocumentChange::Kind::Saved) return;
   // The cue counts follow a cue edit; the rest follows the sound table.
   if (change.What != DocumentChange::Kind::Cues) bankSeconds_.clear();
-  // Out of sight, the rows wait until the tab is shown (a marker dragged
-  // on the timeline is a run of cue edits).
-  if (!isVisible() && change.What == DocumentChange::Kind::Cues) {
+  // Out of sight, the rows wait until the tab is shown: a level opened
+  // lists nothing here until then, and a marker dragged on the timeline
+  // (a run of cue edits) recounts nothing.
+  if (!isVisible()) {
     stale_ = true;
     return;
   }
@@ -260,7 +261,11 @@ void SoundsView::DocumentChanged(const DocumentChange& change) {
 
 void SoundsView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (stale_) RunGuarded([&] { FillRows(); });
+  if (!stale_) return;
+  RunGuarded([&] {
+    FillRows();
+    SelectionChanged(Selection::Part::Sound);
+  });
 }
 
 // Another bank: TR2's and TR3's lengths and waveforms are read from it.
@@ -276,6 +281,10 @@ void SoundsView::BankChanged() {
 
 void SoundsView::SelectionChanged(Selection::Part part) {
   if (part != Selection::Part::Sound) return;
+  if (!isVisible()) {
+    stale_ = true;
+    return;
+  }
   const std::optional<int16_t> id = program_.Picked.Sound();
   const QSignalBlocker quiet(ListSounds);
   ListSounds->clearSelection();
