@@ -33,36 +33,36 @@ constexpr GameRules kTR1{
     .LaraSkin = false,
 };
 
-constexpr GameRules kTR2{
-    .Which = Game::TR2,
-    .Name = "TR2",
-    .LevelExtension = ".tr2",
-    .SoundMapSize = kSoundMapTR2Size,
-    .SamplesInLevel = false,
-    .RangeAndPitch = false,
-    .VolumeMax = 32767,
-    .ModeCount = 4,
-    .LoopedMode = 3,
-    .ModeNames = {"normal", "wait", "restart", "looped"},
-    .AmbientAlias = "",
-    .HasPalette16 = true,
-    .SecondIntensities = true,
-    .RoomLightMode = true,
-    .RoomTail = false,
-    .RoomVertexBytes = 12,
-    .RoomLightBytes = 24,
-    .RoomStaticMeshBytes = 20,
-    .ItemBytes = 24,
-    .ObjectTexturesAfterZones = false,
-    .BoxesTR1 = false,
-    .BoxBytes = 8,
-    .ZoneBytes = 20,
-    .PaletteAfterItems = false,
-    .HasDemoLayout = true,
-    .KeyframesCountMeshes = false,
-    .LaraSkin = false,
-};
+// TR2 names its samples in MAIN.SFX, gains 16-bit textures and second
+// light values, and lays out its boxes and zones anew.
+constexpr GameRules kTR2 = [] {
+  GameRules r = kTR1;
+  r.Which = Game::TR2;
+  r.Name = "TR2";
+  r.LevelExtension = ".tr2";
+  r.SoundMapSize = kSoundMapTR2Size;
+  r.SamplesInLevel = false;
+  r.ModeCount = 4;
+  r.LoopedMode = 3;
+  r.ModeNames = {"normal", "wait", "restart", "looped"};
+  r.AmbientAlias = "";
+  r.HasPalette16 = true;
+  r.SecondIntensities = true;
+  r.RoomLightMode = true;
+  r.RoomVertexBytes = 12;
+  r.RoomLightBytes = 24;
+  r.RoomStaticMeshBytes = 20;
+  r.ItemBytes = 24;
+  r.BoxesTR1 = false;
+  r.BoxBytes = 8;
+  r.ZoneBytes = 20;
+  r.PaletteAfterItems = false;
+  r.KeyframesCountMeshes = false;
+  return r;
+}();
 
+// TR3 packs a range and a pitch into its sound details, ends its rooms in
+// a tail and moves its object textures after the zones.
 constexpr GameRules kTR3 = [] {
   GameRules r = kTR2;
   r.Which = Game::TR3;
