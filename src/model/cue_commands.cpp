@@ -7,28 +7,25 @@
 namespace halvesk {
 namespace {
 
-const char* DefaultLabel(CueEditKind kind) {
-  switch (kind) {
-    case CueEditKind::Add: return "Add";
-    case CueEditKind::Replace: return "Replace";
-    case CueEditKind::Update: return "Update";
-    case CueEditKind::Delete: return "Delete";
-  }
-  return "Edit";
-}
+// Each edit's name in the history, and why the level refused it when it
+// passed its check: what its blocks cannot hold.
+struct EditWords {
+  CueEditKind Kind;
+  const char* Label;
+  const char* Refusal;
+};
+constexpr EditWords kEditWords[] = {
+    {CueEditKind::Add, "Add",
+     "the level cannot take another command in this animation: a later block's index would pass 65535, or the blocks are out of order"},
+    {CueEditKind::Replace, "Replace", "the cue cannot be replaced"},
+    {CueEditKind::Update, "Update", "the cue cannot be updated"},
+    {CueEditKind::Delete, "Delete", "the cue cannot be deleted: a later block starts before its end (blocks out of order)"},
+};
 
-// Why the level refused an edit that passed its check: what its blocks
-// cannot hold.
-const char* RefusalOf(CueEditKind kind) {
-  switch (kind) {
-    case CueEditKind::Add:
-      return "the level cannot take another command in this animation: a later block's index would pass 65535, or the blocks are out "
-             "of order";
-    case CueEditKind::Replace: return "the cue cannot be replaced";
-    case CueEditKind::Update: return "the cue cannot be updated";
-    case CueEditKind::Delete: return "the cue cannot be deleted: a later block starts before its end (blocks out of order)";
-  }
-  return "the level cannot take this change";
+const EditWords& WordsOf(CueEditKind kind) {
+  for (const EditWords& w : kEditWords)
+    if (w.Kind == kind) return w;
+  return kEditWords[0];
 }
 
 // The play-sound command the game reads at an address.
@@ -75,7 +72,7 @@ CueEditDone RunCueEdit(LevelDocument& doc, const CueEdit& e, const std::string& 
     return done;
   }
   const Game game = doc.LevelGame();
-  const std::string label = e.Label.empty() ? DefaultLabel(e.Kind) : e.Label;
+  const std::string label = e.Label.empty() ? WordsOf(e.Kind).Label : e.Label;
   const int32_t number = e.Cue ? CueNumberOf(doc.Level(), *e.Cue) : 0;
   done.Done = doc.Edit(
       label, e.Animation,
@@ -90,7 +87,7 @@ CueEditDone RunCueEdit(LevelDocument& doc, const CueEdit& e, const std::string& 
       },
       mergeKey);
   if (!done.Done) {
-    done.Refused = RefusalOf(e.Kind);
+    done.Refused = WordsOf(e.Kind).Refusal;
     return done;
   }
   // The cue to pick: the added one is the last the game reads; a deleted
