@@ -34,14 +34,8 @@
 
 namespace halvesk {
 
-enum class CommandKind : int16_t {
-  MoveOrigin = 1,
-  JumpVelocity = 2,
-  EmptyHands = 3,
-  Kill = 4,
-  PlaySound = 5,
-  Effect = 6,
-};
+// The opcodes, 1 to 6.
+enum class CommandKind : int16_t { MoveOrigin = 1, JumpVelocity, EmptyHands, Kill, PlaySound, Effect };
 
 struct CommandKindRule {
   CommandKind Kind;

@@ -4,33 +4,16 @@ namespace halvesk {
 namespace {
 
 constexpr GameRules kTR1{
-    .Which = Game::TR1,
-    .Name = "TR1",
-    .LevelExtension = ".phd",
-    .SoundMapSize = kSoundMapTR1Size,
-    .SamplesInLevel = true,
-    .RangeAndPitch = false,
-    .VolumeMax = 32767,
-    .ModeCount = 3,
-    .LoopedMode = 2,
-    .ModeNames = {"wait", "restart", "ambient (looped)", ""},
-    .AmbientAlias = "ambient",
-    .HasPalette16 = false,
-    .SecondIntensities = false,
-    .RoomLightMode = false,
-    .RoomTail = false,
-    .RoomVertexBytes = 8,
-    .RoomLightBytes = 18,
-    .RoomStaticMeshBytes = 18,
-    .ItemBytes = 22,
-    .ObjectTexturesAfterZones = false,
-    .BoxesTR1 = true,
-    .BoxBytes = 20,
-    .ZoneBytes = 12,
-    .PaletteAfterItems = true,
-    .HasDemoLayout = true,
-    .KeyframesCountMeshes = true,
-    .LaraSkin = false,
+    .Which = Game::TR1, .Name = "TR1", .LevelExtension = ".phd",
+    // The sound table: samples in the level, three modes.
+    .SoundMapSize = kSoundMapTR1Size, .SamplesInLevel = true, .RangeAndPitch = false, .VolumeMax = 32767,
+    .ModeCount = 3, .LoopedMode = 2, .ModeNames = {"wait", "restart", "ambient (looped)", ""}, .AmbientAlias = "ambient",
+    // The layout: 8-bit textiles only, one light value, TR1's boxes.
+    .HasPalette16 = false, .SecondIntensities = false, .RoomLightMode = false, .RoomTail = false,
+    .RoomVertexBytes = 8, .RoomLightBytes = 18, .RoomStaticMeshBytes = 18, .ItemBytes = 22,
+    .ObjectTexturesAfterZones = false, .BoxesTR1 = true, .BoxBytes = 20, .ZoneBytes = 12,
+    .PaletteAfterItems = true, .HasDemoLayout = true,
+    .KeyframesCountMeshes = true, .LaraSkin = false,
 };
 
 // TR2 names its samples in MAIN.SFX, gains 16-bit textures and second

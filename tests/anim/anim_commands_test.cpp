@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/command_blocks.h"
 
 using namespace halvesk;
@@ -54,35 +56,35 @@ TEST(AnimCommands, EveryKindReadsBackAsWritten) {
 }
 
 TEST(AnimCommands, WalkEndsWhereTheBlockStopsMakingSense) {
+  // Each level's first animation is walked.
   struct Case {
     const char* what;
-    std::vector<std::vector<int16_t>> blocks;
-    std::vector<uint16_t> counts;
+    TR2_Nivel level;
     std::vector<Read> expected;
-    WalkStop stop;
-    int32_t stopAt;
-    bool damaged;
+    WalkStop stop = WalkStop::BlockEnd;
+    int32_t stopAt = -1;
   };
   const Case cases[] = {
-      {"a whole block", {{1, 1, 2, 3, 4, 6, 2, 9}}, {}, {{0, CommandKind::MoveOrigin, {1, 2, 3}, false}, {4, CommandKind::Kill, {}, false},
-                                                         {5, CommandKind::Effect, {2, 9, 0}, false}}, WalkStop::BlockEnd, -1, false},
-      {"an opcode outside the six ends it", {{5, 1, 2, 14, 5, 3, 3}}, {3},
-       {{0, CommandKind::PlaySound, {1, 2, 0}, false}}, WalkStop::UnknownOpcode, 3, true},
-      {"so does 0", {{3, 0, 5, 1, 1}}, {3}, {{0, CommandKind::EmptyHands, {}, false}}, WalkStop::UnknownOpcode, 1, true},
-      {"operands past the stream's end", {{5, 1, 2, 1, 3}}, {2}, {{0, CommandKind::PlaySound, {1, 2, 0}, false}},
-       WalkStop::OperandsOutside, 3, true},
-      {"commands past the declared ones", {{4, 5, 1, 2}, {}}, {1, 0}, {{0, CommandKind::Kill, {}, false},
-                                                                    {1, CommandKind::PlaySound, {1, 2, 0}, true}}, WalkStop::BlockEnd, -1, true},
-      {"no declared commands, whatever the words", {{5, 1, 2}}, {0}, {}, WalkStop::BlockEnd, -1, false},
+      {"a whole block", LevelWithBlocks({{1, 1, 2, 3, 4, 6, 2, 9}}),
+       {{0, CommandKind::MoveOrigin, {1, 2, 3}, false}, {4, CommandKind::Kill, {}, false}, {5, CommandKind::Effect, {2, 9, 0}, false}}},
+      {"an opcode outside the six ends it", LevelWithBlocks({{5, 1, 2, 14, 5, 3, 3}}, {3}), {{0, CommandKind::PlaySound, {1, 2, 0}, false}},
+       WalkStop::UnknownOpcode, 3},
+      {"so does 0", LevelWithBlocks({{3, 0, 5, 1, 1}}, {3}), {{0, CommandKind::EmptyHands, {}, false}}, WalkStop::UnknownOpcode, 1},
+      {"operands past the stream's end", LevelWithBlocks({{5, 1, 2, 1, 3}}, {2}), {{0, CommandKind::PlaySound, {1, 2, 0}, false}},
+       WalkStop::OperandsOutside, 3},
+      {"commands past the declared ones", LevelWithBlocks({{4, 5, 1, 2}, {}}, {1, 0}),
+       {{0, CommandKind::Kill, {}, false}, {1, CommandKind::PlaySound, {1, 2, 0}, true}}},
+      {"no declared commands, whatever the words", LevelWithBlocks({{5, 1, 2}}, {0}), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const TR2_Nivel level = LevelWithBlocks(c.blocks, c.counts);
-    const BlockWalk walk = WalkBlock(level, 0);
+    const BlockWalk walk = WalkBlock(c.level, 0);
     EXPECT_EQ(ReadOf(walk), c.expected);
     EXPECT_EQ(walk.Stop, c.stop);
     EXPECT_EQ(walk.StopPosition, c.stopAt);
-    EXPECT_EQ(walk.Damaged(), c.damaged);
+    // Damaged: the walk ended early, or read past the declared commands.
+    EXPECT_EQ(walk.Damaged(), c.stop != WalkStop::BlockEnd || std::any_of(c.expected.begin(), c.expected.end(),
+                                                                             [](const Read& r) { return r.PastDeclared; }));
   }
   const TR2_Nivel odd = LevelWithBlocks({{7, 5, 1, 1}, {-3, 4}}, {2, 1});
   EXPECT_EQ(WalkBlock(odd, 0).StopOpcode, 7);
