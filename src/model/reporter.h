@@ -41,21 +41,23 @@ public:
     for (const auto& [token, l] : keepers_) tokens.push_back(token);
     for (const auto& [token, l] : views_) tokens.push_back(token);
     ++depth_;
-    for (const int token : tokens) {
-      if (const auto k = keepers_.find(token); k != keepers_.end()) {
-        Listener listener = k->second;  // a copy: the listener may leave while it runs
-        listener(change);
-      } else if (const auto v = views_.find(token); v != views_.end()) {
-        Listener listener = v->second;
-        listener(change);
+    try {
+      for (const int token : tokens) {
+        if (const auto k = keepers_.find(token); k != keepers_.end()) {
+          Listener listener = k->second;  // a copy: the listener may leave while it runs
+          listener(change);
+        } else if (const auto v = views_.find(token); v != views_.end()) {
+          Listener listener = v->second;
+          listener(change);
+        }
       }
+    } catch (...) {
+      // A listener that failed ends the report; what was to follow it
+      // still runs, so that nothing stays held.
+      if (--depth_ == 0) RunAfter();
+      throw;
     }
-    if (--depth_ > 0) return;
-    while (!after_.empty()) {
-      std::function<void()> next = std::move(after_.front());
-      after_.erase(after_.begin());
-      next();
-    }
+    if (--depth_ == 0) RunAfter();
   }
 
   // Runs step once the report being sent has reached every listener; at
@@ -69,6 +71,14 @@ public:
   }
 
 private:
+  void RunAfter() {
+    while (!after_.empty()) {
+      std::function<void()> next = std::move(after_.front());
+      after_.erase(after_.begin());
+      next();
+    }
+  }
+
   std::map<int, Listener> keepers_, views_;
   std::vector<std::function<void()>> after_;
   int next_ = 0;
