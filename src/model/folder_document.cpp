@@ -18,7 +18,7 @@ FolderCarry CarryToFolder(const TR2_Nivel& from, std::vector<CarryTarget>& targe
     } catch (const std::exception&) {
       // Unreadable now: only its stamp can tell it again.
     }
-    carry.Previous.push_back({t.Path, t.Previous, StampOf(t.Path), digest});
+    carry.Previous.push_back({t.Path, t.Previous, StampOf(t.Path), digest, {}});
     carry.ReadAgain.push_back(ScanLevel(t.Path));
   }
   return carry;

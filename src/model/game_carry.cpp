@@ -96,8 +96,8 @@ std::vector<size_t> WriteCarry(const TR2_Nivel& from, std::vector<CarryTarget>& 
 
 Restored RestoreLevels(const std::vector<PreviousFile>& files, const Progress& progress) {
   Restored done;
-  std::vector<NewContents> contents;
-  std::vector<std::vector<uint8_t>> now;
+  std::vector<std::string> paths;
+  std::vector<std::vector<uint8_t>> previous, now;
   TellProgress(progress, 0, files.size());
   for (size_t i = 0; i < files.size(); ++i) {
     const PreviousFile& f = files[i];
@@ -108,16 +108,19 @@ Restored RestoreLevels(const std::vector<PreviousFile>& files, const Progress& p
       if (StampOf(f.Path) != f.Written && DigestOf(bytes) != f.WrittenDigest) {
         done.Left.push_back({f.Path, "it was changed on disk since the levels were written"});
       } else {
+        previous.push_back(BytesOf(f));
         now.push_back(std::move(bytes));
-        contents.push_back({f.Path, {std::span<const uint8_t>(f.Bytes)}});
+        paths.push_back(f.Path);
       }
     } catch (const std::exception& e) {
       done.Left.push_back({f.Path, e.what()});
     }
     TellProgress(progress, i + 1, files.size());
   }
+  std::vector<NewContents> contents;
+  for (size_t i = 0; i < paths.size(); ++i) contents.push_back({paths[i], {std::span<const uint8_t>(previous[i])}});
   if (!contents.empty()) ReplaceFilesTogether(contents, now);
-  for (const NewContents& c : contents) done.PutBack.push_back(c.Path);
+  done.PutBack = std::move(paths);
   return done;
 }
 
@@ -142,11 +145,20 @@ void KeepCarryBackup(const std::vector<PreviousFile>& files) {
   CreateFolders(folder.substr(0, folder.size() - 1));
   std::string text = std::string(kBackupMagic) + "\n";
   std::vector<std::string> kept;
+  // A copy left on disk under another name is read before any copy is
+  // written: its name may be another's now.
+  std::vector<std::vector<uint8_t>> moved(files.size());
+  for (size_t i = 0; i < files.size(); ++i)
+    if (files[i].Bytes.empty() && !files[i].Kept.empty() && files[i].Kept != folder + std::to_string(i) + ".previous")
+      moved[i] = BytesOf(files[i]);
   for (size_t i = 0; i < files.size(); ++i) {
     const PreviousFile& f = files[i];
     const std::string name = std::to_string(i) + ".previous";
-    std::span<const uint8_t> pieces[] = {f.Bytes};
-    ReplaceFileContents(folder + name, pieces, Links::Replace);
+    const bool inPlace = f.Bytes.empty() && f.Kept == folder + name;
+    if (!inPlace) {
+      std::span<const uint8_t> pieces[] = {f.Bytes.empty() && !f.Kept.empty() ? std::span<const uint8_t>(moved[i]) : std::span<const uint8_t>(f.Bytes)};
+      ReplaceFileContents(folder + name, pieces, Links::Replace);
+    }
     kept.push_back(folder + name);
     const FileStamp st = f.Written.value_or(FileStamp{});
     text += "level: " + HexOf(WholePathOf(f.Path)) + " " + name + " " + (f.Written ? "1" : "0") + " " + std::to_string(st.Device) + " " +
@@ -158,6 +170,11 @@ void KeepCarryBackup(const std::vector<PreviousFile>& files) {
   // Copies of an earlier, larger set go.
   for (const std::string& old : FilesEndingWith(folder, ".previous"))
     if (std::find(kept.begin(), kept.end(), old) == kept.end()) RemoveFile(old);
+}
+
+std::vector<uint8_t> BytesOf(const PreviousFile& file) {
+  if (!file.Bytes.empty() || file.Kept.empty()) return file.Bytes;
+  return ReadFileBytes(file.Kept);
 }
 
 std::vector<PreviousFile> KeptCarryBackup() {
@@ -179,7 +196,9 @@ std::vector<PreviousFile> KeptCarryBackup() {
     try {
       PreviousFile f;
       f.Path = *path;
-      f.Bytes = ReadFileBytes(folder + fields[1]);
+      // Its bytes stay on disk until a restore needs them.
+      if (!FileExists(folder + fields[1])) continue;
+      f.Kept = folder + fields[1];
       if (fields[2] == "1")
         f.Written = FileStamp{std::stoull(fields[3]), std::stoull(fields[4]), std::stoull(fields[5]), std::stoll(fields[6])};
       f.WrittenDigest = std::stoull(fields[7]);

@@ -62,12 +62,15 @@ std::vector<CarryTarget> ReadCarryTargets(const std::vector<std::string>& paths,
 std::vector<size_t> WriteCarry(const TR2_Nivel& from, std::vector<CarryTarget>& targets, bool allowUndefined,
                                bool keepContainers, bool bringSounds = false, const Progress& progress = {});
 
-// A file's previous bytes, kept after a carry so it can be undone.
+// A file's previous bytes, kept after a carry so it can be undone. One
+// read back from the backup set on disk holds where its copy lies (Kept)
+// and has its bytes read when they are needed (BytesOf).
 struct PreviousFile {
   std::string Path;
   std::vector<uint8_t> Bytes;
   std::optional<FileStamp> Written;  // the file's stamp once the carry wrote it
   uint64_t WrittenDigest = 0;        // and a digest of what it wrote
+  std::string Kept;                  // its copy in the backup set, when its bytes are not held
 };
 // What RestoreLevels did: the files put back, and those it left, with why.
 struct Restored {
@@ -85,8 +88,13 @@ Restored RestoreLevels(const std::vector<PreviousFile>& files, const Progress& p
 // so that a later run can still put the levels back: each level's whole
 // path, its stamp and digest once written, and its previous bytes. Keeping
 // an empty set removes it. Keeping raises when the files cannot be written;
-// reading gives what can be read (nothing, when nothing was kept).
+// reading gives what can be read (nothing, when nothing was kept): the
+// list, each copy's bytes left on disk until BytesOf reads them, so that a
+// start with a game's worth kept reads none of it.
 void KeepCarryBackup(const std::vector<PreviousFile>& files);
 std::vector<PreviousFile> KeptCarryBackup();
+// A previous file's bytes: those held, or else its kept copy's (raises,
+// naming the copy, when it cannot be read).
+std::vector<uint8_t> BytesOf(const PreviousFile& file);
 
 }  // namespace halvesk

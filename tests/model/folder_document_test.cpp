@@ -48,11 +48,16 @@ TEST(FolderDocument, ReportsEachChangeAndKeepsTheFirstPreviousBytes) {
   }
   ASSERT_EQ(folder.Backup().size(), 1u);
   EXPECT_EQ(folder.Backup()[0].Bytes, bytes);
-  EXPECT_EQ(FolderDocument().Backup().size(), 1u) << "kept for a later run";
   EXPECT_EQ(folder.Levels()[0].Stamp, StampOf(paths[0])) << "read again as written";
 
-  folder.TakeRestore(RestoreFolder(folder.Backup(), {}));
-  EXPECT_TRUE(folder.Backup().empty());
+  // A later run finds the set kept, and reads a copy's bytes only when it
+  // puts the level back.
+  FolderDocument later;
+  ASSERT_EQ(later.Backup().size(), 1u);
+  EXPECT_TRUE(later.Backup()[0].Bytes.empty());
+  EXPECT_EQ(BytesOf(later.Backup()[0]), bytes);
+  later.TakeRestore(RestoreFolder(later.Backup(), {}));
+  EXPECT_TRUE(later.Backup().empty());
   EXPECT_TRUE(FolderDocument().Backup().empty());
   EXPECT_EQ(ReadBytes(paths[0]), bytes);
   ::unsetenv("XDG_CACHE_HOME");

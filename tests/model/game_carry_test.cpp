@@ -196,6 +196,29 @@ TEST(CueCarry, ProgressIsToldAndAStopChangesNoFile) {
   for (const std::string& p : game.paths) EXPECT_EQ(ReadBytes(p), game.bytes);
 }
 
+// The backup set read back by a later run holds its copies' places, not
+// their bytes; kept again without the first level, the others' copies move
+// to their new names with their bytes, and the first's copy goes.
+TEST(CueCarry, TheKeptBackupIsReadOnlyWhenNeeded) {
+  GameFolder game;
+  std::vector<PreviousFile> set;
+  for (size_t i = 0; i < game.paths.size(); ++i)
+    set.push_back({game.paths[i], std::vector<uint8_t>(100 + i, static_cast<uint8_t>(i + 1)), std::nullopt, 0, {}});
+  KeepCarryBackup(set);
+  std::vector<PreviousFile> later = KeptCarryBackup();
+  ASSERT_EQ(later.size(), 3u);
+  for (const PreviousFile& f : later) EXPECT_TRUE(f.Bytes.empty());
+  later.erase(later.begin());
+  KeepCarryBackup(later);
+  const std::vector<PreviousFile> again = KeptCarryBackup();
+  ASSERT_EQ(again.size(), 2u);
+  for (size_t i = 0; i < again.size(); ++i) {
+    EXPECT_EQ(again[i].Path, game.paths[i + 1]);
+    EXPECT_EQ(BytesOf(again[i]), set[i + 1].Bytes);
+  }
+  EXPECT_EQ(FilesEndingWith(FolderPart(again[0].Kept), ".previous").size(), 2u);
+}
+
 // Cues whose sound a level lacks: carried with the sound's definition when
 // asked (in the same write, every level or none), refused without; a level
 // that cannot take the sound is named, and nothing is written.
