@@ -159,6 +159,35 @@ protected:
     w->ListAnim->setCurrentRow(2);
   }
 
+  // A level of game opened as name, with its busy animation chosen.
+  std::string OpenBusy(const std::string& name, int game) {
+    const std::string path = Level(name, game);
+    Open(path);
+    ChooseBusyAnimation();
+    return path;
+  }
+
+  // The same with an unsaved edit: the busy animation's first cue deleted.
+  std::string OpenWithAnEdit(const std::string& name) {
+    const std::string path = OpenBusy(name, 2);
+    w->ListSoundAnim->setCurrentRow(0);
+    w->Button3->click();
+    return path;
+  }
+
+  // The same, the window active (the keyboard's tests).
+  void OpenActive(const std::string& name) {
+    OpenBusy(name, 2);
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  }
+
+  // The WAV images the sound output is handed from now on.
+  std::vector<std::vector<uint8_t>>& RecordPlayed() {
+    SetWaveSink([this](std::span<const uint8_t> image) { played.emplace_back(image.begin(), image.end()); });
+    return played;
+  }
+
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;
     for (const Box& b : prompts.Boxes) texts.push_back(b.Text);
@@ -167,6 +196,7 @@ protected:
 
   TempDir dir;
   ScriptedPrompts prompts;
+  std::vector<std::vector<uint8_t>> played;
   std::unique_ptr<Program> program;
   Windows windows;
   PrincipalFrm* w = nullptr;
@@ -212,3 +242,7 @@ inline std::vector<std::string> Column(const QTreeWidget* tree, int column) {
 }
 
 }  // namespace halvesk::testing
+
+// The window's test files name the editor's and the support's names plainly.
+using namespace halvesk;
+using namespace halvesk::testing;

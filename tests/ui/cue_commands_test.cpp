@@ -2,9 +2,6 @@
 // between levels.
 #include "support/editor_window.h"
 
-using namespace halvesk;
-using namespace halvesk::testing;
-
 namespace {
 
 // Undo and redo of an edit made in another animation bring that animation

@@ -2,9 +2,6 @@
 // rows of a damaged block, silent cues, and playing a cue.
 #include "support/editor_window.h"
 
-using namespace halvesk;
-using namespace halvesk::testing;
-
 namespace {
 
 TEST_F(EditorWindow, LandAndWaterAreExclusive) {
@@ -169,8 +166,7 @@ TEST_F(EditorWindow, PlayButtonsAskForABankOnTR2) {
 }
 
 TEST_F(EditorWindow, PlayOnTR1PlaysFromTheLevelFile) {
-  std::vector<std::vector<uint8_t>> played;
-  SetWaveSink([&](std::span<const uint8_t> image) { played.emplace_back(image.begin(), image.end()); });
+  std::vector<std::vector<uint8_t>>& played = RecordPlayed();
   Open(Level("samples.phd", 1));
   ChooseBusyAnimation();
   w->ListSoundAnim->setCurrentRow(0);  // sound 5 -> details 0 -> sample 0
@@ -186,8 +182,7 @@ TEST_F(EditorWindow, PlayOnTR1PlaysFromTheLevelFile) {
 TEST_F(EditorWindow, PlayAfterSaveFindsTheMovedSamples) {
   // A save after an add moves the TR1 samples in the file by the command's
   // six bytes; playing afterwards must still find them.
-  std::vector<std::vector<uint8_t>> played;
-  SetWaveSink([&](std::span<const uint8_t> image) { played.emplace_back(image.begin(), image.end()); });
+  std::vector<std::vector<uint8_t>>& played = RecordPlayed();
   Open(Level("moved.phd", 1));
   ChooseBusyAnimation();
   w->ListBox1->setCurrentRow(2);

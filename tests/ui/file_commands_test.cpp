@@ -3,9 +3,6 @@
 // cannot go as usual.
 #include "support/editor_window.h"
 
-using namespace halvesk;
-using namespace halvesk::testing;
-
 namespace {
 
 TEST_F(EditorWindow, RefusedFileAndLoadErrorKeepTheEarlierLevel) {
@@ -366,11 +363,7 @@ TEST_F(EditorWindow, OpenTellsOfAnInterruptedSave) {
 // a level file dropped on the window opens as Open does, asking first about
 // unsaved edits.
 TEST_F(EditorWindow, SaveAsAndDroppedFiles) {
-  const std::string path = Level("first.tr2", 2);
-  Open(path);
-  ChooseBusyAnimation();
-  w->ListSoundAnim->setCurrentRow(0);
-  w->Button3->click();
+  const std::string path = OpenWithAnEdit("first.tr2");
   const std::string other = dir.File("second.tr2");
   prompts.Files.push_back(other);
   w->SaveAs1->trigger();

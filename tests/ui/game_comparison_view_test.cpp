@@ -2,9 +2,6 @@
 // to Levels and Restore.
 #include "support/editor_window.h"
 
-using namespace halvesk;
-using namespace halvesk::testing;
-
 namespace {
 
 // A game folder: the Levels panel lists its levels, read off the window's

@@ -2,9 +2,6 @@
 // in time.
 #include "support/editor_window.h"
 
-using namespace halvesk;
-using namespace halvesk::testing;
-
 namespace {
 
 // The preview follows the picked cue and the ruler; Play animation reaches

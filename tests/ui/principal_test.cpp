@@ -3,9 +3,6 @@
 // between runs, its start and its end.
 #include "support/editor_window.h"
 
-using namespace halvesk;
-using namespace halvesk::testing;
-
 namespace {
 
 TEST_F(EditorWindow, StartsWithNoLevel) {
@@ -607,10 +604,7 @@ TEST_F(EditorWindow, WindowFitsTheScreen) {
 // first control, not through the level sound list, which would pick its
 // first row.
 TEST_F(EditorExtras, TurningATabKeepsTheSoundInHand) {
-  Open(Level("turn.tr2", 2));
-  ChooseBusyAnimation();
-  QApplication::setActiveWindow(w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  OpenActive("turn.tr2");
   w->SoundIdField->setFocus();
   QTest::keyClicks(w->SoundIdField, "9");  // a sound the level lacks
   ASSERT_EQ(program->Picked.Sound(), std::optional<int16_t>(9));

@@ -1,9 +1,6 @@
 // The dialogs the window asks through.
 #include "support/editor_window.h"
 
-using namespace halvesk;
-using namespace halvesk::testing;
-
 namespace {
 
 TEST(QtNameFilter, ConvertsTheDialogFiltersToEitherCase) {

@@ -2,9 +2,6 @@
 // the next start; a second window leaves the first one's alone.
 #include "support/editor_window.h"
 
-using namespace halvesk;
-using namespace halvesk::testing;
-
 namespace {
 
 #ifndef _WIN32
@@ -13,11 +10,7 @@ namespace {
 // the edits are undone back to what was saved, or saved; a recovery whose
 // level changed on disk since says so.
 TEST_F(EditorWindow, RecoveryFollowsTheUnsavedEdits) {
-  const std::string path = Level("two.tr2", 2);
-  Open(path);
-  ChooseBusyAnimation();
-  w->ListSoundAnim->setCurrentRow(0);
-  w->Button3->click();
+  const std::string path = OpenWithAnEdit("two.tr2");
   ASSERT_TRUE(QTest::qWaitFor([&] { return ListRecoveries(path).size() == size_t{1}; }, 10000));
   program->Recovery.Flush();
   const RecoveryInfo kept = ListRecoveries(path)[0];
@@ -60,11 +53,7 @@ TEST_F(EditorWindow, ASecondWindowLeavesTheFirstOnesRecoveryAlone) {
     std::optional<FileHandle> one = TryLockFile(dir.File("probe.lock")), two = TryLockFile(dir.File("probe.lock"));
     if (one && two) GTEST_SKIP() << "this system's file locks do not tell two holders in one process apart";
   }
-  const std::string path = Level("shared.tr2", 2);
-  Open(path);
-  ChooseBusyAnimation();
-  w->ListSoundAnim->setCurrentRow(0);
-  w->Button3->click();
+  const std::string path = OpenWithAnEdit("shared.tr2");
   program->Doc.Undo();
   program->Doc.Redo();
   ASSERT_TRUE(QTest::qWaitFor([&] { return ListRecoveries(path).size() == size_t{1}; }, 10000));

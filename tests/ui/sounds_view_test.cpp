@@ -1,9 +1,6 @@
 // The Sounds tab: the level's sound table seen and edited.
 #include "support/editor_window.h"
 
-using namespace halvesk;
-using namespace halvesk::testing;
-
 namespace {
 
 // The Sounds tab: the level's sounds as the game reads them; a setting

@@ -1,9 +1,6 @@
 // The status line, following the document alone.
 #include "support/editor_window.h"
 
-using namespace halvesk;
-using namespace halvesk::testing;
-
 namespace {
 
 // The status line alone over a document: what it says follows each change

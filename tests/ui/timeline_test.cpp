@@ -2,9 +2,6 @@
 // scrolled and zoomed, and the keyboard on it.
 #include "support/editor_window.h"
 
-using namespace halvesk;
-using namespace halvesk::testing;
-
 namespace {
 
 // The Timeline tab: the timeline takes the page's width beside the
@@ -263,8 +260,7 @@ TEST_F(EditorExtras, CrowdedFramesShowEveryCue) {
 }
 
 TEST_F(EditorExtras, DoubleClickOnAMarkerPlaysItsSound) {
-  std::vector<std::vector<uint8_t>> played;
-  SetWaveSink([&](std::span<const uint8_t> image) { played.emplace_back(image.begin(), image.end()); });
+  std::vector<std::vector<uint8_t>>& played = RecordPlayed();
   Open(Level("double.phd", 1));
   ChooseBusyAnimation();
   w->TabControl1->setCurrentIndex(1);
@@ -280,10 +276,7 @@ TEST_F(EditorExtras, DoubleClickOnAMarkerPlaysItsSound) {
 }
 
 TEST_F(EditorExtras, KeyboardReachesTheTimeline) {
-  Open(Level("keys.tr2", 2));
-  ChooseBusyAnimation();
-  QApplication::setActiveWindow(w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  OpenActive("keys.tr2");
   // On the first tab, Tab walks from the moveable to its animations, their
   // cues, the cue's fields and the edits.
   w->ListMoveables->setFocus();

@@ -2,9 +2,6 @@
 // each leading to its cue, and Retarget.
 #include "support/editor_window.h"
 
-using namespace halvesk;
-using namespace halvesk::testing;
-
 namespace {
 
 // The Uses and Problems tab: the cues of the picked or typed sound and the
