@@ -178,14 +178,14 @@ void PrintCueRows(const std::vector<CueRow>& rows, const Mov_Descrip& names, con
                 SoundName(sounds, game, r.Sound).c_str());
 }
 
-void RequireOutput(const std::string& out, const std::vector<std::string>& reads, bool force) {
+void RequireOutput(const std::string& out, const std::vector<std::string>& reads, bool force, const std::string& first) {
   const std::optional<FileStamp> target = StampOf(out);
   if (!target) return;
   for (size_t i = 0; i < reads.size(); ++i) {
     const std::optional<FileStamp> source = StampOf(reads[i]);
     if (!source || target->Device != source->Device || target->Inode != source->Inode) continue;
     // The level comes first; any other file read (a WAV, a second level) after it.
-    std::string what = i == 0 ? "the level being read" : "the file being read";
+    std::string what = i == 0 ? first : "the file being read";
     if (reads[i] != out) what += " (" + reads[i] + ")";
     throw Failure(out + " is " + what + ": choose another --out");
   }

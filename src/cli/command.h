@@ -89,7 +89,10 @@ void PrintCueRows(const std::vector<CueRow>& rows, const Mov_Descrip& names, con
 // by identity, under any name), and over an existing level file only with
 // --force. Every subcommand that writes asks this before it does anything;
 // reads names the level first, then any other file the command reads.
-void RequireOutput(const std::string& out, const std::vector<std::string>& reads, bool force);
+// (What the first file read is called: "the level being read", or for the
+// bank's commands "the bank being read".)
+void RequireOutput(const std::string& out, const std::vector<std::string>& reads, bool force,
+                   const std::string& first = "the level being read");
 void RequireOutput(const WriteArgs& w, const std::vector<std::string>& reads);
 // told, what the command says of its change, is printed only once it is
 // written (or would be, with --dry-run): a write that fails leaves no word
@@ -122,5 +125,6 @@ void AddCheckCommand(CLI::App& app, Runner& run);     // check
 void AddPoseCommand(CLI::App& app, Runner& run);      // pose
 void AddCompareCommand(CLI::App& app, Runner& run);   // compare, copy-cues
 void AddSoundTableCommands(CLI::App& app, Runner& run);  // copy-sound
+void AddBankCommands(CLI::App& app, Runner& run);        // bank list, bank export
 
 }  // namespace halvesk::cli

@@ -33,7 +33,7 @@ std::unique_ptr<CLI::App> MakeApp(Runner& run, const std::string& only) {
   app->require_subcommand(1);
   BuildOnly(only);
   for (void (*add)(CLI::App&, Runner&) : {AddListingCommands, AddEditCommands, AddAudioCommands, AddCheckCommand, AddPoseCommand,
-                                          AddCompareCommand, AddSoundTableCommands})
+                                          AddCompareCommand, AddSoundTableCommands, AddBankCommands})
     add(*app, run);
   return app;
 }

@@ -5,31 +5,26 @@
 #include <cstring>
 
 #include "level/zfile.h"
+#include "sound/sound_bank.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
 
 namespace halvesk {
 
 SfxIndex IndexSfxImage(std::span<const uint8_t> bank, int16_t* count) {
-  const int64_t length = static_cast<int64_t>(bank.size());
+  // The first 500 images of the chain, as their headers tell them: an image
+  // reaching past the end of the file is still recorded, as the last one;
+  // playback refuses what the file cannot supply. A size past 2 GiB ends
+  // the index.
   SfxIndex scanned;
-  // 64-bit offsets, so that a huge chunk size ends the scan instead of wrapping.
-  int64_t p = 4;
   int k = 0;
-  while (p < length) {
-    if (k == kSfxSlots) break;
-    if (length - p < 4) break;
-    const int32_t size = ReadI32LE(bank.data() + p);
-    if (size < 0) break;
+  for (const BankSample& s : ReadBankChain(bank).Samples) {
+    if (k == kSfxSlots || s.Told - 8 > static_cast<uint64_t>(INT32_MAX)) break;
     ++k;
-    const int64_t start = p - 4;
-    const int64_t end = p + size + 3;
-    // An image reaching past the end of the file is still recorded, as the
-    // last one; playback refuses what the file cannot supply.
-    scanned.Slots[static_cast<size_t>(k)] = {static_cast<int32_t>(start),
+    const int64_t start = static_cast<int64_t>(s.Start), end = start + static_cast<int64_t>(s.Told) - 1;
+    scanned.Slots[static_cast<size_t>(k)] = {static_cast<int32_t>(std::min<int64_t>(start, INT32_MAX)),
                                              static_cast<int32_t>(std::min<int64_t>(end, INT32_MAX)),
                                              static_cast<int32_t>(std::min<int64_t>(end - start + 1, INT32_MAX))};
-    p = end + 5;
   }
   if (count) *count = static_cast<int16_t>(k);
   return scanned;

@@ -1159,4 +1159,49 @@ TEST_F(Cli, Tr1ImportWavGoesWhereThePlayingEngineReadsIt) {
   }
 }
 
+// The bank listed with what each sample's levels play, one sample written
+// out byte for byte, and what is no bank or no sample refused.
+TEST_F(Cli, BankListsItsSamplesAndWritesOneOut) {
+  std::vector<uint8_t> bank;
+  std::vector<std::vector<uint8_t>> images;
+  for (int k = 0; k < 9; ++k) {
+    images.push_back(WaveImage(std::vector<uint8_t>(static_cast<size_t>(10 + k), static_cast<uint8_t>(k)), k == 3 ? 11025 : 22050));
+    bank.insert(bank.end(), images.back().begin(), images.back().end());
+  }
+  const std::string sfx = dir.File("MAIN.SFX");
+  WriteBytes(sfx, bank);
+  const std::string game = dir.File("game");
+  std::filesystem::create_directory(game);
+  WriteBytes(game + "/one.tr2", CueLevelBytes(2));
+  WriteBytes(game + "/tr1.phd", CueLevelBytes(1));  // holds its own samples: uses none
+
+  const json listed = Json({"bank", "list", sfx, "--json", "--levels", game});
+  ASSERT_EQ(listed.size(), 9u);
+  EXPECT_EQ(listed[3]["rate"], 11025);
+  EXPECT_EQ(listed[3]["encoding"], "PCM");
+  EXPECT_EQ(listed[3]["bytes"], images[3].size());
+  // The cue level plays sample 0 from sounds 0 and 5, sample 7 from 1 and 7.
+  EXPECT_EQ(listed[0]["levels"], json::parse(R"([{"level": "one.tr2", "sounds": [0, 5]}])"));
+  EXPECT_EQ(listed[7]["levels"], json::parse(R"([{"level": "one.tr2", "sounds": [1, 7]}])"));
+  EXPECT_EQ(listed[1]["used"], false);
+  const Outcome text = Run({"bank", "list", sfx, "--levels", game});
+  EXPECT_NE(text.Out.find("\n7\t" + std::to_string(images[7].size()) + "\t"), std::string::npos) << text.Out;
+  EXPECT_NE(text.Out.find("one.tr2 (sound 1,7)"), std::string::npos) << text.Out;
+
+  const std::string out = dir.File("seven.wav");
+  EXPECT_EQ(Run({"bank", "export", sfx, "--sample", "7", "--out", out}).Status, 0);
+  EXPECT_EQ(ReadBytes(out), images[7]);
+  EXPECT_EQ(ReadBytes(sfx), bank) << "the bank is only read";
+
+  const Outcome none = Run({"bank", "export", sfx, "--sample", "9", "--out", out});
+  EXPECT_EQ(none.Status, 1);
+  EXPECT_EQ(none.Err, "halvesk-cli: no sample 9 (the bank has 9, from 0)\n");
+  const Outcome overBank = Run({"bank", "export", sfx, "--sample", "1", "--out", sfx});
+  EXPECT_EQ(overBank.Status, 1);
+  EXPECT_EQ(overBank.Err, "halvesk-cli: " + sfx + " is the bank being read: choose another --out\n");
+  const Outcome level = Run({"bank", "list", game + "/one.tr2"});
+  EXPECT_EQ(level.Status, 1);
+  EXPECT_NE(level.Err.find("is not a sound bank"), std::string::npos) << level.Err;
+}
+
 }  // namespace
