@@ -174,4 +174,15 @@ std::vector<int16_t> SoundsAtFrame(const TR2_Nivel& level, const EditorState& st
   return sounds;
 }
 
+std::optional<std::string> SampleOrderProblem(const TR2_Nivel& level, Game game) {
+  if (RulesOf(game).SamplesInLevel) return std::nullopt;
+  const size_t count = std::min<size_t>(level.NumSampleIndices, level.SampleIndices.size());
+  for (size_t i = 1; i < count; ++i)
+    if (level.SampleIndices[i] <= level.SampleIndices[i - 1])
+      return "its sample indices are out of order: index " + std::to_string(i) + " names MAIN.SFX sample " +
+             std::to_string(level.SampleIndices[i]) + " after " + std::to_string(level.SampleIndices[i - 1]) +
+             "; the game loads the bank in one pass in the order of the indices, so it may crash or play other samples";
+  return std::nullopt;
+}
+
 }  // namespace halvesk

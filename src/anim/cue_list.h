@@ -87,6 +87,13 @@ struct LevelSound {
 };
 std::vector<LevelSound> LevelSounds(const TR2_Nivel& level, Game game);
 
+// TR2 and TR3 load the bank in one pass, taking the samples whose numbers
+// the level's sample indices list: those must ascend, each once, for the
+// game to load what the level asks. Why a level's do not (the first index
+// out of order), or nothing when they ascend (or the level holds its own
+// samples, TR1).
+std::optional<std::string> SampleOrderProblem(const TR2_Nivel& level, Game game);
+
 // The frames a cue can be given, counted from 1 within its animation: what
 // a 16-bit frame word holds without wrapping.
 constexpr int kFirstCueFrame = 1;

@@ -2,6 +2,7 @@
 
 #include "level/embedded_data.h"
 
+#include "anim/cue_list.h"
 #include "anim/sound_commands.h"
 
 #include <algorithm>
@@ -25,6 +26,8 @@ std::vector<CueProblem> FindProblems(const TR2_Nivel& l, Game game) {
                         "the sounds embedded for TRX are " + l.Embedded->Name() + ", which current TRX builds ignore (they read version " +
                             std::to_string(kTrxjVersionPlayed) + " and later): the level plays its classic tables there",
                         true});
+  // The sample indices out of the order the game loads the bank in.
+  if (const std::optional<std::string> order = SampleOrderProblem(l, game)) problems.push_back({0, 0, std::nullopt, *order, true, true});
   EditorState state;
   for (uint32_t m = 0; m < l.NumMoveables; ++m) {
     const int32_t count = AnimationCountOf(l, static_cast<int32_t>(m));

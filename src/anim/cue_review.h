@@ -20,6 +20,7 @@ struct CueProblem {
   std::optional<int32_t> Cue;     // from 1 within the animation's cues; none for the block as a whole
   std::string What;               // "sound 17 is not defined by the level (silent in game)"
   bool WholeLevel = false;        // of the level, not of a moveable (its sounds embedded for TRX)
+  bool SampleOrder = false;       // the level's sample indices out of order: SortSampleIndices mends it
   friend bool operator==(const CueProblem&, const CueProblem&) = default;
 };
 

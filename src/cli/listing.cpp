@@ -3,6 +3,7 @@
 #include "cli/command.h"
 
 #include "model/game_folder.h"
+#include "model/sound_table_commands.h"
 #include "level/game_rules.h"
 
 #include <nlohmann/json.hpp>
@@ -202,9 +203,33 @@ int LintFolder(const LevelArgs& a) {
 }
 
 // The cues a modder should look at.
-int Lint(const LevelArgs& a) {
-  if (IsFolder(a.Path)) return LintFolder(a);
-  const json problems = ProblemsOf(ReadOrFail(a.Path));
+// lint --fix: what the level's problems can be mended by, mended through
+// the document and written as every edit writes; then the problems left.
+json FixedProblems(const LevelArgs& a, const WriteArgs& w) {
+  RequireOutput(w, {a.Path});
+  LevelDocument doc = OpenOrFail(a.Path);
+  bool fixed = false;
+  try {
+    fixed = RunSortSamples(doc);
+  } catch (const ESoundTable& e) {
+    throw Failure(a.Path + ": the sample indices cannot be put in order: " + e.what());
+  }
+  if (fixed) std::printf("sample indices put in ascending order, each sound pointed at its samples again\n");
+  Write(doc, w, fixed, {});
+  LevelFile file;
+  file.Level = doc.Level();
+  file.Layout = doc.LevelGame();
+  return ProblemsOf(file);
+}
+
+int Lint(const LevelArgs& a, bool fix, const WriteArgs& w) {
+  if (!fix && (w.DryRun || w.Container || w.Force || !w.Out.empty()))
+    throw Failure("--dry-run, --out, --force and --container go with --fix");
+  if (IsFolder(a.Path)) {
+    if (fix) throw Failure("--fix mends one level at a time, not a folder");
+    return LintFolder(a);
+  }
+  const json problems = fix ? FixedProblems(a, w) : ProblemsOf(ReadOrFail(a.Path));
   if (a.Json) {
     std::printf("%s\n", problems.dump(2).c_str());
   } else {
@@ -225,6 +250,8 @@ int Lint(const LevelArgs& a) {
 void AddListingCommands(CLI::App& app, Runner& run) {
   struct Options {
     LevelArgs Level;
+    WriteArgs Write;
+    bool Fix = false;
     std::optional<uint32_t> Moveable;
     std::optional<int32_t> Animation;
   };
@@ -256,7 +283,10 @@ void AddListingCommands(CLI::App& app, Runner& run) {
   if (CLI::App* lint = Subcommand(app, "lint", "The cues to look at: undefined sounds, frames outside their animation, damaged blocks. "
                                                 "Exit status 1 when there are any")) {
     AddLevel(lint, o->Level, true);
-    lint->callback([o, &run] { run = [o] { return Lint(o->Level); }; });
+    lint->add_flag("--fix", o->Fix, "Mend what can be mended (TR2, TR3: sample indices out of the order the game loads the bank in) "
+                                     "and list the problems left");
+    AddWrite(lint, o->Write);
+    lint->callback([o, &run] { run = [o] { return Lint(o->Level, o->Fix, o->Write); }; });
   }
 }
 

@@ -34,6 +34,11 @@ SoundEditDone<bool> RunSetSound(LevelDocument& doc, int16_t id, const SoundEdit&
   return Run<bool>(doc, label, [&](TR2_Nivel& l) { return SetSound(l, game, id, edit); });
 }
 
+bool RunSortSamples(LevelDocument& doc, const std::string& label) {
+  const Game game = doc.LevelGame();
+  return Run<bool>(doc, label, [&](TR2_Nivel& l) { return SortSampleIndices(l, game); }).Changed;
+}
+
 SoundEditDone<SoundsRemoved> RunRemoveSounds(LevelDocument& doc, std::span<const int16_t> ids, const std::string& label) {
   const Game game = doc.LevelGame();
   return Run<SoundsRemoved>(doc, label, [&](TR2_Nivel& l) { return RemoveSounds(l, game, ids); });

@@ -30,6 +30,9 @@ SoundEditDone<SoundCopied> RunImportWav(LevelDocument& doc, std::span<const uint
                                         std::optional<int> volume, bool embed, const std::string& label);
 // A sound's settings changed.
 SoundEditDone<bool> RunSetSound(LevelDocument& doc, int16_t id, const SoundEdit& edit, const std::string& label);
+// The sample indices put in the order the game loads the bank in
+// (SortSampleIndices): true when they were out of it.
+bool RunSortSamples(LevelDocument& doc, const std::string& label = "Put Sample Indices in Order");
 // Sounds removed, with what only they used.
 SoundEditDone<SoundsRemoved> RunRemoveSounds(LevelDocument& doc, std::span<const int16_t> ids, const std::string& label);
 

@@ -291,6 +291,43 @@ BankPlacement PlaceBankSamples(const TR2_Nivel& to, std::span<const uint32_t> nu
 }
 
 // Moves every record's first index to where the placement put it.
+}  // namespace
+
+bool SortSampleIndices(TR2_Nivel& level, Game game) {
+  if (!SampleOrderProblem(level, game)) return false;
+  const size_t count = std::min<size_t>(level.NumSampleIndices, level.SampleIndices.size());
+  const std::vector<uint32_t> old(level.SampleIndices.begin(), level.SampleIndices.begin() + static_cast<std::ptrdiff_t>(count));
+  std::vector<uint32_t> sorted = old;
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  auto placeOf = [&](uint32_t number) { return static_cast<size_t>(std::lower_bound(sorted.begin(), sorted.end(), number) - sorted.begin()); };
+  // Each record's samples must stay one run: their new places consecutive.
+  std::vector<uint16_t> first(level.SoundDetails.size());
+  for (size_t r = 0; r < std::min<size_t>(level.NumSoundDetails, level.SoundDetails.size()); ++r) {
+    const TR2_SoundDetails& d = level.SoundDetails[r];
+    first[r] = d.Sample;
+    const size_t c = static_cast<size_t>(SampleCountOf(d));
+    if (c == 0 || d.Sample + c > count) continue;
+    std::vector<size_t> places;
+    for (size_t k = 0; k < c; ++k) places.push_back(placeOf(old[d.Sample + k]));
+    std::sort(places.begin(), places.end());
+    for (size_t k = 1; k < c; ++k)
+      if (places[k] != places[k - 1] + 1)
+        throw ESoundTable("the samples of sound details record " + std::to_string(r) + " would not stay consecutive once the indices are "
+                          "in order (another sound's sample lies between them)");
+    if (places.front() > std::numeric_limits<uint16_t>::max()) throw ESoundTable("the level's sample indices would pass 65535");
+    first[r] = static_cast<uint16_t>(places.front());
+  }
+  for (size_t r = 0; r < first.size(); ++r) level.SoundDetails[r].Sample = first[r];
+  // What lay past the count (never written) stays past it.
+  sorted.insert(sorted.end(), level.SampleIndices.begin() + static_cast<std::ptrdiff_t>(count), level.SampleIndices.end());
+  level.NumSampleIndices = static_cast<uint32_t>(sorted.size() - (level.SampleIndices.size() - count));
+  level.SampleIndices = std::move(sorted);
+  return true;
+}
+
+namespace {
+
 void ApplyBankPlacement(TR2_Nivel& to, BankPlacement&& p) {
   const size_t count = p.NewPosition.size() - 1;
   for (size_t r = 0; r < to.SoundDetails.size(); ++r) {

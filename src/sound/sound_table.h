@@ -88,6 +88,13 @@ using BankSampleReader = std::function<std::vector<uint8_t>(uint32_t number, std
 SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace, bool embed = false,
                       const BankSampleReader& bank = {});
 
+// Puts the level's sample indices (see SampleOrderProblem) in ascending order, each number once, and
+// points each sound details record at its samples' new places. Refused
+// (ESoundTable, the level as it was) when a record's samples would not
+// stay consecutive, as the game reads a sound's samples. False when they
+// ascend already.
+bool SortSampleIndices(TR2_Nivel& level, Game game);
+
 // A sound's settings as its game reads them (see the top of this file).
 struct SoundSettings {
   int Volume = 0;

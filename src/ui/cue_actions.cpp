@@ -5,6 +5,7 @@
 #include "sound/playback.h"
 
 #include "anim/cue_list.h"
+#include "model/sound_table_commands.h"
 #include "catalogue/sound_names.h"
 #include "ui/application.h"
 #include "ui/captions.h"
@@ -102,6 +103,18 @@ std::optional<int16_t> RetargetStart(const Program& program, bool usesShown, std
   const std::optional<int16_t> cue = SoundInHand(program, Selection::Part::Cue);
   if (!usesShown && cue && !program.Editor.SoundCommands[static_cast<size_t>(program.Picked.Cue())].Damaged) return cue;
   return usesSound;
+}
+
+void OfferSampleOrder(Program& program, Prompts& prompts, const std::function<void(const QString&)>& tell) {
+  if (!program.Doc.IsOpen() || !SampleOrderProblem(program.Doc.Level(), program.Doc.LevelGame())) return;
+  if (prompts.Ask("Put the level's sample indices in the order the game loads MAIN.SFX in? Every sound keeps playing its own samples.",
+                  kApplicationTitle, Choices::YesCancel) != Answer::Yes)
+    return;
+  try {
+    if (RunSortSamples(program.Doc) && tell) tell("The sample indices are in ascending order: the game loads every sound's samples");
+  } catch (const ESoundTable& e) {
+    prompts.Message(std::string("The sample indices cannot be put in order: ") + e.what() + ".", kApplicationTitle, MsgIcon::Warning);
+  }
 }
 
 }  // namespace halvesk

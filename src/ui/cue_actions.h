@@ -59,6 +59,10 @@ SoundLook LookAtSound(const Program& program, int16_t id);
 // or the picked level sound; nothing for another change, or none picked.
 std::optional<int16_t> SoundInHand(const Program& program, Selection::Part part);
 
+// Offers to put the level's sample indices in the order the game loads the
+// bank in (SortSampleIndices, one step to undo); tell says what was done.
+void OfferSampleOrder(Program& program, Prompts& prompts, const std::function<void(const QString&)>& tell);
+
 // The sound Retarget starts from: the picked cue's (one the game reads),
 // unless the Uses and Problems tab is shown; else the sound whose uses
 // that tab lists.

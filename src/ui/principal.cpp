@@ -211,6 +211,7 @@ void PrincipalFrm::CreateReviewPage() {
   Place(layout_, Review->ProblemsBox, "ProblemsBox", 8, 160, 553, 121, true);
   Place(layout_, Review->ListProblems, "ListProblems", 8, 16, 537, 97);
   Review->CueWanted = [this](uint32_t moveable, int32_t animation, int32_t cue) { ShowCue(moveable, animation, cue); };
+  Review->SampleOrderWanted = [this] { OfferSampleOrder(program_, prompts_, [this](const QString& text) { statusBar()->showMessage(text, 8000); }); };
 }
 
 // The keyboard walks the chain a modder follows: moveable, animation,

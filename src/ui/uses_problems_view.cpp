@@ -148,6 +148,7 @@ void UsesAndProblemsView::ProblemsActivated() {
   const int row = ListProblems->indexOfTopLevelItem(ListProblems->currentItem());
   if (row < 0 || static_cast<size_t>(row) >= problems_.size()) return;
   const CueProblem& p = problems_[static_cast<size_t>(row)];
+  if (p.SampleOrder && SampleOrderWanted) SampleOrderWanted();
   if (p.WholeLevel) return;
   if (CueWanted) CueWanted(p.Moveable, p.Animation, p.Cue.value_or(0));
 }

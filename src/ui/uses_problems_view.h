@@ -42,6 +42,9 @@ public:
   // A row was activated: moveable (from 0), animation and cue (from 1; 0
   // for none) to bring up.
   std::function<void(uint32_t moveable, int32_t animation, int32_t cue)> CueWanted;
+  // The row of a problem that can be mended was activated: the level's
+  // sample indices out of order.
+  std::function<void()> SampleOrderWanted;
 
 private:
   void DocumentChanged(const DocumentChange& change);

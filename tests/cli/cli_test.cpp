@@ -1204,4 +1204,26 @@ TEST_F(Cli, BankListsItsSamplesAndWritesOneOut) {
   EXPECT_NE(level.Err.find("is not a sound bank"), std::string::npos) << level.Err;
 }
 
+// A TR2 level whose sample indices do not ascend: lint names it, and lint
+// --fix puts them in order with each sound pointed at its samples again,
+// which here gives back the level it was made from, byte for byte.
+TEST_F(Cli, LintFixesSampleIndicesOutOfOrder) {
+  TR2_Nivel shuffled = CueLevel(2);  // indices 0, 7, 14; details 0 and 1 play the first two
+  std::swap(shuffled.SampleIndices[0], shuffled.SampleIndices[1]);
+  shuffled.SoundDetails[0].Sample = 1;
+  shuffled.SoundDetails[1].Sample = 0;
+  const std::string path = dir.File("shuffled.tr2");
+  WriteBytes(path, WriteLevelBytes(shuffled, Game::TR2));
+  const Outcome lint = Run({"lint", path});
+  EXPECT_EQ(lint.Status, 1);
+  EXPECT_NE(lint.Out.find("level: its sample indices are out of order: index 1 names MAIN.SFX sample 0 after 7"), std::string::npos)
+      << lint.Out;
+  const std::string fixed = dir.File("fixed.tr2");
+  const Outcome fix = Run({"lint", path, "--fix", "--out", fixed});
+  EXPECT_EQ(fix.Out.rfind("sample indices put in ascending order", 0), 0u) << fix.Out;
+  EXPECT_EQ(ReadBytes(fixed), CueLevelBytes(2));
+  EXPECT_EQ(ReadBytes(path), WriteLevelBytes(shuffled, Game::TR2)) << "--out leaves the level alone";
+  EXPECT_EQ(Run({"lint", path, "--out", fixed, "--force"}).Status, 1) << "--out goes with --fix";
+}
+
 }  // namespace

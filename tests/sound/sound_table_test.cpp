@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -171,6 +172,53 @@ TEST(SoundTable, BankSamplesAreListedInTheOrderTheGameLoadsThem) {
     EXPECT_EQ(SamplesOf(to, Game::TR2, as), c.Source);
     for (size_t r = 0; r < c.Target.size(); ++r) EXPECT_EQ(SamplesOf(to, Game::TR2, static_cast<int16_t>(r)), before[r]);
   }
+}
+
+// A level whose sample indices do not ascend is told, and put in order with
+// every sound playing the same bank samples; one whose sounds' samples
+// could not stay consecutive is refused as it is.
+TEST(SoundTable, SampleIndicesPutInTheOrderTheGameLoadsThem) {
+  struct Case {
+    const char* Name;
+    std::vector<std::vector<uint32_t>> Sounds;
+    std::vector<uint32_t> Indices;  // expected, when put in order
+    const char* Refusal;
+  };
+  const Case cases[] = {
+      {"in order already", {{0}, {10}}, {0, 10}, nullptr},
+      {"two sounds swapped", {{20}, {10}}, {10, 20}, nullptr},
+      {"a sound's samples listed backwards", {{11, 10}, {30}}, {10, 11, 30}, nullptr},
+      {"a number listed twice", {{10}, {10}, {5}}, {5, 10}, nullptr},
+      {"another sound's sample would fall inside a run", {{20, 10}, {15}}, {}, "would not stay consecutive"},
+  };
+  auto sorted = [](std::vector<uint32_t> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TR2_Nivel level = BankLevel(c.Sounds);
+    const bool ascending = std::is_sorted(level.SampleIndices.begin(), level.SampleIndices.end()) &&
+                           std::adjacent_find(level.SampleIndices.begin(), level.SampleIndices.end()) == level.SampleIndices.end();
+    EXPECT_EQ(SampleOrderProblem(level, Game::TR2).has_value(), !ascending);
+    const std::vector<uint8_t> bytes = WriteLevelBytes(level, Game::TR2);
+    if (c.Refusal) {
+      try {
+        SortSampleIndices(level, Game::TR2);
+        ADD_FAILURE() << "taken";
+      } catch (const ESoundTable& e) {
+        EXPECT_NE(std::string(e.what()).find(c.Refusal), std::string::npos) << e.what();
+      }
+      EXPECT_EQ(WriteLevelBytes(level, Game::TR2), bytes);
+      continue;
+    }
+    EXPECT_EQ(SortSampleIndices(level, Game::TR2), !ascending);
+    EXPECT_EQ(level.SampleIndices, c.Indices);
+    EXPECT_EQ(level.NumSampleIndices, c.Indices.size());
+    EXPECT_FALSE(SampleOrderProblem(level, Game::TR2));
+    for (size_t r = 0; r < c.Sounds.size(); ++r) EXPECT_EQ(sorted(SamplesOf(level, Game::TR2, static_cast<int16_t>(r))), sorted(c.Sounds[r])) << r;
+  }
+  EXPECT_FALSE(SampleOrderProblem(CueLevel(1), Game::TR1)) << "TR1 holds its own samples";
 }
 
 TEST(SoundTable, RefusalsLeaveTheLevelAsItWas) {

@@ -95,4 +95,27 @@ TEST_F(EditorExtras, UsesAndProblemsLeadToTheirCuesAndRetargetMendsThem) {
   EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), 1);
 }
 
+// A TR2 level whose sample indices do not ascend: the Problems list says
+// so on a row of the level, and that row offers the fix, one step to undo.
+TEST_F(EditorExtras, SampleIndicesOutOfOrderAreMendedFromTheProblems) {
+  const std::string path = dir.File("shuffled.tr2");
+  TR2_Nivel shuffled = CueLevel(2);
+  std::swap(shuffled.SampleIndices[0], shuffled.SampleIndices[1]);
+  shuffled.SoundDetails[0].Sample = 1;
+  shuffled.SoundDetails[1].Sample = 0;
+  WriteBytes(path, WriteLevelBytes(shuffled, Game::TR2));
+  Open(path);
+  w->TabControl1->setCurrentIndex(2);
+  const std::vector<std::string> where = Column(w->Review->ListProblems, 0);
+  const auto row = std::find(where.begin(), where.end(), "The level");
+  ASSERT_NE(row, where.end());
+  prompts.Answers.push_back(Answer::Yes);
+  Activate(w->Review->ListProblems, static_cast<int>(row - where.begin()));
+  EXPECT_EQ(program->Doc.Level().SampleIndices, (std::vector<uint32_t>{0, 7, 14}));
+  EXPECT_EQ(LevelNow(Game::TR2), CueLevelBytes(2));
+  EXPECT_EQ(Column(w->Review->ListProblems, 0), std::vector<std::string>{"Lara pistol animations"});
+  w->Undo1->trigger();
+  EXPECT_EQ(LevelNow(Game::TR2), WriteLevelBytes(shuffled, Game::TR2));
+}
+
 }  // namespace
