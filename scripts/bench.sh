@@ -16,6 +16,7 @@ trap 'rm -rf "$out"' EXIT
 "$ROOT/build/start_bench" >"$out/start" 2>&1
 "$ROOT/build/folder_bench" --benchmark_enable_random_interleaving=true >"$out/folder" 2>&1
 "$ROOT/build/sound_table_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true >"$out/sounds" 2>&1
+"$ROOT/build/bank_bench" >"$out/bank" 2>&1
 
 echo
 echo "== Level load and save (level_bench) =="
@@ -32,3 +33,6 @@ sed -n '/^Ratios/,$p' "$out/folder"
 echo
 echo "== The sound table (sound_table_bench) =="
 sed -n '/^Ratios/,$p' "$out/sounds"
+echo
+echo "== The sound bank (bank_bench) =="
+sed -n '/^Ratios/,$p' "$out/bank"
