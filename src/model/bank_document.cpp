@@ -4,8 +4,10 @@ namespace halvesk {
 
 void BankDocument::Open(const std::string& path) {
   SfxIndex index;
-  IndexSfxFile(index, path);
+  BankChain chain;
+  IndexSfxFile(index, path, &chain);
   index_ = std::move(index);
+  chain_ = std::move(chain);
   path_ = path;
   reports_.Send(BankChange::Opened);
 }

@@ -8,6 +8,7 @@
 
 #include "model/reporter.h"
 #include "sound/sfx_index.h"
+#include "sound/sound_bank.h"
 
 namespace halvesk {
 
@@ -23,15 +24,18 @@ public:
   bool IsOpen() const { return !path_.empty(); }
   const std::string& Path() const { return path_; }  // empty until one is opened
   const SfxIndex& Index() const { return index_; }
+  // Every sample of the bank, described (not its bytes).
+  const BankChain& Chain() const { return chain_; }
 
-  // Reads the bank's index. A bank that cannot be opened (missing, not a
-  // bank) raises, leaving the open one as it was.
+  // Reads the bank, its index and its chain of samples. A bank that cannot
+  // be opened (missing, not a bank) raises, leaving the open one as it was.
   void Open(const std::string& path);
 
 private:
   Reporter<BankChange> reports_;
   std::string path_;
   SfxIndex index_;
+  BankChain chain_;
 };
 
 }  // namespace halvesk

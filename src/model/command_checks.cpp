@@ -88,6 +88,8 @@ Check CanImportWav(const Workspace& w) {
   return {};
 }
 
+Check CanPlayBankSample(const Workspace& w) { return Need(w.Bank.IsOpen(), "Open the game's MAIN.SFX with File, Open SFX... first"); }
+
 Check CanApplyToLevels(const Workspace& w) {
   return Need(w.Doc.IsOpen() && w.Picked.Moveable() >= 0 && !w.Folder.Folder().empty() && !w.Folder.Levels().empty(),
               "Open a game folder and choose a moveable first");

@@ -36,6 +36,8 @@ Check CanPlaySound(const Workspace& w);
 Check CanAddSoundFromLevel(const Workspace& w);
 Check CanImportWav(const Workspace& w);
 Check CanRemoveUnused(const Workspace& w);
+// The bank.
+Check CanPlayBankSample(const Workspace& w);
 // The game folder.
 Check CanApplyToLevels(const Workspace& w);
 

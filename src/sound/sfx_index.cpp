@@ -11,14 +11,16 @@
 
 namespace halvesk {
 
-SfxIndex IndexSfxImage(std::span<const uint8_t> bank, int16_t* count) {
+SfxIndex IndexSfxImage(std::span<const uint8_t> bank, int16_t* count) { return IndexOfChain(ReadBankChain(bank), count); }
+
+SfxIndex IndexOfChain(const BankChain& chain, int16_t* count) {
   // The first 500 images of the chain, as their headers tell them: an image
   // reaching past the end of the file is still recorded, as the last one;
   // playback refuses what the file cannot supply. A size past 2 GiB ends
   // the index.
   SfxIndex scanned;
   int k = 0;
-  for (const BankSample& s : ReadBankChain(bank).Samples) {
+  for (const BankSample& s : chain.Samples) {
     if (k == kSfxSlots || s.Told - 8 > static_cast<uint64_t>(INT32_MAX)) break;
     ++k;
     const int64_t start = static_cast<int64_t>(s.Start), end = start + static_cast<int64_t>(s.Told) - 1;
@@ -34,13 +36,15 @@ bool LooksLikeSoundBank(std::span<const uint8_t> bank) {
   return bank.size() >= 12 && std::memcmp(bank.data(), "RIFF", 4) == 0 && std::memcmp(bank.data() + 8, "WAVE", 4) == 0;
 }
 
-int16_t IndexSfxFile(SfxIndex& index, const std::string& path) {
+int16_t IndexSfxFile(SfxIndex& index, const std::string& path, BankChain* chain) {
   // Opening a bank reads it and changes nothing about the file.
   const std::vector<uint8_t> bank = ReadFileImage(path);
   if (!LooksLikeSoundBank(bank))
     throw ENotASoundBank(path + " is not a sound bank: it does not begin with a RIFF/WAVE image, as MAIN.SFX does");
   int16_t count = 0;
-  index = IndexSfxImage(bank, &count);
+  BankChain read = ReadBankChain(bank);
+  index = IndexOfChain(read, &count);
+  if (chain) *chain = std::move(read);
   return count;
 }
 

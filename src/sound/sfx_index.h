@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include "platform/errors.h"
+#include "sound/sound_bank.h"
 
 namespace halvesk {
 
@@ -43,10 +44,13 @@ bool LooksLikeSoundBank(std::span<const uint8_t> bank);
 // time stay as they were. A file that is no bank (a level, a text) raises
 // ENotASoundBank naming it; file errors raise EInOutError. On any error
 // the index is left as it was.
-int16_t IndexSfxFile(SfxIndex& index, const std::string& path);
+// With chain, the bank's whole chain of samples too, from the same read.
+int16_t IndexSfxFile(SfxIndex& index, const std::string& path, BankChain* chain = nullptr);
 
 // The scan over a bank already in memory (inflated if it was a container);
 // fills a fresh index and returns it. Touches no file.
 SfxIndex IndexSfxImage(std::span<const uint8_t> bank, int16_t* count = nullptr);
+// The index of a chain already walked: its first 500 images.
+SfxIndex IndexOfChain(const BankChain& chain, int16_t* count = nullptr);
 
 }  // namespace halvesk

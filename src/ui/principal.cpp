@@ -30,6 +30,7 @@
 #include "ui/application.h"
 #include "ui/cue_actions.h"
 #include "ui/cue_commands.h"
+#include "ui/bank_view.h"
 #include "ui/cue_panel.h"
 #include "ui/document_signal.h"
 #include "ui/file_commands.h"
@@ -165,6 +166,8 @@ void PrincipalFrm::CreateControls() {
   SoundsPage = new SoundsView(c);
   SoundsPage->Tell = [this](const QString& text) { statusBar()->showMessage(text, 8000); };
   TabControl1->addTab(SoundsPage, "Sounds");
+  BankPage = new BankView(c);
+  TabControl1->addTab(BankPage, "Bank");
   CreateLevelsDock();
   TabControl1->setCurrentIndex(0);
   CreatePreview();
@@ -224,8 +227,8 @@ void PrincipalFrm::WireKeyboard() {
                       SoundsPage->ListSounds, SoundsPage->SampleField, SoundsPage->PlaySampleButton, SoundsPage->VolumeField,
                       SoundsPage->ChanceField, SoundsPage->RangeField, SoundsPage->PitchField, SoundsPage->ModeField, SoundsPage->NoPanBox,
                       SoundsPage->RandomPitchBox, SoundsPage->RandomVolumeBox, SoundsPage->AddFromLevelButton, SoundsPage->ImportWavButton,
-                      SoundsPage->RemoveUnusedButton, ListSoundAnim, Edit1, CheckBox1, CheckBox2, Button6, Button5, Button1, Button2,
-                      Button3, ListBox1, SoundIdField, Button4};
+                      SoundsPage->RemoveUnusedButton, BankPage->ListSamples, BankPage->PlaySampleButton, ListSoundAnim, Edit1,
+                      CheckBox1, CheckBox2, Button6, Button5, Button1, Button2, Button3, ListBox1, SoundIdField, Button4};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   ListMoveables->setFocus();
   auto turn = [this](int step) {
@@ -241,14 +244,15 @@ void PrincipalFrm::WireKeyboard() {
   connect(TabControl1, &QTabWidget::currentChanged, this, [this](int index) {
     GroupBox5->setVisible(index == 0);
     SoundInfo->setVisible(index == 0);
-    // Uses and Problems, and the sounds, are the whole level's: no
-    // animation list beside them.
+    // Uses and Problems, the sounds and the bank are the whole level's (or
+    // game's): no animation list beside them.
     QWidget* page = TabControl1->widget(index);
-    GroupBox2->setVisible(page != ReviewPage && page != SoundsPage);
+    GroupBox2->setVisible(page != ReviewPage && page != SoundsPage && page != BankPage);
     QWidget* focus = QApplication::focusWidget();
     QWidget* first = page == ReviewPage     ? static_cast<QWidget*>(Review->FindSound)
                      : page == TimelinePage ? static_cast<QWidget*>(Timeline)
                      : page == SoundsPage   ? static_cast<QWidget*>(SoundsPage->ListSounds)
+                     : page == BankPage     ? static_cast<QWidget*>(BankPage->ListSamples)
                                             : ListSoundAnim;
     if (!focus || !focus->isVisible()) first->setFocus();
   });
@@ -265,7 +269,7 @@ void PrincipalFrm::ReleaseFocusBeforeTurn(int to) {
   if (!focus) return;
   QWidget* page = TabControl1->widget(to);
   const bool goes = TabControl1->currentWidget()->isAncestorOf(focus) || (to != 0 && GroupBox5->isAncestorOf(focus)) ||
-                    ((page == ReviewPage || page == SoundsPage) && GroupBox2->isAncestorOf(focus));
+                    ((page == ReviewPage || page == SoundsPage || page == BankPage) && GroupBox2->isAncestorOf(focus));
   if (goes) focus->clearFocus();
 }
 

@@ -51,6 +51,7 @@ class PreviewWindow;
 class SelectionSignal;
 class ActionHandler;
 class BankSignal;
+class BankView;
 class FolderSignal;
 class SoundsView;
 class TimelinePage;
@@ -133,6 +134,8 @@ public:
   QWidget* ReviewPage = nullptr;
   // The Sounds tab (sounds_view): the level's sound table.
   SoundsView* SoundsPage = nullptr;
+  // The Bank tab (bank_view): the samples of the game's sound bank.
+  BankView* BankPage = nullptr;
   PreviewWindow* Preview = nullptr;
   QLabel* StatusLine = nullptr;
   // The Levels panel (levels_panel) and the chosen moveable across the

@@ -1162,12 +1162,9 @@ TEST_F(Cli, Tr1ImportWavGoesWhereThePlayingEngineReadsIt) {
 // The bank listed with what each sample's levels play, one sample written
 // out byte for byte, and what is no bank or no sample refused.
 TEST_F(Cli, BankListsItsSamplesAndWritesOneOut) {
-  std::vector<uint8_t> bank;
-  std::vector<std::vector<uint8_t>> images;
-  for (int k = 0; k < 9; ++k) {
-    images.push_back(WaveImage(std::vector<uint8_t>(static_cast<size_t>(10 + k), static_cast<uint8_t>(k)), k == 3 ? 11025 : 22050));
-    bank.insert(bank.end(), images.back().begin(), images.back().end());
-  }
+  const TestBank made = MakeTestBank(9);
+  const std::vector<std::vector<uint8_t>>& images = made.Images;
+  const std::vector<uint8_t>& bank = made.Bytes;
   const std::string sfx = dir.File("MAIN.SFX");
   WriteBytes(sfx, bank);
   const std::string game = dir.File("game");

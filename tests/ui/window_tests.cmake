@@ -10,6 +10,7 @@ set(HALVESK_WINDOW_TESTS
   tests/ui/status_view_test.cpp
   tests/ui/uses_problems_view_test.cpp
   tests/ui/sounds_view_test.cpp
+  tests/ui/bank_view_test.cpp
   tests/ui/preview_test.cpp
   tests/ui/game_comparison_view_test.cpp
   tests/ui/prompts_test.cpp
