@@ -38,6 +38,7 @@ BankView::BankView(ViewContext& context, QWidget* parent)
   BankLine->setWordWrap(true);
   ListSamples = NewTable(this, {"Sample", "Bytes", "Seconds", "Format", "This level's sounds", "Levels"}, "ListSamples", "Samples:");
   ListSamples->header()->setStretchLastSection(true);
+  ListSamples->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   ListSamples->setToolTip("Every sample of the bank, numbered from 0 as the levels' sample indices name them");
   PlaySampleButton = new QPushButton("P&lay Sample", this);
   PlaySampleButton->setObjectName("BankPlaySampleButton");
