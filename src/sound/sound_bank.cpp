@@ -16,6 +16,21 @@ bool RiffWaveAt(std::span<const uint8_t> bank, uint64_t at) {
   return at + 12 <= bank.size() && std::memcmp(bank.data() + at, "RIFF", 4) == 0 && std::memcmp(bank.data() + at + 8, "WAVE", 4) == 0;
 }
 
+// TR2 and TR3 read each image of MAIN.SFX as a 44-byte header (RIFF, WAVE,
+// a 16-byte format chunk, then the data chunk at byte 36) and its data,
+// padded to an even length; an image of any other shape stops the game's
+// loading of the bank there. Why this image would, or empty.
+std::string EngineReading(std::span<const uint8_t> bank, uint64_t at, uint64_t told) {
+  const uint8_t* h = bank.data() + at;
+  if (told < 44 || std::memcmp(h + 12, "fmt ", 4) != 0 || ReadU32LE(h + 16) != 16 || std::memcmp(h + 36, "data", 4) != 0)
+    return "its header is not the 44-byte one TR2 and TR3 read (format, then data): the game stops loading MAIN.SFX here";
+  const uint64_t read = 44 + ((uint64_t{ReadU32LE(h + 40)} + 1) & ~uint64_t{1});
+  if (read != told)
+    return "the game reads " + std::to_string(read) + " bytes for it where its header tells " + std::to_string(told) +
+           ": every later sample would be read from the wrong place";
+  return {};
+}
+
 }  // namespace
 
 BankChain ReadBankChain(std::span<const uint8_t> bank) {
@@ -41,6 +56,8 @@ BankChain ReadBankChain(std::span<const uint8_t> bank) {
       s.Problem = "the image runs past the bank's end (" + std::to_string(told) + " bytes told, " + std::to_string(s.Size) + " there)";
     } else if (!w.HasFormat || !w.HasData) {
       s.Problem = w.HasFormat ? "the image holds no sound data" : "the image tells no format";
+    } else if (const std::string engine = EngineReading(bank, at, told); !engine.empty()) {
+      s.Problem = engine;
     }
     if (w.HasFormat) {
       s.Encoding = w.Format == 0xFFFE && w.SubFormat ? w.SubFormat : w.Format;

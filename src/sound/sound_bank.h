@@ -25,7 +25,9 @@ struct BankSample {
   uint16_t Bits = 0;
   double Seconds = 0;
   // Why the image cannot be played as it is (no RIFF/WAVE header, no format
-  // or sound data, cut short by the bank's end); empty when it can.
+  // or sound data, cut short by the bank's end), or why the game would not
+  // load it (a header of another shape than the 44 bytes TR2 and TR3 read,
+  // a length the game reads otherwise); empty when it can.
   std::string Problem;
 };
 

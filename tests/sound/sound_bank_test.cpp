@@ -75,6 +75,18 @@ TEST(SoundBank, DamageIsFoundWhereItIs) {
     EXPECT_EQ(chain.Damage, c.Damage);
   }
   EXPECT_EQ(ReadBankChain(cut).Samples[1].Problem.rfind("the image runs past the bank's end", 0), 0u);
+
+  // The games read a 44-byte header and the data padded to an even length:
+  // an image with another chunk before its data, or an odd length its
+  // header does not pad, stops or misleads their loading from there on.
+  std::vector<uint8_t> listed = WaveImage({1, 2, 3, 4});
+  listed.insert(listed.begin() + 36, {'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'});
+  listed[4] += 12;
+  const BankChain withList = ReadBankChain(Joined({listed, WaveImage({5, 6})}));
+  ASSERT_EQ(withList.Samples.size(), 2u);
+  EXPECT_NE(withList.Damage.find("the game stops loading MAIN.SFX here"), std::string::npos) << withList.Damage;
+  const BankChain odd = ReadBankChain(Joined({WaveImage({1, 2, 3}), WaveImage({5, 6})}));
+  EXPECT_NE(odd.Damage.find("the game reads 48 bytes for it where its header tells 47"), std::string::npos) << odd.Damage;
 }
 
 TEST(SoundBank, TheSamplesALevelsSoundsPlay) {

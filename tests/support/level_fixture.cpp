@@ -305,7 +305,7 @@ std::vector<uint8_t> TrailerBytes(int game, const TrailerParts& p) {
 TestBank MakeTestBank(int count) {
   TestBank bank;
   for (int k = 0; k < count; ++k) {
-    bank.Images.push_back(WaveImage(std::vector<uint8_t>(static_cast<size_t>(100 + k), static_cast<uint8_t>(k)), k == 3 ? 11025 : 22050));
+    bank.Images.push_back(WaveImage(std::vector<uint8_t>(static_cast<size_t>(100 + 2 * k), static_cast<uint8_t>(k)), k == 3 ? 11025 : 22050));
     bank.Bytes.insert(bank.Bytes.end(), bank.Images.back().begin(), bank.Images.back().end());
   }
   return bank;

@@ -71,8 +71,9 @@ std::vector<uint8_t> TrailerPayload(int game, const TrailerParts& parts);
 // A RIFF/WAVE image of 8-bit mono PCM with the given sample bytes.
 std::vector<uint8_t> WaveImage(const std::vector<uint8_t>& pcm, uint32_t rate = 22050);
 
-// A sound bank of `count` such images back to back: image k holds 100 + k
-// bytes of the value k, at 22050 Hz but image 3 at 11025 Hz.
+// A sound bank of `count` such images back to back, as the games read
+// them: image k holds 100 + 2k bytes of the value k, at 22050 Hz but image
+// 3 at 11025 Hz.
 struct TestBank {
   std::vector<std::vector<uint8_t>> Images;
   std::vector<uint8_t> Bytes;
