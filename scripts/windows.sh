@@ -21,6 +21,10 @@ qt="${HALVESK_QT_MINGW:-${XDG_CACHE_HOME:-$HOME/.cache}/halvesk/qt6-mingw-${qt_v
 bash "$ROOT/scripts/libpng-mingw.sh"
 png="${HALVESK_PNG_MINGW:-${XDG_CACHE_HOME:-$HOME/.cache}/halvesk/libpng-mingw-$(dpkg-query -W -f='${Version}' libpng-dev | sed 's/-.*//')}"
 
+# The libsamplerate imported WAV files are resampled with: built once too.
+bash "$ROOT/scripts/samplerate-mingw.sh"
+sr="${HALVESK_SAMPLERATE_MINGW:-${XDG_CACHE_HOME:-$HOME/.cache}/halvesk/samplerate-mingw-$(dpkg-query -W -f='${Version}' libsamplerate0-dev | sed 's/-.*//')}"
+
 # The Linux build holds the end-to-end tests that drive the .exe.
 build_tree build
 win="$ROOT/build-win"
@@ -32,7 +36,8 @@ cmake -S "$ROOT" -B "$win" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DPNG_LIBRARY="$png/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR="$png/include"
+  -DPNG_LIBRARY="$png/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR="$png/include" \
+  -DSAMPLERATE_LIBRARY="$sr/lib/libsamplerate.a" -DSAMPLERATE_INCLUDE_DIR="$sr/include"
 cmake --build "$win" -j "$(nproc)"
 
 export WINEPREFIX="$win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -104,8 +104,8 @@ int ImportWavCommand(const ImportWavOptions& o) {
   // What is wrong with the WAV is told with its name, what the level cannot
   // take with the level's.
   try {
-    if (embedded) SampleImageFor(wav, "TRX");
-    else if (RulesOf(doc.LevelGame()).SamplesInLevel) Tr1SampleImage(wav);
+    std::string converted;
+    if (embedded || RulesOf(doc.LevelGame()).SamplesInLevel) SampleImageForLevel(wav, doc.Level(), doc.LevelGame(), embedded, converted);
   } catch (const ESoundTable& e) {
     throw Failure(o.Wav + ": " + e.what());
   }
@@ -119,7 +119,8 @@ int ImportWavCommand(const ImportWavOptions& o) {
   if (done.Unchanged) {
     told = "sound " + std::to_string(as) + " is defined from " + o.Wav + " already\n";
   } else {
-    told = "sound " + std::to_string(as) + (done.Replaced ? " redefined" : " defined") + " from " + o.Wav + ": " +
+    if (!done.Converted.empty()) told = o.Wav + " converted: " + done.Converted + "\n";
+    told += "sound " + std::to_string(as) + (done.Replaced ? " redefined" : " defined") + " from " + o.Wav + ": " +
            (embedded ? EmbeddedLine(done, "in the level's " + doc.Level().Embedded->Name() + " data (only TRX plays it)")
                      : std::to_string(done.BytesAppended) + " bytes appended to the level's samples\n") +
            DroppedLine(done.Dropped, doc.LevelGame());

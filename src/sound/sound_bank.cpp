@@ -82,6 +82,7 @@ std::string EncodingName(uint16_t encoding) {
     case 6: return "a-law";
     case 7: return "mu-law";
     case 0x11: return "IMA ADPCM";
+    case 0xFFFE: return "WAVE_FORMAT_EXTENSIBLE";
   }
   char text[24];
   std::snprintf(text, sizeof text, "format 0x%04X", encoding);

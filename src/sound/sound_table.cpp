@@ -9,6 +9,9 @@
 
 #include "anim/cue_list.h"
 #include "level/game_rules.h"
+#include "sound/wave_convert.h"
+#include "sound/wave_chunks.h"
+#include <map>
 #include "platform/bytes.h"
 
 namespace halvesk {
@@ -519,7 +522,8 @@ SoundCopied ImportEmbeddedWav(TR2_Nivel& level, Game game, std::span<const uint8
     throw ESoundTable("the level's embedded sounds (" + level.Embedded->Name() + ") name samples of MAIN.SFX; they carry no WAV images");
   if (as < 0 || as > static_cast<int>(kSoundIdMask))
     throw ESoundTable("sound " + std::to_string(as) + " is outside what a cue can name (0 to " + std::to_string(kSoundIdMask) + ")");
-  const std::vector<uint8_t> image = SampleImageFor(wav, "TRX");
+  std::string converted;
+  const std::vector<uint8_t> image = SampleImageForLevel(wav, level, game, true, converted);
   const int loudness = volume.value_or(32767);
   Check("volume", loudness, {0, 32767});
   EmbeddedSound record;
@@ -527,7 +531,9 @@ SoundCopied ImportEmbeddedWav(TR2_Nivel& level, Game game, std::span<const uint8
   record.Volume = static_cast<uint16_t>(loudness);
   record.Flags = 1 << 2;
   record.Samples.push_back({Block(image), std::nullopt});
-  return PutEmbeddedRecord(level, game, record, replace);
+  SoundCopied done = PutEmbeddedRecord(level, game, record, replace);
+  done.Converted = converted;
+  return done;
 }
 
 }  // namespace
@@ -790,6 +796,59 @@ std::vector<uint8_t> SampleImageFor(std::span<const uint8_t> wav, const std::str
   return image;
 }
 
+namespace {
+
+// The rate and bits most of the level's samples have (its classic ones,
+// or those embedded for TRX), 16-bit 22050 Hz when it has none.
+WaveTarget CommonFormat(const TR2_Nivel& level, Game game, bool embedded) {
+  std::map<std::pair<uint32_t, uint16_t>, int> seen;
+  auto count = [&](std::span<const uint8_t> image) {
+    const WaveChunks w = ReadWaveChunks(image);
+    if (w.HasFormat && w.Format == 1 && (w.Bits == 8 || w.Bits == 16)) ++seen[{w.Rate, w.Bits}];
+  };
+  if (embedded) {
+    if (level.Embedded)
+      for (const EmbeddedSound& e : level.Embedded->Sounds)
+        for (const EmbeddedSample& s : e.Samples) count(s.Wave);
+  } else if (RulesOf(game).SamplesInLevel) {
+    for (size_t i = 0; i < std::min<size_t>(level.NumSampleIndices, level.SampleIndices.size()); ++i) {
+      try {
+        const auto [at, length] = SampleSpan(level, level.SampleIndices[i]);
+        count(std::span<const uint8_t>(level.Samples.data() + at, length));
+      } catch (const ESoundTable&) {
+        // An index past the samples names no image.
+      }
+    }
+  }
+  WaveTarget target;
+  int most = 0;
+  for (const auto& [format, n] : seen)
+    if (n > most) most = n, target = {format.first, format.second};
+  return target;
+}
+
+}  // namespace
+
+std::vector<uint8_t> SampleImageForLevel(std::span<const uint8_t> wav, const TR2_Nivel& level, Game game, bool embedded,
+                                         std::string& converted) {
+  const std::string player = embedded || !RulesOf(game).SamplesInLevel ? "TRX" : "TR1";
+  converted.clear();
+  try {
+    return SampleImageFor(wav, player);
+  } catch (const ESoundTable& refused) {
+    // Not a file at all, or no sound in it: told as it was.
+    const WaveChunks w = ReadWaveChunks(wav);
+    if (!w.IsRiffWave || w.DataCut || !w.HasFormat || !w.HasData) throw;
+    try {
+      ConvertedWave c = ConvertWave(wav, CommonFormat(level, game, embedded));
+      converted = c.From + " \u2192 " + c.To;
+      return std::move(c.Image);
+    } catch (const EWaveConvert& e) {
+      throw ESoundTable(e.what());
+    }
+  }
+}
+
 bool ImportsIntoEmbedded(const TR2_Nivel& level, Game game, bool embed) {
   return embed || (level.Embedded && (!RulesOf(game).SamplesInLevel || level.Embedded->Damaged() || level.Embedded->Played()));
 }
@@ -800,10 +859,12 @@ SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav,
   if (!RulesOf(game).SamplesInLevel)
     throw ESoundTable("only TR1 levels hold their samples; TR2 and TR3 sounds live in the game's MAIN.SFX (or, for TRX, in "
                       "sound data embedded in the level: --embed makes it)");
-  const std::vector<uint8_t> image = Tr1SampleImage(wav);
+  std::string converted;
+  const std::vector<uint8_t> image = SampleImageForLevel(wav, level, game, false, converted);
   const int loudness = volume.value_or(VolumeBounds(game).High);
   Check("volume", loudness, VolumeBounds(game));
   SoundCopied done;
+  done.Converted = converted;
   done.Replaced = CheckNewDefinition(level, game, as, replace, 1);
   if (done.Replaced) {
     // Imported again over itself: nothing to do.

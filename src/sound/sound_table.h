@@ -55,6 +55,9 @@ struct SoundCopied {
   bool Replaced = false;     // `as` was defined before and now names the copy
   SoundsRemoved Dropped;     // what only the replaced definition used, now gone
   bool Unchanged = false;    // `as` was defined so already: nothing changed
+  // What an imported WAV was brought to, when it was not one the game
+  // plays as it is: "stereo 48000 Hz 24-bit PCM → mono 22050 Hz 8-bit PCM".
+  std::string Converted;
 };
 
 // Defines sound `as` of `to` as sound `sound` of `from`, both levels of
@@ -177,6 +180,14 @@ std::vector<int> SoundSourceCounts(const TR2_Nivel& level, Game game);
 std::vector<uint8_t> Tr1SampleImage(std::span<const uint8_t> wav);
 // The same rules for another player of the samples (TRX), named in the refusal.
 std::vector<uint8_t> SampleImageFor(std::span<const uint8_t> wav, const std::string& player);
+// A WAV made a sample of level: one the game plays as it is (as above) is
+// kept so; any other that can be decoded (more channels, 24 or 32 bits,
+// float, another rate) is brought to one channel of PCM at the rate and
+// bits the level's other samples use most (16 bits at 22050 Hz when it has
+// none), and `converted` says from what to what. What cannot be decoded is
+// refused, naming what was found.
+std::vector<uint8_t> SampleImageForLevel(std::span<const uint8_t> wav, const TR2_Nivel& level, Game game, bool embedded,
+                                         std::string& converted);
 // Whether ImportWav puts the WAV into the level's embedded data: embed asks
 // for it, or the level has some that takes it (a TR1 level keeps its own
 // samples where its embedded data is of a version current TRX builds ignore,

@@ -234,7 +234,8 @@ std::optional<WavToImport> AskWavToImport(QWidget* parent, const Program& progra
   const TR2_Nivel& level = program.Doc.Level();
   // The format is told before anything else is asked.
   try {
-    SampleImageFor(chosen.Bytes, ImportsIntoEmbedded(level, game, false) || !RulesOf(game).SamplesInLevel ? "TRX" : "TR1");
+    std::string converted;
+    SampleImageForLevel(chosen.Bytes, level, game, ImportsIntoEmbedded(level, game, false), converted);
   } catch (const ESoundTable& e) {
     prompts.Message(*path + ": " + e.what() + ".", "Import WAV", MsgIcon::Warning);
     return std::nullopt;

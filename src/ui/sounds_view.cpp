@@ -564,6 +564,7 @@ void SoundsView::TellDefined(int16_t as, const SoundCopied& done, const QString&
     told += QString(", %1 bytes appended").arg(done.BytesAppended);
   if (done.Dropped.DroppedAny())
     told += QString("; the old definition's %1 dropped").arg(Q(DroppedText(done.Dropped, program_.Doc.LevelGame())));
+  if (!done.Converted.empty()) told += QString("; converted: %1").arg(Q(done.Converted));
   Tell(told);
 }
 

@@ -682,12 +682,13 @@ TEST_F(Cli, ImportWavDefinesATr1Sound) {
   EXPECT_EQ(Json({"sounds", tr1, "--json"})[2]["volume"], 20000);
 
   const std::vector<uint8_t> now = ReadBytes(tr1);
-  std::vector<uint8_t> stereo = image;
-  stereo[22] = 2;  // channels
-  WriteBytes(wav, stereo);
+  // A WAV that cannot be decoded is refused, naming what it holds.
+  std::vector<uint8_t> adpcm = image;
+  adpcm[20] = 0x11;  // IMA ADPCM
+  WriteBytes(wav, adpcm);
   const Outcome refused = Run({"import-wav", tr1, wav, "--as", "4"});
   EXPECT_NE(refused.Status, 0);
-  EXPECT_NE(refused.Err.find("PCM, 2 channels, 8 bits, 11025 Hz"), std::string::npos) << refused.Err;
+  EXPECT_NE(refused.Err.find("mono 11025 Hz 8-bit IMA ADPCM, which cannot be decoded"), std::string::npos) << refused.Err;
   EXPECT_EQ(Run({"import-wav", tr1, wav, "--as", "3"}).Status, 1);  // defined, and no --replace
   EXPECT_EQ(ReadBytes(tr1), now);
   WriteBytes(wav, image);
@@ -710,6 +711,15 @@ TEST_F(Cli, ImportWavDefinesATr1Sound) {
       << louder.Out;
   EXPECT_EQ(ReadBytes(tr1).size(), now.size());
   EXPECT_NE(Run({"import-wav", level, wav, "--as", "3"}).Status, 0);  // a TR2 level keeps no samples
+
+  // One that can be decoded but that the game does not play as it is is
+  // brought to what the level's samples are, and the tool says so.
+  std::vector<uint8_t> stereo = image;
+  stereo[22] = 2;  // channels
+  WriteBytes(wav, stereo);
+  const Outcome converted = Run({"import-wav", tr1, wav, "--as", "4", "--out", dir.File("converted.phd")});
+  ASSERT_EQ(converted.Status, 0) << converted.Err;
+  EXPECT_EQ(converted.Out.rfind(wav + " converted: stereo 11025 Hz 8-bit PCM \u2192 mono ", 0), 0u) << converted.Out;
 }
 
 // Every subcommand that writes refuses an --out that is a file it reads

@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "anim/cue_list.h"
+#include "sound/wave_chunks.h"
 #include "level/level_layout.h"
 #include "support/cue_level.h"
 
@@ -402,6 +403,46 @@ TEST(SoundTable, ImportsAWavAsTr1Stores) {
     EXPECT_EQ(SamplesOf(again, Game::TR1, 3), SamplesOf(level, Game::TR1, 3));
   }
 
+  // A WAV the game cannot play as it is, but that can be decoded, is brought
+  // to what the level's other samples are (here 8-bit mono at 22050 Hz):
+  // channels averaged, the rate changed by resampling, never by dropping.
+  struct Converted {
+    const char* what;
+    std::vector<uint8_t> wav;
+    const char* from;
+    size_t frames;
+  };
+  std::vector<uint8_t> stereo16, float32, pcm24, long96;
+  for (int i = 0; i < 200; ++i) {
+    for (const int v : {1000 * (i % 7), -1000 * (i % 5)}) stereo16.insert(stereo16.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
+    const float f = 0.25f * static_cast<float>(i % 4);
+    const uint8_t* fb = reinterpret_cast<const uint8_t*>(&f);
+    float32.insert(float32.end(), fb, fb + 4);
+    pcm24.insert(pcm24.end(), {0, 0, static_cast<uint8_t>(i)});
+  }
+  for (int i = 0; i < 960; ++i) long96.insert(long96.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 2)});
+  const Converted converted[] = {
+      {"stereo", Wav(1, 2, 22050, 16, stereo16), "stereo 22050 Hz 16-bit PCM", 200},
+      {"IEEE float", Wav(3, 1, 22050, 32, float32), "mono 22050 Hz 32-bit IEEE float", 200},
+      {"24 bits", Wav(1, 1, 22050, 24, pcm24), "mono 22050 Hz 24-bit PCM", 200},
+      {"96000 Hz", Wav(1, 1, 96000, 16, long96), "mono 96000 Hz 16-bit PCM", 220},
+  };
+  for (const Converted& c : converted) {
+    SCOPED_TRACE(c.what);
+    TR2_Nivel level = CueLevel(1);
+    const uint32_t samples = static_cast<uint32_t>(level.Samples.size());
+    const SoundCopied done = ImportWav(level, Game::TR1, c.wav, 3, false);
+    EXPECT_EQ(done.Converted, std::string(c.from) + " \u2192 mono 22050 Hz 8-bit PCM");
+    const std::vector<uint8_t> image(level.Samples.begin() + samples, level.Samples.end());
+    const WaveChunks w = ReadWaveChunks(image);
+    EXPECT_EQ(w.Format, 1);
+    EXPECT_EQ(w.Channels, 1);
+    EXPECT_EQ(w.Rate, 22050u);
+    EXPECT_EQ(w.Bits, 8);
+    EXPECT_NEAR(static_cast<double>(w.Data.size()), static_cast<double>(c.frames), 2.0);
+    EXPECT_EQ(image.size() % 2, 0u) << "padded to an even length, as the games read it";
+  }
+
   struct Bad {
     const char* what;
     std::vector<uint8_t> wav;
@@ -411,14 +452,10 @@ TEST(SoundTable, ImportsAWavAsTr1Stores) {
   cut.resize(cut.size() - 2);
   const Bad bad[] = {
       {"no RIFF header", std::vector<uint8_t>(60, 'x'), "no WAV file"},
-      {"stereo", Wav(1, 2, 22050, 16, pcm16), "PCM, 2 channels, 16 bits, 22050 Hz"},
-      {"IEEE float", Wav(3, 1, 22050, 32, pcm16), "IEEE float, 1 channel, 32 bits, 22050 Hz"},
-      {"IMA ADPCM", Wav(0x11, 1, 22050, 4, pcm16), "IMA ADPCM"},
-      {"24 bits", Wav(1, 1, 22050, 24, {1, 2, 3}), "24 bits"},
-      {"96000 Hz", Wav(1, 1, 96000, 16, pcm16), "96000 Hz"},
+      {"IMA ADPCM", Wav(0x11, 1, 22050, 4, pcm16), "mono 22050 Hz 4-bit IMA ADPCM, which cannot be decoded"},
       {"no sound", Wav(1, 1, 22050, 8, {}), "no sound"},
       {"half a 16-bit frame", Wav(1, 1, 22050, 16, {0x12}), "no sound"},
-      {"WAVE_FORMAT_EXTENSIBLE", Wav(0xFFFE, 2, 48000, 16, pcm16), "WAVE_FORMAT_EXTENSIBLE, 2 channels, 16 bits, 48000 Hz"},
+      {"WAVE_FORMAT_EXTENSIBLE naming no encoding", Wav(0xFFFE, 2, 48000, 16, pcm16), "stereo 48000 Hz 16-bit WAVE_FORMAT_EXTENSIBLE"},
       {"cut short", cut, "cut short"},
   };
   for (const Bad& b : bad) {

@@ -146,14 +146,15 @@ TEST_F(EditorExtras, SoundsTabSeesAndEditsTheSoundTable) {
   EXPECT_EQ(offeredId, 2);
   ASSERT_TRUE(SoundDefined(program->Doc.Level(), Game::TR1, 4));
   EXPECT_EQ((*ReadSoundSamples(SourcesOf(*program), 4))[0].Image, WaveImage({1, 2, 3}, 11025));
-  std::vector<uint8_t> stereo = WaveImage({1, 2, 3, 4}, 11025);
-  stereo[22] = 2;
-  WriteBytes(wav, stereo);
+  std::vector<uint8_t> adpcm = WaveImage({1, 2, 3, 4}, 11025);
+  adpcm[20] = 0x11;  // IMA ADPCM: no decoding of it
+  WriteBytes(wav, adpcm);
   prompts.Files.push_back(wav);
   const size_t boxes = prompts.Boxes.size();
   v->ImportWavButton->click();
   ASSERT_EQ(prompts.Boxes.size(), boxes + 1);
-  EXPECT_NE(prompts.Boxes.back().Text.find("PCM, 2 channels, 8 bits, 11025 Hz"), std::string::npos) << prompts.Boxes.back().Text;
+  EXPECT_NE(prompts.Boxes.back().Text.find("mono 11025 Hz 8-bit IMA ADPCM, which cannot be decoded"), std::string::npos)
+      << prompts.Boxes.back().Text;
 
   // The unused sounds: 0, 1 and 4 (nothing plays them); only the ticked go.
   const std::vector<uint8_t> before = LevelNow(Game::TR1);
