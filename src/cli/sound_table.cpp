@@ -210,7 +210,7 @@ void AddSoundTableCommands(CLI::App& app, Runner& run) {
   }
 
   auto w = std::make_shared<ImportWavOptions>();
-  if (CLI::App* import = Subcommand(app, "import-wav", "Define a TR1 sound from a WAV file (PCM, one channel, 8 or 16 bits)")) {
+  if (CLI::App* import = Subcommand(app, "import-wav", "Define a TR1 sound from a WAV file (any PCM or float WAV: what the game cannot play as it is is converted)")) {
     AddLevel(import, w->Level);
     import->add_option("WAV", w->Wav, "The WAV file")->required();
     import->add_option("--as", w->As, "The sound ID it gets")->required()->check(WholeNumber(0, "sound IDs count from 0"));
