@@ -43,6 +43,8 @@ BankView::BankView(ViewContext& context, QWidget* parent)
   PlaySampleButton = new QPushButton("P&lay Sample", this);
   PlaySampleButton->setObjectName("BankPlaySampleButton");
   PlaySampleButton->setAutoDefault(false);
+  // As wide as its caption, whatever margins the platform's style gives.
+  PlaySampleButton->setMinimumWidth(PlaySampleButton->fontMetrics().horizontalAdvance(PlaySampleButton->text()) + 16);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(BankLine);
   layout->addWidget(ListSamples, 1);

@@ -147,8 +147,12 @@ void UsesAndProblemsView::UsesActivated() {
 void UsesAndProblemsView::ProblemsActivated() {
   const int row = ListProblems->indexOfTopLevelItem(ListProblems->currentItem());
   if (row < 0 || static_cast<size_t>(row) >= problems_.size()) return;
-  const CueProblem& p = problems_[static_cast<size_t>(row)];
-  if (p.SampleOrder && SampleOrderWanted) SampleOrderWanted();
+  // A copy: what the row leads to may change the level, and the rows with it.
+  const CueProblem p = problems_[static_cast<size_t>(row)];
+  if (p.SampleOrder) {
+    if (SampleOrderWanted) SampleOrderWanted();
+    return;
+  }
   if (p.WholeLevel) return;
   if (CueWanted) CueWanted(p.Moveable, p.Animation, p.Cue.value_or(0));
 }
