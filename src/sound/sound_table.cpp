@@ -9,10 +9,11 @@
 
 #include "anim/cue_list.h"
 #include "level/game_rules.h"
-#include "sound/wave_convert.h"
-#include "sound/wave_chunks.h"
-#include <map>
 #include "platform/bytes.h"
+#include "sound/wave_chunks.h"
+#include "sound/wave_convert.h"
+
+#include <map>
 
 namespace halvesk {
 namespace {
@@ -293,7 +294,6 @@ BankPlacement PlaceBankSamples(const TR2_Nivel& to, std::span<const uint32_t> nu
   return p;
 }
 
-// Moves every record's first index to where the placement put it.
 }  // namespace
 
 bool SortSampleIndices(TR2_Nivel& level, Game game) {
@@ -331,6 +331,7 @@ bool SortSampleIndices(TR2_Nivel& level, Game game) {
 
 namespace {
 
+// Moves every record's first index to where the placement put it.
 void ApplyBankPlacement(TR2_Nivel& to, BankPlacement&& p) {
   const size_t count = p.NewPosition.size() - 1;
   for (size_t r = 0; r < to.SoundDetails.size(); ++r) {
