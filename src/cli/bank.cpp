@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "sound/sfx_index.h"
 #include "sound/sound_bank.h"
+#include "sound/wave_convert.h"
 
 using json = nlohmann::ordered_json;
 
@@ -110,16 +111,67 @@ int Export(const std::string& path, int64_t number, const std::string& out, bool
   return 0;
 }
 
+// The image at a sample replaced by a WAV brought to the bank's format,
+// every other image byte for byte; the bank's previous bytes kept beside it.
+int Replace(const std::string& path, int64_t number, const std::string& wavPath, const std::string& folder, const WriteArgs& w) {
+  const std::string target = w.Out.empty() ? path : w.Out;
+  if (!w.Out.empty()) RequireOutput(w.Out, {path, wavPath}, w.Force, "the bank being read");
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  if (!LooksLikeSoundBank(bytes))
+    throw Failure(path + " is not a sound bank: it does not begin with a RIFF/WAVE image, as MAIN.SFX does");
+  const BankChain chain = ReadBankChain(bytes);
+  ConvertedWave wave;
+  try {
+    wave = ConvertWave(ReadFileBytes(wavPath), CommonFormatOf(chain));
+  } catch (const EWaveConvert& e) {
+    throw Failure(wavPath + ": " + e.what());
+  }
+  std::vector<std::span<const uint8_t>> pieces;
+  try {
+    pieces = BankWithSample(bytes, chain, static_cast<uint32_t>(number), wave.Image);
+  } catch (const Exception& e) {
+    throw Failure(path + ": " + e.what());
+  }
+  const BankSample& old = chain.Samples[static_cast<size_t>(number)];
+  std::printf("sample %lld: %llu bytes replaced by %zu (%s%s)\n", static_cast<long long>(number), static_cast<unsigned long long>(old.Size),
+              wave.Image.size(), wave.From == wave.To ? wave.To.c_str() : (wave.From + " \u2192 " + wave.To).c_str(),
+              wave.From == wave.To ? "" : ", converted");
+  // Who hears the change.
+  if (!folder.empty()) {
+    const std::map<uint32_t, std::vector<Use>> uses = UsesIn(folder);
+    const auto found = uses.find(static_cast<uint32_t>(number));
+    std::string who;
+    if (found != uses.end())
+      for (const Use& u : found->second) who += (who.empty() ? "" : "; ") + u.Level + " (sound " + SoundsText(u.Sounds) + ")";
+    std::printf("%s\n", who.empty() ? ("played by no level of " + folder).c_str() : ("played by " + who).c_str());
+  }
+  if (w.DryRun) {
+    std::printf("dry run: nothing written\n");
+    return 0;
+  }
+  if (w.Out.empty()) {
+    // The bank as it was, beside it, before it is written over.
+    const std::string kept = path + ".halvesk-previous";
+    std::span<const uint8_t> previous[] = {bytes};
+    ReplaceFileContents(kept, previous, Links::Replace);
+    std::printf("the previous bank is kept as %s\n", kept.c_str());
+  }
+  ReplaceFileContents(target, pieces, w.Out.empty() ? Links::WriteThrough : Links::Replace);
+  std::printf("written: %s\n", target.c_str());
+  return 0;
+}
+
 }  // namespace
 
 void AddBankCommands(CLI::App& app, Runner& run) {
   struct Options {
-    std::string Bank, Levels, Out;
+    std::string Bank, Levels, Out, Wav;
     bool Json = false, Force = false;
     int64_t Sample = -1;
+    WriteArgs Write;
   };
   auto o = std::make_shared<Options>();
-  CLI::App* bank = Subcommand(app, "bank", "The game's sound bank (MAIN.SFX of TR2 and TR3): list its samples, write one out");
+  CLI::App* bank = Subcommand(app, "bank", "The game's sound bank (MAIN.SFX of TR2 and TR3): list its samples, write one out, replace one");
   if (!bank) return;
   bank->require_subcommand(1);
   CLI::App* list = bank->add_subcommand("list", "Every sample of the bank: its number (from 0), size, length and format");
@@ -133,6 +185,16 @@ void AddBankCommands(CLI::App& app, Runner& run) {
   exportCmd->add_option("--out", o->Out, "The file to write")->required();
   exportCmd->add_flag("--force", o->Force, "Replace an existing level file (never the bank)");
   exportCmd->callback([o, &run] { run = [o] { return Export(o->Bank, o->Sample, o->Out, o->Force); }; });
+  CLI::App* replace = bank->add_subcommand("replace", "Replace one sample of the bank, for every level of the game, by a WAV file "
+                                                      "brought to the bank's format; every other sample byte for byte");
+  replace->add_option("SFX", o->Bank, "The sound bank (MAIN.SFX)")->required();
+  replace->add_option("--sample", o->Sample, "The sample's number, from 0")->required()->check(WholeNumber(0, "samples count from 0"));
+  replace->add_option("WAV", o->Wav, "The WAV file that takes its place")->required();
+  replace->add_option("--levels", o->Levels, "A folder of the game's levels: which of them play the sample, told first");
+  replace->add_flag("--dry-run", o->Write.DryRun, "Tell what would change; write nothing");
+  replace->add_option("--out", o->Write.Out, "Write the new bank to FILE and leave the bank alone");
+  replace->add_flag("--force", o->Write.Force, "With --out: replace an existing level file");
+  replace->callback([o, &run] { run = [o] { return Replace(o->Bank, o->Sample, o->Wav, o->Levels, o->Write); }; });
 }
 
 }  // namespace halvesk::cli

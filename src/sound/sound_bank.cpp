@@ -7,7 +7,9 @@
 #include "anim/cue_list.h"
 #include "level/game_rules.h"
 #include "platform/bytes.h"
+#include "platform/errors.h"
 #include "sound/wave_chunks.h"
+#include "sound/wave_convert.h"
 
 namespace halvesk {
 namespace {
@@ -111,6 +113,31 @@ std::map<uint32_t, std::vector<int16_t>> BankSamplesUsed(const TR2_Nivel& level,
     }
   }
   return used;
+}
+
+WaveTarget CommonFormatOf(const BankChain& chain) {
+  std::map<std::pair<uint32_t, uint16_t>, int> seen;
+  for (const BankSample& s : chain.Samples)
+    if (s.Encoding == 1 && s.Channels == 1 && (s.Bits == 8 || s.Bits == 16)) ++seen[{s.Rate, s.Bits}];
+  WaveTarget target;
+  int most = 0;
+  for (const auto& [format, n] : seen)
+    if (n > most) most = n, target = {format.first, format.second};
+  return target;
+}
+
+std::vector<std::span<const uint8_t>> BankWithSample(std::span<const uint8_t> bank, const BankChain& chain, uint32_t number,
+                                                     std::span<const uint8_t> image) {
+  if (number >= chain.Samples.size())
+    throw Exception("the bank has no sample " + std::to_string(number) + " (it has " + std::to_string(chain.Samples.size()) + ", from 0)");
+  // A damaged chain before the sample: where its images lie is not known.
+  for (uint32_t k = 0; k < number; ++k)
+    if (!chain.Samples[k].Problem.empty())
+      throw Exception("the bank's chain is damaged before sample " + std::to_string(number) + " (sample " + std::to_string(k) + ": " +
+                      chain.Samples[k].Problem + ")");
+  const BankSample& s = chain.Samples[number];
+  const uint64_t end = s.Start + s.Size;
+  return {bank.subspan(0, static_cast<size_t>(s.Start)), image, bank.subspan(static_cast<size_t>(end))};
 }
 
 }  // namespace halvesk

@@ -50,6 +50,18 @@ std::string EncodingName(uint16_t encoding);
 // "mono 22050 Hz 16-bit PCM" as one line.
 std::string FormatText(const BankSample& s);
 
+// The rate and bits most of the bank's samples have (16-bit 22050 Hz when
+// none is PCM of 8 or 16 bits): what a sample put into it is brought to.
+struct WaveTarget;
+WaveTarget CommonFormatOf(const BankChain& chain);
+
+// The bank with sample `number`'s image replaced by image (a RIFF/WAVE
+// image as the games read it), every other image byte for byte: the pieces
+// to write, in order, pointing into bank and image. Raises Exception for a
+// sample the bank has not, or a chain damaged before that sample.
+std::vector<std::span<const uint8_t>> BankWithSample(std::span<const uint8_t> bank, const BankChain& chain, uint32_t number,
+                                                     std::span<const uint8_t> image);
+
 // The bank samples a level's sounds play from (TR2 and TR3: each sound's
 // details name its first sample index and how many consecutive ones it
 // chooses from; each index is a bank sample number), and for each sample

@@ -1233,4 +1233,51 @@ TEST_F(Cli, LintFixesSampleIndicesOutOfOrder) {
   EXPECT_EQ(Run({"lint", path, "--out", fixed, "--force"}).Status, 1) << "--out goes with --fix";
 }
 
+// One sample replaced for the whole game: the WAV brought to the bank's
+// format, every other image byte for byte, the bank's previous bytes kept
+// beside it, and who plays it told first.
+TEST_F(Cli, BankReplaceChangesOneSampleForTheGame) {
+  const TestBank made = MakeTestBank(9);
+  const std::string sfx = dir.File("MAIN.SFX");
+  WriteBytes(sfx, made.Bytes);
+  const std::string game = dir.File("game");
+  std::filesystem::create_directory(game);
+  WriteBytes(game + "/one.tr2", CueLevelBytes(2));
+  std::vector<uint8_t> stereo = WaveImage(std::vector<uint8_t>(400, 200), 44100);
+  stereo[22] = 2;  // two channels of 8 bits: 200 frames
+  const std::string wav = dir.File("new.wav");
+  WriteBytes(wav, stereo);
+
+  const Outcome dry = Run({"bank", "replace", sfx, "--sample", "7", wav, "--levels", game, "--dry-run"});
+  ASSERT_EQ(dry.Status, 0) << dry.Err;
+  EXPECT_NE(dry.Out.find("stereo 44100 Hz 8-bit PCM \u2192 mono 22050 Hz 8-bit PCM, converted"), std::string::npos) << dry.Out;
+  EXPECT_NE(dry.Out.find("played by one.tr2 (sound 1,7)"), std::string::npos) << dry.Out;
+  EXPECT_EQ(ReadBytes(sfx), made.Bytes);
+
+  const Outcome done = Run({"bank", "replace", sfx, "--sample", "7", wav});
+  ASSERT_EQ(done.Status, 0) << done.Err;
+  EXPECT_EQ(ReadBytes(sfx + ".halvesk-previous"), made.Bytes);
+  const json listed = Json({"bank", "list", sfx, "--json"});
+  ASSERT_EQ(listed.size(), 9u);
+  EXPECT_EQ(listed[7]["channels"], 1);
+  EXPECT_EQ(listed[7]["rate"], 22050);
+  EXPECT_NEAR(listed[7]["seconds"].get<double>(), 200.0 / 44100, 0.001);
+  for (int k = 0; k < 9; ++k) EXPECT_FALSE(listed[k].contains("problem")) << k;
+  const std::vector<uint8_t> now = ReadBytes(sfx);
+  for (int k : {0, 6, 8}) {
+    const auto start = listed[k]["start"].get<size_t>();
+    EXPECT_EQ(std::vector<uint8_t>(now.begin() + static_cast<long>(start), now.begin() + static_cast<long>(start) + static_cast<long>(made.Images[k].size())),
+              made.Images[k]) << k;
+  }
+
+  EXPECT_EQ(Run({"bank", "replace", sfx, "--sample", "9", wav}).Err, "halvesk-cli: " + sfx + ": the bank has no sample 9 (it has 9, from 0)\n");
+  std::vector<uint8_t> adpcm = WaveImage({1, 2});
+  adpcm[20] = 2;
+  WriteBytes(wav, adpcm);
+  const Outcome refused = Run({"bank", "replace", sfx, "--sample", "1", wav});
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_NE(refused.Err.find("MS-ADPCM, which cannot be decoded"), std::string::npos) << refused.Err;
+  EXPECT_EQ(ReadBytes(sfx), now);
+}
+
 }  // namespace

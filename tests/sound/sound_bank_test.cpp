@@ -6,6 +6,7 @@
 
 #include "platform/bytes.h"
 #include "sound/sfx_index.h"
+#include "sound/wave_convert.h"
 #include "support/cue_level.h"
 #include "support/level_fixture.h"
 
@@ -87,6 +88,21 @@ TEST(SoundBank, DamageIsFoundWhereItIs) {
   EXPECT_NE(withList.Damage.find("the game stops loading MAIN.SFX here"), std::string::npos) << withList.Damage;
   const BankChain odd = ReadBankChain(Joined({WaveImage({1, 2, 3}), WaveImage({5, 6})}));
   EXPECT_NE(odd.Damage.find("the game reads 48 bytes for it where its header tells 47"), std::string::npos) << odd.Damage;
+}
+
+TEST(SoundBank, ASampleReplacedLeavesEveryOtherImageAsItWas) {
+  const std::vector<uint8_t> a = WaveImage({1, 2}), b = WaveImage({3, 4, 5, 6}), c = WaveImage({7, 8});
+  const std::vector<uint8_t> bank = Joined({a, b, c}), image = WaveImage({9, 9, 9, 9, 9, 9});
+  const BankChain chain = ReadBankChain(bank);
+  std::vector<uint8_t> written;
+  for (const std::span<const uint8_t> piece : BankWithSample(bank, chain, 1, image)) written.insert(written.end(), piece.begin(), piece.end());
+  EXPECT_EQ(written, Joined({a, image, c}));
+  EXPECT_THROW(BankWithSample(bank, chain, 3, image), Exception);
+  // Where the chain is damaged before the sample, its place is not known.
+  const std::vector<uint8_t> odd = Joined({WaveImage({1, 2, 3}), b});
+  EXPECT_THROW(BankWithSample(odd, ReadBankChain(odd), 1, image), Exception);
+  EXPECT_EQ(CommonFormatOf(chain).Bits, 8);
+  EXPECT_EQ(CommonFormatOf(chain).Rate, 22050u);
 }
 
 TEST(SoundBank, TheSamplesALevelsSoundsPlay) {
