@@ -116,7 +116,7 @@ std::vector<WriteWay> SaveLevels(std::span<const LevelToSave> levels, std::span<
   contents.reserve(levels.size());
   for (const LevelToSave& l : levels) {
     contents.push_back(ContentOf(*l.Level, l.Path, l.Layout, l.AsContainer));
-    files.push_back({l.Path, contents.back().Plain.Pieces});
+    files.push_back({l.Path, contents.back().Plain.Pieces, {}});
   }
   std::vector<WriteWay> ways = ReplaceFilesTogether(files, previous);
   for (size_t i = 0; i < levels.size(); ++i) NoteSamplesBase(*levels[i].Level, levels[i].Layout, contents[i].Size);

@@ -118,7 +118,7 @@ Restored RestoreLevels(const std::vector<PreviousFile>& files, const Progress& p
     TellProgress(progress, i + 1, files.size());
   }
   std::vector<NewContents> contents;
-  for (size_t i = 0; i < paths.size(); ++i) contents.push_back({paths[i], {std::span<const uint8_t>(previous[i])}});
+  for (size_t i = 0; i < paths.size(); ++i) contents.push_back({paths[i], {std::span<const uint8_t>(previous[i])}, {}});
   if (!contents.empty()) ReplaceFilesTogether(contents, now);
   done.PutBack = std::move(paths);
   return done;

@@ -16,6 +16,7 @@ std::string IoErrorText(int code) {
     case kDiskFull: return "Disk full";
     case kNotRegularFile: return "Not a regular file: a folder, device or pipe";
     case kFileTooLarge: return "File too large: over 2 GiB";
+    case kChangedSince: return "The file changed since it was read";
     default:
       if (code > kSystemErrorBase) return std::strerror(code - kSystemErrorBase);
       return "Input/output error " + std::to_string(code);

@@ -39,6 +39,7 @@ enum IoCode : int {
   kDiskFull = 101,
   kNotRegularFile = 102,
   kFileTooLarge = 103,
+  kChangedSince = 104,
 };
 constexpr int kSystemErrorBase = 10000;
 

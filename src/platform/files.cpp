@@ -115,6 +115,14 @@ public:
     lock_ = TryLockFile(stem_ + kJournalSuffix + ".lock");
     std::string text = std::string(kJournalMagic) + "\n";
     for (size_t i = 0; i < files.size(); ++i) {
+      if (files[i].AppendAfter) {
+        // Put back by cutting it: no copy of its bytes is needed.
+        uint64_t appended = 0;
+        for (const auto piece : files[i].Pieces) appended += piece.size();
+        text += "append: " + HexOf(WholePathOf(files[i].Path)) + " " + std::to_string(*files[i].AppendAfter) + " " +
+                std::to_string(appended) + " " + std::to_string(HashOf(files[i].Pieces)) + "\n";
+        continue;
+      }
       const std::string kept = stem_ + "-" + std::to_string(i) + ".previous";
       WriteWhole(kept, previous[i]);
       copies_.push_back(kept);
@@ -149,14 +157,40 @@ std::vector<WriteWay> ReplaceFilesTogether(std::span<const NewContents> files, s
   size_t placed = 0;
   std::optional<Journal> journal;
   try {
-    for (const NewContents& f : files) staged.push_back(StageFileContents(f.Path, f.Pieces));
+    for (const NewContents& f : files) {
+      if (f.AppendAfter) {
+        // Refused before anything is written when another program changed it.
+        const std::optional<FileStamp> now = StampOf(f.Path);
+        if (!now) throw MakeIoError(kFileNotFound, f.Path);
+        if (now->Size != *f.AppendAfter) throw MakeIoError(kChangedSince, f.Path);
+        staged.emplace_back();
+      } else {
+        staged.push_back(StageFileContents(f.Path, f.Pieces));
+      }
+    }
     // One file needs no journal: its write is whole or not at all.
     if (files.size() > 1) journal.emplace(files, previous, staged);
-    for (; placed < staged.size(); ++placed) ways.push_back(staged[placed].PutInPlace());
+    for (; placed < staged.size(); ++placed) {
+      if (files[placed].AppendAfter) {
+        AppendToFile(files[placed].Path, *files[placed].AppendAfter, files[placed].Pieces);
+        ways.push_back(WriteWay::InPlace);
+      } else {
+        ways.push_back(staged[placed].PutInPlace());
+      }
+    }
   } catch (const EInOutError& e) {
     std::string text = e.what();
     std::string lost;
     for (size_t i = placed; i-- > 0;) {
+      if (files[i].AppendAfter) {
+        try {
+          CutFileTo(files[i].Path, *files[i].AppendAfter);
+        } catch (const std::exception& back) {
+          lost += "; " + files[i].Path + " could not be cut back to its previous " + std::to_string(*files[i].AppendAfter) + " bytes (" +
+                  back.what() + "): what follows them is new";
+        }
+        continue;
+      }
       try {
         std::span<const uint8_t> old[] = {previous[i]};
         ReplaceFileContents(files[i].Path, old);
@@ -188,6 +222,15 @@ std::vector<WriteWay> ReplaceFilesTogether(std::span<const NewContents> files, s
 
 InterruptedWrite::State InterruptedWrite::StateOf(const File& f) const {
   try {
+    if (f.AppendAfter) {
+      const std::optional<FileStamp> stamp = StampOf(f.Path);
+      if (stamp && stamp->Size == *f.AppendAfter) return State::NotPlaced;
+      if (!stamp || stamp->Size != *f.AppendAfter + f.Appended) return State::ChangedSince;
+      FileHandle file = OpenReadOnly(f.Path);
+      std::vector<uint8_t> tail(static_cast<size_t>(f.Appended));
+      ReadAt(file, *f.AppendAfter, tail.data(), tail.size());
+      return DigestOf(tail) == f.NewHash ? State::Placed : State::ChangedSince;
+    }
     const std::vector<uint8_t> now = ReadFileBytes(f.Path);
     const uint64_t h = DigestOf(now);
     if (h == f.NewHash) return State::Placed;
@@ -214,6 +257,19 @@ std::vector<InterruptedWrite> InterruptedWrites(const std::string& path) {
     w.Journal = journal;
     bool names = whole.empty();
     for (size_t i = 1; i < lines.size(); ++i) {
+      if (const std::optional<std::vector<std::string>> words = NoteFields(lines[i], "append: "); words && words->size() == 4) {
+        const auto p = FromHex((*words)[0]);
+        char* end = nullptr;
+        InterruptedWrite::File f;
+        f.AppendAfter = std::strtoull((*words)[1].c_str(), &end, 10);
+        f.Appended = std::strtoull((*words)[2].c_str(), &end, 10);
+        f.NewHash = std::strtoull((*words)[3].c_str(), &end, 10);
+        if (!p) continue;
+        f.Path = *p;
+        w.Files.push_back(std::move(f));
+        names = names || *p == whole;
+        continue;
+      }
       const std::optional<std::vector<std::string>> words = NoteFields(lines[i], "file: ");
       if (!words || words->size() != 5) continue;
       const std::vector<std::string>& fields = *words;
@@ -223,7 +279,7 @@ std::vector<InterruptedWrite> InterruptedWrites(const std::string& path) {
       const unsigned long long oldHash = std::strtoull(fields[3].c_str(), &end, 10);
       const unsigned long long newHash = std::strtoull(fields[4].c_str(), &end, 10);
       if (!p || !kept || !staged) continue;
-      w.Files.push_back({*p, *kept, *staged, oldHash, newHash});
+      w.Files.push_back({*p, *kept, *staged, oldHash, newHash, {}, 0});
       names = names || *p == whole;
     }
     if (names && !w.Files.empty()) found.push_back(std::move(w));
@@ -233,7 +289,7 @@ std::vector<InterruptedWrite> InterruptedWrites(const std::string& path) {
 
 void ForgetInterruptedWrite(const InterruptedWrite& write) {
   for (const InterruptedWrite::File& f : write.Files) {
-    RemoveFile(f.Previous);
+    if (!f.Previous.empty()) RemoveFile(f.Previous);
     if (!f.Staged.empty()) RemoveFile(f.Staged);
   }
   RemoveFile(write.Journal);
@@ -244,6 +300,11 @@ std::vector<std::string> PutBackInterruptedWrite(const InterruptedWrite& write) 
   std::vector<std::string> putBack;
   for (const InterruptedWrite::File& f : write.Files) {
     if (write.StateOf(f) != InterruptedWrite::State::Placed) continue;
+    if (f.AppendAfter) {
+      CutFileTo(f.Path, *f.AppendAfter);
+      putBack.push_back(f.Path);
+      continue;
+    }
     const std::vector<uint8_t> previous = ReadFileBytes(f.Previous);
     std::span<const uint8_t> pieces[] = {previous};
     ReplaceFileContents(f.Path, pieces);

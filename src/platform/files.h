@@ -241,9 +241,17 @@ StagedContent StageFileContents(const std::string& path, std::span<const std::sp
 // raised names the file that failed and says that no file was changed
 // (or which could not be put back, whose previous bytes are then written
 // beside it as FILE.halvesk-backup). Returns how each was written.
+//
+// A file given AppendAfter keeps its bytes and gets Pieces written after
+// them, in place: the file must be exactly that long (one of another length
+// raises kChangedSince before any file is touched), nothing is staged, and
+// putting it back cuts it to that length, so its previous[i] may be empty.
+// This is how a sound bank takes a new sample: the bytes written are the
+// new ones only, and every earlier byte stays where it was.
 struct NewContents {
   std::string Path;
   std::vector<std::span<const uint8_t>> Pieces;
+  std::optional<uint64_t> AppendAfter;
 };
 //
 // Until every file is in place, a journal in the user's cache folder lists
@@ -253,6 +261,14 @@ struct NewContents {
 std::vector<WriteWay> ReplaceFilesTogether(std::span<const NewContents> files,
                                            std::span<const std::vector<uint8_t>> previous);
 
+// Writes pieces after the file's first length bytes, in place, and flushes
+// them: the file must be exactly length bytes long (raises kChangedSince
+// otherwise, writing nothing). A failed write cuts the file back to length
+// before it raises.
+void AppendToFile(const std::string& path, uint64_t length, std::span<const std::span<const uint8_t>> pieces);
+// Cuts a file to its first length bytes and flushes it.
+void CutFileTo(const std::string& path, uint64_t length);
+
 // A write of several files together that never finished.
 struct InterruptedWrite {
   std::string Journal;
@@ -261,6 +277,10 @@ struct InterruptedWrite {
     std::string Previous;  // its bytes from before the write
     std::string Staged;    // the new content not yet in place, when it is still there
     uint64_t OldHash = 0, NewHash = 0;
+    // A file appended to: the length it had, and the new bytes' length;
+    // the hashes are then the new bytes' (NewHash) and nothing (OldHash).
+    std::optional<uint64_t> AppendAfter;
+    uint64_t Appended = 0;
   };
   std::vector<File> Files;
   // Whose current bytes are the new ones (put in place), the previous ones

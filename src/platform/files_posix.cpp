@@ -456,6 +456,29 @@ void RemoveStaleTemporaries(const std::string& folder) {
 
 }  // namespace
 
+void CutFileTo(const std::string& path, uint64_t length) {
+  FileHandle file = OpenWith(path, O_WRONLY);
+  CheckFault(FileOp::Truncate, path);
+  if (::ftruncate(Fd(file), static_cast<off_t>(length)) != 0) RaiseErrno(errno, path);
+  CheckFault(FileOp::Sync, path);
+  if (::fsync(Fd(file)) != 0) RaiseErrno(errno, path);
+}
+
+void AppendToFile(const std::string& path, uint64_t length, std::span<const std::span<const uint8_t>> pieces) {
+  FileHandle file = OpenWith(path, O_WRONLY);
+  if (FileLength(file) != length) RaiseCode(kChangedSince, path);
+  try {
+    if (::lseek(Fd(file), static_cast<off_t>(length), SEEK_SET) < 0) RaiseErrno(errno, path);
+    for (const auto piece : pieces) WriteAll(Fd(file), piece.data(), piece.size(), path);
+    CheckFault(FileOp::Sync, path);
+    if (::fsync(Fd(file)) != 0) RaiseErrno(errno, path);
+  } catch (...) {
+    // What was written of the new bytes goes; the file's own stay.
+    if (::ftruncate(Fd(file), static_cast<off_t>(length)) == 0) ::fsync(Fd(file));
+    throw;
+  }
+}
+
 StagedContent StageFileContents(const std::string& requested, std::span<const std::span<const uint8_t>> pieces, Links links) {
   StagedContent staged;
   const std::string path = FileMeant(requested);

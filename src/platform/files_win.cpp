@@ -278,6 +278,43 @@ StagedContent StageFileContents(const std::string& path, std::span<const std::sp
   return staged;
 }
 
+namespace {
+void SetLength(HANDLE h, uint64_t length, const std::string& path) {
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(length);
+  if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN) || !SetEndOfFile(h)) RaiseLast(path);
+}
+}  // namespace
+
+void CutFileTo(const std::string& path, uint64_t length) {
+  FileHandle file = OpenWith(path, GENERIC_WRITE, FILE_SHARE_READ);
+  CheckFault(FileOp::Truncate, path);
+  SetLength(H(file), length, path);
+  CheckFault(FileOp::Sync, path);
+  if (!FlushFileBuffers(H(file))) RaiseLast(path);
+}
+
+void AppendToFile(const std::string& path, uint64_t length, std::span<const std::span<const uint8_t>> pieces) {
+  FileHandle file = OpenWith(path, GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ);
+  if (FileLength(file) != length) throw MakeIoError(kChangedSince, path);
+  try {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(length);
+    if (!SetFilePointerEx(H(file), at, nullptr, FILE_BEGIN)) RaiseLast(path);
+    for (const auto piece : pieces) WriteAll(H(file), piece.data(), piece.size(), path);
+    CheckFault(FileOp::Sync, path);
+    if (!FlushFileBuffers(H(file))) RaiseLast(path);
+  } catch (...) {
+    // What was written of the new bytes goes; the file's own stay.
+    try {
+      SetLength(H(file), length, path);
+      FlushFileBuffers(H(file));
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
 WriteWay StagedContent::PutInPlace() {
   if (done_) throw std::logic_error("staged content put in place twice");
   done_ = true;

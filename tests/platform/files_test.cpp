@@ -494,7 +494,7 @@ TEST(Files, AWriteOfSeveralFilesKilledMidwayCanBePutBack) {
   const std::vector<uint8_t> fresh(3000, 9);
   auto write = [&] {
     std::vector<NewContents> files;
-    for (const std::string& p : paths) files.push_back({p, {std::span<const uint8_t>(fresh)}});
+    for (const std::string& p : paths) files.push_back({p, {std::span<const uint8_t>(fresh)}, {}});
     ReplaceFilesTogether(files, previous);
   };
   for (const bool putBack : {true, false}) {
@@ -547,6 +547,88 @@ TEST(Files, AWriteOfSeveralFilesKilledMidwayCanBePutBack) {
   ClearFileFaults();
   EXPECT_TRUE(InterruptedWrites().empty());
   for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(ReadBytes(paths[i]), previous[i]);
+}
+
+// A file appended to in such a write (a sound bank taking a sample) keeps
+// its bytes and gets the new ones after them; every way the write fails
+// cuts it back to its length, and a kill between the files leaves a journal
+// that cuts it back without a copy of its bytes.
+TEST(Files, AFileAppendedToInAWriteOfSeveralIsCutBackOnFailure) {
+  TempDir dir, cache;
+  CacheFolderIn inCache(cache.Path());
+  const std::string bank = dir.File("MAIN.SFX"), level = dir.File("a.tr2");
+  const std::vector<uint8_t> oldBank(5000, 1), oldLevel(3000, 2), sample(700, 3), fresh(3100, 4);
+  std::vector<uint8_t> grown = oldBank;
+  grown.insert(grown.end(), sample.begin(), sample.end());
+  auto reset = [&] {
+    WriteBytes(bank, oldBank);
+    WriteBytes(level, oldLevel);
+  };
+  auto write = [&](uint64_t after = 5000) {
+    const std::vector<NewContents> files = {{bank, {std::span<const uint8_t>(sample)}, after}, {level, {std::span<const uint8_t>(fresh)}, {}}};
+    const std::vector<std::vector<uint8_t>> previous = {{}, oldLevel};
+    return ReplaceFilesTogether(files, previous);
+  };
+
+  reset();
+  EXPECT_EQ(write()[0], WriteWay::InPlace);
+  EXPECT_EQ(ReadBytes(bank), grown);
+  EXPECT_EQ(ReadBytes(level), fresh);
+  EXPECT_TRUE(InterruptedWrites().empty());
+
+  // Each failure leaves both files as they were.
+  const struct {
+    const char* name;
+    FileOp op;
+    int skip;
+    uint64_t after;
+    int code;
+  } failures[] = {
+      {"the bank's new bytes", FileOp::Write, 0, 5000, EIO},
+      {"the bank's flush", FileOp::Sync, 0, 5000, EIO},
+      {"the level's rename, after the bank grew", FileOp::Rename, 2, 5000, EIO},
+      {"a bank another program changed", FileOp::Open, 99, 4999, 0},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.name);
+    reset();
+    InjectFileFault(f.op, f.code ? f.code : EIO, f.skip);
+    try {
+      write(f.after);
+      ADD_FAILURE() << "written";
+    } catch (const EInOutError& e) {
+      if (!f.code) EXPECT_EQ(e.ErrorCode, kChangedSince);
+      else EXPECT_NE(std::string(e.what()).find("no file was changed"), std::string::npos) << e.what();
+    }
+    ClearFileFaults();
+    EXPECT_EQ(ReadBytes(bank), oldBank);
+    EXPECT_EQ(ReadBytes(level), oldLevel);
+    EXPECT_TRUE(InterruptedWrites().empty());
+  }
+
+  reset();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // The level's previous bytes and the journal are written, the bank
+    // grown; the level's rename is where the process dies.
+    InjectFileFault(FileOp::Rename, kKillProcess, 2);
+    write();
+    std::_Exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_EQ(WEXITSTATUS(status), 137);
+  EXPECT_EQ(ReadBytes(bank), grown);
+  const std::vector<InterruptedWrite> left = InterruptedWrites(bank);
+  ASSERT_EQ(left.size(), 1u);
+  ASSERT_EQ(left[0].Files.size(), 2u);
+  EXPECT_EQ(left[0].StateOf(left[0].Files[0]), InterruptedWrite::State::Placed);
+  EXPECT_EQ(left[0].StateOf(left[0].Files[1]), InterruptedWrite::State::NotPlaced);
+  EXPECT_EQ(PutBackInterruptedWrite(left[0]), std::vector<std::string>{WholePathOf(bank)});
+  EXPECT_EQ(ReadBytes(bank), oldBank);
+  EXPECT_EQ(ReadBytes(level), oldLevel);
+  EXPECT_TRUE(InterruptedWrites().empty());
+  EXPECT_TRUE(ListFolder(cache.Path() + "/halvesk/journal").empty());
 }
 
 }  // namespace
