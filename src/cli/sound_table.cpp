@@ -16,7 +16,9 @@
 #include "level/embedded_data.h"
 #include "sound/playback.h"
 #include "sound/sfx_index.h"
+#include "sound/sound_bank.h"
 #include "sound/sound_table.h"
+#include "sound/wave_convert.h"
 
 namespace halvesk::cli {
 namespace {
@@ -91,14 +93,51 @@ struct ImportWavOptions {
   std::optional<int> Volume;
   bool Replace = false;
   bool Embed = false;
+  std::string Bank;
   WriteArgs Write;
 };
 
+// A WAV made a new sample of the game's bank for a TR2 or TR3 level: the
+// sample is appended to the bank when the level is written, both together.
+int ImportWavIntoBankCommand(const ImportWavOptions& o, LevelDocument& doc, const std::vector<uint8_t>& wav) {
+  const int16_t as = RequireSoundId(doc.Level(), doc.LevelGame(), o.As);
+  SfxIndex index;
+  BankChain chain;
+  BankOnDisk file;
+  IndexSfxFile(index, o.Bank, &chain, &file);
+  try {
+    ConvertWave(wav, CommonFormatOf(chain));
+  } catch (const EWaveConvert& e) {
+    throw Failure(o.Wav + ": " + e.what());
+  }
+  SoundCopied done;
+  try {
+    done = RunImportWavIntoBank(doc, o.Bank, chain, file, wav, as, o.Replace, o.Volume, "Import WAV").Did;
+  } catch (const ESoundTable& e) {
+    throw Failure(o.Level.Path + ": " + e.what() + (SoundDefined(doc.Level(), doc.LevelGame(), as) && !o.Replace ? " (--replace)" : ""));
+  }
+  const auto& waiting = *doc.WaitingBankSamples();
+  std::string told = o.Wav + (done.Converted.empty() ? " taken as it is: " + done.Format : " converted: " + done.Converted) +
+                     " (the bank's format)\n";
+  told += "sound " + std::to_string(as) + (done.Replaced ? " redefined" : " defined") + " from " + o.Wav + ": sample " +
+          std::to_string(done.BankNumber) + " of " + o.Bank + ", " + std::to_string(waiting.Images.back().size()) +
+          " bytes appended to the bank with the level (every other sample keeps its number); 1 new sample index, after the level's\n" +
+          DroppedLine(done.Dropped, doc.LevelGame());
+  Write(doc, o.Write, true, told);
+  return 0;
+}
+
 int ImportWavCommand(const ImportWavOptions& o) {
-  RequireOutput(o.Write, {o.Level.Path, o.Wav});
+  RequireOutput(o.Write, {o.Level.Path, o.Wav, o.Bank});
   const std::vector<uint8_t> wav = ReadFileBytes(o.Wav);
   LevelDocument doc = OpenOrFail(o.Level.Path);
   const bool embedded = ImportsIntoEmbedded(doc.Level(), doc.LevelGame(), o.Embed);
+  if (!embedded && !RulesOf(doc.LevelGame()).SamplesInLevel) {
+    if (o.Bank.empty())
+      throw Failure(o.Level.Path + ": a TR" + std::to_string(doc.GameVersion()) +
+                    " level's samples are in the game's MAIN.SFX: give it with --sfx (or --embed: sound data embedded for TRX)");
+    return ImportWavIntoBankCommand(o, doc, wav);
+  }
   // New embedded data takes any ID a cue can name.
   const int16_t as = embedded ? RequireSoundIdBelow(kSoundIdMask + 1, o.As) : RequireSoundId(doc.Level(), doc.LevelGame(), o.As);
   // What is wrong with the WAV is told with its name, what the level cannot
@@ -210,7 +249,8 @@ void AddSoundTableCommands(CLI::App& app, Runner& run) {
   }
 
   auto w = std::make_shared<ImportWavOptions>();
-  if (CLI::App* import = Subcommand(app, "import-wav", "Define a TR1 sound from a WAV file (any PCM or float WAV: what the game cannot play as it is is converted)")) {
+  if (CLI::App* import = Subcommand(app, "import-wav", "Define a sound from a WAV file (any PCM or float WAV: what the game cannot play as it is is converted): "
+                                                       "TR1 into the level, TR2 and TR3 as a new sample of MAIN.SFX (--sfx)")) {
     AddLevel(import, w->Level);
     import->add_option("WAV", w->Wav, "The WAV file")->required();
     import->add_option("--as", w->As, "The sound ID it gets")->required()->check(WholeNumber(0, "sound IDs count from 0"));
@@ -219,6 +259,9 @@ void AddSoundTableCommands(CLI::App& app, Runner& run) {
     import->add_flag("--embed", w->Embed,
                      "Put the WAV into the level's sound data embedded for TRX (TR1, TR2, TR3), made anew (TRXJ version 6) when "
                      "the level has none: only TRX plays it. A level with embedded sounds takes it there anyway");
+    import->add_option("--sfx", w->Bank,
+                       "TR2, TR3: the game's MAIN.SFX, which gets the WAV as a new sample after its own (written together with the level; "
+                       "every other sample keeps its number, so the game's other levels play as before)");
     AddWrite(import, w->Write);
     import->callback([w, &run] { run = [w] { return ImportWavCommand(*w); }; });
   }

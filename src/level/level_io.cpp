@@ -123,6 +123,18 @@ std::vector<WriteWay> SaveLevels(std::span<const LevelToSave> levels, std::span<
   return ways;
 }
 
+WriteWay SaveLevelAndBank(TR2_Nivel& level, const std::string& path, Game game, bool asContainer, const BankAppend& bank) {
+  const LevelContent content = ContentOf(level, path, game, asContainer);
+  const std::vector<NewContents> files = {{bank.Path, bank.Images, bank.Length}, {path, content.Plain.Pieces, {}}};
+  // The level's bytes as they are, for the journal: put back should the
+  // process die once the level is in place but before the write is done.
+  std::vector<std::vector<uint8_t>> previous(2);
+  if (FileExists(path)) previous[1] = ReadFileBytes(path);
+  const WriteWay way = ReplaceFilesTogether(files, previous)[1];
+  NoteSamplesBase(level, game, content.Size);
+  return way;
+}
+
 namespace {
 
 // The level of an image that is all in memory: whole, or (records) without

@@ -35,6 +35,18 @@ struct LevelToSave {
 };
 std::vector<WriteWay> SaveLevels(std::span<const LevelToSave> levels, std::span<const std::vector<uint8_t>> previous);
 
+// A level written as SaveLevel writes it, together with new samples put at
+// the end of the game's sound bank, both or neither (ReplaceFilesTogether):
+// the bank, which must still be Length bytes long, is appended to in place
+// (the only bytes written to it are the new ones), then the level is put in
+// place; a failure of either leaves both as they were.
+struct BankAppend {
+  std::string Path;
+  uint64_t Length = 0;
+  std::vector<std::span<const uint8_t>> Images;
+};
+WriteWay SaveLevelAndBank(TR2_Nivel& level, const std::string& path, Game game, bool asContainer, const BankAppend& bank);
+
 // The message a refused file is told with: "This level only contains
 // Textures" (caption "Wrong File", warning) or "Error Reading File" (caption
 // "Error", error icon).

@@ -5,9 +5,11 @@ namespace halvesk {
 void BankDocument::Open(const std::string& path) {
   SfxIndex index;
   BankChain chain;
-  IndexSfxFile(index, path, &chain);
+  BankOnDisk file;
+  IndexSfxFile(index, path, &chain, &file);
   index_ = std::move(index);
   chain_ = std::move(chain);
+  file_ = file;
   path_ = path;
   reports_.Send(BankChange::Opened);
 }

@@ -26,6 +26,8 @@ public:
   const SfxIndex& Index() const { return index_; }
   // Every sample of the bank, described (not its bytes).
   const BankChain& Chain() const { return chain_; }
+  // Its length on disk and whether it came in a ZLIB container, as read.
+  const BankOnDisk& File() const { return file_; }
 
   // Reads the bank, its index and its chain of samples. A bank that cannot
   // be opened (missing, not a bank) raises, leaving the open one as it was.
@@ -36,6 +38,7 @@ private:
   std::string path_;
   SfxIndex index_;
   BankChain chain_;
+  BankOnDisk file_;
 };
 
 }  // namespace halvesk

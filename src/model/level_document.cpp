@@ -33,6 +33,7 @@ std::optional<LevelDocument::Refused> LevelDocument::Open(const std::string& pat
   form_ = file.Compressed ? LevelForm::Container : LevelForm::Plain;
   stamp_ = stamp;
   history_.Clear();
+  bankSamples_.reset();
   if (preparer_) preparer_(*game_);
   Report({DocumentChange::Kind::Opened, -1});
   return std::nullopt;
@@ -63,6 +64,7 @@ void LevelDocument::OpenRecovered(const RecoveryInfo& info) {
   form_ = info.Container ? LevelForm::Container : LevelForm::Plain;
   stamp_ = info.Stamp;
   history_.Clear();
+  bankSamples_.reset();
   history_.MarkUnsaved();
   if (preparer_) preparer_(*game_);
   Report({DocumentChange::Kind::Opened, -1});
@@ -72,23 +74,57 @@ bool LevelDocument::ChangedOnDisk() const { return IsOpen() && StampOf(path_) !=
 
 WriteWay LevelDocument::Save(bool asContainer) { return SaveAs(path_, asContainer); }
 
+WriteWay LevelDocument::WriteWithBank(TR2_Nivel& level, const std::string& path, bool asContainer, bool& bankWritten) {
+  bankWritten = false;
+  // The waiting samples up to the last the level names; those after it
+  // (their edits undone) wait on, renumbered from the bank's new count.
+  size_t needed = 0;
+  if (bankSamples_)
+    for (uint32_t i = 0; i < level.NumSampleIndices && i < level.SampleIndices.size(); ++i)
+      if (level.SampleIndices[i] >= bankSamples_->Count)
+        needed = std::max<size_t>(needed, std::min<size_t>(level.SampleIndices[i] - bankSamples_->Count + 1, bankSamples_->Images.size()));
+  if (needed == 0) return SaveLevel(level, path, *game_, asContainer);
+  BankAppend bank{bankSamples_->Bank, bankSamples_->Length, {}};
+  uint64_t appended = 0;
+  for (size_t i = 0; i < needed; ++i) {
+    bank.Images.push_back(bankSamples_->Images[i]);
+    appended += bankSamples_->Images[i].size();
+  }
+  const WriteWay way = SaveLevelAndBank(level, path, *game_, asContainer, bank);
+  bankSamples_->Length += appended;
+  bankSamples_->Count += static_cast<uint32_t>(needed);
+  bankSamples_->Images.erase(bankSamples_->Images.begin(), bankSamples_->Images.begin() + static_cast<std::ptrdiff_t>(needed));
+  if (bankSamples_->Images.empty()) bankSamples_.reset();
+  bankWritten = true;
+  return way;
+}
+
 WriteWay LevelDocument::SaveAs(const std::string& path, bool asContainer) {
   if (!game_) throw Exception("No level is open");
-  const WriteWay way = SaveLevel(level_, path, *game_, asContainer);
+  bool bankWritten = false;
+  const WriteWay way = WriteWithBank(level_, path, asContainer, bankWritten);
   path_ = path;
   stamp_ = StampOf(path);
   form_ = asContainer ? LevelForm::Container : LevelForm::Plain;
   history_.MarkSaved();
-  Report({DocumentChange::Kind::Saved, -1, true});
+  Report({DocumentChange::Kind::Saved, -1, true, bankWritten});
   return way;
 }
 
-void LevelDocument::SaveCopy(const std::string& path, bool asContainer) const {
+void LevelDocument::SaveCopy(const std::string& path, bool asContainer) {
   if (!game_) throw Exception("No level is open");
   // The copy is written from a record of its own: where the samples lie in
   // the copy is no business of the open level's.
   TR2_Nivel copy = level_;
-  SaveLevel(copy, path, *game_, asContainer);
+  bool bankWritten = false;
+  WriteWithBank(copy, path, asContainer, bankWritten);
+}
+
+void LevelDocument::AddWaitingBankSample(const std::string& bank, uint64_t length, uint32_t count, std::vector<uint8_t> image) {
+  if (bankSamples_ && (bankSamples_->Bank != bank || bankSamples_->Length != length || bankSamples_->Count != count))
+    throw Exception("the level's new samples wait for another bank, or the bank as it was: save the level first");
+  if (!bankSamples_) bankSamples_ = BankSamples{bank, length, count, {}};
+  bankSamples_->Images.push_back(std::move(image));
 }
 
 bool LevelDocument::Edit(const std::string& label, int32_t animation, const std::function<bool(TR2_Nivel&)>& edit,

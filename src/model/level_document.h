@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "anim/edit_history.h"
 #include "level/level.h"
@@ -32,6 +33,7 @@ struct DocumentChange {
   Kind What = Kind::Opened;
   int32_t Animation = -1;  // with Cues: the level animation whose cues changed, -1 for several
   bool Written = false;    // with Saved: the level was written (not undone back to what was saved)
+  bool BankWritten = false;  // with Saved: samples waiting for the save were appended to the game's bank
 };
 
 // How a level file holds its layout.
@@ -110,8 +112,26 @@ public:
   // Writes the level to path, which the document then names.
   WriteWay SaveAs(const std::string& path, bool asContainer = false);
   // Writes the level to path and leaves the document as it was: its file,
-  // its saved mark and where its samples are read from.
-  void SaveCopy(const std::string& path, bool asContainer = false) const;
+  // its saved mark and where its samples are read from (the bank samples
+  // it names that wait are appended with it, and wait no more).
+  void SaveCopy(const std::string& path, bool asContainer = false);
+
+  // Samples put into the game's bank by sound edits (a WAV imported into a
+  // TR2 or TR3 level), waiting for the level's save: each save appends
+  // those the level names to the bank together with the level, both or
+  // neither. The bank's path, its length and sample count when read, and
+  // the images, numbered from that count. Opening a level drops them.
+  struct BankSamples {
+    std::string Bank;
+    uint64_t Length = 0;
+    uint32_t Count = 0;
+    std::vector<std::vector<uint8_t>> Images;
+  };
+  const std::optional<BankSamples>& WaitingBankSamples() const { return bankSamples_; }
+  // One more waiting sample, numbered after those waiting already; bank,
+  // length and count are the bank's as read, and must be those of the
+  // samples waiting already (raises otherwise).
+  void AddWaitingBankSample(const std::string& bank, uint64_t length, uint32_t count, std::vector<uint8_t> image);
 
   // Runs a cue edit (add, replace, update, delete, or any run of them)
   // through the history under label, so that it can be undone; animation is
@@ -131,6 +151,9 @@ public:
 
 private:
   void Report(DocumentChange change);
+  // Writes the level to path with the waiting bank samples it names;
+  // whether the bank was written.
+  WriteWay WriteWithBank(TR2_Nivel& level, const std::string& path, bool asContainer, bool& bankWritten);
   void AfterHistoryStep(bool sounds, bool cues, int32_t animation, bool wasSaved);
 
   TR2_Nivel level_;
@@ -141,6 +164,7 @@ private:
   std::optional<FileStamp> stamp_;
   Reporter<DocumentChange> reports_;
   Preparer preparer_;
+  std::optional<BankSamples> bankSamples_;
 };
 
 }  // namespace halvesk

@@ -29,6 +29,25 @@ SoundEditDone<SoundCopied> RunImportWav(LevelDocument& doc, std::span<const uint
   return Run<SoundCopied>(doc, label, [&](TR2_Nivel& l) { return ImportWav(l, game, wav, as, replace, volume, embed); });
 }
 
+SoundEditDone<SoundCopied> RunImportWavIntoBank(LevelDocument& doc, const std::string& bank, const BankChain& chain, const BankOnDisk& file,
+                                                std::span<const uint8_t> wav, int16_t as, bool replace, std::optional<int> volume,
+                                                const std::string& label) {
+  if (file.Compressed) throw ESoundTable(bank + " came in a ZLIB container, which the games do not read: a sample cannot be added to it");
+  const uint32_t count = static_cast<uint32_t>(chain.Samples.size());
+  uint32_t number = count;
+  if (const auto& waiting = doc.WaitingBankSamples()) {
+    if (WholePathOf(waiting->Bank) != WholePathOf(bank) || waiting->Length != file.Length || waiting->Count != count)
+      throw ESoundTable("the level's new samples wait to be written to " + waiting->Bank + " as it was: save the level first");
+    number += static_cast<uint32_t>(waiting->Images.size());
+  }
+  const Game game = doc.LevelGame();
+  SoundEditDone<SoundCopied> done =
+      Run<SoundCopied>(doc, label, [&](TR2_Nivel& l) { return ImportWavIntoBank(l, game, wav, chain, number, as, replace, volume); });
+  doc.AddWaitingBankSample(bank, file.Length, count, std::move(done.Did.BankImage));
+  done.Did.BankImage.clear();
+  return done;
+}
+
 SoundEditDone<bool> RunSetSound(LevelDocument& doc, int16_t id, const SoundEdit& edit, const std::string& label) {
   const Game game = doc.LevelGame();
   return Run<bool>(doc, label, [&](TR2_Nivel& l) { return SetSound(l, game, id, edit); });

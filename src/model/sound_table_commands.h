@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "model/level_document.h"
+#include "sound/sfx_index.h"
+#include "sound/sound_bank.h"
 #include "sound/sound_table.h"
 
 namespace halvesk {
@@ -28,6 +30,15 @@ SoundEditDone<SoundCopied> RunCopySound(LevelDocument& doc, const TR2_Nivel& fro
 // A WAV file's bytes defined as sound `as`.
 SoundEditDone<SoundCopied> RunImportWav(LevelDocument& doc, std::span<const uint8_t> wav, int16_t as, bool replace,
                                         std::optional<int> volume, bool embed, const std::string& label);
+// A WAV file's bytes defined as sound `as` of a TR2 or TR3 level, a new
+// sample of the game's bank at path (chain and file as it was read): the
+// sample waits in the document for the level's save, which appends it to
+// the bank together with the level (LevelDocument::WaitingBankSamples).
+// Refused: a bank in a ZLIB container (the games read it plain), and a
+// bank other than the one samples wait for already, or that one changed.
+SoundEditDone<SoundCopied> RunImportWavIntoBank(LevelDocument& doc, const std::string& bank, const BankChain& chain, const BankOnDisk& file,
+                                                std::span<const uint8_t> wav, int16_t as, bool replace, std::optional<int> volume,
+                                                const std::string& label);
 // A sound's settings changed.
 SoundEditDone<bool> RunSetSound(LevelDocument& doc, int16_t id, const SoundEdit& edit, const std::string& label);
 // The sample indices put in the order the game loads the bank in

@@ -1,5 +1,7 @@
 #include "sound/sfx_index.h"
 
+#include <optional>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -36,9 +38,12 @@ bool LooksLikeSoundBank(std::span<const uint8_t> bank) {
   return bank.size() >= 12 && std::memcmp(bank.data(), "RIFF", 4) == 0 && std::memcmp(bank.data() + 8, "WAVE", 4) == 0;
 }
 
-int16_t IndexSfxFile(SfxIndex& index, const std::string& path, BankChain* chain) {
+int16_t IndexSfxFile(SfxIndex& index, const std::string& path, BankChain* chain, BankOnDisk* file) {
   // Opening a bank reads it and changes nothing about the file.
-  const std::vector<uint8_t> bank = ReadFileImage(path);
+  const std::optional<FileStamp> stamp = StampOf(path);
+  const FileImage image = ReadWholeFile(path);
+  const std::vector<uint8_t>& bank = image.Data;
+  if (file) *file = {stamp ? stamp->Size : bank.size(), image.Compressed};
   if (!LooksLikeSoundBank(bank))
     throw ENotASoundBank(path + " is not a sound bank: it does not begin with a RIFF/WAVE image, as MAIN.SFX does");
   int16_t count = 0;

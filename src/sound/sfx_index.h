@@ -45,7 +45,13 @@ bool LooksLikeSoundBank(std::span<const uint8_t> bank);
 // ENotASoundBank naming it; file errors raise EInOutError. On any error
 // the index is left as it was.
 // With chain, the bank's whole chain of samples too, from the same read.
-int16_t IndexSfxFile(SfxIndex& index, const std::string& path, BankChain* chain = nullptr);
+// With file, how the bank lies on disk: its length, and whether it came in
+// a ZLIB container (then it cannot be appended to in place).
+struct BankOnDisk {
+  uint64_t Length = 0;
+  bool Compressed = false;
+};
+int16_t IndexSfxFile(SfxIndex& index, const std::string& path, BankChain* chain = nullptr, BankOnDisk* file = nullptr);
 
 // The scan over a bank already in memory (inflated if it was a container);
 // fills a fresh index and returns it. Touches no file.

@@ -10,6 +10,7 @@
 #include "anim/cue_list.h"
 #include "level/game_rules.h"
 #include "platform/bytes.h"
+#include "sound/sound_bank.h"
 #include "sound/wave_chunks.h"
 #include "sound/wave_convert.h"
 
@@ -902,6 +903,65 @@ SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav,
   if (done.Replaced) done.Dropped = DropUnnamed(level, game, before);
   done.Samples = done.IndicesAdded = 1;
   done.BytesAppended = image.size();
+  return done;
+}
+
+SoundCopied ImportWavIntoBank(TR2_Nivel& level, Game game, std::span<const uint8_t> wav, const BankChain& chain, uint32_t number,
+                              int16_t as, bool replace, std::optional<int> volume) {
+  if (RulesOf(game).SamplesInLevel) throw ESoundTable("a TR1 level holds its own samples; the game's bank is TR2's and TR3's");
+  if (!chain.Damage.empty()) throw ESoundTable("the bank is damaged before its end (" + chain.Damage + "): a sample after it would not be found");
+  const uint32_t count = static_cast<uint32_t>(chain.Samples.size());
+  if (number < count) throw std::logic_error("ImportWavIntoBank: a new sample's number is past the bank's own");
+  // Numbers from count up are samples waiting to be appended with the level.
+  for (uint32_t i = 0; i < level.NumSampleIndices && i < level.SampleIndices.size(); ++i)
+    if (level.SampleIndices[i] >= number)
+      throw ESoundTable("the level plays bank sample " + std::to_string(level.SampleIndices[i]) + ", and the bank has " + std::to_string(count) +
+                        ": it is not this level's game's bank");
+  const int loudness = volume.value_or(VolumeBounds(game).High);
+  Check("volume", loudness, VolumeBounds(game));
+  SoundCopied done;
+  done.Replaced = CheckNewDefinition(level, game, as, replace, 1);
+  ConvertedWave wave;
+  try {
+    wave = ConvertWave(wav, CommonFormatOf(chain));
+  } catch (const EWaveConvert& e) {
+    throw ESoundTable(e.what());
+  }
+  if (wave.From != wave.To) done.Converted = wave.From + " \u2192 " + wave.To;
+  done.Format = wave.To;
+  // Nothing has changed so far; from here every step succeeds.
+  TR2_SoundDetails record;
+  record.Sample = static_cast<uint16_t>(level.NumSampleIndices);
+  record.Volume = static_cast<int16_t>(loudness);
+  record.Characteristics = 1 << 2;
+  if (RulesOf(game).RangeAndPitch) {
+    // TR3 keeps range and pitch in the high bytes of volume and chance.
+    std::map<int, int> ranges, pitches;
+    for (uint32_t i = 0; i < level.NumSoundDetails && i < level.SoundDetails.size(); ++i) {
+      ++ranges[HighByte(level.SoundDetails[i].Volume)];
+      ++pitches[HighByte(level.SoundDetails[i].Chance)];
+    }
+    auto most = [](const std::map<int, int>& counts) {
+      int best = 0, seen = 0;
+      for (const auto& [value, n] : counts)
+        if (n > seen) best = value, seen = n;
+      return best;
+    };
+    record.Volume = static_cast<int16_t>(loudness | (most(ranges) << 8));
+    record.Chance = static_cast<int16_t>(most(pitches) << 8);
+  }
+  const std::vector<int16_t> before = MapOf(level, game);
+  level.SampleIndices.resize(level.NumSampleIndices);
+  level.SampleIndices.push_back(number);
+  level.NumSampleIndices = static_cast<uint32_t>(level.SampleIndices.size());
+  level.SoundDetails.resize(level.NumSoundDetails);
+  level.SoundDetails.push_back(record);
+  MapEntry(level, game, as) = static_cast<int16_t>(level.NumSoundDetails);
+  level.NumSoundDetails = static_cast<uint32_t>(level.SoundDetails.size());
+  if (done.Replaced) done.Dropped = DropUnnamed(level, game, before);
+  done.Samples = done.IndicesAdded = 1;
+  done.BankNumber = number;
+  done.BankImage = std::move(wave.Image);
   return done;
 }
 

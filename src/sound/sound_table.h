@@ -58,6 +58,11 @@ struct SoundCopied {
   // What an imported WAV was brought to, when it was not one the game
   // plays as it is: "stereo 48000 Hz 24-bit PCM → mono 22050 Hz 8-bit PCM".
   std::string Converted;
+  // A sample put into the game's bank: its number there, its image (what
+  // is to be appended to the bank) and its format.
+  uint32_t BankNumber = 0;
+  std::vector<uint8_t> BankImage;
+  std::string Format;
 };
 
 // Defines sound `as` of `to` as sound `sound` of `from`, both levels of
@@ -204,6 +209,20 @@ bool ImportsIntoEmbedded(const TR2_Nivel& level, Game game, bool embed);
 // a cue can name.
 SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav, int16_t as, bool replace,
                       std::optional<int> volume = {}, bool embed = false);
+
+// Defines sound `as` of a TR2 or TR3 level as the WAV file's sound, a new
+// sample of the game's bank (chain): the WAV brought to the format most of
+// the bank's samples have, numbered `number` (the bank's count, or past the
+// samples already waiting to be appended) so that every number the game's
+// levels name stays. Its index follows the level's, which name only lower
+// numbers, so they stay ascending; its details record has the volume given
+// (the loudest when not), chance 0, mode 0 and, in TR3, the range and pitch
+// most of the level's sounds have. The image to append is handed back in
+// BankImage. A defined ID is refused unless replace, and replaced as
+// CopySound replaces it. Refused too: a bank damaged before its end, and
+// one the level's indices name samples past (another game's bank).
+SoundCopied ImportWavIntoBank(TR2_Nivel& level, Game game, std::span<const uint8_t> wav, const struct BankChain& chain, uint32_t number,
+                              int16_t as, bool replace, std::optional<int> volume = {});
 
 // The sounds the level defines that no cue and no sound source plays:
 // what Remove Unused Sounds offers (the game's own code may still play

@@ -1280,4 +1280,53 @@ TEST_F(Cli, BankReplaceChangesOneSampleForTheGame) {
   EXPECT_EQ(ReadBytes(sfx), now);
 }
 
+// A WAV imported into a TR2 level becomes a new sample at the end of the
+// game's bank, written with the level: every earlier byte of the bank stays,
+// the level's new index is the bank's old count, after its own.
+TEST_F(Cli, ImportWavIntoATr2LevelAppendsASampleToTheBank) {
+  const TestBank made = MakeTestBank(20);
+  const std::string sfx = dir.File("MAIN.SFX"), level = dir.File("one.tr2"), wav = dir.File("new.wav");
+  WriteBytes(sfx, made.Bytes);
+  WriteBytes(level, CueLevelBytes(2));
+  std::vector<uint8_t> stereo = WaveImage(std::vector<uint8_t>(400, 200), 44100);
+  stereo[22] = 2;
+  WriteBytes(wav, stereo);
+
+  const Outcome noBank = Run({"import-wav", level, wav, "--as", "9"});
+  EXPECT_EQ(noBank.Status, 1);
+  EXPECT_NE(noBank.Err.find("give it with --sfx"), std::string::npos) << noBank.Err;
+  const Outcome dry = Run({"import-wav", level, wav, "--as", "9", "--sfx", sfx, "--dry-run"});
+  ASSERT_EQ(dry.Status, 0) << dry.Err;
+  EXPECT_NE(dry.Out.find("converted: stereo 44100 Hz 8-bit PCM \u2192 mono 22050 Hz 8-bit PCM (the bank's format)"), std::string::npos) << dry.Out;
+  EXPECT_NE(dry.Out.find("sample 20 of " + sfx), std::string::npos) << dry.Out;
+  EXPECT_EQ(ReadBytes(sfx), made.Bytes);
+
+  const Outcome done = Run({"import-wav", level, wav, "--as", "9", "--sfx", sfx});
+  ASSERT_EQ(done.Status, 0) << done.Err;
+  const std::vector<uint8_t> grown = ReadBytes(sfx);
+  ASSERT_GT(grown.size(), made.Bytes.size());
+  EXPECT_TRUE(std::equal(made.Bytes.begin(), made.Bytes.end(), grown.begin()));
+  const json listed = Json({"bank", "list", sfx, "--json", "--levels", dir.Path()});
+  ASSERT_EQ(listed.size(), 21u);
+  EXPECT_FALSE(listed[20].contains("problem")) << listed[20];
+  EXPECT_EQ(listed[20]["rate"], 22050);
+  EXPECT_EQ(listed[20]["levels"].dump(), R"([{"level":"one.tr2","sounds":[9]}])") << listed[20];
+  const json sounds = Json({"sounds", level, "--json"});
+  bool found = false;
+  for (const json& snd : sounds)
+    if (snd["sound"] == 9) {
+      found = true;
+      EXPECT_EQ(snd["sample_indices"].dump(), "[20]") << snd;
+    }
+  EXPECT_TRUE(found) << sounds;
+  const Outcome linted = Run({"lint", level});
+  EXPECT_EQ(linted.Out.find("sample"), std::string::npos) << linted.Out;  // the indices still ascend
+
+  // Another game's bank (the level plays samples past its end) is refused.
+  WriteBytes(sfx, MakeTestBank(5).Bytes);
+  const Outcome other = Run({"import-wav", level, wav, "--as", "10", "--sfx", sfx});
+  EXPECT_EQ(other.Status, 1);
+  EXPECT_NE(other.Err.find("it is not this level's game's bank"), std::string::npos) << other.Err;
+}
+
 }  // namespace
