@@ -11,6 +11,8 @@
 #include "level/zfile.h"
 #include "model/editor_sync.h"
 #include "model/selection.h"
+#include "model/sound_table_commands.h"
+#include "platform/files.h"
 #include "sound/sound_table.h"
 #include "support/cue_level.h"
 #include "support/level_fixture.h"
@@ -249,6 +251,67 @@ TEST_F(Document, SoundEditsUndoToTheExactBytes) {
         }}},
       Game::TR2);
   EXPECT_THROW(doc.EditSounds("bad", [&](TR2_Nivel& l) { return SetSound(l, Game::TR2, 400, {.Volume = 40000}); }), ESoundTable);
+}
+
+// A WAV imported into a TR2 level waits as a new sample of the game's bank
+// until a save, which appends it to the bank with the level, both or
+// neither; a sample whose import was undone is not written.
+TEST_F(Document, BankSamplesWaitForTheSaveAndGoWithTheLevel) {
+  // The write's journal goes to a cache folder of the test's own.
+  struct CacheHere {
+    explicit CacheHere(const std::string& folder) { ::setenv("XDG_CACHE_HOME", folder.c_str(), 1); }
+    ~CacheHere() { ::unsetenv("XDG_CACHE_HOME"); }
+  } cache(dir.File("cache"));
+  const TestBank made = MakeTestBank(20);
+  const std::string sfx = dir.File("MAIN.SFX");
+  WriteBytes(sfx, made.Bytes);
+  ASSERT_FALSE(doc.Open(path));
+  const std::vector<uint8_t> levelBytes = ReadBytes(path);
+  auto import = [&](int16_t as) {
+    SfxIndex index;
+    BankChain chain;
+    BankOnDisk file;
+    IndexSfxFile(index, sfx, &chain, &file);
+    return RunImportWavIntoBank(doc, sfx, chain, file, WaveImage(std::vector<uint8_t>(300, 90)), as, false, {}, "Import WAV").Did;
+  };
+  const SoundCopied first = import(9);
+  EXPECT_EQ(first.BankNumber, 20u);
+  ASSERT_TRUE(doc.WaitingBankSamples());
+  const std::vector<uint8_t> image = doc.WaitingBankSamples()->Images.at(0);
+  EXPECT_EQ(ReadBytes(sfx), made.Bytes) << "nothing is written before the save";
+
+  // The level's rename fails after the bank grew: both are as they were.
+  InjectFileFault(FileOp::Rename, EIO, 2);
+  EXPECT_THROW(doc.Save(), EInOutError);
+  ClearFileFaults();
+  EXPECT_EQ(ReadBytes(sfx), made.Bytes);
+  EXPECT_EQ(ReadBytes(path), levelBytes);
+  EXPECT_TRUE(doc.Unsaved());
+  ASSERT_TRUE(doc.WaitingBankSamples());
+
+  heard.clear();
+  doc.Save();
+  std::vector<uint8_t> grown = made.Bytes;
+  grown.insert(grown.end(), image.begin(), image.end());
+  EXPECT_EQ(ReadBytes(sfx), grown);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_TRUE(heard[0].BankWritten);
+  EXPECT_FALSE(doc.WaitingBankSamples());
+  EXPECT_EQ(ReadLevelFile(path).Level.SampleIndices.back(), 20u);
+
+  // Imported, undone, saved: the bank stays; the sample waits on.
+  EXPECT_EQ(import(10).BankNumber, 21u);
+  doc.Undo();
+  heard.clear();
+  doc.Save();
+  EXPECT_FALSE(heard.at(0).BankWritten);
+  EXPECT_EQ(ReadBytes(sfx), grown);
+  EXPECT_TRUE(doc.WaitingBankSamples());
+  doc.Redo();
+  doc.Save();
+  EXPECT_EQ(ReadBytes(sfx).size(), grown.size() + image.size());
+  EXPECT_FALSE(doc.WaitingBankSamples());
+  EXPECT_TRUE(ListFolder(dir.File("cache") + "/halvesk/journal").empty());
 }
 
 }  // namespace
