@@ -135,7 +135,8 @@ int ImportWavCommand(const ImportWavOptions& o) {
   if (!embedded && !RulesOf(doc.LevelGame()).SamplesInLevel) {
     if (o.Bank.empty())
       throw Failure(o.Level.Path + ": a TR" + std::to_string(doc.GameVersion()) +
-                    " level's samples are in the game's MAIN.SFX: give it with --sfx (or --embed: sound data embedded for TRX)");
+                    " level's samples are in the game's MAIN.SFX: give it with --sfx to add the WAV to it (or sound data embedded for TRX, "
+                    "which only TRX plays: --embed makes it)");
     return ImportWavIntoBankCommand(o, doc, wav);
   }
   // New embedded data takes any ID a cue can name.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "model/level_document.h"
 #include "model/reporter.h"
 #include "sound/sfx_index.h"
 #include "sound/sound_bank.h"
@@ -32,6 +33,9 @@ public:
   // Reads the bank, its index and its chain of samples. A bank that cannot
   // be opened (missing, not a bank) raises, leaving the open one as it was.
   void Open(const std::string& path);
+  // Reads the open bank again (after a save appended samples to it); one
+  // that can no longer be read stays as it was, and raises.
+  void Reread() { Open(path_); }
 
 private:
   Reporter<BankChange> reports_;
@@ -39,6 +43,21 @@ private:
   SfxIndex index_;
   BankChain chain_;
   BankOnDisk file_;
+};
+
+// The open bank read again whenever a save of the level appended samples
+// to it, so that what the views show and the next new sample's number
+// follow the file. It listens as a keeper, ahead of the views.
+class BankFollowsSaves {
+public:
+  BankFollowsSaves(LevelDocument& doc, BankDocument& bank);
+  ~BankFollowsSaves();
+  BankFollowsSaves(const BankFollowsSaves&) = delete;
+  BankFollowsSaves& operator=(const BankFollowsSaves&) = delete;
+
+private:
+  LevelDocument& doc_;
+  int token_ = 0;
 };
 
 }  // namespace halvesk

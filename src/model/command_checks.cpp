@@ -83,8 +83,13 @@ Check CanImportWav(const Workspace& w) {
   if (!w.Doc.IsOpen()) return {kOpenLevel, {}};
   const TR2_Nivel& level = w.Doc.Level();
   if (level.Embedded && level.Embedded->Damaged()) return {"The level's sound data embedded for TRX is damaged: " + level.Embedded->Damage, {}};
-  if (RulesOf(w.Doc.LevelGame()).NeedsBank() && !level.Embedded)
-    return {{}, "TR2 and TR3 levels keep no samples: their sounds live in the game's MAIN.SFX. A WAV can be embedded for TRX, which only TRX plays"};
+  if (RulesOf(w.Doc.LevelGame()).NeedsBank() && !level.Embedded) {
+    if (w.Bank.IsOpen())
+      return {{}, "The WAV becomes a new sample at the end of the game's MAIN.SFX, written together with the level when it is saved "
+                  "(every other sample keeps its number), or is embedded for TRX"};
+    return {{}, "TR2 and TR3 levels keep no samples: their sounds live in the game's MAIN.SFX. Open it (File, Open SFX...) to add "
+                "the WAV to it; or the WAV can be embedded for TRX, which only TRX plays"};
+  }
   return {};
 }
 

@@ -27,6 +27,7 @@ struct Workspace {
   EditorSync Sync{Doc, Picked, Editor};
   FolderDocument Folder;
   BankDocument Bank;
+  BankFollowsSaves BankFollows{Doc, Bank};
 };
 
 }  // namespace halvesk

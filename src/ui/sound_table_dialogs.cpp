@@ -20,7 +20,9 @@
 #include "catalogue/sound_names.h"
 #include "level/level_io.h"
 #include "platform/files.h"
+#include "sound/sound_bank.h"
 #include "sound/sound_table.h"
+#include "sound/wave_convert.h"
 #include "ui/captions.h"
 #include "ui/paths.h"
 #include "ui/program.h"
@@ -232,11 +234,19 @@ std::optional<WavToImport> AskWavToImport(QWidget* parent, const Program& progra
   chosen.Bytes = ReadFileBytes(*path);
   const Game game = program.Doc.LevelGame();
   const TR2_Nivel& level = program.Doc.Level();
+  // A TR2 or TR3 level without embedded data takes the WAV into the bank
+  // open, when one is.
+  const bool intoBank = RulesOf(game).NeedsBank() && !level.Embedded && program.Bank.IsOpen();
   // The format is told before anything else is asked.
+  std::string converted;
   try {
-    std::string converted;
-    SampleImageForLevel(chosen.Bytes, level, game, ImportsIntoEmbedded(level, game, false), converted);
-  } catch (const ESoundTable& e) {
+    if (intoBank) {
+      const ConvertedWave wave = ConvertWave(chosen.Bytes, CommonFormatOf(program.Bank.Chain()));
+      converted = wave.From == wave.To ? wave.To + ", as the bank's samples are" : wave.From + " \u2192 " + wave.To + ", the bank's format";
+    } else {
+      SampleImageForLevel(chosen.Bytes, level, game, ImportsIntoEmbedded(level, game, false), converted);
+    }
+  } catch (const std::exception& e) {
     prompts.Message(*path + ": " + e.what() + ".", "Import WAV", MsgIcon::Warning);
     return std::nullopt;
   }
@@ -252,6 +262,18 @@ std::optional<WavToImport> AskWavToImport(QWidget* parent, const Program& progra
   volume->setRange(0, 32767);
   volume->setValue(32767);
   form->addRow("&Volume:", volume);
+  if (intoBank) {
+    uint32_t number = static_cast<uint32_t>(program.Bank.Chain().Samples.size());
+    if (const auto& waiting = program.Doc.WaitingBankSamples()) number += static_cast<uint32_t>(waiting->Images.size());
+    auto* where = new QLabel(Q(Format("Unless embedded for TRX, the WAV (%s) becomes sample %u of %s, appended to the bank when the "
+                                      "level is saved, together with it. Every other sample keeps its number, so the game's other "
+                                      "levels play as before.",
+                                      converted.c_str(), number, FileNameText(program.Bank.Path()).toStdString().c_str())),
+                             &dialog);
+    where->setObjectName("IntoBank");
+    where->setWordWrap(true);
+    form->addRow(where);
+  }
   if (ImportsIntoEmbedded(level, game, false)) {
     auto* where = new QLabel(Q("The sound goes into the level's sound data embedded for TRX (" + level.Embedded->Name() +
                                "), which TRX plays."),
@@ -261,7 +283,7 @@ std::optional<WavToImport> AskWavToImport(QWidget* parent, const Program& progra
   }
   // Nothing in hand: the first ID the level lacks, a new sound.
   if (!as) as = FirstUndefinedSound(level, game);
-  TargetFields t = AddTargetFields(dialog, form, program, as.value_or(0), true, [game] { return RulesOf(game).NeedsBank(); });
+  TargetFields t = AddTargetFields(dialog, form, program, as.value_or(0), true, [game, intoBank] { return RulesOf(game).NeedsBank() && !intoBank; });
   if (!prompts.Run(dialog)) return std::nullopt;
   chosen.As = static_cast<int16_t>(t.As->value());
   chosen.Volume = volume->value();

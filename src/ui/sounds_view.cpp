@@ -562,6 +562,10 @@ void SoundsView::TellDefined(int16_t as, const SoundCopied& done, const QString&
     told += QString(", %1 bytes, embedded for TRX (only TRX plays it)").arg(done.BytesAppended);
   else if (done.BytesAppended > 0)
     told += QString(", %1 bytes appended").arg(done.BytesAppended);
+  else if (!done.Format.empty())
+    told += QString(", sample %1 of %2, appended to the bank when the level is saved")
+                .arg(done.BankNumber)
+                .arg(FileNameText(program_.Bank.Path()));
   if (done.Dropped.DroppedAny())
     told += QString("; the old definition's %1 dropped").arg(Q(DroppedText(done.Dropped, program_.Doc.LevelGame())));
   if (!done.Converted.empty()) told += QString("; converted: %1").arg(Q(done.Converted));
@@ -593,9 +597,15 @@ void SoundsView::ImportWavClick() {
   std::optional<WavToImport> chosen = AskWavToImport(window(), program_, prompts_, program_.Picked.Sound());
   if (!chosen) return;
   SoundEditDone<SoundCopied> imported;
+  const TR2_Nivel& level = program_.Doc.Level();
+  const Game game = program_.Doc.LevelGame();
+  const bool intoBank = RulesOf(game).NeedsBank() && !chosen->Embed && !ImportsIntoEmbedded(level, game, false) && program_.Bank.IsOpen();
+  const std::string label = Format("Import %s as Sound # %d", FileNameText(chosen->Path).toStdString().c_str(), chosen->As);
   if (!EditSounds([&] {
-        imported = RunImportWav(program_.Doc, chosen->Bytes, chosen->As, chosen->Replace, chosen->Volume, chosen->Embed,
-                                Format("Import %s as Sound # %d", FileNameText(chosen->Path).toStdString().c_str(), chosen->As));
+        const BankDocument& bank = program_.Bank;
+        imported = intoBank ? RunImportWavIntoBank(program_.Doc, bank.Path(), bank.Chain(), bank.File(), chosen->Bytes, chosen->As,
+                                                   chosen->Replace, chosen->Volume, label)
+                            : RunImportWav(program_.Doc, chosen->Bytes, chosen->As, chosen->Replace, chosen->Volume, chosen->Embed, label);
       }))
     return;
   program_.Picked.ChooseSound(chosen->As);

@@ -3,6 +3,7 @@
 #include "support/editor_window.h"
 
 #include "ui/bank_view.h"
+#include "ui/sounds_view.h"
 #include "ui/paths.h"
 
 namespace {
@@ -47,6 +48,55 @@ TEST_F(EditorWindow, BankTabListsEverySampleAndWhatPlaysIt) {
   SetWaveSink({});
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0], images[4]);
+}
+
+// A WAV imported into a TR2 level with the bank open waits as the bank's
+// next sample; the save appends it with the level, and the Bank tab then
+// lists it, played by the new sound.
+TEST_F(EditorWindow, AWavImportedIntoATr2LevelJoinsTheBankAtTheSave) {
+  const TestBank bank = MakeTestBank(20);
+  const std::string sfx = dir.File("MAIN.SFX"), level = dir.File("one.tr2"), wav = dir.File("in.wav");
+  WriteBytes(sfx, bank.Bytes);
+  WriteBytes(level, CueLevelBytes(2));
+  WriteBytes(wav, WaveImage(std::vector<uint8_t>(300, 77), 44100));
+  Open(level);
+  w->OpenSfx(sfx);
+  w->TabControl1->setCurrentWidget(w->SoundsPage);
+  SoundsView* v = w->SoundsPage;
+  EXPECT_NE(v->ImportWavButton->toolTip().toStdString().find("a new sample at the end of the game's MAIN.SFX"), std::string::npos)
+      << v->ImportWavButton->toolTip().toStdString();
+
+  std::string told;
+  prompts.Files.push_back(wav);
+  prompts.Forms.push_back([&](QDialog& d) {
+    told = d.findChild<QLabel*>("IntoBank")->text().toStdString();
+    d.findChild<QSpinBox*>("As")->setValue(9);
+    return d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled();
+  });
+  v->ImportWavButton->click();
+  EXPECT_NE(told.find("mono 44100 Hz 8-bit PCM \u2192 mono 22050 Hz 8-bit PCM, the bank's format"), std::string::npos) << told;
+  EXPECT_NE(told.find("becomes sample 20 of MAIN.SFX"), std::string::npos) << told;
+  ASSERT_TRUE(SoundDefined(program->Doc.Level(), Game::TR2, 9));
+  EXPECT_EQ(ReadBytes(sfx), bank.Bytes) << "written only with the level";
+  EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Import in.wav as Sound # 9");
+
+  w->Guardar_TR->trigger();
+  const std::vector<uint8_t> grown = ReadBytes(sfx);
+  ASSERT_GT(grown.size(), bank.Bytes.size());
+  EXPECT_TRUE(std::equal(bank.Bytes.begin(), bank.Bytes.end(), grown.begin()));
+  w->TabControl1->setCurrentWidget(w->BankPage);
+  const std::vector<std::vector<std::string>> rows = Rows(w->BankPage->ListSamples);
+  ASSERT_EQ(rows.size(), 21u);
+  EXPECT_EQ(rows[20][3], "mono 22050 Hz 8-bit PCM");
+  EXPECT_EQ(rows[20][4], "#9");
+
+  // The new sample plays as the bank now holds it.
+  std::vector<std::vector<uint8_t>>& heard = RecordPlayed();
+  w->BankPage->ListSamples->setCurrentItem(w->BankPage->ListSamples->topLevelItem(20));
+  w->BankPage->PlaySampleButton->click();
+  SetWaveSink({});
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0], std::vector<uint8_t>(grown.begin() + static_cast<long>(bank.Bytes.size()), grown.end()));
 }
 
 }  // namespace
