@@ -40,7 +40,8 @@ std::optional<LevelDocument::Refused> LevelDocument::Open(const std::string& pat
 }
 
 void LevelDocument::OpenRecovered(const RecoveryInfo& info) {
-  TR2_Nivel level = ReadRecoveredLevel(info);
+  std::optional<BankSamplesToWrite> waiting;
+  TR2_Nivel level = ReadRecoveredLevel(info, &waiting);
   // A TR1 level's sounds are played from its file, where the samples lie
   // at the file's own place for them (cue edits move them in the level's
   // bytes, not on disk until a save). The level file still holding the
@@ -64,7 +65,7 @@ void LevelDocument::OpenRecovered(const RecoveryInfo& info) {
   form_ = info.Container ? LevelForm::Container : LevelForm::Plain;
   stamp_ = info.Stamp;
   history_.Clear();
-  bankSamples_.reset();
+  bankSamples_ = std::move(waiting);
   history_.MarkUnsaved();
   if (preparer_) preparer_(*game_);
   Report({DocumentChange::Kind::Opened, -1});

@@ -17,6 +17,7 @@
 #include "level/level.h"
 #include "level/level_io.h"
 #include "level/level_layout.h"
+#include "model/recovery.h"
 #include "model/reporter.h"
 #include "platform/files.h"
 
@@ -121,12 +122,8 @@ public:
   // those the level names to the bank together with the level, both or
   // neither. The bank's path, its length and sample count when read, and
   // the images, numbered from that count. Opening a level drops them.
-  struct BankSamples {
-    std::string Bank;
-    uint64_t Length = 0;
-    uint32_t Count = 0;
-    std::vector<std::vector<uint8_t>> Images;
-  };
+  // A recovery of the level keeps them (RecoveryBytes).
+  using BankSamples = BankSamplesToWrite;
   const std::optional<BankSamples>& WaitingBankSamples() const { return bankSamples_; }
   // One more waiting sample, numbered after those waiting already; bank,
   // length and count are the bank's as read, and must be those of the

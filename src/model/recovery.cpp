@@ -88,7 +88,8 @@ std::string NewRecoveryPath(const std::string& levelPath) {
 }
 
 std::vector<uint8_t> RecoveryBytes(const TR2_Nivel& level, Game game, const std::string& levelPath,
-                                   const std::optional<FileStamp>& stamp, int64_t savedAt, bool container) {
+                                   const std::optional<FileStamp>& stamp, int64_t savedAt, bool container,
+                                   const BankSamplesToWrite* bank) {
   const std::vector<uint8_t> body = WriteLevelBytes(level, game);
   std::string header = kMagic;
   header += "level: " + HexOf(levelPath) + "\n";
@@ -102,11 +103,20 @@ std::vector<uint8_t> RecoveryBytes(const TR2_Nivel& level, Game game, const std:
   header += "level-bytes: " + std::to_string(body.size()) + "\n";
   if (!level.ContainerTail.empty())
     header += "container-tail: " + std::to_string(level.ContainerTail.size()) + " " + std::to_string(level.TailInStream) + "\n";
+  // Then the bank samples waiting for the save: the bank, its length and
+  // count, and each image's size.
+  if (bank && !bank->Images.empty()) {
+    header += "bank-samples: " + HexOf(bank->Bank) + " " + std::to_string(bank->Length) + " " + std::to_string(bank->Count);
+    for (const std::vector<uint8_t>& image : bank->Images) header += " " + std::to_string(image.size());
+    header += "\n";
+  }
   header += "saved: " + std::to_string(savedAt) + "\n\n";
   std::vector<uint8_t> bytes(header.begin(), header.end());
   bytes.reserve(bytes.size() + body.size() + level.ContainerTail.size());
   bytes.insert(bytes.end(), body.begin(), body.end());
   bytes.insert(bytes.end(), level.ContainerTail.begin(), level.ContainerTail.end());
+  if (bank)
+    for (const std::vector<uint8_t>& image : bank->Images) bytes.insert(bytes.end(), image.begin(), image.end());
   return bytes;
 }
 
@@ -165,7 +175,7 @@ void DiscardRecovery(const RecoveryInfo& info) {
 
 bool LevelChangedSince(const RecoveryInfo& info) { return StampOf(info.LevelPath) != info.Stamp; }
 
-TR2_Nivel ReadRecoveredLevel(const RecoveryInfo& info) {
+TR2_Nivel ReadRecoveredLevel(const RecoveryInfo& info, std::optional<BankSamplesToWrite>* bank) {
   auto bytes = std::make_shared<const Bytes>(ReadFileBytes(info.File));
   const size_t end = HeaderEnd(*bytes);
   if (end == std::string::npos) throw Exception("The recovery file " + info.File + " is damaged");
@@ -180,10 +190,31 @@ TR2_Nivel ReadRecoveredLevel(const RecoveryInfo& info) {
       throw Exception("The recovery file " + info.File + " is damaged");
     return values[at];
   };
+  // The bank samples waiting, last.
+  std::optional<BankSamplesToWrite> waiting;
+  unsigned long long waitingBytes = 0;
+  if (const size_t line = header.find("\nbank-samples: "); line != std::string::npos) {
+    const size_t from = line + std::strlen("\nbank-samples: ");
+    const size_t eol = header.find('\n', from);
+    std::vector<std::string> words;
+    for (size_t at = from; at < eol;) {
+      const size_t space = std::min(header.find(' ', at), eol);
+      words.push_back(header.substr(at, space - at));
+      at = space + 1;
+    }
+    const auto path = words.empty() ? std::nullopt : FromHex(words[0]);
+    if (!path || words.size() < 4) throw Exception("The recovery file " + info.File + " is damaged");
+    waiting = BankSamplesToWrite{*path, std::stoull(words[1]), static_cast<uint32_t>(std::stoul(words[2])), {}};
+    for (size_t i = 3; i < words.size(); ++i) {
+      waiting->Images.emplace_back(static_cast<size_t>(std::stoull(words[i])));
+      waitingBytes += waiting->Images.back().size();
+    }
+  }
   const size_t rest = bytes->size() - end;
   const long long levelBytes = number("level-bytes", 0).value_or(static_cast<long long>(rest));
   const long long tailBytes = number("container-tail", 0).value_or(0);
-  if (levelBytes < 0 || tailBytes < 0 || static_cast<unsigned long long>(levelBytes) + static_cast<unsigned long long>(tailBytes) != rest)
+  if (levelBytes < 0 || tailBytes < 0 ||
+      static_cast<unsigned long long>(levelBytes) + static_cast<unsigned long long>(tailBytes) + waitingBytes != rest)
     throw Exception("The recovery file " + info.File + " is damaged: it is not as long as its header says");
   const std::span<const uint8_t> body = std::span<const uint8_t>(*bytes).subspan(end, static_cast<size_t>(levelBytes));
   const VersionVerdict verdict = ClassifyVersion(VersionWordOf(body));
@@ -195,8 +226,16 @@ TR2_Nivel ReadRecoveredLevel(const RecoveryInfo& info) {
   } catch (const std::exception& e) {
     throw Exception("The recovery file " + info.File + " is damaged: " + e.what());
   }
-  const auto tail = std::span<const uint8_t>(*bytes).subspan(end + static_cast<size_t>(levelBytes));
+  const auto tail = std::span<const uint8_t>(*bytes).subspan(end + static_cast<size_t>(levelBytes), static_cast<size_t>(tailBytes));
   level.ContainerTail.assign(tail.begin(), tail.end());
+  if (waiting) {
+    size_t at = end + static_cast<size_t>(levelBytes) + static_cast<size_t>(tailBytes);
+    for (std::vector<uint8_t>& image : waiting->Images) {
+      std::copy_n(bytes->begin() + static_cast<std::ptrdiff_t>(at), image.size(), image.begin());
+      at += image.size();
+    }
+  }
+  if (bank) *bank = std::move(waiting);
   level.TailInStream = static_cast<int32_t>(number("container-tail", 1).value_or(0));
   return level;
 }

@@ -27,6 +27,16 @@
 
 namespace halvesk {
 
+// Samples put into the game's bank by sound edits, waiting for the level's
+// save (see LevelDocument): the bank's path, its length and sample count
+// when read, and the images, numbered from that count.
+struct BankSamplesToWrite {
+  std::string Bank;
+  uint64_t Length = 0;
+  uint32_t Count = 0;
+  std::vector<std::vector<uint8_t>> Images;
+};
+
 inline constexpr const char* kRecoverySuffix = ".halvesk-recovery";
 // Beside each recovery file, the lock its run holds for as long as it lives:
 // a recovery whose lock nobody holds was left by a run that ended.
@@ -49,8 +59,11 @@ std::string RecoveryFolder();
 std::string NewRecoveryPath(const std::string& levelPath);
 
 // The header and the level's bytes of a recovery file.
+// With bank, the samples that wait for the bank follow, so that a level
+// recovered names no sample the bank lacks.
 std::vector<uint8_t> RecoveryBytes(const TR2_Nivel& level, Game game, const std::string& levelPath,
-                                   const std::optional<FileStamp>& stamp, int64_t savedAt, bool container = false);
+                                   const std::optional<FileStamp>& stamp, int64_t savedAt, bool container = false,
+                                   const BankSamplesToWrite* bank = nullptr);
 
 // Reads a recovery file's header; nothing when the file is no recovery.
 std::optional<RecoveryInfo> ReadRecoveryInfo(const std::string& file);
@@ -74,7 +87,7 @@ bool LevelChangedSince(const RecoveryInfo& info);
 
 // The level the recovery holds, with what followed its container's stream.
 // Raises when the file is damaged.
-TR2_Nivel ReadRecoveredLevel(const RecoveryInfo& info);
+TR2_Nivel ReadRecoveredLevel(const RecoveryInfo& info, std::optional<BankSamplesToWrite>* bank = nullptr);
 
 // Writes recovery files off the caller's thread, in the order asked: a
 // newer Keep of a file replaces one still waiting, and Drop removes the

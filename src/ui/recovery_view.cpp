@@ -82,7 +82,8 @@ void FileCommands::RecoveryView(const DocumentChange& change) {
 
 std::vector<uint8_t> FileCommands::RecoveryContent() const {
   const LevelDocument& doc = program_.Doc;
-  return RecoveryBytes(doc.Level(), *doc.Layout(), doc.Path(), doc.Stamp(), NowSeconds(), doc.Form() == LevelForm::Container);
+  return RecoveryBytes(doc.Level(), *doc.Layout(), doc.Path(), doc.Stamp(), NowSeconds(), doc.Form() == LevelForm::Container,
+                       doc.WaitingBankSamples() ? &*doc.WaitingBankSamples() : nullptr);
 }
 
 void FileCommands::KeepRecovery() {

@@ -3,6 +3,7 @@
 // run's live recovery is told from one left by a run that ended, by the lock
 // its keeper holds.
 #include "model/recovery.h"
+#include "model/sound_table_commands.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -222,6 +223,42 @@ TEST_F(Recoveries, EmbeddedSoundsComeBackWithTheEdits) {
   ASSERT_TRUE(back.Level().Embedded);
   EXPECT_EQ(back.Level().Embedded->Sounds, doc.Level().Embedded->Sounds);
   EXPECT_EQ(SettingsOfSound(back.Level(), Game::TR2, 400)->Volume, 77);
+}
+
+// A level whose imported sounds wait to join the game's bank keeps them in
+// its recovery: brought back, the document writes them with the level, so
+// that it names no sample the bank lacks.
+TEST_F(Recoveries, BankSamplesWaitingComeBackWithTheEdits) {
+  const TestBank made = MakeTestBank(20);
+  const std::string sfx = dir.File("MAIN.SFX"), path = dir.File("one.tr2");
+  WriteBytes(sfx, made.Bytes);
+  WriteBytes(path, CueLevelBytes(2));
+  LevelDocument doc;
+  ASSERT_FALSE(doc.Open(path));
+  SfxIndex index;
+  BankChain chain;
+  BankOnDisk file;
+  IndexSfxFile(index, sfx, &chain, &file);
+  RunImportWavIntoBank(doc, sfx, chain, file, WaveImage(std::vector<uint8_t>(301, 50)), 9, false, {}, "Import WAV");
+  const BankSamplesToWrite waiting = *doc.WaitingBankSamples();
+  const std::string kept = NewRecoveryPath(path);
+  WriteRecoveryNow(kept, RecoveryBytes(doc.Level(), Game::TR2, path, doc.Stamp(), 1, false, &waiting));
+
+  LevelDocument back;
+  back.OpenRecovered(*ReadRecoveryInfo(kept));
+  ASSERT_TRUE(back.WaitingBankSamples());
+  EXPECT_EQ(back.WaitingBankSamples()->Images, waiting.Images);
+  EXPECT_EQ(back.WaitingBankSamples()->Count, 20u);
+  back.Save();
+  std::vector<uint8_t> grown = made.Bytes;
+  grown.insert(grown.end(), waiting.Images[0].begin(), waiting.Images[0].end());
+  EXPECT_EQ(ReadBytes(sfx), grown);
+
+  std::vector<uint8_t> cut = ReadBytes(kept);
+  cut.pop_back();
+  WriteBytes(kept, cut);
+  EXPECT_THROW(ReadRecoveredLevel(*ReadRecoveryInfo(kept)), std::exception);
+  RemoveFile(kept);
 }
 
 }  // namespace
