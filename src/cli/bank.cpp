@@ -14,6 +14,7 @@
 #include "level/zfile.h"
 #include "model/game_folder.h"
 #include "platform/files.h"
+#include "model/bank_document.h"
 #include "sound/sfx_index.h"
 #include "sound/sound_bank.h"
 #include "sound/wave_convert.h"
@@ -150,13 +151,19 @@ int Replace(const std::string& path, int64_t number, const std::string& wavPath,
     return 0;
   }
   if (w.Out.empty()) {
-    // The bank as it was, beside it, before it is written over.
-    const std::string kept = path + ".halvesk-previous";
-    std::span<const uint8_t> previous[] = {bytes};
-    ReplaceFileContents(kept, previous, Links::Replace);
-    std::printf("the previous bank is kept as %s\n", kept.c_str());
+    // Written as the window writes it: the bank as it was kept beside it.
+    BankDocument doc;
+    doc.Open(path);
+    try {
+      doc.ReplaceSample(static_cast<uint32_t>(number), std::move(wave.Image), "Replace Sample");
+    } catch (const Exception& e) {
+      if (dynamic_cast<const EInOutError*>(&e)) throw;
+      throw Failure(e.what());
+    }
+    std::printf("the previous bank is kept as %s\n", doc.BackupPath().c_str());
+  } else {
+    ReplaceFileContents(target, pieces, Links::Replace);
   }
-  ReplaceFileContents(target, pieces, w.Out.empty() ? Links::WriteThrough : Links::Replace);
   std::printf("written: %s\n", target.c_str());
   return 0;
 }

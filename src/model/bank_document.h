@@ -3,7 +3,11 @@
 // the views that show what the bank holds.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
+#include <vector>
 #include <string>
 
 #include "model/level_document.h"
@@ -13,7 +17,15 @@
 
 namespace halvesk {
 
-enum class BankChange { Opened };
+enum class BankChange { Opened, Edited };
+
+// One edit of the bank, as its history keeps it: the image a sample had
+// and the one it got.
+struct BankEdit {
+  std::string Label;
+  uint32_t Number = 0;
+  std::vector<uint8_t> Before, After;
+};
 
 class BankDocument {
 public:
@@ -33,16 +45,44 @@ public:
   // Reads the bank, its index and its chain of samples. A bank that cannot
   // be opened (missing, not a bank) raises, leaving the open one as it was.
   void Open(const std::string& path);
-  // Reads the open bank again (after a save appended samples to it); one
-  // that can no longer be read stays as it was, and raises.
-  void Reread() { Open(path_); }
+  // Reads the open bank again (after a save appended samples to it),
+  // keeping its history; one that can no longer be read stays as it was,
+  // and raises.
+  void Reread();
+
+  // Replaces sample number's image by image (a RIFF/WAVE image as the
+  // games read it), every other image byte for byte, written to the bank
+  // at once through the safe write; before the first edit since the bank
+  // was opened, its bytes are kept beside it (BackupPath). A step of the
+  // bank's own history, under label. Refused, changing nothing: a bank
+  // another program changed since it was read, one in a ZLIB container,
+  // and a sample the bank lacks (Exception, saying so).
+  void ReplaceSample(uint32_t number, std::vector<uint8_t> image, const std::string& label);
+  // The bank's history, beside the level's: each step writes the bank.
+  bool CanUndo() const { return !done_.empty(); }
+  bool CanRedo() const { return !undone_.empty(); }
+  const std::string& UndoLabel() const { return done_.back().Label; }
+  const std::string& RedoLabel() const { return undone_.back().Label; }
+  void Undo();
+  void Redo();
+  // Where the bank as it was opened is kept before its first edit.
+  std::string BackupPath() const { return path_ + ".halvesk-previous"; }
 
 private:
   Reporter<BankChange> reports_;
   std::string path_;
   SfxIndex index_;
+  // Reads path's index and chain; the document's own only once all is read.
+  void Load(const std::string& path);
+  // Writes image in place of sample number's, the bank unchanged since
+  // read, and reads it again; the image it had.
+  std::vector<uint8_t> WriteSample(uint32_t number, std::span<const uint8_t> image);
+
   BankChain chain_;
   BankOnDisk file_;
+  std::optional<FileStamp> stamp_;
+  std::vector<BankEdit> done_, undone_;
+  bool backedUp_ = false;
 };
 
 // The open bank read again whenever a save of the level appended samples

@@ -95,6 +95,27 @@ Check CanImportWav(const Workspace& w) {
 
 Check CanPlayBankSample(const Workspace& w) { return Need(w.Bank.IsOpen(), "Open the game's MAIN.SFX with File, Open SFX... first"); }
 
+Check CanReplaceBankSample(const Workspace& w) {
+  if (!w.Bank.IsOpen()) return {"Open the game's MAIN.SFX with File, Open SFX... first", {}};
+  if (w.Bank.File().Compressed) return {w.Bank.Path() + " came in a ZLIB container, which the games do not read", {}};
+  // A replacement changes where the bank ends, after which samples waiting
+  // for the level's save would be appended.
+  if (w.Doc.WaitingBankSamples()) return {"Save the level first: its new sounds wait to be appended to the bank", {}};
+  return {};
+}
+
+Check CanUndoBank(const Workspace& w) {
+  if (!w.Bank.CanUndo()) return {"Nothing to undo in the bank", {}};
+  if (w.Doc.WaitingBankSamples()) return {"Save the level first: its new sounds wait to be appended to the bank", {}};
+  return {};
+}
+
+Check CanRedoBank(const Workspace& w) {
+  if (!w.Bank.CanRedo()) return {"Nothing to redo in the bank", {}};
+  if (w.Doc.WaitingBankSamples()) return {"Save the level first: its new sounds wait to be appended to the bank", {}};
+  return {};
+}
+
 Check CanApplyToLevels(const Workspace& w) {
   return Need(w.Doc.IsOpen() && w.Picked.Moveable() >= 0 && !w.Folder.Folder().empty() && !w.Folder.Levels().empty(),
               "Open a game folder and choose a moveable first");

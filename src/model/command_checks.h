@@ -38,6 +38,9 @@ Check CanImportWav(const Workspace& w);
 Check CanRemoveUnused(const Workspace& w);
 // The bank.
 Check CanPlayBankSample(const Workspace& w);
+Check CanReplaceBankSample(const Workspace& w);
+Check CanUndoBank(const Workspace& w);
+Check CanRedoBank(const Workspace& w);
 // The game folder.
 Check CanApplyToLevels(const Workspace& w);
 

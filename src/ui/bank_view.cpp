@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "ui/paths.h"
 #include "ui/program.h"
 #include "ui/prompts.h"
+#include "ui/sound_table_dialogs.h"
 
 namespace halvesk {
 namespace {
@@ -45,11 +47,30 @@ BankView::BankView(ViewContext& context, QWidget* parent)
   PlaySampleButton->setAutoDefault(false);
   // As wide as its caption, whatever margins the platform's style gives.
   PlaySampleButton->setMinimumWidth(PlaySampleButton->fontMetrics().horizontalAdvance(PlaySampleButton->text()) + 16);
+  auto button = [this](const char* caption, const char* name) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+  };
+  ReplaceSampleButton = button("&Replace Sample...", "ReplaceSampleButton");
+  ReplaceSampleButton->setToolTip("Replace the chosen sample by a WAV file, for every level of the game");
+  UndoBankButton = button("Undo in Bank", "UndoBankButton");
+  RedoBankButton = button("Redo in Bank", "RedoBankButton");
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(UndoBankButton);
+  buttons->addWidget(RedoBankButton);
+  buttons->addStretch(1);
+  buttons->addWidget(ReplaceSampleButton);
+  buttons->addWidget(PlaySampleButton);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(BankLine);
   layout->addWidget(ListSamples, 1);
-  layout->addWidget(PlaySampleButton, 0, Qt::AlignRight);
+  layout->addLayout(buttons);
   connect(PlaySampleButton, &QPushButton::clicked, this, [this] { RunGuarded([&] { PlaySampleClick(); }); });
+  connect(ReplaceSampleButton, &QPushButton::clicked, this, [this] { RunGuarded([&] { ReplaceSampleClick(); }); });
+  connect(UndoBankButton, &QPushButton::clicked, this, [this] { RunGuarded([&] { program_.Bank.Undo(); }); });
+  connect(RedoBankButton, &QPushButton::clicked, this, [this] { RunGuarded([&] { program_.Bank.Redo(); }); });
   connect(ListSamples, &QTreeWidget::itemActivated, this, [this] { RunGuarded([&] { PlaySampleClick(); }); });
   FollowBank(context, this, &BankView::Changed);
   QObject::connect(&context.doc, &DocumentSignal::Changed, this, [this](const DocumentChange& c) {
@@ -57,6 +78,16 @@ BankView::BankView(ViewContext& context, QWidget* parent)
   });
   QObject::connect(&context.folder, &FolderSignal::Changed, this, [this] { RunGuarded([&] { Changed(); }); });
   context.actions.Follow(PlaySampleButton, CanPlayBankSample);
+  context.actions.Follow(ReplaceSampleButton, CanReplaceBankSample);
+  context.actions.Follow(UndoBankButton, CanUndoBank);
+  context.actions.Follow(RedoBankButton, CanRedoBank);
+  NameHistorySteps();
+}
+
+void BankView::NameHistorySteps() {
+  const BankDocument& bank = program_.Bank;
+  UndoBankButton->setText(bank.CanUndo() ? Q("&Undo " + bank.UndoLabel() + " in Bank") : QString("&Undo in Bank"));
+  RedoBankButton->setText(bank.CanRedo() ? Q("Re&do " + bank.RedoLabel() + " in Bank") : QString("Re&do in Bank"));
 }
 
 void BankView::showEvent(QShowEvent* event) {
@@ -66,6 +97,7 @@ void BankView::showEvent(QShowEvent* event) {
 
 // Out of sight, the rows wait until the tab is shown.
 void BankView::Changed() {
+  NameHistorySteps();
   stale_ = true;
   if (isVisible()) FillRows();
 }
@@ -112,6 +144,22 @@ void BankView::FillRows() {
   ListSamples->addTopLevelItems(rows);
   if (folder) line += QString(" \u00B7 %1 used by no level of the folder").arg(unused);
   BankLine->setText(line);
+}
+
+void BankView::ReplaceSampleClick() {
+  const QTreeWidgetItem* row = ListSamples->currentItem();
+  if (!row || !program_.Bank.IsOpen()) {
+    prompts_.Message("Choose the sample to replace in the list first.", "Replace Sample", MsgIcon::None);
+    return;
+  }
+  const uint32_t number = row->data(kSample, Qt::UserRole).toUInt();
+  std::optional<BankSampleReplacement> chosen = AskBankSampleReplacement(window(), program_, prompts_, number);
+  if (!chosen) return;
+  program_.Bank.ReplaceSample(number, std::move(chosen->Image),
+                              "Replace Sample #" + std::to_string(number) + " by " + FileNamePart(chosen->Path));
+  // The replaced sample stays the one in hand.
+  for (int i = 0; i < ListSamples->topLevelItemCount(); ++i)
+    if (ListSamples->topLevelItem(i)->data(kSample, Qt::UserRole).toUInt() == number) ListSamples->setCurrentItem(ListSamples->topLevelItem(i));
 }
 
 void BankView::PlaySampleClick() {

@@ -292,6 +292,50 @@ std::optional<WavToImport> AskWavToImport(QWidget* parent, const Program& progra
   return chosen;
 }
 
+std::optional<BankSampleReplacement> AskBankSampleReplacement(QWidget* parent, const Program& program, Prompts& prompts, uint32_t number) {
+  const BankDocument& bank = program.Bank;
+  QFileDialog dialog(parent, "Replace a sample of the bank by a WAV file");
+  dialog.setObjectName("SoundFileDialog");
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  dialog.setNameFilter(Q(QtNameFilter(kWavFiles)));
+  dialog.setDirectory(QFileInfo(PathText(bank.Path())).absolutePath());
+  const std::optional<std::string> path = prompts.ChooseFile(dialog);
+  if (!path) return std::nullopt;
+  ConvertedWave wave;
+  try {
+    wave = ConvertWave(ReadFileBytes(*path), CommonFormatOf(bank.Chain()));
+  } catch (const EWaveConvert& e) {
+    prompts.Message(*path + ": " + e.what() + ".", "Replace Sample", MsgIcon::Warning);
+    return std::nullopt;
+  }
+  // Who hears the change: the open level's sounds, the folder's levels.
+  std::string who;
+  if (program.Doc.IsOpen() && RulesOf(program.Doc.LevelGame()).NeedsBank()) {
+    const auto mine = BankSamplesUsed(program.Doc.Level(), program.Doc.LevelGame());
+    if (const auto m = mine.find(number); m != mine.end()) {
+      who += "this level's sound" + std::string(m->second.size() == 1 ? "" : "s");
+      for (size_t i = 0; i < m->second.size(); ++i) who += (i ? ", #" : " #") + std::to_string(m->second[i]);
+    }
+  }
+  std::string levels;
+  int playing = 0;
+  for (const FolderLevel& l : program.Folder.Levels())
+    if (l.File && BankSamplesUsed(l.File->Level, *l.File->Layout).count(number)) {
+      levels += (playing++ ? ", " : "") + FileNamePart(l.Path);
+    }
+  if (playing) who += (who.empty() ? "" : "; ") + std::string("the folder's level") + (playing == 1 ? " " : "s ") + levels;
+  const std::string told =
+      "Replace sample " + std::to_string(number) + " of " + FileNamePart(bank.Path()) + " by " + FileNamePart(*path) + " (" +
+      (wave.From == wave.To ? wave.To : wave.From + " \u2192 " + wave.To + ", the bank's format") + ")?\n\n" +
+      (who.empty() ? std::string("No open level plays it") : "It is played by " + who) +
+      ". Every level of the game that plays it will play the new sound; every other sample stays as it is. The bank as it was "
+      "opened is kept as " + FileNamePart(bank.BackupPath()) + ", and Undo in the Bank tab puts the sample back.";
+  if (prompts.Ask(told, "Replace Sample", Choices::YesCancel) != Answer::Yes) return std::nullopt;
+  return BankSampleReplacement{*path, std::move(wave.Image)};
+}
+
 std::optional<std::vector<int16_t>> AskUnusedSounds(QWidget* parent, const Program& program, Prompts& prompts) {
   const Game game = program.Doc.LevelGame();
   const std::vector<int16_t> unused = UnusedSounds(program.Doc.Level(), game);

@@ -40,6 +40,15 @@ struct WavToImport {
 };
 std::optional<WavToImport> AskWavToImport(QWidget* parent, const Program& program, Prompts& prompts, std::optional<int16_t> as);
 
+// A WAV file to take the place of a sample of the bank open, brought to
+// the bank's format, once the user has been told what plays the sample
+// (the open level's sounds, the game folder's levels) and said yes.
+struct BankSampleReplacement {
+  std::string Path;
+  std::vector<uint8_t> Image;
+};
+std::optional<BankSampleReplacement> AskBankSampleReplacement(QWidget* parent, const Program& program, Prompts& prompts, uint32_t number);
+
 // The sounds ticked for removal; nothing when none was, or cancelled.
 std::optional<std::vector<int16_t>> AskUnusedSounds(QWidget* parent, const Program& program, Prompts& prompts);
 

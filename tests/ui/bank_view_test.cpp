@@ -99,4 +99,47 @@ TEST_F(EditorWindow, AWavImportedIntoATr2LevelJoinsTheBankAtTheSave) {
   EXPECT_EQ(heard[0], std::vector<uint8_t>(grown.begin() + static_cast<long>(bank.Bytes.size()), grown.end()));
 }
 
+// A sample replaced from the Bank tab, after the user is told what plays
+// it: the bank is written at once with its previous bytes kept beside it,
+// and the tab's own Undo and Redo take it back and forth exactly.
+TEST_F(EditorWindow, ASampleReplacedFromTheBankTabUndoesExactly) {
+  const TestBank bank = MakeTestBank(9);
+  const std::string sfx = dir.File("MAIN.SFX"), level = dir.File("one.tr2"), wav = dir.File("in.wav");
+  WriteBytes(sfx, bank.Bytes);
+  WriteBytes(level, CueLevelBytes(2));
+  WriteBytes(wav, WaveImage(std::vector<uint8_t>(260, 40)));
+  Open(level);
+  w->OpenSfx(sfx);
+  BankView* view = w->BankPage;
+  w->TabControl1->setCurrentWidget(view);
+  EXPECT_FALSE(view->UndoBankButton->isEnabled());
+  view->ListSamples->setCurrentItem(view->ListSamples->topLevelItem(7));
+  ASSERT_TRUE(view->ReplaceSampleButton->isEnabled());
+
+  // Said no: nothing is written.
+  prompts.Files.push_back(wav);
+  prompts.Answers.push_back(Answer::Cancel);
+  view->ReplaceSampleButton->click();
+  ASSERT_FALSE(prompts.Questions.empty());
+  EXPECT_NE(prompts.Questions.back().find("It is played by this level's sounds #1, #7."), std::string::npos) << prompts.Questions.back();
+  EXPECT_EQ(ReadBytes(sfx), bank.Bytes);
+
+  prompts.Files.push_back(wav);
+  prompts.Answers.push_back(Answer::Yes);
+  view->ReplaceSampleButton->click();
+  const std::vector<uint8_t> replaced = ReadBytes(sfx);
+  EXPECT_NE(replaced, bank.Bytes);
+  EXPECT_EQ(ReadBytes(sfx + ".halvesk-previous"), bank.Bytes);
+  EXPECT_EQ(Rows(view->ListSamples)[7][1], std::to_string(WaveImage(std::vector<uint8_t>(260, 40)).size()));
+  ASSERT_TRUE(view->UndoBankButton->isEnabled());
+  EXPECT_EQ(view->UndoBankButton->text().toStdString(), "&Undo Replace Sample #7 by in.wav in Bank");
+  EXPECT_FALSE(program->Doc.Unsaved()) << "the level's history is not the bank's";
+
+  view->UndoBankButton->click();
+  EXPECT_EQ(ReadBytes(sfx), bank.Bytes);
+  ASSERT_TRUE(view->RedoBankButton->isEnabled());
+  view->RedoBankButton->click();
+  EXPECT_EQ(ReadBytes(sfx), replaced);
+}
+
 }  // namespace
