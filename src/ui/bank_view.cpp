@@ -30,6 +30,9 @@ QString SoundsText(const std::vector<int16_t>& sounds) {
   return ids.join(", ");
 }
 
+// As wide as its caption, whatever margins the platform's style gives.
+void FitCaption(QPushButton* b) { b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16); }
+
 }  // namespace
 
 BankView::BankView(ViewContext& context, QWidget* parent)
@@ -45,18 +48,18 @@ BankView::BankView(ViewContext& context, QWidget* parent)
   PlaySampleButton = new QPushButton("P&lay Sample", this);
   PlaySampleButton->setObjectName("BankPlaySampleButton");
   PlaySampleButton->setAutoDefault(false);
-  // As wide as its caption, whatever margins the platform's style gives.
-  PlaySampleButton->setMinimumWidth(PlaySampleButton->fontMetrics().horizontalAdvance(PlaySampleButton->text()) + 16);
+  FitCaption(PlaySampleButton);
   auto button = [this](const char* caption, const char* name) {
     auto* b = new QPushButton(caption, this);
     b->setObjectName(name);
     b->setAutoDefault(false);
+    FitCaption(b);
     return b;
   };
   ReplaceSampleButton = button("&Replace Sample...", "ReplaceSampleButton");
   ReplaceSampleButton->setToolTip("Replace the chosen sample by a WAV file, for every level of the game");
-  UndoBankButton = button("Undo in Bank", "UndoBankButton");
-  RedoBankButton = button("Redo in Bank", "RedoBankButton");
+  UndoBankButton = button("&Undo in Bank", "UndoBankButton");
+  RedoBankButton = button("Re&do in Bank", "RedoBankButton");
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(UndoBankButton);
   buttons->addWidget(RedoBankButton);
@@ -86,8 +89,10 @@ BankView::BankView(ViewContext& context, QWidget* parent)
 
 void BankView::NameHistorySteps() {
   const BankDocument& bank = program_.Bank;
-  UndoBankButton->setText(bank.CanUndo() ? Q("&Undo " + bank.UndoLabel() + " in Bank") : QString("&Undo in Bank"));
-  RedoBankButton->setText(bank.CanRedo() ? Q("Re&do " + bank.RedoLabel() + " in Bank") : QString("Re&do in Bank"));
+  UndoBankButton->setText(bank.CanUndo() ? Q("&Undo " + bank.UndoLabel()) : QString("&Undo in Bank"));
+  RedoBankButton->setText(bank.CanRedo() ? Q("Re&do " + bank.RedoLabel()) : QString("Re&do in Bank"));
+  FitCaption(UndoBankButton);
+  FitCaption(RedoBankButton);
 }
 
 void BankView::showEvent(QShowEvent* event) {
@@ -155,8 +160,7 @@ void BankView::ReplaceSampleClick() {
   const uint32_t number = row->data(kSample, Qt::UserRole).toUInt();
   std::optional<BankSampleReplacement> chosen = AskBankSampleReplacement(window(), program_, prompts_, number);
   if (!chosen) return;
-  program_.Bank.ReplaceSample(number, std::move(chosen->Image),
-                              "Replace Sample #" + std::to_string(number) + " by " + FileNamePart(chosen->Path));
+  program_.Bank.ReplaceSample(number, std::move(chosen->Image), "Replace Sample #" + std::to_string(number));
   // The replaced sample stays the one in hand.
   for (int i = 0; i < ListSamples->topLevelItemCount(); ++i)
     if (ListSamples->topLevelItem(i)->data(kSample, Qt::UserRole).toUInt() == number) ListSamples->setCurrentItem(ListSamples->topLevelItem(i));

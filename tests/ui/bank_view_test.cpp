@@ -132,7 +132,7 @@ TEST_F(EditorWindow, ASampleReplacedFromTheBankTabUndoesExactly) {
   EXPECT_EQ(ReadBytes(sfx + ".halvesk-previous"), bank.Bytes);
   EXPECT_EQ(Rows(view->ListSamples)[7][1], std::to_string(WaveImage(std::vector<uint8_t>(260, 40)).size()));
   ASSERT_TRUE(view->UndoBankButton->isEnabled());
-  EXPECT_EQ(view->UndoBankButton->text().toStdString(), "&Undo Replace Sample #7 by in.wav in Bank");
+  EXPECT_EQ(view->UndoBankButton->text().toStdString(), "&Undo Replace Sample #7");
   EXPECT_FALSE(program->Doc.Unsaved()) << "the level's history is not the bank's";
 
   view->UndoBankButton->click();
