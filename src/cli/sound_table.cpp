@@ -34,7 +34,7 @@ struct CopySoundOptions {
   int As = -1;
   bool Replace = false;
   bool Embed = false;
-  std::string Bank;
+  std::string Bank, ToBank;
   WriteArgs Write;
 };
 
@@ -45,7 +45,7 @@ std::string EmbeddedLine(const SoundCopied& done, const std::string& what) {
 }
 
 int CopySoundCommand(const CopySoundOptions& o) {
-  RequireOutput(o.Write, {o.To, o.From});
+  RequireOutput(o.Write, {o.To, o.From, o.Bank, o.ToBank});
   const LevelFile from = ReadOrFail(o.From);
   LevelDocument doc = OpenOrFail(o.To);
   const Game game = GameOfFile(from);
@@ -61,8 +61,31 @@ int CopySoundCommand(const CopySoundOptions& o) {
     IndexSfxFile(index, o.Bank);
     bank = [&](uint32_t number, std::string& why) { return ReadBankSample(o.Bank, index, number, why); };
   }
+  // FROM's samples are another bank's: each becomes a new sample of TO's.
+  const std::optional<FileStamp> fromBank = StampOf(o.Bank), toBank = StampOf(o.ToBank);
+  const bool intoBank = !o.ToBank.empty() && !o.Embed && !EmbeddedSoundOf(from.Level, static_cast<int16_t>(o.Sound)) &&
+                        !RulesOf(game).SamplesInLevel && !(fromBank && toBank && fromBank->Device == toBank->Device && fromBank->Inode == toBank->Inode);
+  if (intoBank && o.Bank.empty()) throw Failure("--to-sfx needs --sfx: FROM's bank, which the sound's samples are read from");
   SoundCopied copied;
   try {
+    if (intoBank) {
+      SfxIndex target;
+      BankChain chain;
+      BankOnDisk file;
+      IndexSfxFile(target, o.ToBank, &chain, &file);
+      copied = RunCopySoundIntoBank(doc, from.Level, bank, static_cast<int16_t>(o.Sound), as, o.Replace, o.ToBank, chain, file,
+                                    "Add Sound From Level")
+                   .Did;
+      std::string told = "sound " + std::to_string(as) + (copied.Replaced ? " redefined" : " defined") + " as sound " +
+                         std::to_string(o.Sound) + " of " + o.From + ": " + std::to_string(copied.Samples) + " sample" +
+                         (copied.Samples == 1 ? "" : "s") + " of " + o.Bank + " made sample" + (copied.Samples == 1 ? " " : "s ") +
+                         std::to_string(copied.BankNumber) +
+                         (copied.Samples == 1 ? "" : " to " + std::to_string(copied.BankNumber + static_cast<uint32_t>(copied.Samples) - 1)) +
+                         " of " + o.ToBank + " (" + (copied.Converted.empty() ? copied.Format : copied.Converted) +
+                         "), appended to it with the level; every other sample keeps its number\n" + DroppedLine(copied.Dropped, game);
+      Write(doc, o.Write, true, told);
+      return 0;
+    }
     copied = RunCopySound(doc, from.Level, static_cast<int16_t>(o.Sound), as, o.Replace, o.Embed, bank, "Add Sound From Level").Did;
   } catch (const ESoundTable& e) {
     throw Failure(o.To + ": " + e.what() + (SoundDefined(doc.Level(), game, as) && !o.Replace ? " (--replace)" : ""));
@@ -244,7 +267,11 @@ void AddSoundTableCommands(CLI::App& app, Runner& run) {
     copy->add_flag("--embed", o->Embed,
                    "A sound FROM embeds for TRX (or a TR1 sound) goes into TO's embedded sound data, made anew (TRXJ version 6) "
                    "when TO has none: only TRX plays it");
-    copy->add_option("--sfx", o->Bank, "The game's sound bank (MAIN.SFX), for a TR2 or TR3 sound going into embedded data with its WAV images");
+    copy->add_option("--sfx", o->Bank, "FROM's sound bank (MAIN.SFX): for a TR2 or TR3 sound going into embedded data with its WAV images, "
+                                       "or into another bank (--to-sfx)");
+    copy->add_option("--to-sfx", o->ToBank,
+                     "TO's sound bank, when it is not FROM's: the sound's samples, read from --sfx, become new samples at its end, "
+                     "written together with TO");
     AddWrite(copy, o->Write);
     copy->callback([o, &run] { run = [o] { return CopySoundCommand(*o); }; });
   }

@@ -39,6 +39,12 @@ SoundEditDone<SoundCopied> RunImportWav(LevelDocument& doc, std::span<const uint
 SoundEditDone<SoundCopied> RunImportWavIntoBank(LevelDocument& doc, const std::string& bank, const BankChain& chain, const BankOnDisk& file,
                                                 std::span<const uint8_t> wav, int16_t as, bool replace, std::optional<int> volume,
                                                 const std::string& label);
+// Sound `sound` of level `from`, whose samples are those of another bank
+// (fromBank reads them), defined as `as` with its samples made new samples
+// of the bank at path, waiting as RunImportWavIntoBank's wait.
+SoundEditDone<SoundCopied> RunCopySoundIntoBank(LevelDocument& doc, const TR2_Nivel& from, const BankSampleReader& fromBank, int16_t sound,
+                                                int16_t as, bool replace, const std::string& bank, const BankChain& chain,
+                                                const BankOnDisk& file, const std::string& label);
 // A sound's settings changed.
 SoundEditDone<bool> RunSetSound(LevelDocument& doc, int16_t id, const SoundEdit& edit, const std::string& label);
 // The sample indices put in the order the game loads the bank in

@@ -906,17 +906,75 @@ SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav,
   return done;
 }
 
-SoundCopied ImportWavIntoBank(TR2_Nivel& level, Game game, std::span<const uint8_t> wav, const BankChain& chain, uint32_t number,
-                              int16_t as, bool replace, std::optional<int> volume) {
+namespace {
+
+// Whether new samples numbered from `number` can go at the end of the bank
+// (chain) for level: refused for a TR1 level, a damaged bank, and a bank
+// the level's indices name samples past.
+void CheckBankTakesSamples(const TR2_Nivel& level, Game game, const BankChain& chain, uint32_t number) {
   if (RulesOf(game).SamplesInLevel) throw ESoundTable("a TR1 level holds its own samples; the game's bank is TR2's and TR3's");
   if (!chain.Damage.empty()) throw ESoundTable("the bank is damaged before its end (" + chain.Damage + "): a sample after it would not be found");
   const uint32_t count = static_cast<uint32_t>(chain.Samples.size());
-  if (number < count) throw std::logic_error("ImportWavIntoBank: a new sample's number is past the bank's own");
+  if (number < count) throw std::logic_error("new bank samples are numbered past the bank's own");
   // Numbers from count up are samples waiting to be appended with the level.
   for (uint32_t i = 0; i < level.NumSampleIndices && i < level.SampleIndices.size(); ++i)
     if (level.SampleIndices[i] >= number)
       throw ESoundTable("the level plays bank sample " + std::to_string(level.SampleIndices[i]) + ", and the bank has " + std::to_string(count) +
                         ": it is not this level's game's bank");
+}
+
+// A new record pointing at `count` new consecutive indices, numbered from
+// number, after the level's own, defined as `as`.
+void DefineWithNewBankSamples(TR2_Nivel& level, Game game, TR2_SoundDetails record, int count, uint32_t number, int16_t as, SoundCopied& done) {
+  const std::vector<int16_t> before = MapOf(level, game);
+  record.Sample = static_cast<uint16_t>(level.NumSampleIndices);
+  level.SampleIndices.resize(level.NumSampleIndices);
+  for (int k = 0; k < count; ++k) level.SampleIndices.push_back(number + static_cast<uint32_t>(k));
+  level.NumSampleIndices = static_cast<uint32_t>(level.SampleIndices.size());
+  level.SoundDetails.resize(level.NumSoundDetails);
+  level.SoundDetails.push_back(record);
+  MapEntry(level, game, as) = static_cast<int16_t>(level.NumSoundDetails);
+  level.NumSoundDetails = static_cast<uint32_t>(level.SoundDetails.size());
+  if (done.Replaced) done.Dropped = DropUnnamed(level, game, before);
+  done.Samples = done.IndicesAdded = count;
+  done.BankNumber = number;
+}
+
+}  // namespace
+
+SoundCopied CopySoundIntoBank(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace,
+                              const BankChain& chain, uint32_t number, const BankSampleReader& fromBank) {
+  CheckBankTakesSamples(to, game, chain, number);
+  if (!ClassicSoundDefined(from, game, sound)) throw ESoundTable("sound " + std::to_string(sound) + " is not defined in the level it is copied from");
+  const TR2_SoundDetails& source = from.SoundDetails[static_cast<size_t>(SoundDetailsIndex(from, game, sound))];
+  const int count = SampleCountOf(source);
+  if (source.Sample + static_cast<size_t>(count) > from.SampleIndices.size())
+    throw ESoundTable("sound " + std::to_string(sound) + " names sample indices past the level's");
+  SoundCopied done;
+  done.Replaced = CheckNewDefinition(to, game, as, replace, static_cast<uint64_t>(count));
+  const WaveTarget target = CommonFormatOf(chain);
+  for (int k = 0; k < count; ++k) {
+    const uint32_t theirs = from.SampleIndices[source.Sample + static_cast<size_t>(k)];
+    std::string why;
+    const std::vector<uint8_t> image = fromBank(theirs, why);
+    if (image.empty()) throw ESoundTable("sample " + std::to_string(theirs) + " of the source's bank: " + (why.empty() ? "none" : why));
+    try {
+      ConvertedWave wave = ConvertWave(image, target);
+      if (wave.From != wave.To && done.Converted.empty()) done.Converted = wave.From + " \u2192 " + wave.To;
+      done.Format = wave.To;
+      done.BankImages.push_back(std::move(wave.Image));
+    } catch (const EWaveConvert& e) {
+      throw ESoundTable("sample " + std::to_string(theirs) + " of the source's bank: " + e.what());
+    }
+  }
+  // Nothing has changed so far; from here every step succeeds.
+  DefineWithNewBankSamples(to, game, source, count, number, as, done);
+  return done;
+}
+
+SoundCopied ImportWavIntoBank(TR2_Nivel& level, Game game, std::span<const uint8_t> wav, const BankChain& chain, uint32_t number,
+                              int16_t as, bool replace, std::optional<int> volume) {
+  CheckBankTakesSamples(level, game, chain, number);
   const int loudness = volume.value_or(VolumeBounds(game).High);
   Check("volume", loudness, VolumeBounds(game));
   SoundCopied done;
@@ -931,7 +989,6 @@ SoundCopied ImportWavIntoBank(TR2_Nivel& level, Game game, std::span<const uint8
   done.Format = wave.To;
   // Nothing has changed so far; from here every step succeeds.
   TR2_SoundDetails record;
-  record.Sample = static_cast<uint16_t>(level.NumSampleIndices);
   record.Volume = static_cast<int16_t>(loudness);
   record.Characteristics = 1 << 2;
   if (RulesOf(game).RangeAndPitch) {
@@ -950,18 +1007,8 @@ SoundCopied ImportWavIntoBank(TR2_Nivel& level, Game game, std::span<const uint8
     record.Volume = static_cast<int16_t>(loudness | (most(ranges) << 8));
     record.Chance = static_cast<int16_t>(most(pitches) << 8);
   }
-  const std::vector<int16_t> before = MapOf(level, game);
-  level.SampleIndices.resize(level.NumSampleIndices);
-  level.SampleIndices.push_back(number);
-  level.NumSampleIndices = static_cast<uint32_t>(level.SampleIndices.size());
-  level.SoundDetails.resize(level.NumSoundDetails);
-  level.SoundDetails.push_back(record);
-  MapEntry(level, game, as) = static_cast<int16_t>(level.NumSoundDetails);
-  level.NumSoundDetails = static_cast<uint32_t>(level.SoundDetails.size());
-  if (done.Replaced) done.Dropped = DropUnnamed(level, game, before);
-  done.Samples = done.IndicesAdded = 1;
-  done.BankNumber = number;
-  done.BankImage = std::move(wave.Image);
+  done.BankImages.push_back(std::move(wave.Image));
+  DefineWithNewBankSamples(level, game, record, 1, number, as, done);
   return done;
 }
 

@@ -58,10 +58,10 @@ struct SoundCopied {
   // What an imported WAV was brought to, when it was not one the game
   // plays as it is: "stereo 48000 Hz 24-bit PCM → mono 22050 Hz 8-bit PCM".
   std::string Converted;
-  // A sample put into the game's bank: its number there, its image (what
-  // is to be appended to the bank) and its format.
+  // Samples put into the game's bank: the first one's number there, their
+  // images (what is to be appended to the bank, in order) and format.
   uint32_t BankNumber = 0;
-  std::vector<uint8_t> BankImage;
+  std::vector<std::vector<uint8_t>> BankImages;
   std::string Format;
 };
 
@@ -218,11 +218,21 @@ SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav,
 // numbers, so they stay ascending; its details record has the volume given
 // (the loudest when not), chance 0, mode 0 and, in TR3, the range and pitch
 // most of the level's sounds have. The image to append is handed back in
-// BankImage. A defined ID is refused unless replace, and replaced as
+// BankImages. A defined ID is refused unless replace, and replaced as
 // CopySound replaces it. Refused too: a bank damaged before its end, and
 // one the level's indices name samples past (another game's bank).
 SoundCopied ImportWavIntoBank(TR2_Nivel& level, Game game, std::span<const uint8_t> wav, const struct BankChain& chain, uint32_t number,
                               int16_t as, bool replace, std::optional<int> volume = {});
+
+// Defines sound `as` of TR2 or TR3 level `to` as sound `sound` of `from`,
+// a level of the same game whose samples are those of another bank
+// (fromBank reads them): each sample is brought to the format most of the
+// target's bank (chain) has and becomes a new sample of it, numbered from
+// `number` as ImportWavIntoBank numbers one, with new consecutive indices
+// after the level's; the record keeps the source's settings. Refused as
+// ImportWavIntoBank refuses, and for a sample the source's bank cannot give.
+SoundCopied CopySoundIntoBank(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace,
+                              const struct BankChain& chain, uint32_t number, const BankSampleReader& fromBank);
 
 // The sounds the level defines that no cue and no sound source plays:
 // what Remove Unused Sounds offers (the game's own code may still play

@@ -85,11 +85,16 @@ ConvertedWave ConvertWave(std::span<const uint8_t> wav, const WaveTarget& target
   const bool floats = encoding == 3 && (w.Bits == 32 || w.Bits == 64);
   if ((!pcm && !floats) || w.Channels == 0 || w.Rate == 0)
     throw EWaveConvert("the WAV file holds " + done.From + ", which cannot be decoded: give PCM or float sound");
-  std::vector<float> mono = Resample(DecodeMono(w, encoding), w.Rate, target.Rate);
-  if (mono.empty()) throw EWaveConvert("the WAV file holds no sound");
   const uint16_t bits = target.Bits == 8 ? 8 : 16;
   done.To = WaveFormatText(1, target.Rate, bits, "PCM");
-  const size_t dataBytes = mono.size() * (bits / 8u), padded = dataBytes + (dataBytes & 1);
+  // Sound in the target's format already is taken byte for byte (its whole
+  // frames): decoding and encoding it again would only round it.
+  const bool asItIs = pcm && w.Channels == 1 && w.Rate == target.Rate && w.Bits == bits;
+  std::vector<float> mono;
+  if (!asItIs) mono = Resample(DecodeMono(w, encoding), w.Rate, target.Rate);
+  const size_t frames = asItIs ? w.Data.size() / (bits / 8u) : mono.size();
+  if (frames == 0) throw EWaveConvert("the WAV file holds no sound");
+  const size_t dataBytes = frames * (bits / 8u), padded = dataBytes + (dataBytes & 1);
   std::vector<uint8_t>& image = done.Image;
   image.reserve(44 + padded);
   auto put = [&](uint32_t v, int bytes) {
@@ -109,6 +114,7 @@ ConvertedWave ConvertWave(std::span<const uint8_t> wav, const WaveTarget& target
   put(bits, 2);
   tag("data");
   put(static_cast<uint32_t>(dataBytes), 4);
+  if (asItIs) image.insert(image.end(), w.Data.begin(), w.Data.begin() + static_cast<std::ptrdiff_t>(dataBytes));
   for (const float v : mono) {
     const double x = std::clamp(static_cast<double>(v), -1.0, 1.0);
     if (bits == 8) {

@@ -1329,4 +1329,33 @@ TEST_F(Cli, ImportWavIntoATr2LevelAppendsASampleToTheBank) {
   EXPECT_NE(other.Err.find("it is not this level's game's bank"), std::string::npos) << other.Err;
 }
 
+// A sound copied from a level of another bank: its samples, read from that
+// bank, become new samples at the end of the target's, written with it.
+TEST_F(Cli, CopySoundFromAnotherBankAppendsItsSamples) {
+  const TestBank theirs = MakeTestBank(20), ours = MakeTestBank(15);
+  const std::string fromSfx = dir.File("FROM.SFX"), toSfx = dir.File("MAIN.SFX");
+  const std::string from = dir.File("from.tr2"), to = dir.File("to.tr2");
+  WriteBytes(fromSfx, theirs.Bytes);
+  WriteBytes(toSfx, ours.Bytes);
+  WriteBytes(from, CueLevelBytes(2));
+  WriteBytes(to, CueLevelBytes(2));
+
+  const Outcome done = Run({"copy-sound", from, to, "--sound", "7", "--as", "9", "--sfx", fromSfx, "--to-sfx", toSfx});
+  ASSERT_EQ(done.Status, 0) << done.Err;
+  EXPECT_NE(done.Out.find("1 sample of " + fromSfx + " made sample 15 of " + toSfx), std::string::npos) << done.Out;
+  std::vector<uint8_t> grown = ours.Bytes;
+  grown.insert(grown.end(), theirs.Images[7].begin(), theirs.Images[7].end());
+  EXPECT_EQ(ReadBytes(toSfx), grown) << "a sample in the bank's format already is carried byte for byte";
+  EXPECT_EQ(ReadBytes(fromSfx), theirs.Bytes);
+  for (const json& snd : Json({"sounds", to, "--json"})) {
+    if (snd["sound"] == 9) {
+      EXPECT_EQ(snd["sample_indices"].dump(), "[15]") << snd;
+    }
+  }
+
+  const Outcome alone = Run({"copy-sound", from, to, "--sound", "7", "--as", "10", "--to-sfx", toSfx});
+  EXPECT_EQ(alone.Status, 1);
+  EXPECT_NE(alone.Err.find("--to-sfx needs --sfx"), std::string::npos) << alone.Err;
+}
+
 }  // namespace

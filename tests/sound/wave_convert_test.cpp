@@ -62,6 +62,17 @@ TEST(WaveConvert, ChannelsAveragedBitsAndLayoutAsTheGamesRead) {
   EXPECT_EQ(eight.Image.size(), 48u);
 }
 
+// Sound in the target's format already keeps every value: only the other
+// chunks go.
+TEST(WaveConvert, SoundInTheTargetsFormatIsTakenByteForByte) {
+  const std::vector<std::vector<int16_t>> frames = {{32767}, {-32768}, {-1}, {12345}};
+  const std::vector<uint8_t> wav = Wav16(22050, frames);
+  const ConvertedWave c = ConvertWave(wav, {22050, 16});
+  EXPECT_EQ(c.From, c.To);
+  ASSERT_EQ(c.Image.size(), 44u + 8u);
+  EXPECT_TRUE(std::equal(c.Image.begin() + 44, c.Image.end(), wav.end() - 8));
+}
+
 TEST(WaveConvert, ARateIsChangedByResamplingNotByDropping) {
   // A 1 kHz tone at 44100 Hz, half a second, brought to 22050 Hz: half the
   // frames, and the same loudness (dropping every other sample would keep
