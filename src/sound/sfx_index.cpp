@@ -16,7 +16,7 @@ namespace halvesk {
 SfxIndex IndexSfxImage(std::span<const uint8_t> bank, int16_t* count) { return IndexOfChain(ReadBankChain(bank), count); }
 
 SfxIndex IndexOfChain(const BankChain& chain, int16_t* count) {
-  // The first 500 images of the chain, as their headers tell them: an image
+  // The images of the chain, as their headers tell them: an image
   // reaching past the end of the file is still recorded, as the last one;
   // playback refuses what the file cannot supply. A size past 2 GiB ends
   // the index.
@@ -25,6 +25,7 @@ SfxIndex IndexOfChain(const BankChain& chain, int16_t* count) {
   for (const BankSample& s : chain.Samples) {
     if (k == kSfxSlots || s.Told - 8 > static_cast<uint64_t>(INT32_MAX)) break;
     ++k;
+    scanned.Slots.emplace_back();
     const int64_t start = static_cast<int64_t>(s.Start), end = start + static_cast<int64_t>(s.Told) - 1;
     scanned.Slots[static_cast<size_t>(k)] = {static_cast<int32_t>(std::min<int64_t>(start, INT32_MAX)),
                                              static_cast<int32_t>(std::min<int64_t>(end, INT32_MAX)),

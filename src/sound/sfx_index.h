@@ -1,19 +1,21 @@
 // The index of a sound bank file (MAIN.SFX of TR2 and TR3): a plain
 // concatenation of RIFF/WAVE images, of which only each image's chunk size
 // (the 32-bit word at its offset 4) is read. Image k of the bank (sample
-// number k - 1) is described by slot k, 1 to 500.
+// number k - 1) is described by slot k, from 1: every image of the bank,
+// up to 32767 (a bank that new samples were appended to may pass the 500
+// the original player kept).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 #include "platform/errors.h"
 #include "sound/sound_bank.h"
 
 namespace halvesk {
 
-constexpr int kSfxSlots = 500;
+constexpr int kSfxSlots = 32767;
 
 struct SfxEntry {
   int32_t Start = 0;   // offset of the image's first byte
@@ -23,10 +25,10 @@ struct SfxEntry {
 
 struct SfxIndex {
   // Slots[0] is unused so that slot k is Slots[k].
-  std::array<SfxEntry, kSfxSlots + 1> Slots{};
+  std::vector<SfxEntry> Slots = std::vector<SfxEntry>(1);
 
-  // The entry of slot k, or an empty entry outside 1 to 500.
-  SfxEntry Slot(int k) const { return k >= 1 && k <= kSfxSlots ? Slots[static_cast<size_t>(k)] : SfxEntry{}; }
+  // The entry of slot k, or an empty entry past the bank's images.
+  SfxEntry Slot(int k) const { return k >= 1 && static_cast<size_t>(k) < Slots.size() ? Slots[static_cast<size_t>(k)] : SfxEntry{}; }
 };
 
 // A file that does not begin as a sound bank does: a RIFF/WAVE image.
@@ -40,7 +42,7 @@ bool LooksLikeSoundBank(std::span<const uint8_t> bank);
 
 // Scans the bank at path (inflating a ZLIB container) and replaces the
 // whole index with what it finds; returns the number of images recorded (0
-// to 500). The file is only read: its bytes, permissions and modification
+// to 32767). The file is only read: its bytes, permissions and modification
 // time stay as they were. A file that is no bank (a level, a text) raises
 // ENotASoundBank naming it; file errors raise EInOutError. On any error
 // the index is left as it was.
@@ -56,7 +58,7 @@ int16_t IndexSfxFile(SfxIndex& index, const std::string& path, BankChain* chain 
 // The scan over a bank already in memory (inflated if it was a container);
 // fills a fresh index and returns it. Touches no file.
 SfxIndex IndexSfxImage(std::span<const uint8_t> bank, int16_t* count = nullptr);
-// The index of a chain already walked: its first 500 images.
+// The index of a chain already walked.
 SfxIndex IndexOfChain(const BankChain& chain, int16_t* count = nullptr);
 
 }  // namespace halvesk

@@ -32,7 +32,7 @@ struct Slot {
 };
 
 void ExpectSlots(const SfxIndex& index, const std::vector<Slot>& slots) {
-  for (int k = 1; k <= kSfxSlots; ++k) {
+  for (int k = 1; k <= static_cast<int>(slots.size()) + 2; ++k) {
     SfxEntry e = index.Slot(k);
     if (static_cast<size_t>(k) <= slots.size()) {
       const Slot& s = slots[static_cast<size_t>(k) - 1];
@@ -111,13 +111,15 @@ TEST(SfxIndex, OnlyBanksAreTakenAndNothingIsWritten) {
   }
 }
 
-TEST(SfxIndex, KeepsFiveHundredAndReplacesTheWholeTable) {
+// Every image, past the 500 the original player kept (a bank samples were
+// appended to), and a new read replaces the whole table.
+TEST(SfxIndex, KeepsEveryImageAndReplacesTheWholeTable) {
   TempDir dir;
   WriteBytes(dir.File("big.sfx"), Bank(std::vector<int32_t>(510, 4)));
   SfxIndex index;
-  EXPECT_EQ(IndexSfxFile(index, dir.File("big.sfx")), 500);
-  EXPECT_EQ(index.Slot(500).Start, 499 * 12);
-  EXPECT_EQ(index.Slot(501).Length, 0);
+  EXPECT_EQ(IndexSfxFile(index, dir.File("big.sfx")), 510);
+  EXPECT_EQ(index.Slot(510).Start, 509 * 12);
+  EXPECT_EQ(index.Slot(511).Length, 0);
 
   WriteBytes(dir.File("small.sfx"), Bank({36, 100}));
   EXPECT_EQ(IndexSfxFile(index, dir.File("small.sfx")), 2);

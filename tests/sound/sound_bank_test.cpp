@@ -47,7 +47,7 @@ TEST(SoundBank, EveryImageDescribedInTheChain) {
   EXPECT_EQ(at, bank.size());
   EXPECT_EQ(EncodingName(0x55), "format 0x0055");
 
-  // The index the player reads is the same chain's first 500 images.
+  // The index the player reads is the same chain's images.
   const SfxIndex index = IndexSfxImage(bank);
   for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(index.Slot(static_cast<int>(k) + 1).Start, static_cast<int32_t>(chain.Samples[k].Start));
 }
