@@ -2,7 +2,10 @@
 // view do (the file read whole, its chain of images walked and each image
 // described), beside a plain read of the same file, in the same run (goal:
 // within 1.5x). The bank is made of 400 PCM images of 128 KiB in a
-// temporary folder. Medians; the ratio prints last.
+// temporary folder. Then a sample appended to that bank together with a
+// level (2 MB), as a save of a level with a new sound writes them, beside
+// the level written alone: the bank is not written again, only its new
+// bytes. Medians; the ratios print last.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -58,6 +61,44 @@ void OpenAndList(benchmark::State& state) {
   }
 }
 
+std::string g_level;
+const std::vector<uint8_t> g_levelBytes(2 << 20, 7);
+const std::vector<uint8_t> g_sample = Image(64 * 1024, 9);
+
+void LevelAlone(benchmark::State& state) {
+  const std::span<const uint8_t> pieces[] = {g_levelBytes};
+  for (auto _ : state) halvesk::ReplaceFileContents(g_level, pieces);
+}
+
+void SampleAppendedWithLevel(benchmark::State& state) {
+  using namespace halvesk;
+  const uint64_t length = FileLength(OpenReadOnly(g_bank));
+  const std::vector<std::vector<uint8_t>> previous = {{}, g_levelBytes};
+  for (auto _ : state) {
+    const std::vector<NewContents> files = {{g_bank, {g_sample}, length}, {g_level, {g_levelBytes}, {}}};
+    ReplaceFilesTogether(files, previous);
+    state.PauseTiming();
+    CutFileTo(g_bank, length);
+    state.ResumeTiming();
+  }
+}
+
+// The same write were the bank written whole with the new sample after
+// its images, as a plain multi-file write would: the figure the append
+// saves.
+void BankRewrittenWithLevel(benchmark::State& state) {
+  using namespace halvesk;
+  const std::vector<uint8_t> bank = ReadFileBytes(g_bank);
+  const std::vector<std::vector<uint8_t>> previous = {bank, g_levelBytes};
+  for (auto _ : state) {
+    const std::vector<NewContents> files = {{g_bank, {bank, g_sample}, {}}, {g_level, {g_levelBytes}, {}}};
+    ReplaceFilesTogether(files, previous);
+    state.PauseTiming();
+    CutFileTo(g_bank, bank.size());
+    state.ResumeTiming();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,9 +118,28 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RegisterBenchmark("read_alone", ReadAlone)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
   benchmark::RegisterBenchmark("open_and_list", OpenAndList)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+  g_level = g_bank + ".tr2";
+  {
+    const std::span<const uint8_t> pieces[] = {g_levelBytes};
+    halvesk::ReplaceFileContents(g_level, pieces);
+  }
+  benchmark::RegisterBenchmark("level_alone", LevelAlone)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+  benchmark::RegisterBenchmark("sample_appended_with_level", SampleAppendedWithLevel)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(9)
+      ->ReportAggregatesOnly(true);
+  benchmark::RegisterBenchmark("bank_rewritten_with_level", BankRewrittenWithLevel)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(9)
+      ->ReportAggregatesOnly(true);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRatios (goal), medians of 9:\n  a 50 MB bank opened and listed / read alone   wall %.2fx   (at most 1.5x)\n",
               reporter.Wall("open_and_list", "read_alone"));
+  std::printf("  a sample appended to it with a 2 MB level / the level written alone   wall %.2fx   (the bank not rewritten)\n",
+              reporter.Wall("sample_appended_with_level", "level_alone"));
+  std::printf("  the same with the bank written whole / the level written alone   wall %.2fx   (what appending saves)\n",
+              reporter.Wall("bank_rewritten_with_level", "level_alone"));
   fs::remove(g_bank);
+  fs::remove(g_level);
   return 0;
 }
