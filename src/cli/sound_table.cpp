@@ -277,7 +277,7 @@ void AddSoundTableCommands(CLI::App& app, Runner& run) {
   }
 
   auto w = std::make_shared<ImportWavOptions>();
-  if (CLI::App* import = Subcommand(app, "import-wav", "Define a sound from a WAV file (any PCM or float WAV: what the game cannot play as it is is converted): "
+  if (CLI::App* import = Subcommand(app, "import-wav", "Define a sound from a WAV file (any PCM, float or MS-ADPCM WAV: what the game cannot play as it is is converted): "
                                                        "TR1 into the level, TR2 and TR3 as a new sample of MAIN.SFX (--sfx)")) {
     AddLevel(import, w->Level);
     import->add_option("WAV", w->Wav, "The WAV file")->required();

@@ -23,7 +23,9 @@ WaveChunks ReadWaveChunks(std::span<const uint8_t> image) {
       w.Channels = ReadU16LE(f + 2);
       w.Rate = ReadU32LE(f + 4);
       w.ByteRate = ReadU32LE(f + 8);
+      w.BlockAlign = ReadU16LE(f + 12);
       w.Bits = ReadU16LE(f + 14);
+      w.FormatChunk = image.subspan(body, available);
       if (w.Format == 0xFFFE && available >= 26) w.SubFormat = ReadU16LE(f + 24);
     } else if (std::memcmp(chunk, "data", 4) == 0 && !w.HasData) {
       w.HasData = true;

@@ -17,6 +17,8 @@ struct WaveChunks {
   uint32_t Rate = 0;        // sample frames a second
   uint32_t ByteRate = 0;    // as the header tells it; some levels' samples tell it wrong
   uint16_t Bits = 0;
+  uint16_t BlockAlign = 0;  // the bytes of one frame (PCM), or of one block (ADPCM)
+  std::span<const uint8_t> FormatChunk;  // the format chunk's whole body, extension and all
   // WAVE_FORMAT_EXTENSIBLE (0xFFFE): the format its sub-format names (1 =
   // PCM, 3 = IEEE float); 0 for any other format.
   uint16_t SubFormat = 0;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/bytes.h"
+#include "sound/ms_adpcm.h"
 #include "sound/sound_bank.h"
 #include "sound/wave_chunks.h"
 
@@ -50,6 +52,17 @@ std::vector<float> DecodeMono(const WaveChunks& w, uint16_t encoding) {
   return mono;
 }
 
+// Decoded 16-bit frames' channels averaged, as -1 to 1.
+std::vector<float> Mono(const std::vector<int16_t>& samples, size_t channels) {
+  std::vector<float> mono(samples.size() / channels);
+  for (size_t f = 0; f < mono.size(); ++f) {
+    double sum = 0;
+    for (size_t c = 0; c < channels; ++c) sum += samples[f * channels + c] / 32768.0;
+    mono[f] = static_cast<float>(sum / static_cast<double>(channels));
+  }
+  return mono;
+}
+
 std::vector<float> Resample(const std::vector<float>& in, uint32_t from, uint32_t to) {
   if (from == to || in.empty()) return in;
   const double ratio = static_cast<double>(to) / from;
@@ -83,15 +96,24 @@ ConvertedWave ConvertWave(std::span<const uint8_t> wav, const WaveTarget& target
   done.From = WaveFormatText(w.Channels, w.Rate, w.Bits, EncodingName(encoding));
   const bool pcm = encoding == 1 && (w.Bits == 8 || w.Bits == 16 || w.Bits == 24 || w.Bits == 32);
   const bool floats = encoding == 3 && (w.Bits == 32 || w.Bits == 64);
-  if ((!pcm && !floats) || w.Channels == 0 || w.Rate == 0)
-    throw EWaveConvert("the WAV file holds " + done.From + ", which cannot be decoded: give PCM or float sound");
+  const bool adpcm = encoding == 2;
+  if ((!pcm && !floats && !adpcm) || w.Channels == 0 || w.Rate == 0)
+    throw EWaveConvert("the WAV file holds " + done.From + ", which cannot be decoded: give PCM, float or MS-ADPCM sound");
+  // MS-ADPCM is decoded to 16-bit PCM first.
+  std::vector<int16_t> decoded;
+  if (adpcm) {
+    std::string why;
+    std::optional<std::vector<int16_t>> samples = DecodeMsAdpcm(w, why);
+    if (!samples) throw EWaveConvert("the WAV file holds " + done.From + ", which cannot be decoded: " + why);
+    decoded = std::move(*samples);
+  }
   const uint16_t bits = target.Bits == 8 ? 8 : 16;
   done.To = WaveFormatText(1, target.Rate, bits, "PCM");
   // Sound in the target's format already is taken byte for byte (its whole
   // frames): decoding and encoding it again would only round it.
   const bool asItIs = pcm && w.Channels == 1 && w.Rate == target.Rate && w.Bits == bits;
   std::vector<float> mono;
-  if (!asItIs) mono = Resample(DecodeMono(w, encoding), w.Rate, target.Rate);
+  if (!asItIs) mono = Resample(adpcm ? Mono(decoded, w.Channels) : DecodeMono(w, encoding), w.Rate, target.Rate);
   const size_t frames = asItIs ? w.Data.size() / (bits / 8u) : mono.size();
   if (frames == 0) throw EWaveConvert("the WAV file holds no sound");
   const size_t dataBytes = frames * (bits / 8u), padded = dataBytes + (dataBytes & 1);

@@ -4,6 +4,7 @@
 
 #include "platform/audio_output.h"
 #include "platform/bytes.h"
+#include "sound/ms_adpcm.h"
 #include "sound/wave_chunks.h"
 
 namespace halvesk {
@@ -21,6 +22,14 @@ Waveform DecodeWaveform(std::span<const uint8_t> image, std::string& why) {
       const uint8_t* p = l.Data.data() + i * frameBytes;
       w.Values[i] = l.Bits == 8 ? static_cast<int16_t>((p[0] - 128) * 256) : static_cast<int16_t>(ReadU16LE(p));
     }
+    return w;
+  }
+  if (l.HasFormat && l.HasData && l.Format == 2 && l.Channels > 0 && l.Rate > 0) {
+    std::optional<std::vector<int16_t>> samples = DecodeMsAdpcm(l, why);
+    if (!samples) return w;
+    w.Rate = static_cast<int>(std::min<uint32_t>(l.Rate, 1000000));
+    w.Values.resize(samples->size() / l.Channels);
+    for (size_t i = 0; i < w.Values.size(); ++i) w.Values[i] = (*samples)[i * l.Channels];
     return w;
   }
   const DecodedWave decoded = DecodeWaveImage(image);
