@@ -215,6 +215,16 @@ std::optional<SoundFromLevel> AskSoundFromLevel(QWidget* parent, const Program& 
     t.As->setValue(pickedFacts().Sound);
     following = false;
   });
+  // A level of another game's bank (an expansion's, a custom game's): its
+  // samples are brought into the bank open.
+  QCheckBox* otherBank = nullptr;
+  if (RulesOf(game).NeedsBank() && program.Bank.IsOpen()) {
+    otherBank = new QCheckBox("Its samples are in an&other bank: bring them into " + FileNameText(program.Bank.Path()), &dialog);
+    otherBank->setObjectName("OtherBank");
+    otherBank->setToolTip("You choose that level's MAIN.SFX next; its samples become new samples at the end of this bank, written "
+                          "together with this level when it is saved, every other sample keeping its number");
+    form->insertRow(form->rowCount() - 2, "", otherBank);
+  }
   const int at = sound->findData(as && SoundDefined(chosen.Level, game, *as) ? *as : sounds.front());
   sound->setCurrentIndex(std::max(0, at));
   showNote();
@@ -223,6 +233,27 @@ std::optional<SoundFromLevel> AskSoundFromLevel(QWidget* parent, const Program& 
   chosen.As = static_cast<int16_t>(t.As->value());
   chosen.Replace = t.Replace->isChecked();
   chosen.Embed = t.Embed && t.Embed->isChecked();
+  if (otherBank && otherBank->isChecked() && !chosen.Embed && pickedFacts().Source == SoundSource::Level) {
+    QFileDialog banks(parent, "The sound bank " + FileNameText(*path) + "'s samples are in");
+    banks.setObjectName("SoundFileDialog");
+    banks.setFileMode(QFileDialog::ExistingFile);
+    banks.setAcceptMode(QFileDialog::AcceptOpen);
+    banks.setOption(QFileDialog::HideNameFilterDetails, true);
+    banks.setNameFilter(Q(QtNameFilter("Sound banks(*.sfx)|*.sfx")));
+    banks.setDirectory(QFileInfo(PathText(*path)).absolutePath());
+    const std::optional<std::string> bank = prompts.ChooseFile(banks);
+    if (!bank) return std::nullopt;
+    const std::optional<FileStamp> mine = StampOf(program.Bank.Path()), theirs = StampOf(*bank);
+    if (!(mine && theirs && mine->Device == theirs->Device && mine->Inode == theirs->Inode)) {
+      try {
+        IndexSfxFile(chosen.OtherIndex, *bank);
+      } catch (const std::exception& e) {
+        prompts.Message(e.what(), "Add Sound From Level", MsgIcon::Warning);
+        return std::nullopt;
+      }
+      chosen.OtherBank = *bank;
+    }
+  }
   return chosen;
 }
 

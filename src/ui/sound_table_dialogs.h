@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "level/level.h"
+#include "sound/sfx_index.h"
 
 class QWidget;
 
@@ -26,6 +27,10 @@ struct SoundFromLevel {
   int16_t Sound = 0, As = 0;
   bool Replace = false;
   bool Embed = false;  // new embedded sound data for TRX
+  // TR2, TR3: the bank the level's samples are in, when it is not the one
+  // open (they are then brought into the open bank), with its index.
+  std::string OtherBank;
+  SfxIndex OtherIndex;
 };
 std::optional<SoundFromLevel> AskSoundFromLevel(QWidget* parent, const Program& program, Prompts& prompts,
                                                 std::optional<int16_t> as);

@@ -563,9 +563,9 @@ void SoundsView::TellDefined(int16_t as, const SoundCopied& done, const QString&
   else if (done.BytesAppended > 0)
     told += QString(", %1 bytes appended").arg(done.BytesAppended);
   else if (!done.Format.empty())
-    told += QString(", sample %1 of %2, appended to the bank when the level is saved")
-                .arg(done.BankNumber)
-                .arg(FileNameText(program_.Bank.Path()));
+    told += (done.Samples == 1 ? QString(", sample %1").arg(done.BankNumber)
+                               : QString(", samples %1 to %2").arg(done.BankNumber).arg(done.BankNumber + static_cast<uint32_t>(done.Samples) - 1)) +
+            QString(" of %1, appended to the bank when the level is saved").arg(FileNameText(program_.Bank.Path()));
   if (done.Dropped.DroppedAny())
     told += QString("; the old definition's %1 dropped").arg(Q(DroppedText(done.Dropped, program_.Doc.LevelGame())));
   if (!done.Converted.empty()) told += QString("; converted: %1").arg(Q(done.Converted));
@@ -583,9 +583,18 @@ void SoundsView::AddFromLevelClick() {
   if (program_.Bank.IsOpen())
     bank = [this](uint32_t number, std::string& why) { return ReadBankSample(program_.Bank.Path(), program_.Bank.Index(), number, why); };
   SoundEditDone<SoundCopied> copied;
+  const std::string label = Format("Add Sound # %d From %s", chosen->As, FileNameText(chosen->Path).toStdString().c_str());
   if (!EditSounds([&] {
-        copied = RunCopySound(program_.Doc, chosen->Level, chosen->Sound, chosen->As, chosen->Replace, chosen->Embed, bank,
-                              Format("Add Sound # %d From %s", chosen->As, FileNameText(chosen->Path).toStdString().c_str()));
+        if (!chosen->OtherBank.empty()) {
+          const BankSampleReader theirs = [&](uint32_t number, std::string& why) {
+            return ReadBankSample(chosen->OtherBank, chosen->OtherIndex, number, why);
+          };
+          const BankDocument& mine = program_.Bank;
+          copied = RunCopySoundIntoBank(program_.Doc, chosen->Level, theirs, chosen->Sound, chosen->As, chosen->Replace, mine.Path(),
+                                        mine.Chain(), mine.File(), label);
+        } else {
+          copied = RunCopySound(program_.Doc, chosen->Level, chosen->Sound, chosen->As, chosen->Replace, chosen->Embed, bank, label);
+        }
       }))
     return;
   program_.Picked.ChooseSound(chosen->As);

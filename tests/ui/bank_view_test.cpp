@@ -142,4 +142,36 @@ TEST_F(EditorWindow, ASampleReplacedFromTheBankTabUndoesExactly) {
   EXPECT_EQ(ReadBytes(sfx), replaced);
 }
 
+// A sound of a level whose samples are another bank's: Add Sound From
+// Level brings them into the bank open, appended with the level's save.
+TEST_F(EditorWindow, ASoundFromAnotherBanksLevelBringsItsSamples) {
+  const TestBank theirs = MakeTestBank(20), ours = MakeTestBank(15);
+  const std::string fromSfx = dir.File("FROM.SFX"), sfx = dir.File("MAIN.SFX"), from = dir.File("from.tr2"), level = dir.File("to.tr2");
+  WriteBytes(fromSfx, theirs.Bytes);
+  WriteBytes(sfx, ours.Bytes);
+  WriteBytes(from, CueLevelBytes(2));
+  WriteBytes(level, CueLevelBytes(2));
+  Open(level);
+  w->OpenSfx(sfx);
+  w->TabControl1->setCurrentWidget(w->SoundsPage);
+  prompts.Files.push_back(from);
+  prompts.Forms.push_back([&](QDialog& d) {
+    auto* sound = d.findChild<QComboBox*>("Sound");
+    sound->setCurrentIndex(sound->findData(7));
+    d.findChild<QSpinBox*>("As")->setValue(9);
+    d.findChild<QCheckBox*>("OtherBank")->setChecked(true);
+    return true;
+  });
+  prompts.Files.push_back(fromSfx);
+  w->SoundsPage->AddFromLevelButton->click();
+  ASSERT_TRUE(SoundDefined(program->Doc.Level(), Game::TR2, 9));
+  EXPECT_EQ(program->Doc.Level().SampleIndices.back(), 15u);
+  EXPECT_EQ(ReadBytes(sfx), ours.Bytes);
+  w->Guardar_TR->trigger();
+  std::vector<uint8_t> grown = ours.Bytes;
+  grown.insert(grown.end(), theirs.Images[7].begin(), theirs.Images[7].end());
+  EXPECT_EQ(ReadBytes(sfx), grown);
+  EXPECT_EQ(ReadBytes(fromSfx), theirs.Bytes);
+}
+
 }  // namespace
