@@ -56,7 +56,7 @@ BankView::BankView(ViewContext& context, QWidget* parent)
     FitCaption(b);
     return b;
   };
-  ReplaceSampleButton = button("&Replace Sample...", "ReplaceSampleButton");
+  ReplaceSampleButton = button("Replace Sa&mple...", "ReplaceSampleButton");
   ReplaceSampleButton->setToolTip("Replace the chosen sample by a WAV file, for every level of the game");
   UndoBankButton = button("&Undo in Bank", "UndoBankButton");
   RedoBankButton = button("Re&do in Bank", "RedoBankButton");
