@@ -160,8 +160,8 @@ SoundsView::SoundsView(ViewContext& context, QWidget* parent)
     form->addRow(caption, field);
     return field;
   };
-  VolumeField = spin("VolumeField", "&Volume:", "How loud it plays before distance takes its share");
-  ChanceField = spin("ChanceField", "C&hance:", "0 plays it every time; any other value plays it that many times in 32768 (TR3: in 256)");
+  VolumeField = spin("VolumeField", "V&olume:", "How loud it plays before distance takes its share");
+  ChanceField = spin("ChanceField", "&Chance:", "0 plays it every time; any other value plays it that many times in 32768 (TR3: in 256)");
   RangeField = spin("RangeField", "Ran&ge:", "TR3: how far it is heard, in sectors of 1024 units");
   PitchField = spin("PitchField", "Pi&tch:", "TR3: its pitch, as a signed byte");
   ModeField = new QComboBox(SettingsBox);
@@ -175,7 +175,7 @@ SoundsView::SoundsView(ViewContext& context, QWidget* parent)
   RandomPitchBox = new QCheckBox("Random &pitch", SettingsBox);
   RandomPitchBox->setObjectName("RandomPitchBox");
   RandomPitchBox->setToolTip("Its pitch varies a little each time (bit 13)");
-  RandomVolumeBox = new QCheckBox("Random vol&ume", SettingsBox);
+  RandomVolumeBox = new QCheckBox("&Random volume", SettingsBox);
   RandomVolumeBox->setObjectName("RandomVolumeBox");
   RandomVolumeBox->setToolTip("Its volume varies a little each time (bit 14)");
   form->addRow(NoPanBox);
@@ -189,7 +189,7 @@ SoundsView::SoundsView(ViewContext& context, QWidget* parent)
   SampleField = new QComboBox(this);
   SampleField->setObjectName("SampleField");
   SampleField->setAccessibleName("Sample:");
-  auto* sampleLabel = new QLabel("Sa&mple:", this);
+  auto* sampleLabel = new QLabel("&Sample:", this);
   sampleLabel->setBuddy(SampleField);
   Waveform = new WaveformStrip(this);
   PlaySampleButton = new QPushButton("P&lay Sample", this);

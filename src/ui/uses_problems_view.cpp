@@ -28,7 +28,7 @@ UsesAndProblemsView::UsesAndProblemsView(const Program& program, DocumentSignal&
     : QWidget(parent), program_(program) {
   setObjectName("ReviewPage");
   UsesBox = new QGroupBox("Uses of the sound:", this);
-  FindLabel = new QLabel("&Find sound:", UsesBox);
+  FindLabel = new QLabel("F&ind sound:", UsesBox);
   FindSound = new QComboBox(UsesBox);
   FindSound->setEditable(true);
   FindSound->setInsertPolicy(QComboBox::NoInsert);

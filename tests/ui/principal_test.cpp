@@ -3,6 +3,8 @@
 // between runs, its start and its end.
 #include "support/editor_window.h"
 
+#include <QMenuBar>
+
 namespace {
 
 TEST_F(EditorWindow, StartsWithNoLevel) {
@@ -57,6 +59,40 @@ TEST_F(EditorWindow, MenuCaptionsAndControlsAsLaidOut) {
   EXPECT_NEAR(w->Button2->y() - w->Button1->y(), w->Button3->y() - w->Button2->y(), 1);
   EXPECT_EQ(w->width(), static_cast<int>(574 * w->LayoutScale() + 0.5));
   EXPECT_EQ(w->minimumSize(), w->size());  // the first size is the smallest; the window grows from it
+}
+
+// Alt and a caption's underlined letter works a control only where no
+// other control in sight has that letter (Qt then only moves the focus
+// between them): each tab with the panels beside it has each letter once.
+TEST_F(EditorWindow, EachTabsUnderlinedLettersAreItsOwn) {
+  Open(Level("keys.tr2", 2));
+  auto letter = [](const QString& text) -> QChar {
+    for (int i = 0; i + 1 < text.size(); ++i) {
+      if (text[i] != '&') continue;
+      if (text[i + 1] == '&') {
+        ++i;
+        continue;
+      }
+      return text[i + 1].toLower();
+    }
+    return QChar();
+  };
+  for (int tab = 0; tab < w->TabControl1->count(); ++tab) {
+    w->TabControl1->setCurrentIndex(tab);
+    SCOPED_TRACE(w->TabControl1->tabText(tab).toStdString());
+    std::map<QChar, std::string> seen;
+    auto see = [&](QWidget* widget, const QString& text) {
+      const QChar c = letter(text);
+      if (c.isNull() || widget->window() != w || !widget->isVisibleTo(w)) return;
+      const std::string name = widget->objectName().toStdString() + " \"" + text.toStdString() + "\"";
+      const auto [at, fresh] = seen.emplace(c, name);
+      EXPECT_TRUE(fresh) << name << " and " << at->second << " share Alt+" << QString(c).toStdString();
+    };
+    for (QAction* menu : w->menuBar()->actions()) seen.emplace(letter(menu->text()), "the menu " + menu->text().toStdString());
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) see(b, b->text());
+    for (QLabel* l : w->findChildren<QLabel*>())
+      if (l->buddy()) see(l, l->text());
+  }
 }
 
 TEST_F(EditorWindow, WholeRoadOpenChooseAddSaveReload) {
