@@ -18,6 +18,7 @@
 #include "support/cue_level.h"
 #include "support/level_fixture.h"
 #include "support/temp_dir.h"
+#include "support/test_game.h"
 
 using namespace halvesk;
 using namespace halvesk::testing;
@@ -1356,6 +1357,30 @@ TEST_F(Cli, CopySoundFromAnotherBankAppendsItsSamples) {
   const Outcome alone = Run({"copy-sound", from, to, "--sound", "7", "--as", "10", "--to-sfx", toSfx});
   EXPECT_EQ(alone.Status, 1);
   EXPECT_NE(alone.Err.find("--to-sfx needs --sfx"), std::string::npos) << alone.Err;
+}
+
+// A game's worth (a bank, three levels that share it): a sound given to one
+// level leaves the other two, and every sample they play, as they were.
+TEST_F(Cli, ANewSoundForOneLevelLeavesTheGamesOthersAsTheyPlayed) {
+  const std::string game = dir.File("game");
+  std::filesystem::create_directory(game);
+  const std::string sfx = WriteTestGame(game);
+  const std::vector<uint8_t> bank = ReadBytes(sfx), two = ReadBytes(game + "/two.tr2"), three = ReadBytes(game + "/three.tr2");
+  const json before = Json({"bank", "list", sfx, "--json", "--levels", game});
+  const std::string wav = dir.File("new.wav");
+  WriteBytes(wav, WaveImage(std::vector<uint8_t>(321, 99), 11025));
+
+  const Outcome done = Run({"import-wav", game + "/one.tr2", wav, "--as", "9", "--sfx", sfx});
+  ASSERT_EQ(done.Status, 0) << done.Err;
+  EXPECT_EQ(ReadBytes(game + "/two.tr2"), two);
+  EXPECT_EQ(ReadBytes(game + "/three.tr2"), three);
+  const std::vector<uint8_t> grown = ReadBytes(sfx);
+  EXPECT_TRUE(std::equal(bank.begin(), bank.end(), grown.begin()));
+  const json after = Json({"bank", "list", sfx, "--json", "--levels", game});
+  ASSERT_EQ(after.size(), before.size() + 1);
+  for (size_t k = 0; k < before.size(); ++k) EXPECT_EQ(after[k], before[k]) << k;
+  EXPECT_EQ(after.back()["levels"].dump(), R"([{"level":"one.tr2","sounds":[9]}])");
+  EXPECT_EQ(after.back()["rate"], 22050) << "brought to the bank's rate";
 }
 
 }  // namespace
