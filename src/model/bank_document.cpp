@@ -56,21 +56,17 @@ void BankDocument::ReplaceSample(uint32_t number, std::vector<uint8_t> image, co
   reports_.Send(BankChange::Edited);
 }
 
-void BankDocument::Undo() {
-  if (done_.empty()) return;
-  WriteSample(done_.back().Number, done_.back().Before);
-  undone_.push_back(std::move(done_.back()));
-  done_.pop_back();
+void BankDocument::Step(std::vector<BankEdit>& from, std::vector<BankEdit>& to, bool back) {
+  if (from.empty()) return;
+  WriteSample(from.back().Number, back ? from.back().Before : from.back().After);
+  to.push_back(std::move(from.back()));
+  from.pop_back();
   reports_.Send(BankChange::Edited);
 }
 
-void BankDocument::Redo() {
-  if (undone_.empty()) return;
-  WriteSample(undone_.back().Number, undone_.back().After);
-  done_.push_back(std::move(undone_.back()));
-  undone_.pop_back();
-  reports_.Send(BankChange::Edited);
-}
+void BankDocument::Undo() { Step(done_, undone_, true); }
+
+void BankDocument::Redo() { Step(undone_, done_, false); }
 
 BankFollowsSaves::BankFollowsSaves(LevelDocument& doc, BankDocument& bank) : doc_(doc) {
   token_ = doc.Subscribe(

@@ -77,6 +77,8 @@ private:
   // Writes image in place of sample number's, the bank unchanged since
   // read, and reads it again; the image it had.
   std::vector<uint8_t> WriteSample(uint32_t number, std::span<const uint8_t> image);
+  // Undo (back) or redo: the last step of from written, and moved to to.
+  void Step(std::vector<BankEdit>& from, std::vector<BankEdit>& to, bool back);
 
   BankChain chain_;
   BankOnDisk file_;

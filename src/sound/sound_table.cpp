@@ -540,6 +540,20 @@ SoundCopied ImportEmbeddedWav(TR2_Nivel& level, Game game, std::span<const uint8
 
 }  // namespace
 
+namespace {
+
+// The classic details record of the sound being copied; refused when the
+// level does not define it, or it names sample indices past the level's.
+const TR2_SoundDetails& SourceRecord(const TR2_Nivel& from, Game game, int16_t sound) {
+  if (!ClassicSoundDefined(from, game, sound)) throw ESoundTable("sound " + std::to_string(sound) + " is not defined in the level it is copied from");
+  const TR2_SoundDetails& source = from.SoundDetails[static_cast<size_t>(SoundDetailsIndex(from, game, sound))];
+  if (source.Sample + static_cast<size_t>(SampleCountOf(source)) > from.SampleIndices.size())
+    throw ESoundTable("sound " + std::to_string(sound) + " names sample indices past the level's");
+  return source;
+}
+
+}  // namespace
+
 SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace, bool embed,
                       const BankSampleReader& bank) {
   if (const EmbeddedSound* e = EmbeddedSoundOf(from, sound)) return CopyEmbeddedSound(*e, to, game, as, replace, embed);
@@ -550,11 +564,8 @@ SoundCopied CopySound(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t s
     return CopyEmbeddedSound(EmbeddedFromClassic(from, game, sound), to, game, as, replace, embed);
   if (!samplesInLevel && ClassicSoundDefined(from, game, sound) && (embed || HasEmbeddedSounds(to)))
     return CopyEmbeddedSound(EmbeddedFromBank(from, game, sound, to.Embedded.get(), bank), to, game, as, replace, embed);
-  if (!ClassicSoundDefined(from, game, sound)) throw ESoundTable("sound " + std::to_string(sound) + " is not defined in the level it is copied from");
-  const TR2_SoundDetails& source = from.SoundDetails[static_cast<size_t>(SoundDetailsIndex(from, game, sound))];
+  const TR2_SoundDetails& source = SourceRecord(from, game, sound);
   const int count = SampleCountOf(source);
-  if (source.Sample + static_cast<size_t>(count) > from.SampleIndices.size())
-    throw ESoundTable("sound " + std::to_string(sound) + " names sample indices past the level's");
   SoundCopied done;
   // The new record's first index, and the record's own number in the map,
   // must fit their 16-bit fields.
@@ -855,6 +866,35 @@ bool ImportsIntoEmbedded(const TR2_Nivel& level, Game game, bool embed) {
   return embed || (level.Embedded && (!RulesOf(game).SamplesInLevel || level.Embedded->Damaged() || level.Embedded->Played()));
 }
 
+namespace {
+
+// A new details record defined as `as`, pointing at new sample indices
+// (these values) after the level's own; what a replaced definition alone
+// used is dropped.
+void DefineWithNewIndices(TR2_Nivel& level, Game game, TR2_SoundDetails record, const std::vector<uint32_t>& indices, int16_t as,
+                          SoundCopied& done) {
+  const std::vector<int16_t> before = MapOf(level, game);
+  record.Sample = static_cast<uint16_t>(level.NumSampleIndices);
+  level.SampleIndices.resize(level.NumSampleIndices);
+  level.SampleIndices.insert(level.SampleIndices.end(), indices.begin(), indices.end());
+  level.NumSampleIndices = static_cast<uint32_t>(level.SampleIndices.size());
+  level.SoundDetails.resize(level.NumSoundDetails);
+  level.SoundDetails.push_back(record);
+  MapEntry(level, game, as) = static_cast<int16_t>(level.NumSoundDetails);
+  level.NumSoundDetails = static_cast<uint32_t>(level.SoundDetails.size());
+  if (done.Replaced) done.Dropped = DropUnnamed(level, game, before);
+  done.Samples = done.IndicesAdded = static_cast<int>(indices.size());
+}
+
+// New bank samples numbered from number, consecutive.
+std::vector<uint32_t> Consecutive(uint32_t number, int count) {
+  std::vector<uint32_t> numbers;
+  for (int k = 0; k < count; ++k) numbers.push_back(number + static_cast<uint32_t>(k));
+  return numbers;
+}
+
+}  // namespace
+
 SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav, int16_t as, bool replace, std::optional<int> volume,
                       bool embed) {
   if (ImportsIntoEmbedded(level, game, embed)) return ImportEmbeddedWav(level, game, wav, as, replace, volume);
@@ -886,22 +926,12 @@ SoundCopied ImportWav(TR2_Nivel& level, Game game, std::span<const uint8_t> wav,
   if (level.Samples.size() + image.size() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
     throw ESoundTable("the level's samples would pass 2 GiB");
   // Nothing has changed so far; from here every step succeeds.
-  const std::vector<int16_t> before = MapOf(level, game);
   const uint32_t offset = AppendSamples(level, image);
   TR2_SoundDetails record;
-  record.Sample = static_cast<uint16_t>(level.NumSampleIndices);
   record.Volume = static_cast<int16_t>(loudness);
   record.Chance = 0;
   record.Characteristics = 1 << 2;
-  level.SampleIndices.resize(level.NumSampleIndices);
-  level.SampleIndices.push_back(offset);
-  level.NumSampleIndices = static_cast<uint32_t>(level.SampleIndices.size());
-  level.SoundDetails.resize(level.NumSoundDetails);
-  level.SoundDetails.push_back(record);
-  MapEntry(level, game, as) = static_cast<int16_t>(level.NumSoundDetails);
-  level.NumSoundDetails = static_cast<uint32_t>(level.SoundDetails.size());
-  if (done.Replaced) done.Dropped = DropUnnamed(level, game, before);
-  done.Samples = done.IndicesAdded = 1;
+  DefineWithNewIndices(level, game, record, {offset}, as, done);
   done.BytesAppended = image.size();
   return done;
 }
@@ -923,33 +953,13 @@ void CheckBankTakesSamples(const TR2_Nivel& level, Game game, const BankChain& c
                         ": it is not this level's game's bank");
 }
 
-// A new record pointing at `count` new consecutive indices, numbered from
-// number, after the level's own, defined as `as`.
-void DefineWithNewBankSamples(TR2_Nivel& level, Game game, TR2_SoundDetails record, int count, uint32_t number, int16_t as, SoundCopied& done) {
-  const std::vector<int16_t> before = MapOf(level, game);
-  record.Sample = static_cast<uint16_t>(level.NumSampleIndices);
-  level.SampleIndices.resize(level.NumSampleIndices);
-  for (int k = 0; k < count; ++k) level.SampleIndices.push_back(number + static_cast<uint32_t>(k));
-  level.NumSampleIndices = static_cast<uint32_t>(level.SampleIndices.size());
-  level.SoundDetails.resize(level.NumSoundDetails);
-  level.SoundDetails.push_back(record);
-  MapEntry(level, game, as) = static_cast<int16_t>(level.NumSoundDetails);
-  level.NumSoundDetails = static_cast<uint32_t>(level.SoundDetails.size());
-  if (done.Replaced) done.Dropped = DropUnnamed(level, game, before);
-  done.Samples = done.IndicesAdded = count;
-  done.BankNumber = number;
-}
-
 }  // namespace
 
 SoundCopied CopySoundIntoBank(const TR2_Nivel& from, TR2_Nivel& to, Game game, int16_t sound, int16_t as, bool replace,
                               const BankChain& chain, uint32_t number, const BankSampleReader& fromBank) {
   CheckBankTakesSamples(to, game, chain, number);
-  if (!ClassicSoundDefined(from, game, sound)) throw ESoundTable("sound " + std::to_string(sound) + " is not defined in the level it is copied from");
-  const TR2_SoundDetails& source = from.SoundDetails[static_cast<size_t>(SoundDetailsIndex(from, game, sound))];
+  const TR2_SoundDetails& source = SourceRecord(from, game, sound);
   const int count = SampleCountOf(source);
-  if (source.Sample + static_cast<size_t>(count) > from.SampleIndices.size())
-    throw ESoundTable("sound " + std::to_string(sound) + " names sample indices past the level's");
   SoundCopied done;
   done.Replaced = CheckNewDefinition(to, game, as, replace, static_cast<uint64_t>(count));
   const WaveTarget target = CommonFormatOf(chain);
@@ -968,7 +978,8 @@ SoundCopied CopySoundIntoBank(const TR2_Nivel& from, TR2_Nivel& to, Game game, i
     }
   }
   // Nothing has changed so far; from here every step succeeds.
-  DefineWithNewBankSamples(to, game, source, count, number, as, done);
+  DefineWithNewIndices(to, game, source, Consecutive(number, count), as, done);
+  done.BankNumber = number;
   return done;
 }
 
@@ -1008,7 +1019,8 @@ SoundCopied ImportWavIntoBank(TR2_Nivel& level, Game game, std::span<const uint8
     record.Chance = static_cast<int16_t>(most(pitches) << 8);
   }
   done.BankImages.push_back(std::move(wave.Image));
-  DefineWithNewBankSamples(level, game, record, 1, number, as, done);
+  DefineWithNewIndices(level, game, record, {number}, as, done);
+  done.BankNumber = number;
   return done;
 }
 

@@ -477,6 +477,21 @@ TEST(Files, BackupNotesNameWholePaths) {
   EXPECT_TRUE(InterruptedSaveBackups(other).empty());
 }
 
+// The exit status of a child process that runs write and is killed at
+// its (skip + 1)-th rename, as a kill would end it.
+template <class Write>
+int ExitOfRunKilledAtRename(int skip, Write&& write) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    InjectFileFault(FileOp::Rename, kKillProcess, skip);
+    write();
+    std::_Exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WEXITSTATUS(status);
+}
+
 // Several files written together, the process killed between two of them
 // being put in place: a journal names the files with their previous bytes,
 // the next run finds it through any of them, tells which got the new bytes,
@@ -500,17 +515,9 @@ TEST(Files, AWriteOfSeveralFilesKilledMidwayCanBePutBack) {
   for (const bool putBack : {true, false}) {
     SCOPED_TRACE(putBack);
     for (size_t i = 0; i < paths.size(); ++i) WriteBytes(paths[i], previous[i]);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      // The previous bytes (3) and the journal are written, the first file
-      // put in place; the second file's rename is where the process dies.
-      InjectFileFault(FileOp::Rename, kKillProcess, 5);
-      write();
-      std::_Exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_EQ(WEXITSTATUS(status), 137);  // as a kill ends it
+    // The previous bytes (3) and the journal are written, the first file
+    // put in place; the second file's rename is where the process dies.
+    ASSERT_EQ(ExitOfRunKilledAtRename(5, write), 137);  // as a kill ends it
     EXPECT_EQ(ReadBytes(paths[0]), fresh);
     EXPECT_EQ(ReadBytes(paths[1]), previous[1]);
     const std::vector<InterruptedWrite> left = InterruptedWrites(paths[2]);
@@ -607,17 +614,9 @@ TEST(Files, AFileAppendedToInAWriteOfSeveralIsCutBackOnFailure) {
   }
 
   reset();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    // The level's previous bytes and the journal are written, the bank
-    // grown; the level's rename is where the process dies.
-    InjectFileFault(FileOp::Rename, kKillProcess, 2);
-    write();
-    std::_Exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_EQ(WEXITSTATUS(status), 137);
+  // The level's previous bytes and the journal are written, the bank
+  // grown; the level's rename is where the process dies.
+  ASSERT_EQ(ExitOfRunKilledAtRename(2, [&] { write(); }), 137);
   EXPECT_EQ(ReadBytes(bank), grown);
   const std::vector<InterruptedWrite> left = InterruptedWrites(bank);
   ASSERT_EQ(left.size(), 1u);
