@@ -74,7 +74,7 @@ makensis -V2 -DVERSION="$version" -DBUILD="$win" -DOUTFILE="$setup" "$ROOT/packa
 stage="$win/zip/Halvesk"
 rm -rf "$win/zip" "$win/halvesk-win64.zip"
 mkdir -p "$stage"
-cp "$win/halvesk.exe" "$exe" "$win/trresources.lst" "$win/soundnames.lst" "$win/Readme.txt" "$stage/"
+cp "$win/halvesk.exe" "$exe" "$win/trresources.lst" "$win/soundnames.lst" "$win/effectnames.lst" "$win/Readme.txt" "$stage/"
 # The settings file beside the programs keeps the copy portable.
 printf '; Halvesk keeps its settings here while this file lies beside halvesk.exe.\r\n' >"$stage/halvesk.ini"
 (cd "$win/zip" && zip -qr9 "$win/halvesk-win64.zip" Halvesk)
@@ -83,7 +83,7 @@ echo "== The installer under wine: a silent install, then the uninstaller"
 target='C:\Program Files\Halvesk'
 installed="$(quiet winepath -u "$target")"
 quiet wine "$setup" /S && wineserver -w
-for f in halvesk.exe halvesk-cli.exe trresources.lst soundnames.lst Readme.txt uninstall.exe; do
+for f in halvesk.exe halvesk-cli.exe trresources.lst soundnames.lst effectnames.lst Readme.txt uninstall.exe; do
   [ -f "$installed/$f" ] || { echo "The installer left out $f" >&2; exit 1; }
 done
 menu="$(quiet winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs')"

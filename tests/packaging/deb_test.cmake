@@ -18,7 +18,7 @@ execute_process(COMMAND dpkg-deb -f ${debs} Package Depends OUTPUT_VARIABLE fiel
 if(NOT rc EQUAL 0 OR NOT fields MATCHES "Package: halvesk")
   message(FATAL_ERROR "dpkg-deb: rc=${rc} ${fields}")
 endif()
-foreach(f usr/bin/halvesk usr/bin/halvesk-cli usr/share/halvesk/trresources.lst usr/share/halvesk/soundnames.lst usr/share/halvesk/Readme.txt
+foreach(f usr/bin/halvesk usr/bin/halvesk-cli usr/share/halvesk/trresources.lst usr/share/halvesk/soundnames.lst usr/share/halvesk/effectnames.lst usr/share/halvesk/Readme.txt
           usr/share/applications/halvesk.desktop usr/share/mime/packages/halvesk.xml
           usr/share/icons/hicolor/scalable/apps/halvesk.svg)
   if(NOT EXISTS "${TMP}/root/${f}")
