@@ -97,6 +97,29 @@ std::vector<CueRow> ListCues(const TR2_Nivel& level, std::optional<uint32_t> mov
   return rows;
 }
 
+std::vector<CommandRow> ListCommands(const TR2_Nivel& level, std::optional<uint32_t> moveable, std::optional<int32_t> animation) {
+  std::vector<CommandRow> rows;
+  for (uint32_t m = 0; m < level.NumMoveables && m < level.Moveables.size(); ++m) {
+    if (moveable && m != *moveable) continue;
+    const int32_t count = AnimationCountOf(level, static_cast<int32_t>(m));
+    for (int32_t a = 1; a <= count; ++a) {
+      if (animation && a != *animation) continue;
+      const int32_t li = LevelAnimationOf(level, m, a);
+      const BlockWalk walk = WalkBlock(level, li);
+      for (size_t k = 0; k < walk.Commands.size(); ++k)
+        if (!walk.Commands[k].PastDeclared) rows.push_back({m, a, li, static_cast<int32_t>(k), walk.Commands[k]});
+    }
+  }
+  return rows;
+}
+
+Condition ConditionOfWord(int16_t word) {
+  const uint16_t w = static_cast<uint16_t>(word);
+  if (w & kWaterFlag) return Condition::Water;
+  if (w & kLandFlag) return Condition::Land;
+  return Condition::Both;
+}
+
 int32_t SoundDetailsIndex(const TR2_Nivel& level, Game game, int16_t soundId) {
   const std::span<const int16_t> map = SoundMapOf(level, game);
   const int d = soundId >= 0 && static_cast<size_t>(soundId) < map.size() ? map[static_cast<size_t>(soundId)] : -1;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "anim/anim_commands.h"
 #include "anim/sound_commands.h"
 
 namespace halvesk {
@@ -123,5 +124,24 @@ CueRow CueRowOf(const TR2_Nivel& level, int32_t levelAnimation, uint32_t m, int3
 // past a block's declared commands (Damaged) are no cues and are left out.
 std::vector<CueRow> ListCues(const TR2_Nivel& level, std::optional<uint32_t> moveable = {},
                              std::optional<int32_t> animation = {});
+
+// Any command of an animation's block, as the `commands` listing gives it:
+// where it stands (moveable from 0, animation from 1 within it, its place
+// in the block from 0) and the command as read.
+struct CommandRow {
+  uint32_t Moveable = 0;
+  int32_t Animation = 0;       // from 1 within the moveable
+  int32_t LevelAnimation = 0;  // index in the level's Animations
+  int32_t Index = 0;           // its place in the block's walk, from 0
+  ReadCommand Read;
+};
+// Every command the game reads, of every kind, moveable by moveable,
+// animation by animation and in block order; optionally of one moveable
+// and/or one animation number. Commands read from past a block's declared
+// ones are other data and are left out.
+std::vector<CommandRow> ListCommands(const TR2_Nivel& level, std::optional<uint32_t> moveable = {}, std::optional<int32_t> animation = {});
+// The land/water condition a play-sound word's flags give, as ConditionOf
+// gives a cue's.
+Condition ConditionOfWord(int16_t word);
 
 }  // namespace halvesk

@@ -160,13 +160,25 @@ int CueFrameOrFail(const TR2_Nivel& level, int32_t levelAnimation, const std::st
 
 // The sound names beside the tool; a damaged file is told on standard
 // error and leaves the listings without names.
-SoundNames SoundNamesOrNone() {
+namespace {
+// A list beside the tool, or none with a warning when it cannot be read.
+template <class Names, class Load>
+Names ListOrNone(Load&& load) {
   try {
-    return LoadSoundNames(SoundNamesPath());
+    return load();
   } catch (const Exception& e) {
     std::fprintf(stderr, "halvesk-cli: warning: %s\n", e.what());
     return {};
   }
+}
+}  // namespace
+
+SoundNames SoundNamesOrNone() {
+  return ListOrNone<SoundNames>([] { return LoadSoundNames(SoundNamesPath()); });
+}
+
+EffectNames EffectNamesOrNone() {
+  return ListOrNone<EffectNames>([] { return LoadEffectNames(EffectNamesPath()); });
 }
 
 void PrintCueRows(const std::vector<CueRow>& rows, const Mov_Descrip& names, const TR2_Nivel& level, const SoundNames& sounds,

@@ -17,6 +17,7 @@
 #include "anim/cue_list.h"
 #include "anim/sound_commands.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/effect_names.h"
 #include "catalogue/sound_names.h"
 #include "level/level_io.h"
 #include "model/level_document.h"
@@ -68,6 +69,8 @@ Game GameOfFile(const LevelFile& f);
 // The moveable names of the catalogue (--catalogue, or the one beside the tool).
 Mov_Descrip NamesFor(const LevelFile& f, const std::string& catalogue);
 SoundNames SoundNamesOrNone();
+// The effect names beside the tool; none, with a warning, when they cannot be read.
+EffectNames EffectNamesOrNone();
 
 // Checks of what the command line names, each failing with its reason.
 int16_t RequireSoundId(const TR2_Nivel& level, Game game, int64_t sound);

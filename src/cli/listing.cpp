@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "anim/cue_apply.h"
+#include "anim/cue_list.h"
 #include "anim/cue_review.h"
 #include "level/level_check.h"
 #include "platform/files.h"
@@ -97,18 +98,23 @@ int Moveables(const LevelArgs& a) {
   return 0;
 }
 
-int Cues(const LevelArgs& a, std::optional<uint32_t> moveable, std::optional<int32_t> animation) {
-  const LevelFile f = ReadOrFail(a.Path);
-  if (moveable && *moveable >= f.Level.NumMoveables) throw Failure("no moveable " + std::to_string(*moveable));
+// A moveable or animation number the level has not fails, saying what it has.
+void RequireListed(const TR2_Nivel& level, std::optional<uint32_t> moveable, std::optional<int32_t> animation) {
+  if (moveable && *moveable >= level.NumMoveables) throw Failure("no moveable " + std::to_string(*moveable));
   // An animation that does not exist fails as a moveable that does not.
   if (animation) {
     int32_t most = 0;
-    for (uint32_t m = 0; m < f.Level.NumMoveables; ++m)
-      if (!moveable || m == *moveable) most = std::max(most, AnimationCountOf(f.Level, static_cast<int32_t>(m)));
+    for (uint32_t m = 0; m < level.NumMoveables; ++m)
+      if (!moveable || m == *moveable) most = std::max(most, AnimationCountOf(level, static_cast<int32_t>(m)));
     if (*animation < 1 || *animation > most)
       throw Failure((moveable ? "moveable " + std::to_string(*moveable) + " has no animation " : "no moveable has an animation ") +
                     std::to_string(*animation) + " (" + (moveable ? "it has " : "the most any has is ") + std::to_string(most) + ")");
   }
+}
+
+int Cues(const LevelArgs& a, std::optional<uint32_t> moveable, std::optional<int32_t> animation) {
+  const LevelFile f = ReadOrFail(a.Path);
+  RequireListed(f.Level, moveable, animation);
   const std::vector<CueRow> rows = ListCues(f.Level, moveable, animation);
   if (a.Json) {
     const SoundNames sounds = SoundNamesOrNone();
@@ -116,6 +122,76 @@ int Cues(const LevelArgs& a, std::optional<uint32_t> moveable, std::optional<int
     return 0;
   }
   PrintCueRows(rows, NamesFor(f, a.Catalogue), f.Level, SoundNamesOrNone(), GameOfFile(f));
+  return 0;
+}
+
+// A command as `commands --json` gives it: where it stands, its kind and
+// stored operands, and what they mean in the level's game.
+json CommandJson(const TR2_Nivel& level, Game game, const CommandRow& r, const SoundNames& sounds, const EffectNames& effects) {
+  const AnimCommand& c = r.Read.Command;
+  const CommandKindRule& rule = RuleOf(c.Kind);
+  json operands = json::array();
+  for (int k = 0; k < rule.Operands; ++k) operands.push_back(c.Operands[static_cast<size_t>(k)]);
+  json row = {{"moveable", r.Moveable},         {"animation", r.Animation}, {"level_animation", r.LevelAnimation},
+              {"position", r.Read.Position},    {"command", r.Index + 1},   {"kind", std::string(rule.Key)},
+              {"operands", std::move(operands)}};
+  if (rule.Framed) row["frame"] = ShownFrame(level, r.LevelAnimation, c.Frame());
+  switch (c.Kind) {
+    case CommandKind::MoveOrigin:
+      row["x"] = c.Operands[0];
+      row["y"] = c.Operands[1];
+      row["z"] = c.Operands[2];
+      break;
+    case CommandKind::JumpVelocity:
+      row["vertical"] = c.Operands[0];
+      row["horizontal"] = c.Operands[1];
+      break;
+    case CommandKind::PlaySound: {
+      const int16_t id = static_cast<int16_t>(static_cast<uint16_t>(c.Operands[1]) & kSoundIdMask);
+      row["sound"] = id;
+      row["condition"] = ConditionName(ConditionOfWord(c.Operands[1]));
+      if (const std::string& name = SoundName(sounds, game, id); !name.empty()) row["sound_name"] = name;
+      break;
+    }
+    case CommandKind::Effect: {
+      const int number = EffectNumberOf(c.Operands[1]);
+      row["effect"] = number;
+      row["effect_name"] = EffectCaption(effects, game, number);
+      if (const std::optional<std::string> foot = FootOf(game, c.Operands[1])) row["foot"] = *foot;
+      break;
+    }
+    case CommandKind::EmptyHands:
+    case CommandKind::Kill: break;
+  }
+  return row;
+}
+
+int Commands(const LevelArgs& a, std::optional<uint32_t> moveable, std::optional<int32_t> animation) {
+  const LevelFile f = ReadOrFail(a.Path);
+  RequireListed(f.Level, moveable, animation);
+  const Game game = GameOfFile(f);
+  const SoundNames sounds = SoundNamesOrNone();
+  const EffectNames effects = EffectNamesOrNone();
+  json rows = json::array();
+  for (const CommandRow& r : ListCommands(f.Level, moveable, animation)) rows.push_back(CommandJson(f.Level, game, r, sounds, effects));
+  if (a.Json) {
+    std::printf("%s\n", rows.dump(2).c_str());
+    return 0;
+  }
+  // For people: one line a command, what it does in words.
+  std::printf("moveable\tanimation\tcommand\tkind\tframe\twhat\n");
+  for (const json& r : rows) {
+    std::string what;
+    const std::string kind = r["kind"].get<std::string>();
+    if (kind == "move_origin") what = "x " + r["x"].dump() + ", y " + r["y"].dump() + ", z " + r["z"].dump();
+    else if (kind == "jump_velocity") what = "vertical " + r["vertical"].dump() + ", horizontal " + r["horizontal"].dump();
+    else if (kind == "sound") what = "sound " + r["sound"].dump() + " (" + r["condition"].get<std::string>() + ")" +
+                                     (r.contains("sound_name") ? ": " + r["sound_name"].get<std::string>() : "");
+    else if (kind == "effect") what = "effect " + r["effect"].dump() + ": " + r["effect_name"].get<std::string>() +
+                                      (r.contains("foot") ? " (" + r["foot"].get<std::string>() + ")" : "");
+    std::printf("%u\t%d\t%d\t%s\t%s\t%s\n", r["moveable"].get<uint32_t>(), r["animation"].get<int>(), r["command"].get<int>(), kind.c_str(),
+                r.contains("frame") ? r["frame"].dump().c_str() : "-", what.c_str());
+  }
   return 0;
 }
 
@@ -273,6 +349,15 @@ void AddListingCommands(CLI::App& app, Runner& run) {
     cues->add_option("--animation", o->Animation, "Only this animation of each moveable, from 1")
         ->check(WholeNumber(1, "animations count from 1"));
     cues->callback([o, &run] { run = [o] { return Cues(o->Level, o->Moveable, o->Animation); }; });
+  }
+
+  if (CLI::App* commands = Subcommand(app, "commands", "Every anim command of every kind (move origin, jump velocity, empty hands, kill, "
+                                                         "sound, effect), moveable by moveable and animation by animation, in block order")) {
+    AddLevel(commands, o->Level, true);
+    commands->add_option("--moveable", o->Moveable, "Only this moveable, from 0")->check(WholeNumber(0, "moveables count from 0"));
+    commands->add_option("--animation", o->Animation, "Only this animation of each moveable, from 1")
+        ->check(WholeNumber(1, "animations count from 1"));
+    commands->callback([o, &run] { run = [o] { return Commands(o->Level, o->Moveable, o->Animation); }; });
   }
 
   if (CLI::App* sounds = Subcommand(app, "sounds", "The sounds the level defines, their sample counts and how many cues play them")) {

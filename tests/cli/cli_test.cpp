@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "level/level_io.h"
 #include "level/level_layout.h"
 #include "level/zfile.h"
 #include "platform/files.h"
@@ -1381,6 +1382,70 @@ TEST_F(Cli, ANewSoundForOneLevelLeavesTheGamesOthersAsTheyPlayed) {
   for (size_t k = 0; k < before.size(); ++k) EXPECT_EQ(after[k], before[k]) << k;
   EXPECT_EQ(after.back()["levels"].dump(), R"([{"level":"one.tr2","sounds":[9]}])");
   EXPECT_EQ(after.back()["rate"], 22050) << "brought to the bank's rate";
+}
+
+// `commands --json` lists what a walk of each block written here finds, on
+// every real level: each declared command with its position, kind and
+// stored operands, in block order, every kind, the readable fields on top.
+TEST_F(Cli, CommandsListEveryCommandOfTheRealLevels) {
+  const std::vector<std::string> levels = RealLevels();
+  if (levels.empty()) GTEST_SKIP() << "no real levels";
+  const char* kinds[] = {"", "move_origin", "jump_velocity", "empty_hands", "kill", "sound", "effect"};
+  const int operands[] = {0, 3, 2, 0, 0, 2, 2};
+  for (const std::string& real : levels) {
+    SCOPED_TRACE(real);
+    const Outcome listed = Run({"commands", real, "--json"});
+    ASSERT_EQ(listed.Status, 0) << listed.Err;
+    const json rows = json::parse(listed.Out);
+    const LevelFile file = ReadLevelFile(real);
+    const TR2_Nivel& l = file.Level;
+    json walked = json::array();
+    for (uint32_t m = 0; m < l.NumMoveables; ++m) {
+      if (l.Moveables[m].Animation == 0xFFFF) continue;
+      // A moveable's animations run to the next moveable's first.
+      uint32_t end = l.NumAnimations;
+      for (uint32_t n = m + 1; n < l.NumMoveables; ++n)
+        if (l.Moveables[n].Animation != 0xFFFF) {
+          end = l.Moveables[n].Animation;
+          break;
+        }
+      for (uint32_t a = l.Moveables[m].Animation; a < end && a < l.NumAnimations; ++a) {
+        size_t at = l.Animations[a].AnimCommand;
+        for (int k = 0; k < l.Animations[a].NumAnimCommands && at < l.AnimCommands.size(); ++k) {
+          const int opcode = l.AnimCommands[at];
+          if (opcode < 1 || opcode > 6 || at + static_cast<size_t>(operands[opcode]) >= l.AnimCommands.size()) break;
+          json words = json::array();
+          for (int w = 1; w <= operands[opcode]; ++w) words.push_back(l.AnimCommands[at + static_cast<size_t>(w)]);
+          walked.push_back({{"moveable", m}, {"animation", a - l.Moveables[m].Animation + 1}, {"level_animation", a}, {"position", at},
+                            {"command", k + 1}, {"kind", kinds[opcode]}, {"operands", words}});
+          at += 1 + static_cast<size_t>(operands[opcode]);
+        }
+      }
+    }
+    ASSERT_EQ(rows.size(), walked.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+      for (const char* key : {"moveable", "animation", "level_animation", "position", "command", "kind", "operands"})
+        ASSERT_EQ(rows[i][key], walked[i][key]) << i << " " << key << ": " << rows[i].dump();
+    // The readable fields agree with the operands.
+    for (const json& r : rows) {
+      if (r["kind"] == "sound") {
+        EXPECT_EQ(r["sound"], r["operands"][1].get<int>() & 0x1FFF) << r.dump();
+      } else if (r["kind"] == "effect") {
+        EXPECT_EQ(r["effect"], r["operands"][1].get<int>() & 0x3FFF) << r.dump();
+      } else if (r["kind"] == "move_origin") {
+        EXPECT_EQ(r["z"], r["operands"][2]) << r.dump();
+      }
+    }
+  }
+  // TR3's footprints name their foot.
+  const Outcome tr3 = Run({"commands", RealLevel("tr3-test1.tr2"), "--moveable", "0", "--animation", "1", "--json"});
+  if (tr3.Status == 0) {
+    const json rows = json::parse(tr3.Out);
+    std::vector<std::string> feet;
+    for (const json& r : rows)
+      if (r.contains("foot")) feet.push_back(r["effect_name"].get<std::string>() + ", " + r["foot"].get<std::string>());
+    EXPECT_EQ(feet, (std::vector<std::string>{"Lara: footprint and footstep, left foot", "Lara: footprint and footstep, right foot"}));
+  }
 }
 
 }  // namespace
