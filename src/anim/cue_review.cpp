@@ -1,5 +1,9 @@
 #include "anim/cue_review.h"
 
+#include <cstdio>
+
+#include "level/game_rules.h"
+
 #include "level/embedded_data.h"
 
 #include "anim/cue_list.h"
@@ -8,6 +12,48 @@
 #include <algorithm>
 
 namespace halvesk {
+
+namespace {
+
+// A frame (shown, from 1) the engine does not run a command at, or may skip.
+std::optional<std::string> FrameProblem(int shown, int frames) {
+  if (shown < 1 || shown > frames)
+    return "frame " + std::to_string(shown) + " lies outside the animation's " + std::to_string(frames) + (frames == 1 ? " frame" : " frames");
+  if (shown == 1 && frames > 1)
+    return std::string("it is on the animation's first frame, which the engines skip when the game's code starts the animation (a "
+                       "death, a hit) instead of another animation leading into it: a frame later is always heard (TRX #4386)");
+  return std::nullopt;
+}
+
+// What is wrong with an effect command's word in game: a number its table
+// does not hold, top bits it ignores or reads as part of the number.
+std::vector<std::string> EffectProblems(Game game, int16_t word) {
+  const GameRules& rules = RulesOf(game);
+  const uint16_t w = static_cast<uint16_t>(word);
+  const std::string table = std::string(rules.Name) + "'s table holds " + std::to_string(rules.EffectCount) + " (0 to " +
+                            std::to_string(rules.EffectCount - 1) + ")";
+  std::vector<std::string> found;
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(w & 0xC000));
+  if ((w & 0xC000) && rules.EffectBits == GameRules::EffectTopBits::ReadWhole) {
+    found.push_back("its top bits (" + std::string(hex) + ") are read by " + std::string(rules.Name) + " as part of the effect's number, " +
+                    std::to_string(w) + ", past its table of " + std::to_string(rules.EffectCount) + ": the game may crash");
+    return found;
+  }
+  const int number = w & 0x3FFF;
+  if (number >= rules.EffectCount + rules.TrxEffects)
+    found.push_back("effect " + std::to_string(number) + " is no effect of " + std::string(rules.Name) + " (" + table +
+                    "): the game runs whatever lies past its table and may crash");
+  else if (number >= rules.EffectCount)
+    found.push_back("effect " + std::to_string(number) + " is one of TRX's own: the original game's table holds " +
+                    std::to_string(rules.EffectCount) + " (0 to " + std::to_string(rules.EffectCount - 1) + ")");
+  if ((w & 0xC000) && rules.EffectBits == GameRules::EffectTopBits::Ignored)
+    found.push_back("its top bits (" + std::string(hex) + ") mean nothing to " + std::string(rules.Name) +
+                    ", which masks them off (TR3 reads them as a footprint's foot)");
+  return found;
+}
+
+}  // namespace
 
 std::vector<CueProblem> FindProblems(const TR2_Nivel& l, Game game) {
   std::vector<CueProblem> problems;
@@ -79,9 +125,18 @@ std::vector<CueProblem> FindProblems(const TR2_Nivel& l, Game game) {
         if (!SoundDefined(l, game, e.SoundID))
           report(m, a1, k + 1, "sound " + std::to_string(e.SoundID) + " is not defined by the level (silent in game)");
         const int16_t shown = ShownFrame(l, li, e.Frame);
-        if (shown < 1 || shown > frames)
-          report(m, a1, k + 1,
-                 "frame " + std::to_string(shown) + " lies outside the animation's " + std::to_string(frames) + (frames == 1 ? " frame" : " frames"));
+        if (const std::optional<std::string> why = FrameProblem(shown, frames)) report(m, a1, k + 1, *why);
+      }
+      // The effects.
+      for (size_t k = 0; k < walk.Commands.size(); ++k) {
+        const ReadCommand& c = walk.Commands[k];
+        if (c.PastDeclared || c.Command.Kind != CommandKind::Effect) continue;
+        auto tell = [&](std::string what) {
+          problems.push_back({m, a1, std::nullopt, "effect command: " + std::move(what), false, false});
+          problems.back().Command = static_cast<int32_t>(k) + 1;
+        };
+        if (const std::optional<std::string> why = FrameProblem(ShownFrame(l, li, c.Command.Frame()), frames)) tell(*why);
+        for (const std::string& why : EffectProblems(game, c.Command.Operands[1])) tell(why);
       }
     }
   }

@@ -21,13 +21,18 @@ struct CueProblem {
   std::string What;               // "sound 17 is not defined by the level (silent in game)"
   bool WholeLevel = false;        // of the level, not of a moveable (its sounds embedded for TRX)
   bool SampleOrder = false;       // the level's sample indices out of order: SortSampleIndices mends it
+  std::optional<int32_t> Command = std::nullopt;  // another command (an effect), from 1 within the block
   friend bool operator==(const CueProblem&, const CueProblem&) = default;
 };
 
 // Moveable by moveable and animation by animation: an animation past the
 // level's, a command index outside the stream, a last command running past
 // its block, then each cue whose sound the level of game does not
-// define or whose frame lies outside its animation.
+// define, whose frame lies outside its animation or on its first frame
+// (which the engines skip when the game's code starts the animation), then
+// each effect command with such a frame, a number the game's table does not
+// hold, or top bits the game ignores (TR2) or reads as part of the number
+// (TR1).
 std::vector<CueProblem> FindProblems(const TR2_Nivel& level, Game game);
 
 // The level at a glance, as the window's status line shows it: its cues,

@@ -249,6 +249,7 @@ json ProblemsOf(const LevelFile& f) {
     problems.push_back({{"moveable", p.WholeLevel ? json(nullptr) : json(p.Moveable)},
                         {"animation", p.Animation},
                         {"cue", p.Cue ? json(*p.Cue) : json(nullptr)},
+                        {"command", p.Command ? json(*p.Command) : json(nullptr)},
                         {"problem", p.What}});
   return problems;
 }
@@ -315,7 +316,9 @@ int Lint(const LevelArgs& a, bool fix, const WriteArgs& w) {
       else
         std::printf("moveable %u%s%s: %s\n", p["moveable"].get<uint32_t>(),
                   p["animation"].get<int>() > 0 ? (" animation " + p["animation"].dump()).c_str() : "",
-                  p["cue"].is_null() ? "" : (" cue " + p["cue"].dump()).c_str(), p["problem"].get<std::string>().c_str());
+                  p["cue"].is_null() ? (p["command"].is_null() ? "" : (" command " + p["command"].dump()).c_str())
+                                     : (" cue " + p["cue"].dump()).c_str(),
+                  p["problem"].get<std::string>().c_str());
     std::printf("%zu problem%s\n", problems.size(), problems.size() == 1 ? "" : "s");
   }
   return problems.empty() ? 0 : 1;

@@ -14,6 +14,8 @@ constexpr GameRules kTR1{
     .ObjectTexturesAfterZones = false, .BoxesTR1 = true, .BoxBytes = 20, .ZoneBytes = 12,
     .PaletteAfterItems = true, .HasDemoLayout = true,
     .KeyframesCountMeshes = true, .LaraSkin = false,
+    // The effects: 17 routines, and TRX's 3 more; the command's word is the number whole.
+    .EffectCount = 17, .TrxEffects = 3, .EffectBits = GameRules::EffectTopBits::ReadWhole,
 };
 
 // TR2 names its samples in MAIN.SFX, gains 16-bit textures and second
@@ -41,6 +43,9 @@ constexpr GameRules kTR2 = [] {
   r.ZoneBytes = 20;
   r.PaletteAfterItems = false;
   r.KeyframesCountMeshes = false;
+  r.EffectCount = 32;
+  r.TrxEffects = 0;
+  r.EffectBits = GameRules::EffectTopBits::Ignored;
   return r;
 }();
 
@@ -57,6 +62,8 @@ constexpr GameRules kTR3 = [] {
   r.ObjectTexturesAfterZones = true;
   r.HasDemoLayout = false;
   r.LaraSkin = true;
+  r.EffectCount = 60;
+  r.EffectBits = GameRules::EffectTopBits::Foot;
   return r;
 }();
 

@@ -50,6 +50,16 @@ struct GameRules {
   // Lara is drawn with the meshes of the "Lara Skin" moveable on her own tree (TR3).
   bool LaraSkin;
 
+  // The effect routines the original game's table holds (0 to EffectCount - 1),
+  // and those TRX adds after them (TR1's 17 to 19).
+  int EffectCount;
+  int TrxEffects;
+  // The game reads an effect command's top two bits: as the footprint's
+  // foot (TR3); masked off and ignored (TR2); or not at all, taking the
+  // whole word as the effect's number (TR1, whose engines do not mask it).
+  enum class EffectTopBits { ReadWhole, Ignored, Foot };
+  EffectTopBits EffectBits;
+
   // Samples a level must load from the bank to play (no bank needed when it holds them).
   bool NeedsBank() const { return !SamplesInLevel; }
 };

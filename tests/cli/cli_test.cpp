@@ -128,9 +128,12 @@ TEST_F(Cli, ReadOnlyListings) {
   const Outcome lint = Run({"lint", level, "--json"});
   EXPECT_EQ(lint.Status, 1);
   const json problems = json::parse(lint.Out);
-  ASSERT_EQ(problems.size(), 1u);
-  EXPECT_EQ(problems[0]["cue"], 3);
-  EXPECT_EQ(problems[0]["problem"], "frame 0 lies outside the animation's 10 frames");
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0]["cue"], 1);
+  EXPECT_NE(problems[0]["problem"].get<std::string>().find("first frame"), std::string::npos);
+  EXPECT_TRUE(problems[0]["command"].is_null());
+  EXPECT_EQ(problems[1]["cue"], 3);
+  EXPECT_EQ(problems[1]["problem"], "frame 0 lies outside the animation's 10 frames");
   EXPECT_EQ(ReadBytes(level), original);
   struct stat after;
   ::stat(level.c_str(), &after);

@@ -39,7 +39,7 @@ TEST(GameFolder, ScanReadsEachLevelFileAndStopsWhenCancelled) {
   EXPECT_EQ(levels[0].Layout(), Game::TR1);
   EXPECT_EQ(levels[1].Layout(), Game::TR2);
   EXPECT_EQ(levels[1].Size, CueLevelBytes(2).size());
-  EXPECT_EQ(levels[1].Problems, 1);  // its cue one frame before its animation starts
+  EXPECT_EQ(levels[1].Problems, 2);  // its cue on its animation's first frame, and the one a frame before it starts
   EXPECT_FALSE(levels[2].File);
   EXPECT_NE(levels[2].Refused.find("c.tub is not a level of TR1, TR2 or TR3"), std::string::npos) << levels[2].Refused;
   // What is kept of a level is enough to compare its cues.

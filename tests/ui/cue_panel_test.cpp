@@ -316,7 +316,7 @@ TEST_F(EditorExtras, SilentCuesAreMarkedAndCounted) {
   });
 
   Open(path);
-  EXPECT_EQ(w->StatusLine->text().toStdString(), "TR3  \u00B7  silent.tr2  \u00B7  5 cues  \u00B7  1 without a sound  \u00B7  2 problems");
+  EXPECT_EQ(w->StatusLine->text().toStdString(), "TR3  \u00B7  silent.tr2  \u00B7  5 cues  \u00B7  1 without a sound  \u00B7  3 problems");
   ChooseBusyAnimation();
   ASSERT_EQ(w->ListSoundAnim->count(), 5);
   EXPECT_EQ(w->ListSoundAnim->item(4)->text().toStdString(), "Sound # 9 Frame: 6");
@@ -338,7 +338,7 @@ TEST_F(EditorExtras, SilentCuesAreMarkedAndCounted) {
   w->ListSoundAnim->setCurrentRow(4);
   w->Button3->click();
   EXPECT_EQ(w->StatusLine->text().toStdString(),
-            "TR3  \u00B7  silent.tr2  \u00B7  4 cues  \u00B7  0 without a sound  \u00B7  1 problem  \u00B7  unsaved changes");
+            "TR3  \u00B7  silent.tr2  \u00B7  4 cues  \u00B7  0 without a sound  \u00B7  2 problems  \u00B7  unsaved changes");
 }
 
 }  // namespace

@@ -46,11 +46,14 @@ TEST_F(EditorExtras, UsesAndProblemsLeadToTheirCuesAndRetargetMendsThem) {
   // The problems, as lint reports them; the status line counts them.
   EXPECT_EQ(Rows(w->Review->ListProblems),
             (std::vector<std::vector<std::string>>{
+                {"Lara pistol animations", "Animation #3", "1",
+                 "it is on the animation's first frame, which the engines skip when the game's code starts the animation (a death, a "
+                 "hit) instead of another animation leading into it: a frame later is always heard (TRX #4386)"},
                 {"Lara pistol animations", "Animation #3", "3", "frame 0 lies outside the animation's 10 frames"},
                 {"Lara pistol animations", "Animation #3", "5", "sound 9 is not defined by the level (silent in game)"}}));
-  EXPECT_NE(w->StatusLine->text().toStdString().find("2 problems"), std::string::npos);
+  EXPECT_NE(w->StatusLine->text().toStdString().find("3 problems"), std::string::npos);
   ChooseMoveable(0);
-  Activate(w->Review->ListProblems, 1);
+  Activate(w->Review->ListProblems, 2);
   EXPECT_EQ(w->ListMoveables->currentIndex(), 1);
   EXPECT_EQ(w->ListSoundAnim->currentRow(), 4);
 
@@ -85,14 +88,14 @@ TEST_F(EditorExtras, UsesAndProblemsLeadToTheirCuesAndRetargetMendsThem) {
   EXPECT_EQ(prompts.FormsShown.back(), "Retarget sound");
   EXPECT_EQ(told, "1 cue will change.");
   EXPECT_EQ(Rows(w->ListSoundAnim).back(), "Sound # 7 Frame: 6");
-  EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), 1);
-  EXPECT_NE(w->StatusLine->text().toStdString().find("1 problem"), std::string::npos);
+  EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), 2);
+  EXPECT_NE(w->StatusLine->text().toStdString().find("2 problems"), std::string::npos);
   EXPECT_EQ(w->Undo1->text().toStdString(), "&Undo Retarget Sound # 9 to Sound # 7");
   w->Undo1->trigger();
   EXPECT_EQ(LevelNow(Game::TR2), opened);
-  EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), 2);
+  EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), 3);
   w->Redo1->trigger();
-  EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), 1);
+  EXPECT_EQ(w->Review->ListProblems->topLevelItemCount(), 2);
 }
 
 // A TR2 level whose sample indices do not ascend: the Problems list says
@@ -113,7 +116,7 @@ TEST_F(EditorExtras, SampleIndicesOutOfOrderAreMendedFromTheProblems) {
   Activate(w->Review->ListProblems, static_cast<int>(row - where.begin()));
   EXPECT_EQ(program->Doc.Level().SampleIndices, (std::vector<uint32_t>{0, 7, 14}));
   EXPECT_EQ(LevelNow(Game::TR2), CueLevelBytes(2));
-  EXPECT_EQ(Column(w->Review->ListProblems, 0), std::vector<std::string>{"Lara pistol animations"});
+  EXPECT_EQ(Column(w->Review->ListProblems, 0), (std::vector<std::string>{"Lara pistol animations", "Lara pistol animations"}));
   w->Undo1->trigger();
   EXPECT_EQ(LevelNow(Game::TR2), WriteLevelBytes(shuffled, Game::TR2));
 }
