@@ -14,6 +14,7 @@
 
 #include "anim/cue_apply.h"
 #include "anim/cue_list.h"
+#include "catalogue/command_text.h"
 #include "anim/cue_review.h"
 #include "level/level_check.h"
 #include "platform/files.h"
@@ -180,17 +181,11 @@ int Commands(const LevelArgs& a, std::optional<uint32_t> moveable, std::optional
   }
   // For people: one line a command, what it does in words.
   std::printf("moveable\tanimation\tcommand\tkind\tframe\twhat\n");
-  for (const json& r : rows) {
-    std::string what;
-    const std::string kind = r["kind"].get<std::string>();
-    if (kind == "move_origin") what = "x " + r["x"].dump() + ", y " + r["y"].dump() + ", z " + r["z"].dump();
-    else if (kind == "jump_velocity") what = "vertical " + r["vertical"].dump() + ", horizontal " + r["horizontal"].dump();
-    else if (kind == "sound") what = "sound " + r["sound"].dump() + " (" + r["condition"].get<std::string>() + ")" +
-                                     (r.contains("sound_name") ? ": " + r["sound_name"].get<std::string>() : "");
-    else if (kind == "effect") what = "effect " + r["effect"].dump() + ": " + r["effect_name"].get<std::string>() +
-                                      (r.contains("foot") ? " (" + r["foot"].get<std::string>() + ")" : "");
-    std::printf("%u\t%d\t%d\t%s\t%s\t%s\n", r["moveable"].get<uint32_t>(), r["animation"].get<int>(), r["command"].get<int>(), kind.c_str(),
-                r.contains("frame") ? r["frame"].dump().c_str() : "-", what.c_str());
+  for (const CommandRow& r : ListCommands(f.Level, moveable, animation)) {
+    const AnimCommand& c = r.Read.Command;
+    std::printf("%u\t%d\t%d\t%s\t%s\t%s\n", r.Moveable, r.Animation, r.Index + 1, std::string(RuleOf(c.Kind).Key).c_str(),
+                c.Framed() ? std::to_string(ShownFrame(f.Level, r.LevelAnimation, c.Frame())).c_str() : "-",
+                CommandValuesText(game, c, sounds, effects).c_str());
   }
   return 0;
 }

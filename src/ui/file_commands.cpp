@@ -142,17 +142,20 @@ void FileCommands::PrepareNames(Game game) {
   }
   // The sound names are read again only when their file changed: opening
   // level after level stays quick.
-  const std::string soundNames = program_.DataFolder + "soundnames.lst";
-  if (const std::optional<FileStamp> stamp = StampOf(soundNames); !stamp || stamp != program_.Window.SoundNamesStamp) {
+  auto readAgain = [this](const std::string& path, std::optional<FileStamp>& known, auto& book, auto load) {
+    const std::optional<FileStamp> stamp = StampOf(path);
+    if (stamp && stamp == known) return;
     try {
-      program_.SoundNameBook = LoadSoundNames(soundNames);
-      program_.Window.SoundNamesStamp = stamp;
+      book = load(path);
+      known = stamp;
     } catch (...) {
-      program_.SoundNameBook = {};
-      program_.Window.SoundNamesStamp.reset();
+      book = {};
+      known.reset();
       if (!namesError_) namesError_ = std::current_exception();
     }
-  }
+  };
+  readAgain(program_.DataFolder + "soundnames.lst", program_.Window.SoundNamesStamp, program_.SoundNameBook, LoadSoundNames);
+  readAgain(program_.DataFolder + "effectnames.lst", program_.Window.EffectNamesStamp, program_.EffectNameBook, LoadEffectNames);
 }
 
 std::unique_ptr<QSettings> FileCommands::Settings() const {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/effect_names.h"
 #include "catalogue/sound_names.h"
 #include "model/recovery.h"
 #include "model/workspace.h"
@@ -19,13 +20,14 @@ struct WindowState {
   // The user has been told that a save had to write the level in place
   // (its folder takes no new file).
   bool ToldInPlace = false;
-  // The sound names file as last read, so an unchanged one is not read again.
-  std::optional<FileStamp> SoundNamesStamp;
+  // The sound and effect names files as last read, so an unchanged one is not read again.
+  std::optional<FileStamp> SoundNamesStamp, EffectNamesStamp;
 };
 
 struct Program : Workspace {
   MoveableNameBook Names;  // each game's moveable names, made ready as a level opens
   SoundNames SoundNameBook;  // the sounds' names, read again with each level when their file changed
+  EffectNames EffectNameBook;  // the effects' names, read as the sounds' names are
   WindowState Window;
   // Writes the open level's recovery file off the window's thread.
   RecoveryKeeper Recovery;

@@ -386,15 +386,55 @@ void TimelineView::PaintRuler(QPainter& p) const {
   }
 }
 
-// The block's other commands, small grey ticks under the ruler; those
-// without a frame stand at the end.
+// The block's other commands, small grey marks under the ruler, each of
+// its own kind; those without a frame stand at the end.
 void TimelineView::PaintTicks(QPainter& p) const {
   const QRect r = RulerRect();
-  p.setPen(QPen(Qt::gray, 2));
+  p.setRenderHint(QPainter::Antialiasing, true);
   for (const TimelineTick& t : ticks_) {
-    const int x = t.Frame > 0 ? XOfFrame(t.Frame) : r.right();
-    p.drawLine(x, r.top() + 24, x, r.top() + 30);
+    const int x = t.Frame > 0 ? XOfFrame(t.Frame) : r.right() - 4;
+    const QPointF c(x, r.top() + 27);
+    const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
+    p.setPen(QPen(grey, 1.5));
+    p.setBrush(grey);
+    switch (static_cast<CommandKind>(t.Opcode)) {
+      case CommandKind::MoveOrigin: p.drawRect(QRectF(c.x() - 3, c.y() - 3, 6, 6)); break;
+      case CommandKind::JumpVelocity: {
+        const QPointF up[] = {{c.x(), c.y() - 4}, {c.x() + 4, c.y() + 3}, {c.x() - 4, c.y() + 3}};
+        p.drawPolygon(up, 3);
+        break;
+      }
+      case CommandKind::EmptyHands: p.drawEllipse(c, 3.5, 3.5); break;
+      case CommandKind::Kill:
+        p.drawLine(QPointF(c.x() - 3, c.y() - 3), QPointF(c.x() + 3, c.y() + 3));
+        p.drawLine(QPointF(c.x() - 3, c.y() + 3), QPointF(c.x() + 3, c.y() - 3));
+        break;
+      case CommandKind::Effect: {
+        const QPointF diamond[] = {{c.x(), c.y() - 4}, {c.x() + 4, c.y()}, {c.x(), c.y() + 4}, {c.x() - 4, c.y()}};
+        p.setBrush(palette().color(QPalette::Highlight));
+        p.drawPolygon(diamond, 4);
+        break;
+      }
+      case CommandKind::PlaySound: p.drawLine(QPointF(c.x(), c.y() - 3), QPointF(c.x(), c.y() + 3)); break;
+    }
   }
+  p.setBrush(Qt::NoBrush);
+  p.setRenderHint(QPainter::Antialiasing, false);
+}
+
+const TimelineTick* TimelineView::TickAt(QPoint at) const {
+  const QRect r = RulerRect();
+  if (at.y() < r.top() + 21 || at.y() > r.top() + 33) return nullptr;
+  const TimelineTick* best = nullptr;
+  int nearest = 6;
+  for (const TimelineTick& t : ticks_) {
+    const int x = t.Frame > 0 ? XOfFrame(t.Frame) : r.right() - 4;
+    if (std::abs(at.x() - x) < nearest) {
+      nearest = std::abs(at.x() - x);
+      best = &t;
+    }
+  }
+  return best;
 }
 
 // The preview's frame: a line across the ruler.
@@ -641,6 +681,12 @@ bool TimelineView::event(QEvent* e) {
       if (m->Silent) tip += " (the level has no such sound: nothing plays)";
       if (m->Frame < 1 || m->Frame > frames_) tip += " (outside the animation's frames)";
       QToolTip::showText(help->globalPos(), tip, this);
+    } else if (const TimelineTick* t = TickAt(help->pos()); t && !t->Text.isEmpty()) {
+      // Commands at one frame say what each does, one a line.
+      QStringList lines;
+      for (const TimelineTick& other : ticks_)
+        if (other.Frame == t->Frame && !other.Text.isEmpty()) lines << other.Text;
+      QToolTip::showText(help->globalPos(), lines.join("\n"), this);
     } else if (WaveRect().adjusted(0, -QFontMetrics(font()).height() - 3, 0, 0).contains(help->pos()) && !waveCaption_.isEmpty()) {
       QToolTip::showText(help->globalPos(), waveCaption_, this);
     } else {

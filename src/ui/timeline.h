@@ -1,6 +1,9 @@
 // The Timeline tab's view: the chosen animation as a ruler of its frames
 // (numbered from 1), each play-sound cue a marker at its frame with its sound
-// number beside it, the block's other commands as small ticks, and under the
+// number beside it, the block's other commands as small marks of their own
+// kind (a square to move the origin, a triangle to jump, a circle for empty
+// hands, a cross to kill, a diamond for an effect) whose tooltips say what
+// they do, effects by name, and under the
 // ruler the waveform of the sound picked last. The ruler first fits the whole
 // animation; Ctrl+wheel, Ctrl++ and Ctrl+- or the zoom buttons widen it (it
 // then scrolls), Ctrl+0 or "Fit" fits it again. Markers that would cover
@@ -38,6 +41,7 @@ struct TimelineMarker {
 struct TimelineTick {
   int Frame = 0;         // shown; 0 for a command without a frame (drawn at the end)
   int16_t Opcode = 0;
+  QString Text;          // what it does, as its tooltip says it
 };
 
 class TimelineView : public QWidget {
@@ -127,6 +131,8 @@ private:
   QRect RulerRect() const;
   QRect WaveRect() const;
   int MarkerAt(QPoint p) const;
+  // The tick under p, or nullptr.
+  const TimelineTick* TickAt(QPoint p) const;
   int ClampedFrame(int frame) const;
   void UpdateAccessibleText();
   // The steps of a paint, in the order they are drawn.

@@ -1,4 +1,6 @@
 #include "ui/timeline_page.h"
+
+#include "catalogue/command_text.h"
 #include "sound/playback.h"
 
 #include <QGroupBox>
@@ -76,7 +78,10 @@ void TimelinePage::ShowMarkers() {
   for (const ReadCommand& r : WalkBlock(level, e.CurrentAnimation).Commands)
     if (r.Command.Kind != CommandKind::PlaySound)
       ticks.push_back({r.Command.Framed() ? ShownFrame(level, e.CurrentAnimation, r.Command.Frame()) : 0,
-                       static_cast<int16_t>(r.Command.Kind)});
+                       static_cast<int16_t>(r.Command.Kind),
+                       Q(CommandText(level, program_.Doc.LevelGame(), e.CurrentAnimation, r.Command, program_.SoundNameBook,
+                                     program_.EffectNameBook) +
+                         (r.PastDeclared ? " (past the block's declared commands: not the game's)" : ""))});
   Timeline->SetAnimation(e.FramesInAnimation, std::move(markers), std::move(ticks));
   Timeline->SetSelectedRow(program_.Picked.Cue());
 }

@@ -108,6 +108,26 @@ TEST_F(EditorExtras, TimelineMarkersAreTheCommandRowsOfEveryAnimation) {
   EXPECT_EQ(w->Edit1->text().toStdString(), "3");
 }
 
+// The block's other commands say what they do when pointed at, effects by
+// their game's name and the sounds they play.
+TEST_F(EditorExtras, TicksSayWhatTheirCommandsDo) {
+  const std::string path = EditedLevel("effects.tr2", Game::TR3, [](TR2_Nivel& level, EditorState& s) {
+    ASSERT_TRUE(InsertCommand(level, s.CurrentAnimation, 0, {CommandKind::Effect, {StoredFrame(level, s.CurrentAnimation, 4), 0x4000 | 32, 0}}));
+    ASSERT_TRUE(InsertCommand(level, s.CurrentAnimation, 0, {CommandKind::Effect, {StoredFrame(level, s.CurrentAnimation, 4), 6, 0}}));
+  });
+  Open(path);
+  ChooseBusyAnimation();
+  std::vector<std::string> texts;
+  for (const TimelineTick& t : w->Timeline->Ticks()) texts.push_back(t.Text.toStdString());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Effect at frame 4: effect 6: Chandelier, plays sound 278",
+                                             "Effect at frame 4: effect 32: Lara: footprint and footstep (left foot)"}));
+  // Lara's first animation holds a jump.
+  ChooseMoveable(0);
+  w->ListAnim->setCurrentRow(0);
+  ASSERT_EQ(w->Timeline->Ticks().size(), 1u);
+  EXPECT_EQ(w->Timeline->Ticks()[0].Text.toStdString().rfind("Jump velocity: vertical ", 0), 0u) << w->Timeline->Ticks()[0].Text.toStdString();
+}
+
 TEST_F(EditorExtras, DraggingAMarkerUpdatesItsFrameAndUndoes) {
   Open(Level("drag.tr2", 2));
   ChooseBusyAnimation();
