@@ -409,12 +409,13 @@ void TimelineView::PaintTicks(QPainter& p) const {
         p.drawLine(QPointF(c.x() - 3, c.y() - 3), QPointF(c.x() + 3, c.y() + 3));
         p.drawLine(QPointF(c.x() - 3, c.y() + 3), QPointF(c.x() + 3, c.y() - 3));
         break;
-      case CommandKind::Effect: {
-        const QPointF diamond[] = {{c.x(), c.y() - 4}, {c.x() + 4, c.y()}, {c.x(), c.y() + 4}, {c.x() - 4, c.y()}};
-        p.setBrush(palette().color(QPalette::Highlight));
-        p.drawPolygon(diamond, 4);
+      case CommandKind::Effect:
+        // A star, apart from the cues' diamond.
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
+        p.drawLine(QPointF(c.x() - 4, c.y()), QPointF(c.x() + 4, c.y()));
+        p.drawLine(QPointF(c.x() - 2.5, c.y() - 3.5), QPointF(c.x() + 2.5, c.y() + 3.5));
+        p.drawLine(QPointF(c.x() - 2.5, c.y() + 3.5), QPointF(c.x() + 2.5, c.y() - 3.5));
         break;
-      }
       case CommandKind::PlaySound: p.drawLine(QPointF(c.x(), c.y() - 3), QPointF(c.x(), c.y() + 3)); break;
     }
   }

@@ -2,7 +2,7 @@
 // (numbered from 1), each play-sound cue a marker at its frame with its sound
 // number beside it, the block's other commands as small marks of their own
 // kind (a square to move the origin, a triangle to jump, a circle for empty
-// hands, a cross to kill, a diamond for an effect) whose tooltips say what
+// hands, a cross to kill, a star for an effect) whose tooltips say what
 // they do, effects by name, and under the
 // ruler the waveform of the sound picked last. The ruler first fits the whole
 // animation; Ctrl+wheel, Ctrl++ and Ctrl+- or the zoom buttons widen it (it
