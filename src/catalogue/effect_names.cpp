@@ -69,4 +69,14 @@ std::optional<std::string> FootOf(Game game, int16_t word) {
   return (static_cast<uint16_t>(word) & 0xC000) == 0x4000 ? "left foot" : "right foot";
 }
 
+std::vector<int16_t> EffectSoundsAtFrame(const TR2_Nivel& level, Game game, int32_t animation, int frame, const EffectNames& effects) {
+  std::vector<int16_t> sounds;
+  for (const ReadCommand& r : WalkBlock(level, animation).Commands) {
+    if (r.PastDeclared || r.Command.Kind != CommandKind::Effect || ShownFrame(level, animation, r.Command.Frame()) != frame) continue;
+    if (const EffectName* e = FindEffect(effects, game, EffectNumberOf(r.Command.Operands[1])); e && !e->Sounds.empty())
+      sounds.push_back(e->Sounds.front());
+  }
+  return sounds;
+}
+
 }  // namespace halvesk

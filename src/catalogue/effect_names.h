@@ -55,4 +55,9 @@ inline int EffectNumberOf(int16_t word) { return static_cast<uint16_t>(word) & 0
 // for another effect or game.
 std::optional<std::string> FootOf(Game game, int16_t word);
 
+// The sounds animation's effect commands at frame `frame` (shown, from 1)
+// play themselves, as the game's effect routines do: the first sound of
+// each such effect that plays one, in block order.
+std::vector<int16_t> EffectSoundsAtFrame(const TR2_Nivel& level, Game game, int32_t animation, int frame, const EffectNames& effects);
+
 }  // namespace halvesk

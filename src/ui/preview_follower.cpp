@@ -1,4 +1,6 @@
 #include "ui/preview_follower.h"
+
+#include "catalogue/effect_names.h"
 #include "level/game_rules.h"
 #include "sound/playback.h"
 #include "level/embedded_data.h"
@@ -59,13 +61,17 @@ void PreviewFollower::ShowSubject() {
   if (preview_->FrameShown) preview_->FrameShown(preview_->FrameCount() > 0 ? preview_->Frame() : 0);
 }
 
-// Each cue of the frame reached whose condition fits Land or Water, heard
-// over the others still playing.
+// Each cue of the frame reached whose condition fits Land or Water, and the
+// sound of each effect there that plays one (when the level defines it),
+// heard over the others still playing.
 void PreviewFollower::FrameReached(int frame) {
   const LevelDocument& doc = program_.Doc;
   if (!doc.IsOpen()) return;
   const bool bank = program_.Bank.IsOpen();
-  for (const int16_t sound : SoundsAtFrame(doc.Level(), program_.Editor, frame, preview_->Where()))
+  std::vector<int16_t> sounds = SoundsAtFrame(doc.Level(), program_.Editor, frame, preview_->Where());
+  for (const int16_t sound : EffectSoundsAtFrame(doc.Level(), doc.LevelGame(), program_.Editor.CurrentAnimation, frame, program_.EffectNameBook))
+    if (SoundDefined(doc.Level(), doc.LevelGame(), sound)) sounds.push_back(sound);
+  for (const int16_t sound : sounds)
     if (bank || !PlaysFromBank(doc.Level(), doc.LevelGame(), sound)) PlaySound(program_, sound, PlayMode::Mix);
 }
 

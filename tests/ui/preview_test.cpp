@@ -7,6 +7,28 @@ namespace {
 // The preview follows the picked cue and the ruler; Play animation reaches
 // each frame in order and plays the cues there that fit Land or Water; Stop
 // and hiding the window stop it.
+// An effect that plays a sound of its own (TR1's bubbles, sound 37) is
+// heard at its frame with the cues.
+TEST_F(EditorExtras, PreviewPlaysTheSoundsOfEffects) {
+  std::vector<int> playedAt;
+  SetWaveSink([&](std::span<const uint8_t>) { playedAt.push_back(w->Preview->Frame()); });
+  Open(EditedLevel("bubbles.phd", Game::TR1, [](TR2_Nivel& l, EditorState& s) {
+    l.SoundMapTR1[7] = l.SoundMapTR1[37] = l.SoundMapTR1[5];
+    ASSERT_TRUE(InsertCommand(l, s.CurrentAnimation, 0, {CommandKind::Effect, {StoredFrame(l, s.CurrentAnimation, 5), 3, 0}}));
+    ASSERT_TRUE(InsertCommand(l, s.CurrentAnimation, 0, {CommandKind::Effect, {StoredFrame(l, s.CurrentAnimation, 6), 12, 0}}));
+  }));
+  ChooseBusyAnimation();
+  w->PreviewAction->trigger();
+  w->Preview->LandChoice->click();
+  w->Preview->SetFrame(1);
+  playedAt.clear();
+  w->Preview->PlayButton->click();
+  w->Preview->AdvancePlayback(10);
+  w->Preview->PlayButton->click();
+  // The cues at 1 and 3, the bubbles at 5; hands free (6) plays nothing.
+  EXPECT_EQ(playedAt, (std::vector<int>{1, 3, 5, 1}));
+}
+
 TEST_F(EditorExtras, PreviewFollowsTheCuesAndPlaysThemInTime) {
   std::vector<int> playedAt;
   SetWaveSink([&](std::span<const uint8_t>) { playedAt.push_back(w->Preview->Frame()); });
