@@ -1,0 +1,68 @@
+// The edits of an animation's commands of every kind, as the window's
+// Commands view and the tool start them: one check (it can run, or why not)
+// and one run through the document's history. A command is given as a
+// person types it (CommandFields: the kind, the frame as shown, its values
+// and its condition); the core builds the stored words.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "anim/anim_commands.h"
+#include "anim/cue_list.h"
+#include "model/cue_commands.h"
+#include "model/level_document.h"
+
+namespace halvesk {
+
+// A command as typed. Values by kind: move origin x, y, z; jump velocity
+// vertical, horizontal; play sound the sound ID; effect its number. Frame
+// (from 1) and Where belong to the framed kinds, sound and effect.
+struct CommandFields {
+  CommandKind Kind = CommandKind::Effect;
+  int64_t Frame = 1;
+  std::array<int64_t, 3> Values{};
+  Condition Where = Condition::Both;
+};
+
+// The captions of a kind's values, as the view labels its fields ("X:",
+// "Sound ID:", …); an empty caption for a value the kind does not have.
+std::array<const char*, 3> ValueCaptions(CommandKind kind);
+
+// The fields a stored command shows in animation's block.
+CommandFields FieldsOf(const TR2_Nivel& level, int32_t animation, const AnimCommand& command);
+
+enum class CommandEditKind { Add, Change, Delete };
+
+struct CommandEdit {
+  CommandEditKind Kind = CommandEditKind::Add;
+  int32_t Animation = -1;  // the level animation
+  // Change, Delete: the command's place in the block, from 0. Add: where it
+  // goes; -1 after the commands the game reads.
+  int32_t Index = -1;
+  CommandFields Fields;  // Add, Change
+  std::string Label;     // what the history calls it
+};
+
+// Why the edit cannot be made: no level or animation, no command the game
+// reads at the place (missing, or read past the block's declared ones), a
+// frame a command of the animation cannot name, a value its word cannot
+// hold, a sound outside the game's map.
+Verdict CheckCommandEdit(const LevelDocument& doc, const CommandEdit& edit);
+
+// The stored command the fields make in animation (for a checked edit).
+AnimCommand CommandOf(const TR2_Nivel& level, int32_t animation, const CommandFields& fields);
+
+// What a run did: the refusal (nothing changed), else the place to pick:
+// the added or changed command, or the one after a deleted one (none when
+// it was the last).
+struct CommandEditDone {
+  bool Done = false;
+  std::string Refused;
+  std::optional<int32_t> Pick;
+};
+CommandEditDone RunCommandEdit(LevelDocument& doc, const CommandEdit& edit);
+
+}  // namespace halvesk
