@@ -42,6 +42,12 @@ std::string SoundNeed(const Workspace& w, const std::string& otherwise) {
 
 bool SoundInHand(const Workspace& w) { return w.Doc.IsOpen() && w.Picked.Sound().has_value(); }
 
+// A command of the chosen animation that the game reads is picked.
+bool CommandPicked(const Workspace& w) {
+  return AnimationChosen(w) && w.Picked.Command() >= 0 &&
+         static_cast<size_t>(w.Picked.Command()) < WalkBlock(w.Doc.Level(), w.Picked.Animation()).DeclaredRead();
+}
+
 }  // namespace
 
 Check CanSave(const Workspace& w) { return Need(w.Doc.IsOpen(), kOpenLevel); }
@@ -69,6 +75,9 @@ Check CanReplaceCue(const Workspace& w) {
 
 Check CanUpdateCue(const Workspace& w) { return Need(CuePicked(w), PickCue(w)); }
 Check CanDeleteCue(const Workspace& w) { return Need(CuePicked(w), PickCue(w)); }
+Check CanAddCommand(const Workspace& w) { return Need(AnimationChosen(w), "Pick an animation first"); }
+Check CanChangeCommand(const Workspace& w) { return Need(CommandPicked(w), kPickCommand); }
+Check CanDeleteCommand(const Workspace& w) { return Need(CommandPicked(w), kPickCommand); }
 Check CanPlayCue(const Workspace& w) { return Need(CuePicked(w), kPickCommand); }
 
 Check CanPlaySound(const Workspace& w) {

@@ -31,6 +31,10 @@ Check CanReplaceCue(const Workspace& w);
 Check CanUpdateCue(const Workspace& w);
 Check CanDeleteCue(const Workspace& w);
 Check CanPlayCue(const Workspace& w);
+// The Commands view: the chosen animation's commands of every kind.
+Check CanAddCommand(const Workspace& w);
+Check CanChangeCommand(const Workspace& w);
+Check CanDeleteCommand(const Workspace& w);
 // The level's sounds.
 Check CanPlaySound(const Workspace& w);
 Check CanAddSoundFromLevel(const Workspace& w);

@@ -47,6 +47,7 @@ void EditorSync::DocumentChanged(const DocumentChange& change) {
       if (picked_.Animation() < 0) return;
       Collect();
       if (picked_.Cue() >= editor_.NumSoundCommands) picked_.ChooseCue(-1);
+      if (picked_.Command() >= static_cast<int32_t>(WalkBlock(doc_.Level(), picked_.Animation()).DeclaredRead())) picked_.ChooseCommand(-1);
       return;
     }
   }

@@ -25,30 +25,40 @@ void Selection::Release() {
 }
 
 void Selection::ChooseMoveable(int32_t moveable) {
-  const bool hadAnimation = animation_ >= 0, hadCue = cue_ >= 0;
+  const bool hadAnimation = animation_ >= 0, hadCue = cue_ >= 0, hadCommand = command_ >= 0;
   if (moveable == moveable_ && !hadAnimation) return;
   const bool changed = moveable != moveable_;
   moveable_ = moveable;
   animation_ = -1;
   cue_ = -1;
+  command_ = -1;
   if (changed) Report(Part::Moveable);
   if (hadAnimation) Report(Part::Animation);
   if (hadCue) Report(Part::Cue);
+  if (hadCommand) Report(Part::Command);
 }
 
 void Selection::ChooseAnimation(int32_t animation) {
   if (animation == animation_) return;
-  const bool hadCue = cue_ >= 0;
+  const bool hadCue = cue_ >= 0, hadCommand = command_ >= 0;
   animation_ = animation;
   cue_ = -1;
+  command_ = -1;
   Report(Part::Animation);
   if (hadCue) Report(Part::Cue);
+  if (hadCommand) Report(Part::Command);
 }
 
 void Selection::ChooseCue(int32_t cue) {
   if (cue == cue_) return;
   cue_ = cue;
   Report(Part::Cue);
+}
+
+void Selection::ChooseCommand(int32_t command) {
+  if (command == command_) return;
+  command_ = command;
+  Report(Part::Command);
 }
 
 void Selection::ChooseSound(std::optional<int16_t> sound) {

@@ -1,8 +1,10 @@
 // What the user has chosen in the open level, beside the document: a
 // moveable (from 0), one of its animations (by its index in the level's
-// Animations), a cue (a row of that animation's play-sound commands) and a
-// level sound. A choice below another belongs to it: choosing a moveable
-// drops the animation and the cue, choosing an animation drops the cue.
+// Animations), a cue (a row of that animation's play-sound commands), a
+// command of any kind (its place in that animation's block) and a level
+// sound. A choice below another belongs to it: choosing a moveable
+// drops the animation, the cue and the command; choosing an animation
+// drops the cue and the command.
 // Each change is reported, one report per part that changed, so that the
 // views that show a part follow it without refreshing one another.
 #pragma once
@@ -20,7 +22,7 @@ namespace halvesk {
 
 class Selection {
 public:
-  enum class Part { Moveable, Animation, Cue, Sound };
+  enum class Part { Moveable, Animation, Cue, Sound, Command };
   using Listener = std::function<void(Part)>;
 
   // Listeners are called after each change: keepers of derived state
@@ -37,6 +39,7 @@ public:
   int32_t Moveable() const { return moveable_; }
   int32_t Animation() const { return animation_; }
   int32_t Cue() const { return cue_; }
+  int32_t Command() const { return command_; }
   std::optional<int16_t> Sound() const { return sound_; }
   // Why no sound is chosen, when the user asked for one that cannot be
   // (typed text that names no sound of the game); empty otherwise.
@@ -45,6 +48,7 @@ public:
   void ChooseMoveable(int32_t moveable);
   void ChooseAnimation(int32_t animation);
   void ChooseCue(int32_t cue);
+  void ChooseCommand(int32_t command);
   void ChooseSound(std::optional<int16_t> sound);
   // No sound, for the reason why (reported as a change of the sound).
   void RefuseSound(const std::string& why);
@@ -63,7 +67,7 @@ public:
 private:
   void Report(Part part);
 
-  int32_t moveable_ = -1, animation_ = -1, cue_ = -1;
+  int32_t moveable_ = -1, animation_ = -1, cue_ = -1, command_ = -1;
   std::optional<int16_t> sound_;
   std::string soundProblem_;
   Reporter<Part> reports_;

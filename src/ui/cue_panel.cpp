@@ -156,7 +156,8 @@ void CuePanel::SelectionChanged(Selection::Part part) {
       ShowPickedRow();
       if (program_.Picked.Cue() >= 0) ShowCueFields(program_.Picked.Cue());
       break;
-    case Selection::Part::Sound: break;
+    case Selection::Part::Sound:
+    case Selection::Part::Command: break;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "ui/principal.h"
 
+#include "ui/commands_view.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +28,7 @@
 
 #include "platform/audio_output.h"
 #include "ui/about.h"
+#include "ui/commands_view.h"
 #include "ui/animation_list.h"
 #include "ui/application.h"
 #include "ui/cue_actions.h"
@@ -162,6 +165,10 @@ void PrincipalFrm::CreateControls() {
   TimelineMoveablesBox = timelinePage->TimelineMoveablesBox;
   TimelineMoveables = Place(layout_, new MoveablePicker(c, false, TimelineMoveablesBox), "TimelineMoveables", 8, 20, 137, 21);
   TimelineMoveables->setAccessibleName("Moveable:");
+  CommandsPage = new CommandsView(c);
+  TabControl1->addTab(CommandsPage, "Commands");
+  CommandsMoveables = Place(layout_, new MoveablePicker(c, false, CommandsPage->CommandsMoveablesBox), "CommandsMoveables", 8, 20, 137, 21);
+  CommandsMoveables->setAccessibleName("Moveable:");
   CreateReviewPage();
   SoundsPage = new SoundsView(c);
   SoundsPage->Tell = [this](const QString& text) { statusBar()->showMessage(text, 8000); };
@@ -223,7 +230,10 @@ void PrincipalFrm::CreateReviewPage() {
 // turn the tabs from anywhere in the window; a tab turned away from the
 // control that had the keyboard hands it to its own first control.
 void PrincipalFrm::WireKeyboard() {
-  QWidget* order[] = {ListMoveables, TimelineMoveables, ListAnim, Timeline, Review->FindSound, Review->ListUses, Review->ListProblems,
+  QWidget* order[] = {ListMoveables, TimelineMoveables, CommandsMoveables, ListAnim, Timeline, CommandsPage->ListCommands,
+                      CommandsPage->KindField, CommandsPage->CommandFrameField, CommandsPage->ConditionField,
+                      CommandsPage->ValueFields[0], CommandsPage->ValueFields[1], CommandsPage->ValueFields[2],
+                      CommandsPage->AddCommandButton, CommandsPage->ChangeCommandButton, CommandsPage->DeleteCommandButton, Review->FindSound, Review->ListUses, Review->ListProblems,
                       SoundsPage->ListSounds, SoundsPage->SampleField, SoundsPage->PlaySampleButton, SoundsPage->VolumeField,
                       SoundsPage->ChanceField, SoundsPage->RangeField, SoundsPage->PitchField, SoundsPage->ModeField, SoundsPage->NoPanBox,
                       SoundsPage->RandomPitchBox, SoundsPage->RandomVolumeBox, SoundsPage->AddFromLevelButton, SoundsPage->ImportWavButton,
@@ -251,6 +261,7 @@ void PrincipalFrm::WireKeyboard() {
     QWidget* focus = QApplication::focusWidget();
     QWidget* first = page == ReviewPage     ? static_cast<QWidget*>(Review->FindSound)
                      : page == TimelinePage ? static_cast<QWidget*>(Timeline)
+                     : page == CommandsPage ? static_cast<QWidget*>(CommandsPage->ListCommands)
                      : page == SoundsPage   ? static_cast<QWidget*>(SoundsPage->ListSounds)
                      : page == BankPage     ? static_cast<QWidget*>(BankPage->ListSamples)
                                             : ListSoundAnim;

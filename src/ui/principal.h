@@ -55,6 +55,7 @@ class BankView;
 class FolderSignal;
 class SoundsView;
 class TimelinePage;
+class CommandsView;
 class TimelineView;
 class UsesAndProblemsView;
 struct DocumentChange;
@@ -130,6 +131,9 @@ public:
   TimelineView* Timeline = nullptr;
   QGroupBox* TimelineMoveablesBox = nullptr;
   QComboBox* TimelineMoveables = nullptr;
+  // The Commands tab (commands_view): every command of the animation.
+  CommandsView* CommandsPage = nullptr;
+  QComboBox* CommandsMoveables = nullptr;
   UsesAndProblemsView* Review = nullptr;
   QWidget* ReviewPage = nullptr;
   // The Sounds tab (sounds_view): the level's sound table.

@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "ui/principal.h"
+#include "ui/commands_view.h"
 #include "ui/timeline.h"
 #include "ui/uses_problems_view.h"
 
@@ -105,6 +106,11 @@ void PrincipalFrm::SetGrowth() {
       // uses and the problems, level-wide, take the whole page, one above
       // the other.
       {Timeline, {third, 0, 2 * third, 1}},
+      {CommandsPage->CommandsMoveablesBox, {0, 0, third, 0}},
+      {CommandsMoveables, {0, 0, third, 0}},
+      {CommandsPage->CommandListBox, {third, 0, 2 * third, 1}},
+      {CommandsPage->ListCommands, {0, 0, 2 * third, 1}},
+      {CommandsPage->CommandOptions, {third, 1, 0, 0}},
       {Review->UsesBox, {0, 0, 1, 0.5}},
       {Review->FindSound, {0, 0, third, 0}},
       {Review->ListUses, {0, 0, 1, 0.5}},

@@ -37,6 +37,7 @@ const char* PartName(Selection::Part part) {
     case Selection::Part::Animation: return "animation";
     case Selection::Part::Cue: return "cue";
     case Selection::Part::Sound: return "sound";
+    case Selection::Part::Command: return "command";
   }
   return "?";
 }

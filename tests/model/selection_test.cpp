@@ -18,19 +18,21 @@ TEST(Selection, EachChoiceReportsWhatChangedAndDropsWhatBelongedToTheOld) {
     const char* Name;
     std::function<void(Selection&)> Choose;
     std::vector<Part> Reported;
-    int32_t Moveable, Animation, Cue;
+    int32_t Moveable, Animation, Cue, Command;
   };
-  // Each case starts from moveable 1, animation 122, cue 2, sound 5.
+  // Each case starts from moveable 1, animation 122, cue 2, command 1, sound 5.
   const Case cases[] = {
-      {"another moveable", [](Selection& s) { s.ChooseMoveable(3); }, {Part::Moveable, Part::Animation, Part::Cue}, 3, -1, -1},
-      {"the same moveable again", [](Selection& s) { s.ChooseMoveable(1); }, {Part::Animation, Part::Cue}, 1, -1, -1},
-      {"another animation", [](Selection& s) { s.ChooseAnimation(123); }, {Part::Animation, Part::Cue}, 1, 123, -1},
-      {"the same animation", [](Selection& s) { s.ChooseAnimation(122); }, {}, 1, 122, 2},
-      {"another cue", [](Selection& s) { s.ChooseCue(0); }, {Part::Cue}, 1, 122, 0},
-      {"no cue", [](Selection& s) { s.ChooseCue(-1); }, {Part::Cue}, 1, 122, -1},
-      {"another sound", [](Selection& s) { s.ChooseSound(7); }, {Part::Sound}, 1, 122, 2},
-      {"the same sound", [](Selection& s) { s.ChooseSound(5); }, {}, 1, 122, 2},
-      {"cleared", [](Selection& s) { s.Clear(); }, {Part::Moveable, Part::Animation, Part::Cue, Part::Sound}, -1, -1, -1},
+      {"another moveable", [](Selection& s) { s.ChooseMoveable(3); }, {Part::Moveable, Part::Animation, Part::Cue, Part::Command}, 3, -1, -1, -1},
+      {"the same moveable again", [](Selection& s) { s.ChooseMoveable(1); }, {Part::Animation, Part::Cue, Part::Command}, 1, -1, -1, -1},
+      {"another animation", [](Selection& s) { s.ChooseAnimation(123); }, {Part::Animation, Part::Cue, Part::Command}, 1, 123, -1, -1},
+      {"the same animation", [](Selection& s) { s.ChooseAnimation(122); }, {}, 1, 122, 2, 1},
+      {"another cue", [](Selection& s) { s.ChooseCue(0); }, {Part::Cue}, 1, 122, 0, 1},
+      {"no cue", [](Selection& s) { s.ChooseCue(-1); }, {Part::Cue}, 1, 122, -1, 1},
+      {"another command", [](Selection& s) { s.ChooseCommand(3); }, {Part::Command}, 1, 122, 2, 3},
+      {"the same command", [](Selection& s) { s.ChooseCommand(1); }, {}, 1, 122, 2, 1},
+      {"another sound", [](Selection& s) { s.ChooseSound(7); }, {Part::Sound}, 1, 122, 2, 1},
+      {"the same sound", [](Selection& s) { s.ChooseSound(5); }, {}, 1, 122, 2, 1},
+      {"cleared", [](Selection& s) { s.Clear(); }, {Part::Moveable, Part::Animation, Part::Cue, Part::Command, Part::Sound}, -1, -1, -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -38,6 +40,7 @@ TEST(Selection, EachChoiceReportsWhatChangedAndDropsWhatBelongedToTheOld) {
     s.ChooseMoveable(1);
     s.ChooseAnimation(122);
     s.ChooseCue(2);
+    s.ChooseCommand(1);
     s.ChooseSound(5);
     std::vector<Part> reported;
     s.Subscribe([&](Part p) { reported.push_back(p); });
@@ -46,6 +49,7 @@ TEST(Selection, EachChoiceReportsWhatChangedAndDropsWhatBelongedToTheOld) {
     EXPECT_EQ(s.Moveable(), c.Moveable);
     EXPECT_EQ(s.Animation(), c.Animation);
     EXPECT_EQ(s.Cue(), c.Cue);
+    EXPECT_EQ(s.Command(), c.Command);
   }
 }
 

@@ -7,6 +7,7 @@ set(HALVESK_WINDOW_TESTS
   tests/ui/cue_panel_test.cpp
   tests/ui/cue_commands_test.cpp
   tests/ui/timeline_test.cpp
+  tests/ui/commands_view_test.cpp
   tests/ui/status_view_test.cpp
   tests/ui/uses_problems_view_test.cpp
   tests/ui/sounds_view_test.cpp
