@@ -11,6 +11,7 @@
 #include "anim/cue_apply.h"
 #include "anim/cue_edit.h"
 #include "anim/cue_review.h"
+#include "model/command_edits.h"
 #include "model/cue_commands.h"
 #include "platform/files.h"
 
@@ -101,6 +102,14 @@ int Apply(const LevelArgs& a, const WriteArgs& w, const std::string& cuesPath, b
   try {
     // A listing of another game: its IDs may be other sounds in this one.
     const std::string_view listing(reinterpret_cast<const char*>(text.data()), text.size());
+    if (IsCommandListing(listing)) {
+      const CommandListing commands = ParseCommandListing(listing, doc.Level(), doc.LevelGame());
+      for (const std::string& note : commands.Notes) std::fprintf(stderr, "halvesk-cli: %s\n", note.c_str());
+      touched = RunApplyCommands(doc, commands);
+      std::printf("%d animation%s changed\n", touched, touched == 1 ? "" : "s");
+      Write(doc, w, touched > 0);
+      return 0;
+    }
     const std::string otherGame = GameDifference(listing, doc.LevelGame(), SoundNamesOrNone());
     if (!otherGame.empty()) {
       std::fprintf(stderr, "halvesk-cli: %s\n", otherGame.c_str());
@@ -158,9 +167,9 @@ void AddEditCommands(CLI::App& app, Runner& run) {
     retarget->callback([o, &run] { run = [o] { return Retarget(o->Level, o->Write, o->From, o->To, o->Moveable); }; });
   }
 
-  if (CLI::App* apply = Subcommand(app, "apply", "Make the cues of each animation in a `cues --json` listing exactly those listed")) {
+  if (CLI::App* apply = Subcommand(app, "apply", "Make the cues (or commands) of each animation in a `cues --json` (or `commands --json`) listing exactly those listed")) {
     AddLevel(apply, o->Level);
-    apply->add_option("CUES", o->CuesFile, "A cue listing in the form `cues --json` prints")->required();
+    apply->add_option("CUES", o->CuesFile, "A cue listing in the form `cues --json` prints, or a command listing in the form of `commands --json`")->required();
     apply->add_flag("--any-game", o->AnyGame, "Apply a listing of another game's level as it is (its sound IDs may be other sounds here)");
     AddWrite(apply, o->Write);
     apply->callback([o, &run] { run = [o] { return Apply(o->Level, o->Write, o->CuesFile, o->AnyGame); }; });

@@ -162,4 +162,14 @@ CommandEditDone RunCommandEdit(LevelDocument& doc, const CommandEdit& e) {
   return done;
 }
 
+int RunApplyCommands(LevelDocument& doc, const CommandListing& listing, const std::string& label) {
+  if (listing.SoundsOnly) return RunApplyListing(doc, CuesOfListing(doc.Level(), listing.Commands), label);
+  int touched = 0;
+  doc.Edit(label, -1, [&](TR2_Nivel& l) {
+    touched = ApplyCommandListing(l, listing.Commands);
+    return touched > 0;
+  });
+  return touched;
+}
+
 }  // namespace halvesk

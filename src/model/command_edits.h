@@ -11,6 +11,7 @@
 #include <string>
 
 #include "anim/anim_commands.h"
+#include "anim/command_apply.h"
 #include "anim/cue_list.h"
 #include "model/cue_commands.h"
 #include "model/level_document.h"
@@ -64,5 +65,11 @@ struct CommandEditDone {
   std::optional<int32_t> Pick;
 };
 CommandEditDone RunCommandEdit(LevelDocument& doc, const CommandEdit& edit);
+
+// The commands of each animation of a command listing made exactly those
+// listed (a listing of sounds alone: the cues made those listed, the
+// other commands kept), as one change: how many animations changed.
+// Raises ECueListing, changing nothing, for a listing the level cannot take.
+int RunApplyCommands(LevelDocument& doc, const CommandListing& listing, const std::string& label = "Apply");
 
 }  // namespace halvesk

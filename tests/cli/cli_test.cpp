@@ -1451,4 +1451,53 @@ TEST_F(Cli, CommandsListEveryCommandOfTheRealLevels) {
   }
 }
 
+// A command listing applied: each level's own changes nothing and writes
+// nothing; one with an animation's commands changed changes that
+// animation alone, and a readable field that disagrees with its operands
+// is told.
+TEST_F(Cli, ApplyTakesCommandListings) {
+  std::vector<std::string> levels = RealLevels();
+  if (levels.empty()) levels = {level};
+  for (const std::string& real : levels) {
+    SCOPED_TRACE(real);
+    const std::string copy = dir.File("copy" + real.substr(real.find_last_of('.')));
+    WriteBytes(copy, ReadBytes(real));
+    const std::string listing = dir.File("listing.json");
+    const Outcome listed = Run({"commands", copy, "--json"});
+    ASSERT_EQ(listed.Status, 0) << listed.Err;
+    WriteBytes(listing, std::vector<uint8_t>(listed.Out.begin(), listed.Out.end()));
+    const Outcome same = Run({"apply", copy, listing});
+    EXPECT_EQ(same.Status, 0) << same.Err;
+    EXPECT_EQ(same.Out, "0 animations changed\nnothing changed: nothing written\n");
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(real));
+  }
+  // The busy animation made a kill and a footprint-free effect after its
+  // cues; its first cue's frame said wrong beside its operands.
+  json rows = Json({"commands", level, "--json", "--moveable", "1", "--animation", "3"});
+  ASSERT_EQ(rows.size(), 4u);
+  rows[0]["frame"] = 9;
+  rows.push_back({{"moveable", 1}, {"animation", 3}, {"kind", "kill"}});
+  rows.push_back({{"moveable", 1}, {"animation", 3}, {"kind", "effect"}, {"frame", 2}, {"effect", 3}});
+  const std::string listing = dir.File("edited.json");
+  const std::string text = rows.dump();
+  WriteBytes(listing, std::vector<uint8_t>(text.begin(), text.end()));
+  const Outcome applied = Run({"apply", level, listing});
+  ASSERT_EQ(applied.Status, 0) << applied.Err;
+  EXPECT_EQ(applied.Err, "halvesk-cli: command 1: \"frame\" is 9, the operands say 1; the operands are kept\n");
+  const json after = Json({"commands", level, "--json"});
+  std::vector<std::string> kinds;
+  for (const json& r : after) kinds.push_back(r["kind"].get<std::string>() + " " + std::to_string(r["animation"].get<int>()));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"jump_velocity 1", "sound 3", "sound 3", "sound 3", "sound 3", "kill 3", "effect 3"}));
+  EXPECT_EQ(after.back()["frame"], 2);
+  // A listing the level cannot take is refused whole.
+  const std::vector<uint8_t> before = ReadBytes(level);
+  const std::string bad = R"([{"moveable": 1, "animation": 3, "kind": "kill"}, {"moveable": 1, "animation": 3, "kind": "effect", "frame": 2, "effect": 16384}])";
+  WriteBytes(listing, std::vector<uint8_t>(bad.begin(), bad.end()));
+  const Outcome refused = Run({"apply", level, listing});
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_NE(refused.Err.find("command 2: \"effect\" must be a whole number from 0 to 16383 (it is 16384)"), std::string::npos) << refused.Err;
+  EXPECT_EQ(ReadBytes(level), before);
+}
+
 }  // namespace
+
