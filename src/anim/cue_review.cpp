@@ -1,5 +1,7 @@
 #include "anim/cue_review.h"
 
+#include "catalogue/effect_names.h"
+
 #include <cstdio>
 
 #include "level/game_rules.h"
@@ -157,6 +159,13 @@ std::vector<CueRow> CuesPlaying(const TR2_Nivel& level, int16_t sound, std::opti
   std::vector<CueRow> rows = ListCues(level, moveable);
   std::erase_if(rows, [&](const CueRow& r) { return r.Sound != sound; });
   return rows;
+}
+
+std::vector<CommandRow> CommandsRunning(const TR2_Nivel& level, int number, std::optional<uint32_t> moveable) {
+  std::vector<CommandRow> found;
+  for (CommandRow& r : ListCommands(level, moveable))
+    if (r.Read.Command.Kind == CommandKind::Effect && EffectNumberOf(r.Read.Command.Operands[1]) == number) found.push_back(std::move(r));
+  return found;
 }
 
 int RetargetCount(const TR2_Nivel& level, int16_t from, int16_t to, std::optional<uint32_t> moveable) {

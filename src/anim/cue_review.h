@@ -47,6 +47,10 @@ CueSummary SummarizeCues(const TR2_Nivel& level, Game game);
 // The cues that play sound, in the order ListCues gives.
 std::vector<CueRow> CuesPlaying(const TR2_Nivel& level, int16_t sound, std::optional<uint32_t> moveable = {});
 
+// The effect commands the game reads that run effect `number` (the low 14
+// bits of their word), in the order ListCommands gives.
+std::vector<CommandRow> CommandsRunning(const TR2_Nivel& level, int number, std::optional<uint32_t> moveable = {});
+
 // How many cues of the level (or of one moveable) a retarget from `from` to
 // `to` changes: none when they are the same sound.
 int RetargetCount(const TR2_Nivel& level, int16_t from, int16_t to, std::optional<uint32_t> moveable = {});

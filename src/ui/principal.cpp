@@ -217,10 +217,13 @@ void PrincipalFrm::CreateReviewPage() {
   Place(layout_, Review->UsesBox, "UsesBox", 8, 32, 553, 121, true);
   Place(layout_, Review->FindLabel, "FindLabel", 8, 20, 57, 13);
   Place(layout_, Review->FindSound, "FindSound", 68, 16, 217, 21);
+  Place(layout_, Review->FindEffectLabel, "FindEffectLabel", 296, 20, 60, 13);
+  Place(layout_, Review->FindEffect, "FindEffect", 358, 16, 187, 21);
   Place(layout_, Review->ListUses, "ListUses", 8, 42, 537, 71);
   Place(layout_, Review->ProblemsBox, "ProblemsBox", 8, 160, 553, 121, true);
   Place(layout_, Review->ListProblems, "ListProblems", 8, 16, 537, 97);
   Review->CueWanted = [this](uint32_t moveable, int32_t animation, int32_t cue) { ShowCue(moveable, animation, cue); };
+  Review->CommandWanted = [this](uint32_t moveable, int32_t animation, int32_t command) { ShowCommand(moveable, animation, command); };
   Review->SampleOrderWanted = [this] { OfferSampleOrder(program_, prompts_, [this](const QString& text) { statusBar()->showMessage(text, 8000); }); };
 }
 
@@ -233,7 +236,7 @@ void PrincipalFrm::WireKeyboard() {
   QWidget* order[] = {ListMoveables, TimelineMoveables, CommandsMoveables, ListAnim, Timeline, CommandsPage->ListCommands,
                       CommandsPage->KindField, CommandsPage->CommandFrameField, CommandsPage->ConditionField,
                       CommandsPage->ValueFields[0], CommandsPage->ValueFields[1], CommandsPage->ValueFields[2],
-                      CommandsPage->AddCommandButton, CommandsPage->ChangeCommandButton, CommandsPage->DeleteCommandButton, Review->FindSound, Review->ListUses, Review->ListProblems,
+                      CommandsPage->AddCommandButton, CommandsPage->ChangeCommandButton, CommandsPage->DeleteCommandButton, Review->FindSound, Review->FindEffect, Review->ListUses, Review->ListProblems,
                       SoundsPage->ListSounds, SoundsPage->SampleField, SoundsPage->PlaySampleButton, SoundsPage->VolumeField,
                       SoundsPage->ChanceField, SoundsPage->RangeField, SoundsPage->PitchField, SoundsPage->ModeField, SoundsPage->NoPanBox,
                       SoundsPage->RandomPitchBox, SoundsPage->RandomVolumeBox, SoundsPage->AddFromLevelButton, SoundsPage->ImportWavButton,
@@ -383,6 +386,20 @@ void PrincipalFrm::ShowCue(uint32_t moveable, int32_t animation, int32_t cue) {
   } else {
     ListAnim->setFocus();
   }
+}
+
+// A command brought up on the Commands tab: its moveable and animation
+// chosen, and the command picked.
+void PrincipalFrm::ShowCommand(uint32_t moveable, int32_t animation, int32_t command) {
+  TabControl1->setCurrentWidget(CommandsPage);
+  const TR2_Nivel& level = program_.Doc.Level();
+  if (moveable >= level.Moveables.size()) return;
+  Selection& picked = program_.Picked;
+  if (picked.Moveable() != static_cast<int32_t>(moveable)) picked.ChooseMoveable(static_cast<int32_t>(moveable));
+  if (animation < 1 || animation > AnimationCountOf(level, static_cast<int32_t>(moveable))) return;
+  picked.ChooseAnimation(static_cast<int32_t>(level.Moveables[moveable].Animation) + animation - 1);
+  picked.ChooseCommand(command);
+  CommandsPage->ListCommands->setFocus();
 }
 
 // ---------------------------------------------------------------------------

@@ -169,6 +169,7 @@ private:
   void GrowForm();
   void TitleView();
   void ShowCue(uint32_t moveable, int32_t animation, int32_t cue);
+  void ShowCommand(uint32_t moveable, int32_t animation, int32_t command);
 
   Program& program_;
   Prompts& prompts_;

@@ -113,6 +113,8 @@ void PrincipalFrm::SetGrowth() {
       {CommandsPage->CommandOptions, {third, 1, 0, 0}},
       {Review->UsesBox, {0, 0, 1, 0.5}},
       {Review->FindSound, {0, 0, third, 0}},
+      {Review->FindEffectLabel, {third, 0, 0, 0}},
+      {Review->FindEffect, {third, 0, third, 0}},
       {Review->ListUses, {0, 0, 1, 0.5}},
       {Review->ProblemsBox, {0, 0.5, 1, 0.5}},
       {Review->ListProblems, {0, 0, 1, 0.5}},

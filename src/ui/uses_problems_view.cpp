@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <set>
 
+#include "catalogue/effect_names.h"
+#include "level/game_rules.h"
 #include "ui/application.h"
 #include "ui/captions.h"
 #include "ui/document_signal.h"
@@ -21,6 +23,24 @@
 namespace halvesk {
 namespace {
 
+QString EffectRowText(const Program& program, int number) {
+  const std::string name = EffectCaption(program.EffectNameBook, program.Doc.LevelGame(), number);
+  const std::string plain = "Effect " + std::to_string(number);
+  return Q(name == plain ? plain : plain + ": " + name);
+}
+
+// The effect a text names: a row of choices as it stands, "Effect N…", or a
+// number alone.
+std::optional<int> EffectOfText(const QString& text, const QComboBox* choices) {
+  const int row = choices->findText(text);
+  if (row >= 0) return choices->itemData(row).toInt();
+  QString t = text.trimmed();
+  if (t.startsWith("Effect ", Qt::CaseInsensitive)) t = t.mid(7);
+  const int colon = t.indexOf(':');
+  bool ok = false;
+  const int n = (colon >= 0 ? t.left(colon) : t).trimmed().toInt(&ok);
+  return ok && n >= 0 && n <= 0x3FFF ? std::optional<int>(n) : std::nullopt;
+}
 
 }  // namespace
 
@@ -39,6 +59,15 @@ UsesAndProblemsView::UsesAndProblemsView(const Program& program, DocumentSignal&
   FindSound->completer()->setCaseSensitivity(Qt::CaseInsensitive);
   FindSound->setAccessibleName("Find sound:");
   FindLabel->setBuddy(FindSound);
+  FindEffectLabel = new QLabel("Find e&ffect:", UsesBox);
+  FindEffect = new QComboBox(UsesBox);
+  FindEffect->setEditable(true);
+  FindEffect->setInsertPolicy(QComboBox::NoInsert);
+  FindEffect->completer()->setCompletionMode(QCompleter::PopupCompletion);
+  FindEffect->completer()->setFilterMode(Qt::MatchContains);
+  FindEffect->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+  FindEffect->setAccessibleName("Find effect:");
+  FindEffectLabel->setBuddy(FindEffect);
   ListUses = NewTable(UsesBox, {"Moveable", "Animation", "Cue", "Frame", "Condition"}, "ListUses", "Uses of the sound:");
   ProblemsBox = new QGroupBox("Problems:", this);
   ListProblems = NewTable(ProblemsBox, {"Moveable", "Animation", "Cue", "Problem"}, "ListProblems", "Problems:");
@@ -46,6 +75,8 @@ UsesAndProblemsView::UsesAndProblemsView(const Program& program, DocumentSignal&
   auto guarded = [this](void (UsesAndProblemsView::*handler)()) { return [this, handler] { RunGuarded([&] { (this->*handler)(); }); }; };
   connect(FindSound->lineEdit(), &QLineEdit::textEdited, this, guarded(&UsesAndProblemsView::FindSoundChange));
   connect(FindSound, &QComboBox::activated, this, guarded(&UsesAndProblemsView::FindSoundChange));
+  connect(FindEffect->lineEdit(), &QLineEdit::textEdited, this, guarded(&UsesAndProblemsView::FindEffectChange));
+  connect(FindEffect, &QComboBox::activated, this, guarded(&UsesAndProblemsView::FindEffectChange));
   connect(ListUses, &QTreeWidget::itemActivated, this, guarded(&UsesAndProblemsView::UsesActivated));
   connect(ListProblems, &QTreeWidget::itemActivated, this, guarded(&UsesAndProblemsView::ProblemsActivated));
   connect(&doc, &DocumentSignal::Changed, this,
@@ -61,14 +92,54 @@ UsesAndProblemsView::UsesAndProblemsView(const Program& program, DocumentSignal&
 // listed; text that names no sound lists none.
 void UsesAndProblemsView::FindSoundChange() {
   usesSound_ = SoundOfText(FindSound->currentText(), program_.Doc.Level(), program_.Doc.LevelGame(), FindSound);
+  if (usesEffect_) {
+    usesEffect_.reset();
+    const QSignalBlocker quiet(FindEffect);
+    FindEffect->setCurrentIndex(-1);
+    FindEffect->setEditText({});
+  }
   RefreshUses();
+}
+
+// The effect typed or chosen under "Find effect:" has its commands listed
+// in place of a sound's cues.
+void UsesAndProblemsView::FindEffectChange() {
+  usesEffect_ = EffectOfText(FindEffect->currentText(), FindEffect);
+  if (usesEffect_) {
+    usesSound_.reset();
+    const QSignalBlocker quiet(FindSound);
+    FindSound->setCurrentIndex(-1);
+    FindSound->setEditText({});
+  }
+  RefreshUses();
+}
+
+// The game's effects, and any other number the level's commands run.
+void UsesAndProblemsView::ListEffects() {
+  const QSignalBlocker quiet(FindEffect);
+  FindEffect->clear();
+  if (!program_.Doc.IsOpen()) return;
+  const Game game = program_.Doc.LevelGame();
+  const GameRules& rules = RulesOf(game);
+  std::set<int> numbers;
+  for (int n = 0; n < rules.EffectCount + rules.TrxEffects; ++n) numbers.insert(n);
+  for (const CommandRow& r : ListCommands(program_.Doc.Level()))
+    if (r.Read.Command.Kind == CommandKind::Effect) numbers.insert(EffectNumberOf(r.Read.Command.Operands[1]));
+  for (const int n : numbers) FindEffect->addItem(EffectRowText(program_, n), n);
+  FindEffect->setCurrentIndex(-1);
 }
 
 void UsesAndProblemsView::RefreshUses() {
   const LevelDocument& doc = program_.Doc;
   uses_ = doc.IsOpen() && usesSound_ ? CuesPlaying(doc.Level(), *usesSound_) : std::vector<CueRow>{};
-  UsesBox->setTitle(usesSound_ ? QString("Uses of %1 \u00B7 %2 cue%3").arg(SoundRowText(program_, *usesSound_)).arg(uses_.size()).arg(uses_.size() == 1 ? "" : "s")
-                               : QString("Uses of the sound:"));
+  effectUses_ = doc.IsOpen() && usesEffect_ ? CommandsRunning(doc.Level(), *usesEffect_) : std::vector<CommandRow>{};
+  if (usesEffect_) {
+    UsesBox->setTitle(QString("Uses of %1 \u00B7 %2 command%3").arg(EffectRowText(program_, *usesEffect_)).arg(effectUses_.size()).arg(effectUses_.size() == 1 ? "" : "s"));
+  } else {
+    UsesBox->setTitle(usesSound_ ? QString("Uses of %1 \u00B7 %2 cue%3").arg(SoundRowText(program_, *usesSound_)).arg(uses_.size()).arg(uses_.size() == 1 ? "" : "s")
+                                 : QString("Uses of the sound:"));
+  }
+  ListUses->headerItem()->setText(2, usesEffect_ ? "Command" : "Cue");
   const QSignalBlocker quiet(ListUses);
   ListUses->clear();
   QList<QTreeWidgetItem*> rows;
@@ -80,6 +151,17 @@ void UsesAndProblemsView::RefreshUses() {
                                                 QString("Animation #%1").arg(c.Animation),
                                                 QString::number(at - own.begin() + 1), QString::number(c.Frame),
                                                 ConditionName(c.Where)}));
+  }
+  // An effect's commands by their place in the block, as the Commands tab
+  // numbers them; TR3's footprint says its foot.
+  const Game game = doc.LevelGame();
+  for (const CommandRow& r : effectUses_) {
+    const int16_t word = r.Read.Command.Operands[1];
+    const std::optional<std::string> foot = FootOf(game, word);
+    rows.append(new QTreeWidgetItem(QStringList{MoveableText(program_, static_cast<int32_t>(r.Moveable)),
+                                                QString("Animation #%1").arg(r.Animation), QString::number(r.Index + 1),
+                                                QString::number(ShownFrame(doc.Level(), r.LevelAnimation, r.Read.Command.Frame())),
+                                                foot ? Q(*foot) : QString(ConditionName(ConditionOfWord(word)))}));
   }
   ListUses->addTopLevelItems(rows);
 }
@@ -119,6 +201,8 @@ void UsesAndProblemsView::DocumentChanged(const DocumentChange& change) {
     // redefined, goes on finding the sound it found.
     if (change.What == DocumentChange::Kind::Opened) {
       usesSound_.reset();
+      usesEffect_.reset();
+      ListEffects();
     } else {
       FindSound->setCurrentIndex(usesSound_ ? FindSound->findText(SoundRowText(program_, *usesSound_)) : -1);
       if (FindSound->currentIndex() < 0) FindSound->setEditText(typed);
@@ -138,6 +222,12 @@ void UsesAndProblemsView::ShowUsesOf(int16_t sound) {
 
 void UsesAndProblemsView::UsesActivated() {
   const int row = ListUses->indexOfTopLevelItem(ListUses->currentItem());
+  if (usesEffect_) {
+    if (row < 0 || static_cast<size_t>(row) >= effectUses_.size()) return;
+    const CommandRow& r = effectUses_[static_cast<size_t>(row)];
+    if (CommandWanted) CommandWanted(r.Moveable, r.Animation, r.Index);
+    return;
+  }
   if (row < 0 || static_cast<size_t>(row) >= uses_.size()) return;
   const CueRow& c = uses_[static_cast<size_t>(row)];
   const std::vector<CueRow> own = ListCues(program_.Doc.Level(), c.Moveable, c.Animation);
@@ -154,6 +244,10 @@ void UsesAndProblemsView::ProblemsActivated() {
     return;
   }
   if (p.WholeLevel) return;
+  if (p.Command) {
+    if (CommandWanted) CommandWanted(p.Moveable, p.Animation, *p.Command - 1);
+    return;
+  }
   if (CueWanted) CueWanted(p.Moveable, p.Animation, p.Cue.value_or(0));
 }
 

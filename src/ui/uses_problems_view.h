@@ -1,6 +1,7 @@
 // The "Uses and Problems" tab: every cue that plays one sound (the level
-// sound chosen, or one typed or picked under "Find sound:"), and every cue
-// and block lint would report. Both lists follow the document's reports and
+// sound chosen, or one typed or picked under "Find sound:") or every
+// command that runs one effect (typed or picked under "Find effect:"), and
+// every cue, command and block lint would report. Both lists follow the document's reports and
 // the chosen sound; a row activated asks for its cue to be brought up.
 #pragma once
 
@@ -33,6 +34,8 @@ public:
   QGroupBox* UsesBox = nullptr;
   QLabel* FindLabel = nullptr;
   QComboBox* FindSound = nullptr;
+  QLabel* FindEffectLabel = nullptr;
+  QComboBox* FindEffect = nullptr;
   QTreeWidget* ListUses = nullptr;
   QGroupBox* ProblemsBox = nullptr;
   QTreeWidget* ListProblems = nullptr;
@@ -42,6 +45,9 @@ public:
   // A row was activated: moveable (from 0), animation and cue (from 1; 0
   // for none) to bring up.
   std::function<void(uint32_t moveable, int32_t animation, int32_t cue)> CueWanted;
+  // A row of a command other than a cue was activated: moveable, animation
+  // (from 1) and the command's place in its block (from 0).
+  std::function<void(uint32_t moveable, int32_t animation, int32_t command)> CommandWanted;
   // The row of a problem that can be mended was activated: the level's
   // sample indices out of order.
   std::function<void()> SampleOrderWanted;
@@ -49,6 +55,8 @@ public:
 private:
   void DocumentChanged(const DocumentChange& change);
   void FindSoundChange();
+  void FindEffectChange();
+  void ListEffects();
   void ShowUsesOf(int16_t sound);
   void RefreshUses();
   void RefreshProblems();
@@ -58,6 +66,8 @@ private:
   const Program& program_;
   std::optional<int16_t> usesSound_;
   std::vector<CueRow> uses_;          // its cues, as listed
+  std::optional<int> usesEffect_;     // the effect whose commands are listed, if any
+  std::vector<CommandRow> effectUses_;  // its commands, as listed
   std::vector<CueProblem> problems_;  // the level's problems, as listed
 };
 

@@ -2,6 +2,8 @@
 // each leading to its cue, and Retarget.
 #include "support/editor_window.h"
 
+#include "ui/commands_view.h"
+
 namespace {
 
 // The Uses and Problems tab: the cues of the picked or typed sound and the
@@ -35,7 +37,7 @@ TEST_F(EditorExtras, UsesAndProblemsLeadToTheirCuesAndRetargetMendsThem) {
   // A row double-clicked brings its animation and cue up on the first tab.
   QTest::keyClicks(w->Review->FindSound->lineEdit(), "\b\bSound #7");
   ASSERT_EQ(w->Review->ListUses->topLevelItemCount(), 2);
-  w->TabControl1->setCurrentIndex(2);
+  w->TabControl1->setCurrentWidget(w->ReviewPage);
   Activate(w->Review->ListUses, 1);
   EXPECT_EQ(w->TabControl1->currentIndex(), 0);
   EXPECT_EQ(w->ListMoveables->currentIndex(), 1);
@@ -108,7 +110,7 @@ TEST_F(EditorExtras, SampleIndicesOutOfOrderAreMendedFromTheProblems) {
   shuffled.SoundDetails[1].Sample = 0;
   WriteBytes(path, WriteLevelBytes(shuffled, Game::TR2));
   Open(path);
-  w->TabControl1->setCurrentIndex(2);
+  w->TabControl1->setCurrentWidget(w->ReviewPage);
   const std::vector<std::string> where = Column(w->Review->ListProblems, 0);
   const auto row = std::find(where.begin(), where.end(), "The level");
   ASSERT_NE(row, where.end());
@@ -121,4 +123,43 @@ TEST_F(EditorExtras, SampleIndicesOutOfOrderAreMendedFromTheProblems) {
   EXPECT_EQ(LevelNow(Game::TR2), WriteLevelBytes(shuffled, Game::TR2));
 }
 
+// An effect is found by its name or number as a sound is, its commands
+// listed with their place in the block and TR3's foot; a row, or the
+// problem of an effect, brings the command up on the Commands tab.
+TEST_F(EditorExtras, EffectsAreFoundAndLeadToTheirCommands) {
+  const std::string path = EditedLevel("effects.tr2", Game::TR3, [](TR2_Nivel& level, EditorState& s) {
+    ASSERT_TRUE(InsertCommand(level, s.CurrentAnimation, 4, {CommandKind::Effect, {StoredFrame(level, s.CurrentAnimation, 4), 0x4000 | 32, 0}}));
+    ASSERT_TRUE(InsertCommand(level, s.CurrentAnimation, 5, {CommandKind::Effect, {StoredFrame(level, s.CurrentAnimation, 6), 32, 0}}));
+    ASSERT_TRUE(InsertCommand(level, s.CurrentAnimation, 6, {CommandKind::Effect, {StoredFrame(level, s.CurrentAnimation, 6), 70, 0}}));
+  });
+  Open(path);
+  w->TabControl1->setCurrentWidget(w->ReviewPage);
+  QTest::keyClicks(w->Review->FindEffect->lineEdit(), "Effect 32");
+  EXPECT_EQ(w->Review->UsesBox->title().toStdString(), "Uses of Effect 32: Lara: footprint and footstep \u00B7 2 commands");
+  EXPECT_EQ(w->Review->ListUses->headerItem()->text(2).toStdString(), "Command");
+  EXPECT_EQ(Rows(w->Review->ListUses), (std::vector<std::vector<std::string>>{
+                                           {"Lara pistol animations", "Animation #3", "5", "4", "left foot"},
+                                           {"Lara pistol animations", "Animation #3", "6", "6", "right foot"}}));
+  // A sound looked for again lists cues.
+  QTest::keyClicks(w->Review->FindSound->lineEdit(), "Sound #7");
+  EXPECT_EQ(w->Review->ListUses->headerItem()->text(2).toStdString(), "Cue");
+  EXPECT_TRUE(w->Review->FindEffect->currentText().isEmpty());
+  QTest::keyClicks(w->Review->FindEffect->lineEdit(), "32");
+  Activate(w->Review->ListUses, 1);
+  EXPECT_EQ(w->TabControl1->currentWidget(), w->CommandsPage);
+  EXPECT_EQ(program->Picked.Animation(), kBusyAnimation);
+  EXPECT_EQ(program->Picked.Command(), 5);
+  EXPECT_EQ(w->CommandsPage->ListCommands->currentItem()->text(0).toStdString(), "6");
+
+  // Effect 70 lies past TR3's table: its problem leads to it.
+  w->TabControl1->setCurrentWidget(w->ReviewPage);
+  const std::vector<std::string> what = Column(w->Review->ListProblems, 3);
+  const auto row = std::find_if(what.begin(), what.end(), [](const std::string& t) { return t.find("effect 70") != std::string::npos; });
+  ASSERT_NE(row, what.end());
+  Activate(w->Review->ListProblems, static_cast<int>(row - what.begin()));
+  EXPECT_EQ(w->TabControl1->currentWidget(), w->CommandsPage);
+  EXPECT_EQ(program->Picked.Command(), 6);
+}
+
 }  // namespace
+
