@@ -59,7 +59,7 @@ UsesAndProblemsView::UsesAndProblemsView(const Program& program, DocumentSignal&
   FindSound->completer()->setCaseSensitivity(Qt::CaseInsensitive);
   FindSound->setAccessibleName("Find sound:");
   FindLabel->setBuddy(FindSound);
-  FindEffectLabel = new QLabel("Find e&ffect:", UsesBox);
+  FindEffectLabel = new QLabel("Find effec&t:", UsesBox);
   FindEffect = new QComboBox(UsesBox);
   FindEffect->setEditable(true);
   FindEffect->setInsertPolicy(QComboBox::NoInsert);
