@@ -149,11 +149,12 @@ CommandListing ParseCommandListing(std::string_view text, const TR2_Nivel& level
 
 namespace {
 
-int ApplyGrouped(TR2_Nivel& level, const std::vector<std::pair<std::pair<uint32_t, int32_t>, std::vector<AnimCommand>>>& sets) {
+int ApplyGrouped(TR2_Nivel& level, const std::vector<AnimationCommands>& sets) {
   int touched = 0;
-  for (const auto& [key, want] : sets) {
-    const std::string what = "moveable " + std::to_string(key.first) + " animation " + std::to_string(key.second);
-    const int32_t li = LevelAnimationOf(level, key.first, key.second);
+  for (const AnimationCommands& set : sets) {
+    const std::vector<AnimCommand>& want = set.Commands;
+    const std::string what = "moveable " + std::to_string(set.Moveable) + " animation " + std::to_string(set.Animation);
+    const int32_t li = LevelAnimationOf(level, set.Moveable, set.Animation);
     if (li < 0) throw ECueListing(what + ": no such animation");
     const BlockWalk walk = WalkBlock(level, li);
     if (walk.StoppedInsideDeclared()) throw ECueListing(what + ": its block is damaged, so its commands cannot be replaced");
@@ -179,14 +180,17 @@ int ApplyGrouped(TR2_Nivel& level, const std::vector<std::pair<std::pair<uint32_
 }  // namespace
 
 int ApplyCommandListing(TR2_Nivel& level, const std::vector<WantedCommand>& wanted) {
-  std::vector<std::pair<std::pair<uint32_t, int32_t>, std::vector<AnimCommand>>> sets;
+  std::vector<AnimationCommands> sets;
   std::map<std::pair<uint32_t, int32_t>, size_t> where;
   for (const WantedCommand& w : wanted) {
-    const auto key = std::make_pair(w.Moveable, w.Animation);
-    auto [at, fresh] = where.try_emplace(key, sets.size());
-    if (fresh) sets.push_back({key, {}});
-    sets[at->second].second.push_back(w.Command);
+    auto [at, fresh] = where.try_emplace(std::make_pair(w.Moveable, w.Animation), sets.size());
+    if (fresh) sets.push_back({w.Moveable, w.Animation, {}});
+    sets[at->second].Commands.push_back(w.Command);
   }
+  return ApplyAnimationCommands(level, sets);
+}
+
+int ApplyAnimationCommands(TR2_Nivel& level, const std::vector<AnimationCommands>& sets) {
   const CommandStreamCopy before = CommandStreamCopy::Of(level);
   try {
     return ApplyGrouped(level, sets);

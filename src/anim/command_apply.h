@@ -52,6 +52,16 @@ CommandListing ParseCommandListing(std::string_view text, const TR2_Nivel& level
 // declared commands) or cannot take the change.
 int ApplyCommandListing(TR2_Nivel& level, const std::vector<WantedCommand>& wanted);
 
+// The commands one animation (from 1 within its moveable) should hold.
+struct AnimationCommands {
+  uint32_t Moveable = 0;
+  int32_t Animation = 0;
+  std::vector<AnimCommand> Commands;
+};
+// ApplyCommandListing with each named animation's commands made exactly
+// its set: an empty set leaves the animation without commands.
+int ApplyAnimationCommands(TR2_Nivel& level, const std::vector<AnimationCommands>& sets);
+
 // The cues of a listing whose entries all play sounds, for ApplyCueListing.
 std::vector<WantedCue> CuesOfListing(const TR2_Nivel& level, const std::vector<WantedCommand>& wanted);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "anim/command_apply.h"
 #include "anim/cue_apply.h"
 #include "anim/cue_list.h"
 #include "anim/sound_commands.h"
@@ -15,14 +16,16 @@ int CarryPlan::ChangedAnimations() const {
   }));
 }
 
-CarryPlan PlanCarry(const TR2_Nivel& from, Game game, const TR2_Nivel& to, uint32_t moveable, std::optional<int32_t> animation) {
+CarryPlan PlanCarry(const TR2_Nivel& from, Game game, const TR2_Nivel& to, uint32_t moveable, std::optional<int32_t> animation,
+                    bool allCommands) {
   CarryPlan plan;
   plan.Moveable = moveable;
+  plan.AllCommands = allCommands;
   const int32_t count = AnimationCountOf(from, static_cast<int32_t>(moveable));
   plan.FirstAnimation = animation.value_or(1);
   const int32_t last = animation ? *animation : count;
   for (int32_t a = plan.FirstAnimation; a <= last; ++a) {
-    AnimationComparison c = CompareAnimation(from, moveable, a, to);
+    AnimationComparison c = allCommands ? CompareAnimationCommands(from, moveable, a, to) : CompareAnimation(from, moveable, a, to);
     // Every animation at once needs the same animations on both sides.
     if (!animation && c.CanCarry() && c.AnimationsHere != c.AnimationsThere) c.Standing = AnimationStanding::OtherAnimationCount;
     const bool skippable = c.Standing == AnimationStanding::OtherFrameCount || c.Standing == AnimationStanding::Damaged ||
@@ -40,10 +43,15 @@ CarryPlan PlanCarry(const TR2_Nivel& from, Game game, const TR2_Nivel& to, uint3
   if (plan.Refusal) return plan;
   for (const AnimationComparison& c : plan.Animations) {
     if (c.Standing != AnimationStanding::Differs) continue;
+    const auto undefined = [&](int16_t sound) {
+      if (!SoundDefined(to, game, sound) && std::find(plan.UndefinedSounds.begin(), plan.UndefinedSounds.end(), sound) == plan.UndefinedSounds.end())
+        plan.UndefinedSounds.push_back(sound);
+    };
     for (const CueDifference& d : c.Differences)
-      if (d.Here && !SoundDefined(to, game, d.Here->Sound) &&
-          std::find(plan.UndefinedSounds.begin(), plan.UndefinedSounds.end(), d.Here->Sound) == plan.UndefinedSounds.end())
-        plan.UndefinedSounds.push_back(d.Here->Sound);
+      if (d.Here) undefined(d.Here->Sound);
+    for (const CommandDifference& d : c.CommandDifferences)
+      if (d.Here && d.Here->Stored.Kind == CommandKind::PlaySound)
+        undefined(static_cast<int16_t>(static_cast<uint16_t>(d.Here->Stored.Operands[1]) & kSoundIdMask));
   }
   std::sort(plan.UndefinedSounds.begin(), plan.UndefinedSounds.end());
   for (const int16_t id : plan.UndefinedSounds)
@@ -54,6 +62,26 @@ CarryPlan PlanCarry(const TR2_Nivel& from, Game game, const TR2_Nivel& to, uint3
 int CarryCues(const TR2_Nivel& from, const CarryPlan& plan, TR2_Nivel& to) {
   if (plan.Refusal)
     throw ECueListing("animation " + std::to_string(plan.RefusedAnimation) + ": " + StandingName(*plan.Refusal));
+  if (plan.AllCommands) {
+    // Each animation's commands the game reads, their frames as shown put
+    // in the other level's frame numbers.
+    std::vector<AnimationCommands> sets;
+    for (size_t i = 0; i < plan.Animations.size(); ++i) {
+      const AnimationComparison& c = plan.Animations[i];
+      if (c.Standing != AnimationStanding::Differs) continue;
+      const int32_t a = plan.FirstAnimation + static_cast<int32_t>(i);
+      const int32_t here = LevelAnimationOf(from, plan.Moveable, a), there = LevelAnimationOf(to, *c.OtherMoveable, a);
+      AnimationCommands set{*c.OtherMoveable, a, {}};
+      const BlockWalk walk = WalkBlock(from, here);
+      for (size_t k = 0; k < walk.DeclaredRead(); ++k) {
+        AnimCommand command = walk.Commands[k].Command;
+        if (command.Framed()) command.Operands[0] = StoredFrame(to, there, ShownFrame(from, here, command.Frame()));
+        set.Commands.push_back(command);
+      }
+      sets.push_back(std::move(set));
+    }
+    return ApplyAnimationCommands(to, sets);
+  }
   std::vector<AnimationCues> sets;
   for (size_t i = 0; i < plan.Animations.size(); ++i) {
     const AnimationComparison& c = plan.Animations[i];
@@ -77,6 +105,15 @@ const char* ChangeText(CueMismatch change) {
     case CueMismatch::OtherSound: return "sound changed";
     case CueMismatch::OtherFrame: return "frame changed";
     case CueMismatch::OtherCondition: return "condition changed";
+  }
+  return "";
+}
+
+const char* ChangeText(CommandMismatch change) {
+  switch (change) {
+    case CommandMismatch::Missing: return "added";
+    case CommandMismatch::Added: return "removed";
+    case CommandMismatch::Changed: return "changed";
   }
   return "";
 }
@@ -105,15 +142,19 @@ std::string CarrySummary(const CarryPlan& plan, bool bringSounds) {
   for (size_t i = 0; i < plan.Animations.size(); ++i) {
     const AnimationComparison& c = plan.Animations[i];
     if (c.Standing != AnimationStanding::Differs) continue;
-    std::map<CueMismatch, int> counts;
-    for (const CueDifference& d : c.Differences) ++counts[d.Change];
     if (!out.empty()) out += "; ";
     out += "animation " + std::to_string(plan.FirstAnimation + static_cast<int32_t>(i)) + ":";
     bool first = true;
-    for (const auto& [change, n] : counts) {
-      out += (first ? " " : ", ") + std::to_string(n) + (first ? (n == 1 ? " cue " : " cues ") : " ") + ChangeText(change);
+    const auto tell = [&](int n, const char* one, const char* many, const char* change) {
+      out += (first ? " " : ", ") + std::to_string(n) + (first ? (n == 1 ? one : many) : " ") + change;
       first = false;
-    }
+    };
+    std::map<CueMismatch, int> counts;
+    for (const CueDifference& d : c.Differences) ++counts[d.Change];
+    for (const auto& [change, n] : counts) tell(n, " cue ", " cues ", ChangeText(change));
+    std::map<CommandMismatch, int> commands;
+    for (const CommandDifference& d : c.CommandDifferences) ++commands[d.Change];
+    for (const auto& [change, n] : commands) tell(n, " command ", " commands ", ChangeText(change));
   }
   std::string skipped;
   for (const auto& [a, standing] : plan.Skipped)

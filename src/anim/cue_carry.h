@@ -16,6 +16,7 @@ namespace halvesk {
 
 struct CarryPlan {
   uint32_t Moveable = 0;         // in the level the cues come from
+  bool AllCommands = false;      // every command of the animations is carried, not only the cues
   int32_t FirstAnimation = 1;    // Animations[i] is animation FirstAnimation + i (from 1)
   std::vector<AnimationComparison> Animations;
   // Why the level cannot take the cues as they are (the first animation
@@ -48,8 +49,10 @@ struct CarryPlan {
 // moveable is absent or has another number of animations is refused, and
 // so is the one animation asked for when it differs in frame count or has
 // a damaged block; of every animation, such ones are skipped.
+// With allCommands, the animations' commands of every kind are compared and
+// carried (their frames as shown kept), not only their cues.
 CarryPlan PlanCarry(const TR2_Nivel& from, Game game, const TR2_Nivel& to, uint32_t moveable,
-                    std::optional<int32_t> animation = std::nullopt);
+                    std::optional<int32_t> animation = std::nullopt, bool allCommands = false);
 
 // Makes the planned animations' cues in `to` exactly those of `from`;
 // returns how many animations changed. Raises ECueListing, leaving `to` as

@@ -42,20 +42,38 @@ namespace {
 
 bool SameCue(const CueRow& a, const CueRow& b) { return a.Frame == b.Frame && a.Sound == b.Sound && a.Where == b.Where; }
 
+// Two commands are the same in two levels when their kind, their frame as
+// shown and their other words are.
+bool SameShown(const ShownCommand& a, const ShownCommand& b) {
+  if (a.Stored.Kind != b.Stored.Kind || a.Frame != b.Frame) return false;
+  for (int k = a.Stored.Framed() ? 1 : 0; k < kMaxOperands; ++k)
+    if (a.Stored.Operands[static_cast<size_t>(k)] != b.Stored.Operands[static_cast<size_t>(k)]) return false;
+  return true;
+}
+
 // One animation's block read once: its cues (as ListCues lists them),
 // whether the block is damaged, and its frame count.
 struct AnimationBlock {
   std::vector<CueRow> Cues;
+  std::vector<ShownCommand> Commands;  // of every kind, when asked for
   bool Damaged = false;
   int32_t Frames = 0;
 };
 
-AnimationBlock ReadBlock(const TR2_Nivel& level, uint32_t moveable, int32_t animation) {
+AnimationBlock ReadBlock(const TR2_Nivel& level, uint32_t moveable, int32_t animation, bool allCommands) {
   AnimationBlock block;
   const int32_t li = LevelAnimationOf(level, moveable, animation);
   if (li < 0) return block;
   block.Frames = FrameCountOf(level, li);
   block.Damaged = BlockRunsPastItsCommands(level, li);
+  if (allCommands) {
+    const BlockWalk walk = WalkBlock(level, li);
+    for (size_t k = 0; k < walk.DeclaredRead(); ++k) {
+      const AnimCommand& c = walk.Commands[k].Command;
+      block.Commands.push_back({static_cast<int32_t>(k), c.Framed() ? ShownFrame(level, li, c.Frame()) : int16_t{0}, c});
+    }
+    return block;
+  }
   for (const SoundCommandEntry& e : SoundCommandsOf(level, li))
     if (!e.Damaged) block.Cues.push_back(CueRowOf(level, li, moveable, animation, e));
   return block;
@@ -68,16 +86,22 @@ AnimationBlock ReadBlock(const TR2_Nivel& level, uint32_t moveable, int32_t anim
 // is, and a taller one is split at its middle row, which is worked out
 // from the row below the band, so that memory grows with the blocks' length
 // and the depth of the split, not with their product.
-class CuePairing {
+//
+// Rows are a block's cues or its commands: Traits says when two are the
+// same and what two left over at one place, or one alone, differ by.
+template <class Traits>
+class Pairing {
 public:
-  CuePairing(const std::vector<CueRow>& a, const std::vector<CueRow>& b) : a_(a), b_(b) {}
+  using Row = typename Traits::Row;
+  using Difference = typename Traits::Difference;
+  Pairing(const std::vector<Row>& a, const std::vector<Row>& b) : a_(a), b_(b) {}
 
-  std::vector<CueDifference> Run() {
+  std::vector<Difference> Run() {
     // The walk pairs equal cues as it meets them: a common start is paired
     // at once, and the table is needed only for what follows it (of the
     // blocks that are the same, none at all).
     size_t start = 0;
-    while (start < a_.size() && start < b_.size() && SameCue(a_[start], b_[start])) ++start;
+    while (start < a_.size() && start < b_.size() && Traits::Same(a_[start], b_[start])) ++start;
     if (start == a_.size() && start == b_.size()) return {};
     a_ = a_.subspan(start);
     b_ = b_.subspan(start);
@@ -96,7 +120,7 @@ private:
   void RowAbove(size_t i, const std::vector<int>& below, std::vector<int>& row, size_t j) const {
     const size_t m = b_.size();
     row.assign(m + 1, 0);
-    for (size_t k = m; k-- > j;) row[k] = SameCue(a_[i], b_[k]) ? below[k + 1] + 1 : std::max(below[k], row[k + 1]);
+    for (size_t k = m; k-- > j;) row[k] = Traits::Same(a_[i], b_[k]) ? below[k + 1] + 1 : std::max(below[k], row[k + 1]);
   }
 
   // One step of the walk in row i from column j, with the row and the one
@@ -104,7 +128,7 @@ private:
   size_t Step(size_t i, size_t j, const std::vector<int>& row, const std::vector<int>& below) {
     const size_t m = b_.size();
     for (;;) {
-      if (j < m && SameCue(a_[i], b_[j])) {
+      if (j < m && Traits::Same(a_[i], b_[j])) {
         Flush();
         return j + 1;
       }
@@ -136,33 +160,56 @@ private:
     return Walk(middle, bottom, j, below);
   }
 
-  // Between two paired cues: what is left of each, side by side.
+  // Between two paired rows: what is left of each, side by side.
   void Flush() {
     const size_t both = std::min(onlyA_.size(), onlyB_.size());
-    for (size_t k = 0; k < both; ++k) {
-      const CueRow& x = onlyA_[k];
-      const CueRow& y = onlyB_[k];
-      const CueMismatch change = x.Sound != y.Sound ? CueMismatch::OtherSound
-                               : x.Frame != y.Frame ? CueMismatch::OtherFrame
-                                                    : CueMismatch::OtherCondition;
-      out_.push_back({change, x, y});
-    }
-    for (size_t k = both; k < onlyA_.size(); ++k) out_.push_back({CueMismatch::Missing, onlyA_[k], std::nullopt});
-    for (size_t k = both; k < onlyB_.size(); ++k) out_.push_back({CueMismatch::Added, std::nullopt, onlyB_[k]});
+    for (size_t k = 0; k < both; ++k) out_.push_back(Traits::Changed(onlyA_[k], onlyB_[k]));
+    for (size_t k = both; k < onlyA_.size(); ++k) out_.push_back(Traits::Missing(onlyA_[k]));
+    for (size_t k = both; k < onlyB_.size(); ++k) out_.push_back(Traits::Added(onlyB_[k]));
     onlyA_.clear();
     onlyB_.clear();
   }
 
-  std::span<const CueRow> a_, b_;
-  std::vector<CueDifference> out_;
-  std::vector<CueRow> onlyA_, onlyB_;
+  std::span<const Row> a_, b_;
+  std::vector<Difference> out_;
+  std::vector<Row> onlyA_, onlyB_;
+};
+
+
+struct CueTraits {
+  using Row = CueRow;
+  using Difference = CueDifference;
+  static bool Same(const CueRow& a, const CueRow& b) { return SameCue(a, b); }
+  static CueDifference Changed(const CueRow& x, const CueRow& y) {
+    const CueMismatch change = x.Sound != y.Sound ? CueMismatch::OtherSound
+                             : x.Frame != y.Frame ? CueMismatch::OtherFrame
+                                                  : CueMismatch::OtherCondition;
+    return {change, x, y};
+  }
+  static CueDifference Missing(const CueRow& x) { return {CueMismatch::Missing, x, std::nullopt}; }
+  static CueDifference Added(const CueRow& y) { return {CueMismatch::Added, std::nullopt, y}; }
+};
+
+struct CommandTraits {
+  using Row = ShownCommand;
+  using Difference = CommandDifference;
+  static bool Same(const ShownCommand& a, const ShownCommand& b) { return SameShown(a, b); }
+  static CommandDifference Changed(const ShownCommand& x, const ShownCommand& y) { return {CommandMismatch::Changed, x, y}; }
+  static CommandDifference Missing(const ShownCommand& x) { return {CommandMismatch::Missing, x, std::nullopt}; }
+  static CommandDifference Added(const ShownCommand& y) { return {CommandMismatch::Added, std::nullopt, y}; }
 };
 
 }  // namespace
 
-std::vector<CueDifference> PairCues(const std::vector<CueRow>& a, const std::vector<CueRow>& b) { return CuePairing(a, b).Run(); }
+std::vector<CueDifference> PairCues(const std::vector<CueRow>& a, const std::vector<CueRow>& b) { return Pairing<CueTraits>(a, b).Run(); }
 
-AnimationComparison CompareAnimation(const TR2_Nivel& here, uint32_t moveable, int32_t animation, const TR2_Nivel& there) {
+std::vector<CommandDifference> PairCommands(const std::vector<ShownCommand>& a, const std::vector<ShownCommand>& b) {
+  return Pairing<CommandTraits>(a, b).Run();
+}
+
+namespace {
+
+AnimationComparison Compare(const TR2_Nivel& here, uint32_t moveable, int32_t animation, const TR2_Nivel& there, bool allCommands) {
   AnimationComparison c;
   // The animation's place in each level, from each moveable's count (as
   // LevelAnimationOf finds it, the count worked out once).
@@ -189,8 +236,11 @@ AnimationComparison CompareAnimation(const TR2_Nivel& here, uint32_t moveable, i
                                                                : AnimationStanding::Same;
     return c;
   }
-  const AnimationBlock a = ReadBlock(here, moveable, animation), b = ReadBlock(there, *c.OtherMoveable, animation);
-  c.Differences = PairCues(a.Cues, b.Cues);
+  const AnimationBlock a = ReadBlock(here, moveable, animation, allCommands), b = ReadBlock(there, *c.OtherMoveable, animation, allCommands);
+  if (allCommands)
+    c.CommandDifferences = PairCommands(a.Commands, b.Commands);
+  else
+    c.Differences = PairCues(a.Cues, b.Cues);
   if (a.Damaged || b.Damaged)
     c.Standing = AnimationStanding::Damaged;
   else if (c.AnimationsHere != c.AnimationsThere)
@@ -198,8 +248,27 @@ AnimationComparison CompareAnimation(const TR2_Nivel& here, uint32_t moveable, i
   else if (a.Frames != b.Frames)
     c.Standing = AnimationStanding::OtherFrameCount;
   else
-    c.Standing = c.Differences.empty() ? AnimationStanding::Same : AnimationStanding::Differs;
+    c.Standing = c.Differences.empty() && c.CommandDifferences.empty() ? AnimationStanding::Same : AnimationStanding::Differs;
   return c;
+}
+
+}  // namespace
+
+AnimationComparison CompareAnimation(const TR2_Nivel& here, uint32_t moveable, int32_t animation, const TR2_Nivel& there) {
+  return Compare(here, moveable, animation, there, false);
+}
+
+AnimationComparison CompareAnimationCommands(const TR2_Nivel& here, uint32_t moveable, int32_t animation, const TR2_Nivel& there) {
+  return Compare(here, moveable, animation, there, true);
+}
+
+const char* CommandMismatchName(CommandMismatch change) {
+  switch (change) {
+    case CommandMismatch::Missing: return "missing";
+    case CommandMismatch::Added: return "added";
+    case CommandMismatch::Changed: return "changed";
+  }
+  return "";
 }
 
 }  // namespace halvesk

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "anim/anim_commands.h"
 #include "anim/cue_list.h"
 #include "level/level.h"
 
@@ -32,6 +33,25 @@ struct CueDifference {
   friend bool operator==(const CueDifference&, const CueDifference&) = default;
 };
 
+// A command as two levels' blocks are compared: its place in its block
+// (from 0), its frame as shown (from 1; 0 for a kind without one) and the
+// command as stored.
+struct ShownCommand {
+  int32_t Index = 0;
+  int16_t Frame = 0;
+  AnimCommand Stored;
+  friend bool operator==(const ShownCommand&, const ShownCommand&) = default;
+};
+
+enum class CommandMismatch { Missing, Added, Changed };
+const char* CommandMismatchName(CommandMismatch change);
+
+struct CommandDifference {
+  CommandMismatch Change = CommandMismatch::Missing;
+  std::optional<ShownCommand> Here, There;
+  friend bool operator==(const CommandDifference&, const CommandDifference&) = default;
+};
+
 enum class AnimationStanding {
   Same,                 // the same cues
   Differs,              // other cues (Differences says how)
@@ -48,6 +68,7 @@ struct AnimationComparison {
   std::optional<uint32_t> OtherMoveable;  // the moveable's index in the other level
   int32_t AnimationsHere = 0, AnimationsThere = 0;
   std::vector<CueDifference> Differences;
+  std::vector<CommandDifference> CommandDifferences;  // comparing every command
   // Cues can be carried from the first level to the other as they are.
   bool CanCarry() const { return Standing == AnimationStanding::Same || Standing == AnimationStanding::Differs; }
 };
@@ -66,5 +87,11 @@ std::optional<uint32_t> MoveableOfObject(const TR2_Nivel& level, uint32_t object
 std::vector<CueDifference> PairCues(const std::vector<CueRow>& a, const std::vector<CueRow>& b);
 
 AnimationComparison CompareAnimation(const TR2_Nivel& here, uint32_t moveable, int32_t animation, const TR2_Nivel& there);
+
+// The same over every command the game reads, of every kind, paired as the
+// cues are (a command is the same when its kind, its frame as shown and its
+// other words are): CommandDifferences in place of Differences.
+std::vector<CommandDifference> PairCommands(const std::vector<ShownCommand>& a, const std::vector<ShownCommand>& b);
+AnimationComparison CompareAnimationCommands(const TR2_Nivel& here, uint32_t moveable, int32_t animation, const TR2_Nivel& there);
 
 }  // namespace halvesk

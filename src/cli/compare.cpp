@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "anim/cue_compare.h"
+#include "catalogue/command_text.h"
 #include "model/game_carry.h"
 #include "cli/command.h"
 
@@ -58,6 +59,16 @@ std::string CueText(const CueRow& c) {
   return "frame " + std::to_string(c.Frame) + ", sound " + std::to_string(c.Sound) + ", " + ConditionName(c.Where);
 }
 
+json CommandJsonOf(const std::optional<ShownCommand>& c) {
+  if (!c) return nullptr;
+  const CommandKindRule& rule = RuleOf(c->Stored.Kind);
+  json operands = json::array();
+  for (int k = 0; k < rule.Operands; ++k) operands.push_back(c->Stored.Operands[static_cast<size_t>(k)]);
+  json row = {{"command", c->Index + 1}, {"kind", std::string(rule.Key)}, {"operands", std::move(operands)}};
+  if (rule.Framed) row["frame"] = c->Frame;
+  return row;
+}
+
 struct Options {
   std::string Level;
   std::vector<std::string> Others;
@@ -65,6 +76,7 @@ struct Options {
   int32_t Animation = 0;
   std::string Catalogue;
   bool Json = false;
+  bool AllCommands = false;
 };
 
 int Compare(const Options& o) {
@@ -82,6 +94,9 @@ int Compare(const Options& o) {
     throw Failure("moveable " + std::to_string(moveables[0]) + " has no animation " + std::to_string(o.Animation));
   json all = json::array();
   bool differ = false;
+  const SoundNames sounds = o.AllCommands ? SoundNamesOrNone() : SoundNames{};
+  const EffectNames effects = o.AllCommands ? EffectNamesOrNone() : EffectNames{};
+  const Game game = GameOfFile(here);
   for (const std::string& path : o.Others) {
     const LevelFile other = ReadCuesOrFail(path);
     if (GameOfFile(other) != GameOfFile(here))
@@ -94,7 +109,7 @@ int Compare(const Options& o) {
       // One animation asked of every moveable: those with fewer are passed over.
       if (o.Animation > count) continue;
       for (int32_t a = o.Animation ? o.Animation : 1; a <= (o.Animation ? o.Animation : count); ++a) {
-        const AnimationComparison c = CompareAnimation(level, m, a, other.Level);
+        const AnimationComparison c = o.AllCommands ? CompareAnimationCommands(level, m, a, other.Level) : CompareAnimation(level, m, a, other.Level);
         // Every level has its own enemies: a moveable it lacks is told only
         // when it was asked for.
         if (c.Standing == AnimationStanding::MoveableAbsent && o.Moveable.empty()) break;
@@ -134,6 +149,20 @@ int Compare(const Options& o) {
           if (d.There) line += CueText(*d.There);
           std::printf("%s\n", line.c_str());
         }
+        // A command in words, with its frame as its own level shows it.
+        auto said = [&](const TR2_Nivel& l, uint32_t mov, const ShownCommand& sc) {
+          return CommandText(l, game, LevelAnimationOf(l, mov, a), sc.Stored, sounds, effects);
+        };
+        for (const CommandDifference& d : c.CommandDifferences) {
+          entry["differences"].push_back(
+              {{"change", CommandMismatchName(d.Change)}, {"here", CommandJsonOf(d.Here)}, {"there", CommandJsonOf(d.There)}});
+          if (o.Json) continue;
+          std::string line = std::string("  ") + CommandMismatchName(d.Change) + ": ";
+          if (d.Here) line += "command " + std::to_string(d.Here->Index + 1) + ", " + said(level, m, *d.Here);
+          if (d.Here && d.There) line += " -> ";
+          if (d.There) line += "command " + std::to_string(d.There->Index + 1) + ", " + said(other.Level, *c.OtherMoveable, *d.There);
+          std::printf("%s\n", line.c_str());
+        }
         all.push_back(std::move(entry));
         // Without the moveable there is no animation to look at further.
         if (c.Standing == AnimationStanding::MoveableAbsent) break;
@@ -156,6 +185,7 @@ struct CopyOptions {
   bool WithSounds = false;
   bool DryRun = false;
   bool Container = false;
+  bool AllCommands = false;
 };
 
 // copy-cues: the moveable's cues of FROM made those of every TO level that
@@ -175,7 +205,7 @@ int CopyCues(const CopyOptions& o) {
   std::vector<CarryTarget> targets;
   for (const std::string& path : o.To) {
     WarnOfInterruptedSaves(path);
-    targets.push_back(ReadCarryTarget(path, from.Level, GameOfFile(from), m, animation));
+    targets.push_back(ReadCarryTarget(path, from.Level, GameOfFile(from), m, animation, o.AllCommands));
   }
   bool refused = false;
   for (const CarryTarget& t : targets) {
@@ -231,6 +261,7 @@ void AddCompareCommand(CLI::App& app, Runner& run) {
         ->check(WholeNumber(1, "animations count from 1"));
     compare->add_option("--catalogue", o->Catalogue, "The moveable names (default: trresources.lst beside the tool)");
     compare->add_flag("--json", o->Json, "Print JSON for scripts");
+    compare->add_flag("--all-commands", o->AllCommands, "Compare every command of the animations (moves, jumps, effects...), not only the cues");
     compare->callback([o, &run] { run = ExitingTwoOnError([o] { return Compare(*o); }); });
   }
 
@@ -251,6 +282,7 @@ void AddCompareCommand(CLI::App& app, Runner& run) {
                    "Bring the sounds of the copied cues that a level does not define from FROM, in the same write (TR1: with their "
                    "samples; TR2, TR3: the level's sample indices kept in the order the game loads them)");
     copy->add_flag("--dry-run", c->DryRun, "Tell what would change, write nothing");
+    copy->add_flag("--all-commands", c->AllCommands, "Carry every command of the animations (moves, jumps, effects...), not only the cues");
     copy->add_flag("--container", c->Container, "Keep levels that came in a ZLIB container in one (default: written plain)");
     copy->callback([c, &run] { run = ExitingTwoOnError([c] { return CopyCues(*c); }); });
   }

@@ -18,7 +18,7 @@ std::string CarryTarget::Summary(bool bringSounds) const {
 }
 
 CarryTarget ReadCarryTarget(const std::string& path, const TR2_Nivel& from, Game game, uint32_t moveable,
-                            std::optional<int32_t> animation) {
+                            std::optional<int32_t> animation, bool allCommands) {
   CarryTarget t;
   t.Path = path;
   try {
@@ -29,7 +29,7 @@ CarryTarget ReadCarryTarget(const std::string& path, const TR2_Nivel& from, Game
     } else if (*t.File.Layout != game) {
       t.Refused = "a TR" + std::to_string(VersionOf(*t.File.Layout)) + " level, not one of TR" + std::to_string(VersionOf(game));
     } else {
-      t.Plan = PlanCarry(from, game, t.File.Level, moveable, animation);
+      t.Plan = PlanCarry(from, game, t.File.Level, moveable, animation, allCommands);
     }
   } catch (const std::exception& e) {
     t.Refused = e.what();

@@ -41,7 +41,7 @@ struct CarryTarget {
 // there: one animation (from 1) or every one. Never raises: a file that
 // cannot be read is told in Refused.
 CarryTarget ReadCarryTarget(const std::string& path, const TR2_Nivel& from, Game game, uint32_t moveable,
-                            std::optional<int32_t> animation);
+                            std::optional<int32_t> animation, bool allCommands = false);
 // Every path read so, in order, with progress told after each.
 std::vector<CarryTarget> ReadCarryTargets(const std::vector<std::string>& paths, const TR2_Nivel& from, Game game, uint32_t moveable,
                                           std::optional<int32_t> animation, const Progress& progress = {});

@@ -102,4 +102,35 @@ TEST(CueCarry, AnAnimationLeftWithoutCuesLosesThemThere) {
   EXPECT_TRUE(ListCues(there, 1, 3).empty());
 }
 
+// Every command compared and carried: a kind the cues do not see, a frame
+// as shown where the other level's animation starts elsewhere, and the
+// cues alone passing the other commands by.
+TEST(CueCarry, EveryCommandIsComparedAndCarriedByItsShownFrame) {
+  TR2_Nivel here = CueLevel(2);
+  ASSERT_TRUE(InsertCommand(here, kBusyAnimation, 4, {CommandKind::Effect, {StoredFrame(here, kBusyAnimation, 3), 6, 0}}));
+  ASSERT_TRUE(InsertCommand(here, kBusyAnimation, 0, {CommandKind::JumpVelocity, {-20, 15, 0}}));
+  TR2_Nivel there = CueLevel(2);
+  // There the animation's frames are numbered from 5000: the same shown frames.
+  there.Animations[kBusyAnimation].FrameStart = 5000;
+  there.Animations[kBusyAnimation].FrameEnd = 5009;
+  for (size_t w = 0; w < 12; ++w)
+    if (w % 3 == 1) there.AnimCommands[there.Animations[kBusyAnimation].AnimCommand + w] += 5000 - 1220;
+
+  EXPECT_EQ(CompareAnimation(here, 1, 3, there).Standing, AnimationStanding::Same);
+  const AnimationComparison c = CompareAnimationCommands(here, 1, 3, there);
+  ASSERT_EQ(c.Standing, AnimationStanding::Differs);
+  ASSERT_EQ(c.CommandDifferences.size(), 2u);
+  EXPECT_EQ(c.CommandDifferences[0].Change, CommandMismatch::Missing);
+  EXPECT_EQ(c.CommandDifferences[0].Here->Stored.Kind, CommandKind::JumpVelocity);
+  EXPECT_EQ(c.CommandDifferences[1].Here->Frame, 3);
+  EXPECT_EQ(PlanCarry(here, Game::TR2, there, 1, 3).ChangedAnimations(), 0);  // the cues alone are the same
+
+  const CarryPlan plan = PlanCarry(here, Game::TR2, there, 1, 3, true);
+  EXPECT_EQ(CarrySummary(plan), "animation 3: 2 commands added");
+  EXPECT_EQ(CarryCues(here, plan, there), 1);
+  EXPECT_EQ(CompareAnimationCommands(here, 1, 3, there).Standing, AnimationStanding::Same);
+  EXPECT_EQ(CommandAt(there, {kBusyAnimation, 5})->Command, (AnimCommand{CommandKind::Effect, {5002, 6, 0}}));
+}
+
 }  // namespace
+

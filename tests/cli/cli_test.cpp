@@ -1499,5 +1499,26 @@ TEST_F(Cli, ApplyTakesCommandListings) {
   EXPECT_EQ(ReadBytes(level), before);
 }
 
+// compare and copy-cues with --all-commands see and carry every kind.
+TEST_F(Cli, CompareAndCopyCuesTakeEveryCommandWhenAsked) {
+  const std::string other = dir.File("other.tr2");
+  WriteBytes(other, original);
+  const std::string listing = dir.File("jump.json");
+  const std::string jump = R"([{"moveable": 1, "animation": 2, "kind": "jump_velocity", "vertical": -20, "horizontal": 15}])";
+  WriteBytes(listing, std::vector<uint8_t>(jump.begin(), jump.end()));
+  ASSERT_EQ(Run({"apply", level, listing}).Status, 0);
+
+  EXPECT_EQ(Run({"compare", level, other, "--moveable", "1"}).Status, 0);  // the cues are the same
+  const Outcome compared = Run({"compare", level, other, "--moveable", "1", "--all-commands"});
+  EXPECT_EQ(compared.Status, 1);
+  EXPECT_EQ(compared.Out, other + ": moveable 1 (Lara pistol animations) animation 2: differs\n"
+                                   "  missing: command 1, Jump velocity: vertical -20, horizontal 15\n");
+  const Outcome copied = Run({"copy-cues", level, other, "--moveable", "1", "--all-commands"});
+  EXPECT_EQ(copied.Status, 0) << copied.Err;
+  EXPECT_EQ(copied.Out, other + ": animation 2: 1 command added\nwritten: " + other + "\n");
+  EXPECT_EQ(Run({"compare", level, other, "--all-commands"}).Status, 0);
+  EXPECT_EQ(ReadBytes(other), ReadBytes(level));
+}
+
 }  // namespace
 
