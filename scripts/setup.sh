@@ -7,7 +7,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PACKAGES=(
   g++ cmake make pkg-config
-  zlib1g-dev libpng-dev qt6-base-dev libgl-dev libsdl2-dev libsamplerate0-dev
+  zlib1g-dev libpng-dev qt6-base-dev libgl-dev libsdl2-dev libsamplerate0-dev libcsv-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
   dpkg-dev file

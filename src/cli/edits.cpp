@@ -11,7 +11,9 @@
 #include "anim/cue_apply.h"
 #include "anim/cue_edit.h"
 #include "anim/cue_review.h"
+#include "level/level_io.h"
 #include "model/command_edits.h"
+#include "level/level_check.h"
 #include "model/cue_commands.h"
 #include "platform/files.h"
 
@@ -94,14 +96,101 @@ int Retarget(const LevelArgs& a, const WriteArgs& w, int64_t from, int64_t to, s
 // Makes the cues of every animation named in the listing exactly those
 // listed, in order; animations whose cues already match are not touched.
 // The whole listing is checked before anything changes.
+// The names a recipe is read with in a level of game.
+struct NameBooks {
+  Mov_Descrip Moveables;
+  SoundNames Sounds = SoundNamesOrNone();
+  EffectNames Effects = EffectNamesOrNone();
+  NameBooks(Game game, const std::string& catalogue) {
+    LevelFile f;
+    f.Layout = game;
+    Moveables = NamesFor(f, catalogue);
+  }
+  RecipeNames Names() const { return {Moveables, Sounds, Effects}; }
+};
+
+// A recipe run over every level of a game folder: each level read and
+// given the recipe in memory, and then all of them written, or none when
+// any refuses it.
+int ApplyRecipeToFolder(const std::string& folder, const std::string& catalogue, const WriteArgs& w, const std::string& recipePath, std::string_view text) {
+  if (!w.Out.empty()) throw Failure("--out names one file: a folder's levels are written in place");
+  const std::vector<RecipeRow> rows = ReadRecipe(text);
+  const std::vector<std::string> paths = LevelFilesIn(folder);
+  if (paths.empty()) throw Failure(folder + ": no level files (.phd, .tr2, .tub) in this folder");
+  struct Level {
+    std::string Path;
+    LevelFile File;
+    std::vector<uint8_t> Previous;
+    std::optional<FileStamp> Stamp;
+    int Changed = 0;
+  };
+  std::vector<Level> levels;
+  std::string refused;
+  for (const std::string& path : paths) {
+    WarnOfInterruptedSaves(path);
+    Level l{path, {}, {}, StampOf(path), 0};
+    try {
+      l.File = ReadLevelFile(path, l.Previous);
+      if (!l.File.Layout) throw Failure(l.File.Refusal);
+      const NameBooks books(*l.File.Layout, catalogue);
+      const RecipeCommands commands = CommandsOfRecipe(rows, l.File.Level, *l.File.Layout, books.Names(), true);
+      for (const std::string& skipped : commands.Skipped) std::printf("%s: skipped %s\n", path.c_str(), skipped.c_str());
+      l.Changed = ApplyRecipe(l.File.Level, commands.Commands);
+    } catch (const std::exception& e) {
+      std::string why = e.what();
+      for (size_t at = 0; (at = why.find('\n', at)) != std::string::npos; at += 3) why.replace(at, 1, "\n  ");
+      refused += "\n" + path + ":\n  " + why;
+      continue;
+    }
+    std::printf("%s: %d animation%s changed\n", path.c_str(), l.Changed, l.Changed == 1 ? "" : "s");
+    if (l.Changed > 0) levels.push_back(std::move(l));
+  }
+  if (!refused.empty()) throw Failure(recipePath + " was not applied: no level was written" + refused);
+  if (w.DryRun) {
+    std::printf("dry run: nothing written\n");
+    return 0;
+  }
+  if (levels.empty()) {
+    std::printf("nothing changed: nothing written\n");
+    return 0;
+  }
+  for (const Level& l : levels)
+    if (StampOf(l.Path) != l.Stamp) throw Failure(l.Path + " was changed on disk by another program since it was read; no level was written");
+  std::vector<LevelToSave> saves;
+  std::vector<std::vector<uint8_t>> previous;
+  for (Level& l : levels) {
+    saves.push_back({&l.File.Level, l.Path, *l.File.Layout, w.Container && l.File.Compressed});
+    previous.push_back(l.Previous);
+  }
+  SaveLevels(saves, previous);
+  for (const Level& l : levels) std::printf("written: %s\n", l.Path.c_str());
+  return 0;
+}
+
 int Apply(const LevelArgs& a, const WriteArgs& w, const std::string& cuesPath, bool anyGame) {
+  const std::vector<uint8_t> text = ReadFileBytes(cuesPath);
+  const std::string_view listing(reinterpret_cast<const char*>(text.data()), text.size());
+  if (IsFolder(a.Path)) {
+    if (!IsRecipe(listing)) throw Failure(cuesPath + ": a folder takes a recipe (a CSV table that starts \"" + kRecipeHeader + "\")");
+    try {
+      return ApplyRecipeToFolder(a.Path, a.Catalogue, w, cuesPath, listing);
+    } catch (const ECueListing& e) {
+      throw Failure(cuesPath + ": " + e.what());
+    }
+  }
   RequireOutput(w, {a.Path, cuesPath});
   LevelDocument doc = OpenOrFail(a.Path);
-  const std::vector<uint8_t> text = ReadFileBytes(cuesPath);
   int touched = 0;
   try {
+    if (IsRecipe(listing)) {
+      const NameBooks books(doc.LevelGame(), a.Catalogue);
+      const RecipeCommands commands = CommandsOfRecipe(ReadRecipe(listing), doc.Level(), doc.LevelGame(), books.Names());
+      touched = RunApplyRecipe(doc, commands.Commands);
+      std::printf("%d animation%s changed\n", touched, touched == 1 ? "" : "s");
+      Write(doc, w, touched > 0);
+      return 0;
+    }
     // A listing of another game: its IDs may be other sounds in this one.
-    const std::string_view listing(reinterpret_cast<const char*>(text.data()), text.size());
     if (IsCommandListing(listing)) {
       const CommandListing commands = ParseCommandListing(listing, doc.Level(), doc.LevelGame());
       for (const std::string& note : commands.Notes) std::fprintf(stderr, "halvesk-cli: %s\n", note.c_str());
@@ -167,9 +256,9 @@ void AddEditCommands(CLI::App& app, Runner& run) {
     retarget->callback([o, &run] { run = [o] { return Retarget(o->Level, o->Write, o->From, o->To, o->Moveable); }; });
   }
 
-  if (CLI::App* apply = Subcommand(app, "apply", "Make the cues (or commands) of each animation in a `cues --json` (or `commands --json`) listing exactly those listed")) {
+  if (CLI::App* apply = Subcommand(app, "apply", "Make the cues (or commands) of each animation in a `cues --json` (or `commands --json`) listing exactly those listed, or add a recipe's commands (CSV; to every level of a folder)")) {
     AddLevel(apply, o->Level);
-    apply->add_option("CUES", o->CuesFile, "A cue listing in the form `cues --json` prints, or a command listing in the form of `commands --json`")->required();
+    apply->add_option("CUES", o->CuesFile, "A cue listing in the form `cues --json` prints, a command listing in the form of `commands --json`, or a recipe: a CSV table with the columns moveable,animation,kind,frame,value,condition")->required();
     apply->add_flag("--any-game", o->AnyGame, "Apply a listing of another game's level as it is (its sound IDs may be other sounds here)");
     AddWrite(apply, o->Write);
     apply->callback([o, &run] { run = [o] { return Apply(o->Level, o->Write, o->CuesFile, o->AnyGame); }; });

@@ -172,4 +172,13 @@ int RunApplyCommands(LevelDocument& doc, const CommandListing& listing, const st
   return touched;
 }
 
+int RunApplyRecipe(LevelDocument& doc, const std::vector<WantedCommand>& commands, const std::string& label) {
+  int touched = 0;
+  doc.Edit(label, -1, [&](TR2_Nivel& l) {
+    touched = ApplyRecipe(l, commands);
+    return touched > 0;
+  });
+  return touched;
+}
+
 }  // namespace halvesk

@@ -12,6 +12,7 @@
 
 #include "anim/anim_commands.h"
 #include "anim/command_apply.h"
+#include "anim/recipe.h"
 #include "anim/cue_list.h"
 #include "model/cue_commands.h"
 #include "model/level_document.h"
@@ -71,5 +72,8 @@ CommandEditDone RunCommandEdit(LevelDocument& doc, const CommandEdit& edit);
 // other commands kept), as one change: how many animations changed.
 // Raises ECueListing, changing nothing, for a listing the level cannot take.
 int RunApplyCommands(LevelDocument& doc, const CommandListing& listing, const std::string& label = "Apply");
+
+// A recipe's commands added to their animations (ApplyRecipe), as one change.
+int RunApplyRecipe(LevelDocument& doc, const std::vector<WantedCommand>& commands, const std::string& label = "Apply recipe");
 
 }  // namespace halvesk

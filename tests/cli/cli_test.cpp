@@ -1520,5 +1520,42 @@ TEST_F(Cli, CompareAndCopyCuesTakeEveryCommandWhenAsked) {
   EXPECT_EQ(ReadBytes(other), ReadBytes(level));
 }
 
+// A recipe: to one level, or to every level of a folder, all or none.
+TEST_F(Cli, ApplyTakesARecipeToALevelOrAFolder) {
+  const std::string folder = dir.File("game");
+  CreateFolders(folder);
+  const std::string a = folder + kSeparator + "a.tr2", b = folder + kSeparator + "b.tr2";
+  WriteBytes(a, original);
+  WriteBytes(b, original);
+  const std::string recipe = dir.File("recipe.csv");
+  const std::string text = std::string("moveable,animation,kind,frame,value,condition\n") +
+                           "Lara pistol animations,3,effect,\"2 and 4\",chandelier,\n" + "Lara pistol animations,3,sound,5,LARA_CLIMBING_UP,land\n";
+  WriteBytes(recipe, std::vector<uint8_t>(text.begin(), text.end()));
+
+  const Outcome one = Run({"apply", level, recipe});
+  ASSERT_EQ(one.Status, 0) << one.Err;
+  const json commands = Json({"commands", level, "--json", "--moveable", "1", "--animation", "3"});
+  ASSERT_EQ(commands.size(), 7u);
+  EXPECT_EQ(commands[4]["effect_name"], "Chandelier");
+  EXPECT_EQ(commands[5]["frame"], 4);
+  EXPECT_EQ(commands[6]["sound"], 5);
+
+  const Outcome all = Run({"apply", folder, recipe});
+  ASSERT_EQ(all.Status, 0) << all.Err;
+  EXPECT_EQ(all.Out, a + ": 1 animation changed\n" + b + ": 1 animation changed\nwritten: " + a + "\nwritten: " + b + "\n");
+  EXPECT_EQ(ReadBytes(a), ReadBytes(level));
+  EXPECT_EQ(Run({"apply", folder, recipe}).Out, a + ": 0 animations changed\n" + b + ": 0 animations changed\nnothing changed: nothing written\n");
+
+  // A level of the folder that refuses a line: none is written.
+  WriteBytes(a, original);
+  const std::string tr1 = folder + kSeparator + "c.phd";
+  WriteBytes(tr1, CueLevelBytes(1));
+  const Outcome refused = Run({"apply", folder, recipe});
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_NE(refused.Err.find(tr1 + ":\n  line 2: no effect is named \"chandelier\""), std::string::npos) << refused.Err;
+  EXPECT_EQ(ReadBytes(a), original);
+  EXPECT_EQ(ReadBytes(tr1), CueLevelBytes(1));
+}
+
 }  // namespace
 
