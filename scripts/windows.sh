@@ -25,6 +25,10 @@ png="${HALVESK_PNG_MINGW:-${XDG_CACHE_HOME:-$HOME/.cache}/halvesk/libpng-mingw-$
 bash "$ROOT/scripts/samplerate-mingw.sh"
 sr="${HALVESK_SAMPLERATE_MINGW:-${XDG_CACHE_HOME:-$HOME/.cache}/halvesk/samplerate-mingw-$(dpkg-query -W -f='${Version}' libsamplerate0-dev | sed 's/-.*//')}"
 
+# The libcsv recipes are read with: built once too.
+bash "$ROOT/scripts/csv-mingw.sh"
+csv="${HALVESK_CSV_MINGW:-${XDG_CACHE_HOME:-$HOME/.cache}/halvesk/csv-mingw-$(dpkg-query -W -f='${Version}' libcsv-dev | sed 's/-.*//')}"
+
 # The Linux build holds the end-to-end tests that drive the .exe.
 build_tree build
 win="$ROOT/build-win"
@@ -37,7 +41,8 @@ cmake -S "$ROOT" -B "$win" -DCMAKE_BUILD_TYPE=Release \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DPNG_LIBRARY="$png/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR="$png/include" \
-  -DSAMPLERATE_LIBRARY="$sr/lib/libsamplerate.a" -DSAMPLERATE_INCLUDE_DIR="$sr/include"
+  -DSAMPLERATE_LIBRARY="$sr/lib/libsamplerate.a" -DSAMPLERATE_INCLUDE_DIR="$sr/include" \
+  -DCSV_LIBRARY="$csv/lib/libcsv.a" -DCSV_INCLUDE_DIR="$csv/include"
 cmake --build "$win" -j "$(nproc)"
 
 export WINEPREFIX="$win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
