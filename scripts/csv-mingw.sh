@@ -20,20 +20,8 @@ if [ -f "$stamp" ]; then
   exit 0
 fi
 
-# apt-get source needs a deb-src entry (see setup.sh).
-ensure_deb_src libcsv
-
 work="$cache/csv-mingw-build"
-rm -rf "$work"
-mkdir -p "$work"
-(
-  cd "$work"
-  apt-get source "libcsv=$host_version" && exit 0
-  for v in $(apt-cache showsrc libcsv | sed -n 's/^Version: //p'); do
-    apt-get source "libcsv=$v" && exit 0
-  done
-  exit 1
-)
+debian_source libcsv "$host_version" "$work"
 src="$(find "$work" -maxdepth 2 -name libcsv.c -printf '%h\n' | head -1)"
 [ -n "$src" ] || { echo "no libcsv source could be had" >&2; exit 1; }
 echo "libcsv source: $src"

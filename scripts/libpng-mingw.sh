@@ -21,25 +21,8 @@ if [ -f "$stamp" ]; then
   exit 0
 fi
 
-# apt-get source needs a deb-src entry (see setup.sh).
-ensure_deb_src libpng1.6
-
 work="$cache/libpng-mingw-build"
-rm -rf "$work"
-mkdir -p "$work"
-# The host's exact version when the archive still has it, else any version
-# it lists; a mirror that serves the upstream tarball but not Debian's own
-# files still gives the source, unpacked by hand (Debian's patches are not
-# needed for a static library).
-(
-  cd "$work"
-  apt-get source "libpng1.6=$host_version" && exit 0
-  for v in $(apt-cache showsrc libpng1.6 | sed -n 's/^Version: //p'); do
-    apt-get source "libpng1.6=$v" && exit 0
-  done
-  orig="$(find . -maxdepth 1 -name 'libpng1.6_*.orig.tar.*' | head -1)"
-  [ -n "$orig" ] && mkdir -p "libpng1.6-upstream" && tar -xf "$orig" -C "libpng1.6-upstream" --strip-components=1
-)
+debian_source libpng1.6 "$host_version" "$work"
 src="$(find "$work" -maxdepth 1 -type d -name "libpng1.6-*" | head -1)"
 [ -n "$src" ] || { echo "no libpng source could be had" >&2; exit 1; }
 echo "libpng source: $src"

@@ -20,21 +20,8 @@ if [ -f "$stamp" ]; then
   exit 0
 fi
 
-# apt-get source needs a deb-src entry (see setup.sh).
-ensure_deb_src libsamplerate
-
 work="$cache/samplerate-mingw-build"
-rm -rf "$work"
-mkdir -p "$work"
-(
-  cd "$work"
-  apt-get source "libsamplerate=$host_version" && exit 0
-  for v in $(apt-cache showsrc libsamplerate | sed -n 's/^Version: //p'); do
-    apt-get source "libsamplerate=$v" && exit 0
-  done
-  orig="$(find . -maxdepth 1 -name 'libsamplerate_*.orig.tar.*' | head -1)"
-  [ -n "$orig" ] && mkdir -p "libsamplerate-upstream" && tar -xf "$orig" -C "libsamplerate-upstream" --strip-components=1
-)
+debian_source libsamplerate "$host_version" "$work"
 src="$(find "$work" -maxdepth 1 -type d -name "libsamplerate-*" | head -1)"
 [ -n "$src" ] || { echo "no libsamplerate source could be had" >&2; exit 1; }
 echo "libsamplerate source: $src"

@@ -45,6 +45,28 @@ ensure_deb_src() {
   "${sudo[@]}" apt-get update
 }
 
+# debian_source SOURCE HOST_VERSION WORK: Debian's source of SOURCE unpacked
+# in the fresh folder WORK: the host's exact version when the archive still
+# has it, else any version it lists; a mirror that serves the upstream
+# tarball but not Debian's own files still gives the source, unpacked by
+# hand into WORK/SOURCE-upstream (a static library needs none of Debian's
+# patches).
+debian_source() {
+  local source="$1" version="$2" work="$3"
+  ensure_deb_src "$source"
+  rm -rf "$work"
+  mkdir -p "$work"
+  (
+    cd "$work"
+    apt-get source "$source=$version" && exit 0
+    for v in $(apt-cache showsrc "$source" | sed -n 's/^Version: //p'); do
+      apt-get source "$source=$v" && exit 0
+    done
+    orig="$(find . -maxdepth 1 -name "${source}_*.orig.tar.*" | head -1)"
+    [ -n "$orig" ] && mkdir -p "$source-upstream" && tar -xf "$orig" -C "$source-upstream" --strip-components=1
+  )
+}
+
 install_packages "${PACKAGES[@]}"
 
 # build_tree DIR [cmake options...]: configure and build one tree.

@@ -191,13 +191,7 @@ int ApplyCommandListing(TR2_Nivel& level, const std::vector<WantedCommand>& want
 }
 
 int ApplyAnimationCommands(TR2_Nivel& level, const std::vector<AnimationCommands>& sets) {
-  const CommandStreamCopy before = CommandStreamCopy::Of(level);
-  try {
-    return ApplyGrouped(level, sets);
-  } catch (...) {
-    before.PutBack(level);
-    throw;
-  }
+  return CommandStreamCopy::AllOrNothing(level, [&] { return ApplyGrouped(level, sets); });
 }
 
 std::vector<WantedCue> CuesOfListing(const TR2_Nivel& level, const std::vector<WantedCommand>& wanted) {

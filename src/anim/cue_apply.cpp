@@ -132,13 +132,7 @@ int ApplyAnimationCues(TR2_Nivel& level, const std::vector<AnimationCues>& sets)
       if (!FrameStorable(level, li, w.Frame) && std::none_of(have.begin(), have.end(), [&](const CueRow& r) { return Same(r, w); }))
         throw ECueListing(what + ": frame " + std::to_string(w.Frame) + " cannot be stored in it");
   }
-  const CommandStreamCopy before = CommandStreamCopy::Of(level);
-  try {
-    return ApplyGrouped(level, sets);
-  } catch (...) {
-    before.PutBack(level);
-    throw;
-  }
+  return CommandStreamCopy::AllOrNothing(level, [&] { return ApplyGrouped(level, sets); });
 }
 
 namespace {

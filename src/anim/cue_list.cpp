@@ -82,34 +82,38 @@ CueRow CueRowOf(const TR2_Nivel& level, int32_t levelAnimation, uint32_t m, int3
           ConditionOf(e), level.Moveables[m].ObjectID};
 }
 
-std::vector<CueRow> ListCues(const TR2_Nivel& level, std::optional<uint32_t> moveable, std::optional<int32_t> animation) {
-  std::vector<CueRow> rows;
+namespace {
+
+// Each animation of the level, moveable by moveable (optionally of one
+// moveable and/or one animation number): visit(m, a from 1, level animation).
+template <class Visit>
+void ForEachAnimation(const TR2_Nivel& level, std::optional<uint32_t> moveable, std::optional<int32_t> animation, Visit visit) {
   for (uint32_t m = 0; m < level.NumMoveables && m < level.Moveables.size(); ++m) {
     if (moveable && m != *moveable) continue;
     const int32_t count = AnimationCountOf(level, static_cast<int32_t>(m));
-    for (int32_t a = 1; a <= count; ++a) {
-      if (animation && a != *animation) continue;
-      const int32_t li = LevelAnimationOf(level, m, a);
-      for (const SoundCommandEntry& e : SoundCommandsOf(level, li))
-        if (!e.Damaged) rows.push_back(CueRowOf(level, li, m, a, e));  // damaged: not a cue the game reads
-    }
+    for (int32_t a = 1; a <= count; ++a)
+      if (!animation || a == *animation) visit(m, a, LevelAnimationOf(level, m, a));
   }
+}
+
+}  // namespace
+
+std::vector<CueRow> ListCues(const TR2_Nivel& level, std::optional<uint32_t> moveable, std::optional<int32_t> animation) {
+  std::vector<CueRow> rows;
+  ForEachAnimation(level, moveable, animation, [&](uint32_t m, int32_t a, int32_t li) {
+    for (const SoundCommandEntry& e : SoundCommandsOf(level, li))
+      if (!e.Damaged) rows.push_back(CueRowOf(level, li, m, a, e));  // damaged: not a cue the game reads
+  });
   return rows;
 }
 
 std::vector<CommandRow> ListCommands(const TR2_Nivel& level, std::optional<uint32_t> moveable, std::optional<int32_t> animation) {
   std::vector<CommandRow> rows;
-  for (uint32_t m = 0; m < level.NumMoveables && m < level.Moveables.size(); ++m) {
-    if (moveable && m != *moveable) continue;
-    const int32_t count = AnimationCountOf(level, static_cast<int32_t>(m));
-    for (int32_t a = 1; a <= count; ++a) {
-      if (animation && a != *animation) continue;
-      const int32_t li = LevelAnimationOf(level, m, a);
-      const BlockWalk walk = WalkBlock(level, li);
-      for (size_t k = 0; k < walk.Commands.size(); ++k)
-        if (!walk.Commands[k].PastDeclared) rows.push_back({m, a, li, static_cast<int32_t>(k), walk.Commands[k]});
-    }
-  }
+  ForEachAnimation(level, moveable, animation, [&](uint32_t m, int32_t a, int32_t li) {
+    const BlockWalk walk = WalkBlock(level, li);
+    for (size_t k = 0; k < walk.Commands.size(); ++k)
+      if (!walk.Commands[k].PastDeclared) rows.push_back({m, a, li, static_cast<int32_t>(k), walk.Commands[k]});
+  });
   return rows;
 }
 

@@ -65,6 +65,19 @@ struct CommandStreamCopy {
 
   static CommandStreamCopy Of(const TR2_Nivel& level);
   void PutBack(TR2_Nivel& level) const;
+
+  // Runs edit on level; should it raise, the stream is put back as it was
+  // before the error goes on.
+  template <class Edit>
+  static auto AllOrNothing(TR2_Nivel& level, Edit&& edit) {
+    const CommandStreamCopy before = Of(level);
+    try {
+      return edit();
+    } catch (...) {
+      before.PutBack(level);
+      throw;
+    }
+  }
 };
 
 // Number of animations of moveable m: its run starts at its Animation and

@@ -372,14 +372,22 @@ void PrincipalFrm::CreatePreview() {
 
 // Brings moveable m's animation (from 1) up on the first tab, with its cue
 // (from 1; 0 for none) picked.
-void PrincipalFrm::ShowCue(uint32_t moveable, int32_t animation, int32_t cue) {
-  TabControl1->setCurrentIndex(0);
+// The moveable and its animation (from 1) chosen: false when the level
+// has no such animation (the moveable is chosen all the same).
+bool PrincipalFrm::ChooseAnimationOf(uint32_t moveable, int32_t animation) {
   const TR2_Nivel& level = program_.Doc.Level();
-  if (moveable >= level.Moveables.size()) return;
+  if (moveable >= level.Moveables.size()) return false;
   Selection& picked = program_.Picked;
   if (picked.Moveable() != static_cast<int32_t>(moveable)) picked.ChooseMoveable(static_cast<int32_t>(moveable));
-  if (animation < 1 || animation > AnimationCountOf(level, static_cast<int32_t>(moveable))) return;
+  if (animation < 1 || animation > AnimationCountOf(level, static_cast<int32_t>(moveable))) return false;
   picked.ChooseAnimation(static_cast<int32_t>(level.Moveables[moveable].Animation) + animation - 1);
+  return true;
+}
+
+void PrincipalFrm::ShowCue(uint32_t moveable, int32_t animation, int32_t cue) {
+  TabControl1->setCurrentIndex(0);
+  if (!ChooseAnimationOf(moveable, animation)) return;
+  Selection& picked = program_.Picked;
   if (cue >= 1 && cue <= program_.Editor.NumSoundCommands) {
     picked.ChooseCue(cue - 1);
     ListSoundAnim->setFocus();
@@ -392,13 +400,8 @@ void PrincipalFrm::ShowCue(uint32_t moveable, int32_t animation, int32_t cue) {
 // chosen, and the command picked.
 void PrincipalFrm::ShowCommand(uint32_t moveable, int32_t animation, int32_t command) {
   TabControl1->setCurrentWidget(CommandsPage);
-  const TR2_Nivel& level = program_.Doc.Level();
-  if (moveable >= level.Moveables.size()) return;
-  Selection& picked = program_.Picked;
-  if (picked.Moveable() != static_cast<int32_t>(moveable)) picked.ChooseMoveable(static_cast<int32_t>(moveable));
-  if (animation < 1 || animation > AnimationCountOf(level, static_cast<int32_t>(moveable))) return;
-  picked.ChooseAnimation(static_cast<int32_t>(level.Moveables[moveable].Animation) + animation - 1);
-  picked.ChooseCommand(command);
+  if (!ChooseAnimationOf(moveable, animation)) return;
+  program_.Picked.ChooseCommand(command);
   CommandsPage->ListCommands->setFocus();
 }
 

@@ -170,6 +170,7 @@ private:
   void TitleView();
   void ShowCue(uint32_t moveable, int32_t animation, int32_t cue);
   void ShowCommand(uint32_t moveable, int32_t animation, int32_t command);
+  bool ChooseAnimationOf(uint32_t moveable, int32_t animation);
 
   Program& program_;
   Prompts& prompts_;

@@ -29,6 +29,13 @@ QString EffectRowText(const Program& program, int number) {
   return Q(name == plain ? plain : plain + ": " + name);
 }
 
+// A finder emptied, quietly: the other one is in use.
+void Empty(QComboBox* finder) {
+  const QSignalBlocker quiet(finder);
+  finder->setCurrentIndex(-1);
+  finder->setEditText({});
+}
+
 // The effect a text names: a row of choices as it stands, "Effect N…", or a
 // number alone.
 std::optional<int> EffectOfText(const QString& text, const QComboBox* choices) {
@@ -94,9 +101,7 @@ void UsesAndProblemsView::FindSoundChange() {
   usesSound_ = SoundOfText(FindSound->currentText(), program_.Doc.Level(), program_.Doc.LevelGame(), FindSound);
   if (usesEffect_) {
     usesEffect_.reset();
-    const QSignalBlocker quiet(FindEffect);
-    FindEffect->setCurrentIndex(-1);
-    FindEffect->setEditText({});
+    Empty(FindEffect);
   }
   RefreshUses();
 }
@@ -107,9 +112,7 @@ void UsesAndProblemsView::FindEffectChange() {
   usesEffect_ = EffectOfText(FindEffect->currentText(), FindEffect);
   if (usesEffect_) {
     usesSound_.reset();
-    const QSignalBlocker quiet(FindSound);
-    FindSound->setCurrentIndex(-1);
-    FindSound->setEditText({});
+    Empty(FindSound);
   }
   RefreshUses();
 }

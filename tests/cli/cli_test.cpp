@@ -1540,11 +1540,17 @@ TEST_F(Cli, ApplyTakesARecipeToALevelOrAFolder) {
   EXPECT_EQ(commands[5]["frame"], 4);
   EXPECT_EQ(commands[6]["sound"], 5);
 
+  // The tool names a folder's levels with its system's separator.
+  const auto said = [](std::string out) {
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+  };
+  const std::string pa = said(a), pb = said(b);
   const Outcome all = Run({"apply", folder, recipe});
   ASSERT_EQ(all.Status, 0) << all.Err;
-  EXPECT_EQ(all.Out, a + ": 1 animation changed\n" + b + ": 1 animation changed\nwritten: " + a + "\nwritten: " + b + "\n");
+  EXPECT_EQ(said(all.Out), pa + ": 1 animation changed\n" + pb + ": 1 animation changed\nwritten: " + pa + "\nwritten: " + pb + "\n");
   EXPECT_EQ(ReadBytes(a), ReadBytes(level));
-  EXPECT_EQ(Run({"apply", folder, recipe}).Out, a + ": 0 animations changed\n" + b + ": 0 animations changed\nnothing changed: nothing written\n");
+  EXPECT_EQ(said(Run({"apply", folder, recipe}).Out), pa + ": 0 animations changed\n" + pb + ": 0 animations changed\nnothing changed: nothing written\n");
 
   // A level of the folder that refuses a line: none is written.
   WriteBytes(a, original);
@@ -1552,7 +1558,7 @@ TEST_F(Cli, ApplyTakesARecipeToALevelOrAFolder) {
   WriteBytes(tr1, CueLevelBytes(1));
   const Outcome refused = Run({"apply", folder, recipe});
   EXPECT_EQ(refused.Status, 1);
-  EXPECT_NE(refused.Err.find(tr1 + ":\n  line 2: no effect is named \"chandelier\""), std::string::npos) << refused.Err;
+  EXPECT_NE(said(refused.Err).find(said(tr1) + ":\n  line 2: no effect is named \"chandelier\""), std::string::npos) << refused.Err;
   EXPECT_EQ(ReadBytes(a), original);
   EXPECT_EQ(ReadBytes(tr1), CueLevelBytes(1));
 }

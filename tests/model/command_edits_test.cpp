@@ -5,24 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "support/cue_level.h"
-#include "support/temp_dir.h"
+#include "support/opened_level.h"
 
 using namespace halvesk;
 using namespace halvesk::testing;
 
 namespace {
 
-struct Opened {
-  explicit Opened(int padding = 0) {
-    WriteBytes(path, CueLevelBytes(2, padding));
-    EXPECT_FALSE(doc.Open(path));
-  }
-  TempDir dir;
-  std::string path = dir.File("level.tr2");
-  LevelDocument doc;
-  const TR2_Nivel& Level() const { return doc.Level(); }
-};
+using Opened = OpenedCueLevel;
 
 CommandFields Effect(int64_t frame, int64_t number, Condition where = Condition::Both) {
   return {CommandKind::Effect, frame, {number, 0, 0}, where};

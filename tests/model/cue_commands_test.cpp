@@ -6,24 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "anim/sound_commands.h"
-#include "support/cue_level.h"
-#include "support/temp_dir.h"
+#include "support/opened_level.h"
 
 using namespace halvesk;
 using namespace halvesk::testing;
 
 namespace {
 
-struct Opened {
-  explicit Opened(int padding = 0) {
-    WriteBytes(path, CueLevelBytes(2, padding));
-    EXPECT_FALSE(doc.Open(path));
-  }
-  TempDir dir;
-  std::string path = dir.File("level.tr2");
-  LevelDocument doc;
-  CommandAddress Cue(int32_t n) const { return *CueAddress(doc.Level(), kBusyAnimation, n); }
-};
+using Opened = OpenedCueLevel;
 
 TEST(CueCommands, EachAnswersWithTheCueToPick) {
   struct Case {
