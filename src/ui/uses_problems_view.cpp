@@ -179,7 +179,7 @@ void UsesAndProblemsView::RefreshProblems() {
   for (const CueProblem& p : problems_)
     rows.append(new QTreeWidgetItem(QStringList{p.WholeLevel ? QString("The level") : MoveableText(program_, static_cast<int32_t>(p.Moveable)),
                                                 p.Animation > 0 ? QString("Animation #%1").arg(p.Animation) : QString(),
-                                                p.Cue ? QString::number(*p.Cue) : QString(), QString::fromStdString(p.What)}));
+                                                p.Cue ? QString::number(*p.Cue) : p.Command ? QString("Command %1").arg(*p.Command) : QString(), QString::fromStdString(p.What)}));
   ListProblems->addTopLevelItems(rows);
 }
 

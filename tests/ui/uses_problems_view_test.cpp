@@ -156,6 +156,7 @@ TEST_F(EditorExtras, EffectsAreFoundAndLeadToTheirCommands) {
   const std::vector<std::string> what = Column(w->Review->ListProblems, 3);
   const auto row = std::find_if(what.begin(), what.end(), [](const std::string& t) { return t.find("effect 70") != std::string::npos; });
   ASSERT_NE(row, what.end());
+  EXPECT_EQ(Column(w->Review->ListProblems, 2)[static_cast<size_t>(row - what.begin())], "Command 7");
   Activate(w->Review->ListProblems, static_cast<int>(row - what.begin()));
   EXPECT_EQ(w->TabControl1->currentWidget(), w->CommandsPage);
   EXPECT_EQ(program->Picked.Command(), 6);
