@@ -27,6 +27,7 @@ namespace {
 
 constexpr Condition kConditions[] = {Condition::Both, Condition::Land, Condition::Water};
 const char* const kConditionCaptions[] = {"Land and water", "Land", "Water"};
+const char* const kFootCaptions[] = {"Right foot", "Left foot", "Right foot (water bit)"};
 
 QLabel* Caption(FormLayout& layout, QWidget* parent, const char* text, const char* name, int x, int y, int w, QWidget* buddy) {
   QLabel* label = Place(layout, new QLabel(text, parent), name, x, y, w, 13);
@@ -205,6 +206,10 @@ void CommandsView::ShowMeaning() {
     return;
   }
   const AnimCommand c = CommandOf(program_.Doc.Level(), a, f);
+  // TR3's footprint reads the condition's bits as its foot: the choices say so.
+  const bool foot = f.Kind == CommandKind::Effect && FootOf(program_.Doc.LevelGame(), c.Operands[1]).has_value();
+  const char* const* captions = foot ? kFootCaptions : kConditionCaptions;
+  for (int k = 0; k < 3; ++k) ConditionField->setItemText(k, captions[k]);
   const QString text = Q(CommandValuesText(program_.Doc.LevelGame(), c, program_.SoundNameBook, program_.EffectNameBook));
   MeaningLabel->setText(text);
   MeaningLabel->setToolTip(text);

@@ -35,6 +35,7 @@ TEST_F(CommandsTab, AnEffectAddedChangedAndDeletedUndoesToTheByte) {
   Pick(1);
   Type(CommandKind::Effect, 2, 32, 1);
   EXPECT_EQ(Page().MeaningLabel->text().toStdString(), "effect 32: Lara: footprint and footstep (left foot)");
+  EXPECT_EQ(Page().ConditionField->currentText().toStdString(), "Left foot");
   Page().AddCommandButton->click();
   ASSERT_EQ(list->topLevelItemCount(), 5);
   EXPECT_EQ(Rows(list)[2], (std::vector<std::string>{"3", "Effect", "2", "Left foot", "effect 32: Lara: footprint and footstep (left foot)"}));
@@ -43,6 +44,7 @@ TEST_F(CommandsTab, AnEffectAddedChangedAndDeletedUndoesToTheByte) {
 
   // Made a chandelier's fall on the right foot's word, then deleted with the key.
   Type(CommandKind::Effect, 2, 6, 0);
+  EXPECT_EQ(Page().ConditionField->currentText().toStdString(), "Land and water");
   Page().ChangeCommandButton->click();
   EXPECT_EQ(Rows(list)[2][4], "effect 6: Chandelier, plays sound 278");
   list->setFocus();
