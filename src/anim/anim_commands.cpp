@@ -1,5 +1,7 @@
 #include "anim/anim_commands.h"
 
+#include "level/game_rules.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -191,6 +193,11 @@ bool RemoveCommand(TR2_Nivel& level, CommandAddress at) {
   if (!old) return false;
   const int oldWords = old->Command.Words();
   return Splice(level, at.LevelAnimation, old->Position, oldWords, {}, -1, old->Position + oldWords);
+}
+
+std::string EffectFlagsRefusal(Game game, uint16_t flags) {
+  if ((flags & 0xC000) == 0 || RulesOf(game).EffectBits != GameRules::EffectTopBits::ReadWhole) return {};
+  return std::string(RulesOf(game).Name) + " reads an effect command's whole word as the effect's number: a condition would make it another effect, past the game's table (the game may crash)";
 }
 
 }  // namespace halvesk

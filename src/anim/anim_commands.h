@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -65,6 +66,11 @@ struct AnimCommand {
   static AnimCommand Sound(int16_t frame, int16_t word) { return {CommandKind::PlaySound, {frame, word, 0}}; }
   friend bool operator==(const AnimCommand&, const AnimCommand&) = default;
 };
+
+// Why game cannot be given an effect command whose word carries top bits
+// `flags` (a condition, a foot): TR1's engines read the whole word as the
+// effect's number, which would then lie past its table. Empty when it can.
+std::string EffectFlagsRefusal(Game game, uint16_t flags);
 
 // The command's words as the stream holds them.
 void EncodeCommand(const AnimCommand& command, std::vector<int16_t>& out);

@@ -85,6 +85,8 @@ AnimCommand FromReadable(const json& c, const CommandKindRule& rule, const TR2_N
       throw ECueListing(where + ": \"foot\" is \"left foot\" or \"right foot\", for TR3's footprint effect");
     flags = *foot == "left foot" ? kLeftFoot : 0;
   }
+  if (rule.Kind == CommandKind::Effect)
+    if (const std::string why = EffectFlagsRefusal(game, flags); !why.empty()) throw ECueListing(where + ": " + why);
   command.Operands = {StoredFrame(level, li, static_cast<int>(frame)), static_cast<int16_t>(value | flags), 0};
   return command;
 }

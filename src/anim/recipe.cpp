@@ -291,6 +291,10 @@ std::vector<WantedCommand> CommandsOfRow(const Context& c, const RecipeRow& r, s
           (rule->Kind == CommandKind::Effect && FootOf(c.G, value) ? ", left foot, right foot)" : ")");
     return {};
   }
+  if (rule->Kind == CommandKind::Effect) {
+    why = EffectFlagsRefusal(c.G, flags);
+    if (!why.empty()) return {};
+  }
   const std::optional<std::vector<int64_t>> frames = FramesOf(r.Frame);
   if (!frames) {
     why = "\"" + r.Frame + "\" names no frames (\"5\", \"1 and 5\", \"3, 7, 11\")";

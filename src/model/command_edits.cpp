@@ -130,6 +130,8 @@ Verdict CheckCommandEdit(const LevelDocument& doc, const CommandEdit& e) {
   }
   if (f.Kind == CommandKind::PlaySound && !SoundIdInRange(level, doc.LevelGame(), static_cast<int16_t>(f.Values[0])))
     return Verdict::No("sound " + std::to_string(f.Values[0]) + " lies past the sound map");
+  if (f.Kind == CommandKind::Effect)
+    if (const std::string why = EffectFlagsRefusal(doc.LevelGame(), FlagOf(f.Where)); !why.empty()) return Verdict::No(why);
   if (e.Kind == CommandEditKind::Change && CommandAt(level, {e.Animation, e.Index})->Command == CommandOf(level, e.Animation, f))
     return Verdict::No("the command is already as given");
   return Verdict::Yes();

@@ -110,6 +110,17 @@ TEST(CommandEdits, RefusalsSayWhyAndChangeNothing) {
   }
 }
 
+// TR1 reads an effect's whole word as its number: a condition there would
+// run another effect, past the table.
+TEST(CommandEdits, TR1EffectsTakeNoCondition) {
+  Opened o(0, 1);
+  const CommandEdit edit{CommandEditKind::Add, kBusyAnimation, -1, Effect(2, 3, Condition::Land), {}};
+  EXPECT_EQ(CheckCommandEdit(o.doc, edit).Why,
+            "TR1 reads an effect command's whole word as the effect's number: a condition would make it another effect, past the game's "
+            "table (the game may crash)");
+  EXPECT_TRUE(CheckCommandEdit(o.doc, {CommandEditKind::Add, kBusyAnimation, -1, Effect(2, 3), {}}).Enabled());
+}
+
 TEST(CommandEdits, ALevelAtItsIndexLimitRefusesInItsOwnWords) {
   // The padding pushes the last blocks to the 16-bit index's edge: one more
   // command in an early animation would wrap a later block's index.

@@ -14,12 +14,12 @@
 namespace halvesk::testing {
 
 struct OpenedCueLevel {
-  explicit OpenedCueLevel(int padding = 0) {
-    WriteBytes(path, CueLevelBytes(2, padding));
+  explicit OpenedCueLevel(int padding = 0, int game = 2) : path(dir.File(game == 1 ? "level.phd" : "level.tr2")) {
+    WriteBytes(path, CueLevelBytes(game, padding));
     EXPECT_FALSE(doc.Open(path));
   }
   TempDir dir;
-  std::string path = dir.File("level.tr2");
+  std::string path;
   LevelDocument doc;
   const TR2_Nivel& Level() const { return doc.Level(); }
   // Cue n (from 1) of the busy animation.
