@@ -13,6 +13,7 @@
 
 #include "anim/cue_list.h"
 #include "catalogue/command_text.h"
+#include "level/game_rules.h"
 #include "ui/application.h"
 #include "ui/captions.h"
 #include "ui/cue_actions.h"
@@ -83,6 +84,9 @@ CommandsView::CommandsView(ViewContext& context) : program_(context.program), pr
   }
   MeaningLabel = Place(layout, new QLabel(CommandOptions), "MeaningLabel", 134, 45, 255, 13);
   MeaningLabel->setTextFormat(Qt::PlainText);
+  EffectField = Place(layout, new QComboBox(CommandOptions), "EffectField", 70, 42, 319, 21);
+  EffectField->setAccessibleName("Effect");
+  EffectField->setVisible(false);
   AddCommandButton = Place(layout, new QPushButton("Add Command", CommandOptions), "AddCommandButton", 8, 66, 100, 25);
   ChangeCommandButton = Place(layout, new QPushButton("Change Command", CommandOptions), "ChangeCommandButton", 116, 66, 100, 25);
   DeleteCommandButton = Place(layout, new QPushButton("Delete Command", CommandOptions), "DeleteCommandButton", 224, 66, 100, 25);
@@ -96,6 +100,10 @@ CommandsView::CommandsView(ViewContext& context) : program_(context.program), pr
   connect(ConditionField, &QComboBox::currentIndexChanged, this, run([this] { ShowMeaning(); }));
   connect(CommandFrameField, &QSpinBox::valueChanged, this, run([this] { ShowMeaning(); }));
   for (QSpinBox* field : ValueFields) connect(field, &QSpinBox::valueChanged, this, run([this] { ShowMeaning(); }));
+  connect(ValueFields[0], &QSpinBox::valueChanged, this, run([this] { ShowEffect(); }));
+  connect(EffectField, &QComboBox::activated, this, run([this] {
+            if (EffectField->currentIndex() >= 0) ValueFields[0]->setValue(EffectField->currentData().toInt());
+          }));
   for (auto [button, handler, check] : {std::tuple{AddCommandButton, &CommandsView::AddCommandClick, &CanAddCommand},
                                         {ChangeCommandButton, &CommandsView::ChangeCommandClick, &CanChangeCommand},
                                         {DeleteCommandButton, &CommandsView::DeleteCommandClick, &CanDeleteCommand}}) {
@@ -111,6 +119,7 @@ CommandsView::CommandsView(ViewContext& context) : program_(context.program), pr
 
 void CommandsView::DocumentChanged(const DocumentChange& change) {
   if (change.What == DocumentChange::Kind::Saved || change.What == DocumentChange::Kind::Sounds) return;
+  if (change.What == DocumentChange::Kind::Opened) listedGame_ = 0;  // its game's effects, by the names read for it
   ShowCommands();
   ShowPicked();
 }
@@ -185,17 +194,43 @@ void CommandsView::ShowKind() {
   CommandFrameField->setEnabled(framed);
   ConditionField->setEnabled(framed);
   const std::array<const char*, 3> captions = ValueCaptions(kind);
+  // An effect is chosen by its name; its line of meaning is the row itself.
+  const bool effect = kind == CommandKind::Effect;
+  EffectField->setVisible(effect);
+  ValueLabels[0]->setBuddy(effect ? static_cast<QWidget*>(EffectField) : ValueFields[0]);
   for (size_t k = 0; k < 3; ++k) {
     const bool has = *captions[k] != '\0';
     ValueLabels[k]->setVisible(has);
-    ValueFields[k]->setVisible(has);
+    ValueFields[k]->setVisible(has && !(effect && k == 0));
     if (has) {
       ValueLabels[k]->setText(captions[k]);
       ValueFields[k]->setAccessibleName(QString(captions[k]).remove(':'));
     }
   }
-  MeaningLabel->setVisible(framed);
+  MeaningLabel->setVisible(framed && !effect);
+  ShowEffect();
   ShowMeaning();
+}
+
+void CommandsView::ShowEffect() {
+  if (!program_.Doc.IsOpen()) return;
+  const Game game = program_.Doc.LevelGame();
+  const QSignalBlocker quiet(EffectField);
+  if (listedGame_ != VersionOf(game)) {
+    listedGame_ = VersionOf(game);
+    EffectField->clear();
+    const GameRules& rules = RulesOf(game);
+    for (int n = 0; n < rules.EffectCount + rules.TrxEffects; ++n)
+      EffectField->addItem(QString("%1: ").arg(n) + Q(EffectCaption(program_.EffectNameBook, game, n)), n);
+  }
+  const int n = ValueFields[0]->value();
+  int row = EffectField->findData(n);
+  if (row < 0 && n >= 0) {
+    // A number past the game's table: listed as it is.
+    EffectField->addItem(QString("%1: ").arg(n) + Q(EffectCaption(program_.EffectNameBook, game, n)), n);
+    row = EffectField->count() - 1;
+  }
+  EffectField->setCurrentIndex(row);
 }
 
 void CommandsView::ShowMeaning() {

@@ -37,6 +37,8 @@ public:
   std::array<QLabel*, 3> ValueLabels{};
   std::array<QSpinBox*, 3> ValueFields{};
   QLabel* MeaningLabel = nullptr;
+  // An effect's number chosen by its name, over the first value field.
+  QComboBox* EffectField = nullptr;
   QPushButton* AddCommandButton = nullptr;
   QPushButton* ChangeCommandButton = nullptr;
   QPushButton* DeleteCommandButton = nullptr;
@@ -55,11 +57,13 @@ private:
   void ShowPicked();     // the picked row, and its fields
   void ShowKind();       // the fields the kind in KindField has
   void ShowMeaning();    // what the typed command does
+  void ShowEffect();     // the typed effect's row in EffectField, the game's effects listed
   CommandFields Typed() const;
   void Run(CommandEditKind kind);
 
   Program& program_;
   Prompts& prompts_;
+  int listedGame_ = 0;  // the game whose effects EffectField lists
 };
 
 }  // namespace halvesk

@@ -235,7 +235,7 @@ void PrincipalFrm::CreateReviewPage() {
 void PrincipalFrm::WireKeyboard() {
   QWidget* order[] = {ListMoveables, TimelineMoveables, CommandsMoveables, ListAnim, Timeline, CommandsPage->ListCommands,
                       CommandsPage->KindField, CommandsPage->CommandFrameField, CommandsPage->ConditionField,
-                      CommandsPage->ValueFields[0], CommandsPage->ValueFields[1], CommandsPage->ValueFields[2],
+                      CommandsPage->ValueFields[0], CommandsPage->EffectField, CommandsPage->ValueFields[1], CommandsPage->ValueFields[2],
                       CommandsPage->AddCommandButton, CommandsPage->ChangeCommandButton, CommandsPage->DeleteCommandButton, Review->FindSound, Review->FindEffect, Review->ListUses, Review->ListProblems,
                       SoundsPage->ListSounds, SoundsPage->SampleField, SoundsPage->PlaySampleButton, SoundsPage->VolumeField,
                       SoundsPage->ChanceField, SoundsPage->RangeField, SoundsPage->PitchField, SoundsPage->ModeField, SoundsPage->NoPanBox,

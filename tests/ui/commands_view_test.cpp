@@ -36,14 +36,19 @@ TEST_F(CommandsTab, AnEffectAddedChangedAndDeletedUndoesToTheByte) {
   Type(CommandKind::Effect, 2, 32, 1);
   EXPECT_EQ(Page().MeaningLabel->text().toStdString(), "effect 32: Lara: footprint and footstep (left foot)");
   EXPECT_EQ(Page().ConditionField->currentText().toStdString(), "Left foot");
+  EXPECT_EQ(Page().EffectField->currentText().toStdString(), "32: Lara: footprint and footstep");
+  EXPECT_FALSE(Page().ValueFields[0]->isVisibleTo(&Page()));
   Page().AddCommandButton->click();
   ASSERT_EQ(list->topLevelItemCount(), 5);
   EXPECT_EQ(Rows(list)[2], (std::vector<std::string>{"3", "Effect", "2", "Left foot", "effect 32: Lara: footprint and footstep (left foot)"}));
   EXPECT_EQ(program->Picked.Command(), 2);
   EXPECT_EQ(w->Undo1->text().toStdString().rfind("&Undo Add Effect at frame 2: effect 32", 0), 0u) << w->Undo1->text().toStdString();
 
-  // Made a chandelier's fall on the right foot's word, then deleted with the key.
-  Type(CommandKind::Effect, 2, 6, 0);
+  // Made a chandelier's fall, picked by its name, then deleted with the key.
+  Type(CommandKind::Effect, 2, 0, 0);
+  Page().EffectField->setCurrentIndex(Page().EffectField->findText("6: Chandelier"));
+  emit Page().EffectField->activated(Page().EffectField->currentIndex());
+  EXPECT_EQ(Page().ValueFields[0]->value(), 6);
   EXPECT_EQ(Page().ConditionField->currentText().toStdString(), "Land and water");
   Page().ChangeCommandButton->click();
   EXPECT_EQ(Rows(list)[2][4], "effect 6: Chandelier, plays sound 278");
