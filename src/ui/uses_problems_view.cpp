@@ -29,6 +29,21 @@ QString EffectRowText(const Program& program, int number) {
   return Q(name == plain ? plain : plain + ": " + name);
 }
 
+// A field to type a name or number in, or to pick a row of: matching rows
+// are offered in a list under it (a match inside a row, "footstep", cannot
+// be completed in place).
+QComboBox* Finder(QWidget* parent, QLabel* label, const char* caption) {
+  auto* finder = new QComboBox(parent);
+  finder->setEditable(true);
+  finder->setInsertPolicy(QComboBox::NoInsert);
+  finder->completer()->setCompletionMode(QCompleter::PopupCompletion);
+  finder->completer()->setFilterMode(Qt::MatchContains);
+  finder->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+  finder->setAccessibleName(caption);
+  label->setBuddy(finder);
+  return finder;
+}
+
 // A finder emptied, quietly: the other one is in use.
 void Empty(QComboBox* finder) {
   const QSignalBlocker quiet(finder);
@@ -56,25 +71,9 @@ UsesAndProblemsView::UsesAndProblemsView(const Program& program, DocumentSignal&
   setObjectName("ReviewPage");
   UsesBox = new QGroupBox("Uses of the sound:", this);
   FindLabel = new QLabel("F&ind sound:", UsesBox);
-  FindSound = new QComboBox(UsesBox);
-  FindSound->setEditable(true);
-  FindSound->setInsertPolicy(QComboBox::NoInsert);
-  // Matching rows are offered in a list under the field: a match inside a
-  // row ("footstep") cannot be completed in place.
-  FindSound->completer()->setCompletionMode(QCompleter::PopupCompletion);
-  FindSound->completer()->setFilterMode(Qt::MatchContains);
-  FindSound->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-  FindSound->setAccessibleName("Find sound:");
-  FindLabel->setBuddy(FindSound);
+  FindSound = Finder(UsesBox, FindLabel, "Find sound:");
   FindEffectLabel = new QLabel("Find effec&t:", UsesBox);
-  FindEffect = new QComboBox(UsesBox);
-  FindEffect->setEditable(true);
-  FindEffect->setInsertPolicy(QComboBox::NoInsert);
-  FindEffect->completer()->setCompletionMode(QCompleter::PopupCompletion);
-  FindEffect->completer()->setFilterMode(Qt::MatchContains);
-  FindEffect->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-  FindEffect->setAccessibleName("Find effect:");
-  FindEffectLabel->setBuddy(FindEffect);
+  FindEffect = Finder(UsesBox, FindEffectLabel, "Find effect:");
   ListUses = NewTable(UsesBox, {"Moveable", "Animation", "Cue", "Frame", "Condition"}, "ListUses", "Uses of the sound:");
   ProblemsBox = new QGroupBox("Problems:", this);
   ListProblems = NewTable(ProblemsBox, {"Moveable", "Animation", "Cue", "Problem"}, "ListProblems", "Problems:");
