@@ -4,6 +4,7 @@
 
 #include "anim/cue_list.h"
 #include "catalogue/game_lists.h"
+#include "level/game_rules.h"
 #include "platform/files.h"
 
 namespace halvesk {
@@ -65,7 +66,7 @@ std::string EffectCaption(const EffectNames& names, Game game, int number) {
 }
 
 std::optional<std::string> FootOf(Game game, int16_t word) {
-  if (game != Game::TR3 || EffectNumberOf(word) != kFootprintEffect) return std::nullopt;
+  if (RulesOf(game).EffectBits != GameRules::EffectTopBits::Foot || EffectNumberOf(word) != kFootprintEffect) return std::nullopt;
   return (static_cast<uint16_t>(word) & 0xC000) == 0x4000 ? "left foot" : "right foot";
 }
 
