@@ -75,6 +75,21 @@ void Selection::RefuseSound(const std::string& why) {
   Report(Part::Sound);
 }
 
+int Selection::AddLeaveCheck(LeaveCheck check) {
+  leaveChecks_.push_back({nextLeaveCheck_, std::move(check)});
+  return nextLeaveCheck_++;
+}
+
+void Selection::RemoveLeaveCheck(int token) {
+  std::erase_if(leaveChecks_, [token](const auto& c) { return c.first == token; });
+}
+
+bool Selection::MayLeave() const {
+  // A copy: a check may ask a question, and the window go on meanwhile.
+  const std::vector<std::pair<int, LeaveCheck>> checks = leaveChecks_;
+  return std::all_of(checks.begin(), checks.end(), [](const auto& c) { return c.second(); });
+}
+
 void Selection::Clear() {
   ChooseMoveable(-1);
   ChooseSound(std::nullopt);

@@ -58,11 +58,13 @@ public:
   // Asked before the user's choice of another moveable or animation is
   // made (the views that take such a choice ask it): false when input
   // typed for the choice before is still to be settled and the user kept
-  // it, so the choice stays as it is. Set by the view that holds such
-  // input; true when none is set.
+  // it, so the choice stays as it is. Added by each view that holds such
+  // input (a token to remove it by); true when every one says so, asked in
+  // the order they were added and no further than the first that keeps.
   using LeaveCheck = std::function<bool()>;
-  void SetLeaveCheck(LeaveCheck check) { leaveCheck_ = std::move(check); }
-  bool MayLeave() const { return !leaveCheck_ || leaveCheck_(); }
+  int AddLeaveCheck(LeaveCheck check);
+  void RemoveLeaveCheck(int token);
+  bool MayLeave() const;
 
 private:
   void Report(Part part);
@@ -73,7 +75,8 @@ private:
   Reporter<Part> reports_;
   bool holding_ = false;
   std::vector<Part> held_;
-  LeaveCheck leaveCheck_;
+  std::vector<std::pair<int, LeaveCheck>> leaveChecks_;
+  int nextLeaveCheck_ = 0;
 };
 
 }  // namespace halvesk

@@ -28,7 +28,8 @@ namespace {
 
 constexpr Condition kConditions[] = {Condition::Both, Condition::Land, Condition::Water};
 const char* const kConditionCaptions[] = {"Land and water", "Land", "Water"};
-const char* const kFootCaptions[] = {"Right foot", "Left foot", "Right foot (water bit)"};
+// The game's own levels store the right foot with the top bit.
+const char* const kFootCaptions[] = {"Right (no bit)", "Left foot", "Right foot"};
 
 QLabel* Caption(FormLayout& layout, QWidget* parent, const char* text, const char* name, int x, int y, int w, QWidget* buddy) {
   QLabel* label = Place(layout, new QLabel(text, parent), name, x, y, w, 13);
@@ -113,8 +114,47 @@ CommandsView::CommandsView(ViewContext& context) : program_(context.program), pr
   }
   FollowDocument(context, this, &CommandsView::DocumentChanged);
   FollowSelection(context, this, &CommandsView::SelectionChanged);
+  // A change typed for the picked command and not applied is settled
+  // before another moveable or animation is chosen.
+  leaveCheck_ = program_.Picked.AddLeaveCheck([this] {
+    bool leave = true;
+    RunGuarded([&] { leave = SettlePending(); });
+    return leave;
+  });
   KindField->setCurrentIndex(KindField->findData(static_cast<int>(CommandKind::Effect)));
   ShowKind();
+}
+
+CommandsView::~CommandsView() { program_.Picked.RemoveLeaveCheck(leaveCheck_); }
+
+// The fields changed from the picked command and not applied: asked about
+// as other unsaved input is. Yes changes the command (Change Command), No
+// drops the change, Cancel keeps it and the choice as they are.
+bool CommandsView::SettlePending() {
+  const int32_t a = program_.Picked.Animation(), row = program_.Picked.Command();
+  if (!program_.Doc.IsOpen() || a < 0 || row < 0) return true;
+  const TR2_Nivel& level = program_.Doc.Level();
+  const std::optional<ReadCommand> r = CommandAt(level, {a, row});
+  if (!r || r->PastDeclared) return true;
+  // Against the command as the fields show it: a word the fields cannot
+  // hold as it is (both condition bits) is no change of the user's.
+  const AnimCommand typed = CommandOf(level, a, Typed());
+  if (typed == CommandOf(level, a, FieldsOf(level, a, r->Command))) return true;
+  const Game game = program_.Doc.LevelGame();
+  switch (prompts_.Ask(Format("Command %d was changed in the fields (", row + 1) +
+                           CommandText(level, game, a, typed, program_.SoundNameBook, program_.EffectNameBook) +
+                           ") and not applied. Change it so before going on?",
+                       kApplicationTitle)) {
+    case Answer::Yes: {
+      const uint64_t before = program_.Doc.History().Done();
+      ChangeCommandClick();
+      // Changed when the history took a step; a refused change keeps the choice.
+      return program_.Doc.History().Done() != before;
+    }
+    case Answer::No: return true;
+    case Answer::Cancel: return false;
+  }
+  return true;
 }
 
 void CommandsView::DocumentChanged(const DocumentChange& change) {

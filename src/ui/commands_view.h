@@ -26,6 +26,7 @@ class CommandsView : public QWidget {
   Q_OBJECT
 public:
   explicit CommandsView(ViewContext& context);
+  ~CommandsView() override;
 
   QGroupBox* CommandsMoveablesBox = nullptr;
   QGroupBox* CommandListBox = nullptr;
@@ -60,10 +61,12 @@ private:
   void ShowEffect();     // the typed effect's row in EffectField, the game's effects listed
   CommandFields Typed() const;
   void Run(CommandEditKind kind);
+  bool SettlePending();  // a change typed for the picked command: applied, dropped, or kept
 
   Program& program_;
   Prompts& prompts_;
   int listedGame_ = 0;  // the game whose effects EffectField lists
+  int leaveCheck_ = -1;  // its token among the selection's leave checks
 };
 
 }  // namespace halvesk

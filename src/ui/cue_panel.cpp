@@ -66,7 +66,7 @@ CuePanel::CuePanel(ViewContext& context, QWidget* page)
   FollowSelection(context, this, &CuePanel::SelectionChanged);
   // A frame typed for the picked cue and not applied is settled before
   // another moveable or animation is chosen.
-  program_.Picked.SetLeaveCheck([this] {
+  leaveCheck_ = program_.Picked.AddLeaveCheck([this] {
     bool leave = true;
     RunGuarded([&] { leave = SettlePendingFrame(); });
     return leave;
@@ -76,7 +76,7 @@ CuePanel::CuePanel(ViewContext& context, QWidget* page)
     context.actions.Follow(button, check);
 }
 
-CuePanel::~CuePanel() { program_.Picked.SetLeaveCheck({}); }
+CuePanel::~CuePanel() { program_.Picked.RemoveLeaveCheck(leaveCheck_); }
 
 // A frame typed for the picked cue and not applied: asked about as other
 // unsaved input is. Yes applies it (Update Changes), No drops it, Cancel

@@ -69,6 +69,7 @@ private:
   Program& program_;
   Prompts& prompts_;
   int shownCue_ = -1;  // the cue row the fields show; -1 when they hold what was typed
+  int leaveCheck_ = -1;  // its token among the selection's leave checks
 };
 
 }  // namespace halvesk

@@ -70,4 +70,28 @@ TEST(Selection, ListenersCanLeaveDuringAReport) {
   EXPECT_EQ(second, 2);
 }
 
+// Each view that holds input adds its own leave check: all are asked, in
+// order, until one keeps the choice; a removed one is asked no more.
+TEST(Selection, EveryLeaveCheckIsAskedUntilOneKeeps) {
+  Selection s;
+  std::vector<int> asked;
+  bool firstLets = true;
+  const int first = s.AddLeaveCheck([&] {
+    asked.push_back(1);
+    return firstLets;
+  });
+  s.AddLeaveCheck([&] {
+    asked.push_back(2);
+    return true;
+  });
+  EXPECT_TRUE(s.MayLeave());
+  firstLets = false;
+  EXPECT_FALSE(s.MayLeave());
+  EXPECT_EQ(asked, (std::vector<int>{1, 2, 1}));
+  s.RemoveLeaveCheck(first);
+  EXPECT_TRUE(s.MayLeave());
+  EXPECT_EQ(asked.back(), 2);
+}
+
 }  // namespace
+

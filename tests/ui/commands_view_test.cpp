@@ -92,4 +92,30 @@ TEST_F(CommandsTab, TheButtonsSayWhatTheyNeedAndRefusalsChangeNothing) {
   EXPECT_EQ(Rows(Page().ListCommands).back(), (std::vector<std::string>{"5", "Move origin", "", "", "x -256, y 0, z 0"}));
 }
 
+// A change typed for the picked command is asked about before another
+// animation is chosen: Cancel keeps the choice, Yes changes the command.
+TEST_F(CommandsTab, AChangeNotAppliedIsAskedAboutBeforeGoingOn) {
+  OpenBusy("pending.tr2", 2);
+  w->TabControl1->setCurrentWidget(w->CommandsPage);
+  const std::vector<uint8_t> before = LevelNow(Game::TR2);
+  Pick(1);
+  w->ListAnim->setCurrentRow(3);  // nothing typed: no question
+  EXPECT_TRUE(prompts.Questions.empty());
+  w->ListAnim->setCurrentRow(2);
+  Pick(1);
+  Page().CommandFrameField->setValue(5);
+  prompts.Answers.push_back(Answer::Cancel);
+  w->ListAnim->setCurrentRow(3);
+  EXPECT_EQ(program->Picked.Animation(), kBusyAnimation);
+  EXPECT_EQ(LevelNow(Game::TR2), before);
+  ASSERT_EQ(prompts.Questions.size(), 1u);
+  EXPECT_EQ(prompts.Questions[0], "Command 2 was changed in the fields (Play sound at frame 5: sound 7 (both): Lara: holstering guns) and not applied. "
+                           "Change it so before going on?");
+  prompts.Answers.push_back(Answer::Yes);
+  w->ListAnim->setCurrentRow(3);
+  EXPECT_EQ(program->Picked.Animation(), kBusyAnimation + 1);
+  EXPECT_EQ(ShownFrame(program->Doc.Level(), kBusyAnimation, CommandAt(program->Doc.Level(), {kBusyAnimation, 1})->Command.Frame()), 5);
+}
+
 }  // namespace
+
