@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "anim/command_fields.h"
 #include "anim/cue_edit.h"
 #include "anim/listing_json.h"
 #include "anim/sound_commands.h"
@@ -16,7 +17,6 @@ using namespace listing;
 // An array of objects whose operands are an array: three levels deep.
 constexpr int kListingDepth = 3;
 constexpr int64_t kLastEffect = 0x3FFF;
-constexpr uint16_t kLeftFoot = 0x4000;
 
 constexpr const char* kKnown[] = {"moveable", "animation", "level_animation", "position", "command", "kind",   "operands",
                                   "frame",    "sound",     "condition",       "sound_name", "effect", "effect_name", "foot",
@@ -53,42 +53,37 @@ json ReadableOf(const TR2_Nivel& level, Game game, int32_t li, const AnimCommand
 // The command from its readable fields alone.
 AnimCommand FromReadable(const json& c, const CommandKindRule& rule, const TR2_Nivel& level, Game game, int32_t li,
                          const std::string& where) {
-  AnimCommand command;
-  command.Kind = rule.Kind;
-  const auto word = [&](const char* key) { return static_cast<int16_t>(Integer(c, key, INT16_MIN, INT16_MAX, where)); };
+  CommandFields f;
+  f.Kind = rule.Kind;
+  const auto word = [&](const char* key) { return Integer(c, key, INT16_MIN, INT16_MAX, where); };
   switch (rule.Kind) {
-    case CommandKind::MoveOrigin: command.Operands = {word("x"), word("y"), word("z")}; return command;
-    case CommandKind::JumpVelocity: command.Operands = {word("vertical"), word("horizontal"), 0}; return command;
+    case CommandKind::MoveOrigin: f.Values = {word("x"), word("y"), word("z")}; return CommandOf(level, li, f);
+    case CommandKind::JumpVelocity: f.Values = {word("vertical"), word("horizontal"), 0}; return CommandOf(level, li, f);
     case CommandKind::EmptyHands:
-    case CommandKind::Kill: return command;
+    case CommandKind::Kill: return CommandOf(level, li, f);
     default: break;
   }
   const int last = LastStorableFrame(level, li);
   if (last < kFirstCueFrame) throw ECueListing(where + ": the animation's frames lie past what a command can name");
-  const int64_t frame = Integer(c, "frame", kFirstCueFrame, last, where);
-  Condition wherePlays = Condition::Both;
+  f.Frame = Integer(c, "frame", kFirstCueFrame, last, where);
   if (const auto cond = c.find("condition"); cond != c.end()) {
     if (!cond->is_string() || !ConditionFromName(cond->get<std::string>()))
       throw ECueListing(where + ": \"condition\" must be \"both\", \"land\" or \"water\"");
-    wherePlays = *ConditionFromName(cond->get<std::string>());
+    f.Where = *ConditionFromName(cond->get<std::string>());
   }
-  uint16_t value = 0;
-  if (rule.Kind == CommandKind::PlaySound) {
-    const int64_t lastSound = SoundIdCount(level, game) - 1;
-    value = static_cast<uint16_t>(Integer(c, "sound", 0, lastSound, where));
-  } else {
-    value = static_cast<uint16_t>(Integer(c, "effect", 0, kLastEffect, where));
-  }
-  uint16_t flags = FlagOf(wherePlays);
+  if (rule.Kind == CommandKind::PlaySound)
+    f.Values[0] = Integer(c, "sound", 0, SoundIdCount(level, game) - 1, where);
+  else
+    f.Values[0] = Integer(c, "effect", 0, kLastEffect, where);
+  // TR3's footprint: the left foot is the land flag's bit, the right none.
   if (const auto foot = c.find("foot"); foot != c.end() && rule.Kind == CommandKind::Effect) {
     if (game != Game::TR3 || !foot->is_string() || (*foot != "left foot" && *foot != "right foot"))
       throw ECueListing(where + ": \"foot\" is \"left foot\" or \"right foot\", for TR3's footprint effect");
-    flags = *foot == "left foot" ? kLeftFoot : 0;
+    f.Where = *foot == "left foot" ? Condition::Land : Condition::Both;
   }
   if (rule.Kind == CommandKind::Effect)
-    if (const std::string why = EffectFlagsRefusal(game, flags); !why.empty()) throw ECueListing(where + ": " + why);
-  command.Operands = {StoredFrame(level, li, static_cast<int>(frame)), static_cast<int16_t>(value | flags), 0};
-  return command;
+    if (const std::string why = EffectFlagsRefusal(game, FlagOf(f.Where)); !why.empty()) throw ECueListing(where + ": " + why);
+  return CommandOf(level, li, f);
 }
 
 }  // namespace

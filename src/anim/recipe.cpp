@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "anim/command_fields.h"
 #include "anim/cue_edit.h"
 #include "anim/sound_commands.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int kColumns = 6;
 constexpr int kLastEffect = 0x3FFF;
-constexpr uint16_t kLeftFoot = 0x4000;
 
 std::string Trimmed(std::string_view s) {
   size_t a = 0, b = s.size();
@@ -218,8 +218,8 @@ std::vector<WantedCommand> CommandsOfRow(const Context& c, const RecipeRow& r, s
     why = "\"" + r.Kind + "\" is no kind of command (sound, effect, move_origin, jump_velocity, empty_hands, kill)";
     return {};
   }
-  AnimCommand base;
-  base.Kind = rule->Kind;
+  CommandFields fields;
+  fields.Kind = rule->Kind;
   if (!rule->Framed) {
     if (!r.Frame.empty() || (!r.Condition.empty() && Folded(r.Condition) != "both")) {
       why = std::string(rule->Key) + " takes no frame and no condition";
@@ -237,9 +237,9 @@ std::vector<WantedCommand> CommandsOfRow(const Context& c, const RecipeRow& r, s
         why = "value " + std::to_string((*values)[k]) + " does not fit a word (-32768 to 32767)";
         return {};
       }
-      base.Operands[k] = static_cast<int16_t>((*values)[k]);
+      fields.Values[k] = (*values)[k];
     }
-    return {{*m, static_cast<int32_t>(*a), base}};
+    return {{*m, static_cast<int32_t>(*a), CommandOf(c.Level, li, fields)}};
   }
   // A sound or an effect: what it plays, its condition, its frames.
   int value = 0;
@@ -280,21 +280,22 @@ std::vector<WantedCommand> CommandsOfRow(const Context& c, const RecipeRow& r, s
       value = *number;
     }
   }
+  // TR3's footprint: the left foot is the land flag's bit, the right none.
   const std::string condition = Folded(r.Condition);
-  uint16_t flags = 0;
-  if (condition == "land") flags = kLandFlag;
-  else if (condition == "water") flags = kWaterFlag;
-  else if ((condition == "left foot" || condition == "right foot") && rule->Kind == CommandKind::Effect && FootOf(c.G, value).has_value())
-    flags = condition == "left foot" ? kLeftFoot : 0;
-  else if (!condition.empty() && condition != "both") {
-    why = "\"" + r.Condition + "\" is no condition (land, water, both" +
-          (rule->Kind == CommandKind::Effect && FootOf(c.G, value) ? ", left foot, right foot)" : ")");
+  const bool footed = rule->Kind == CommandKind::Effect && FootOf(c.G, static_cast<int16_t>(value)).has_value();
+  if (condition == "land" || (footed && condition == "left foot")) {
+    fields.Where = Condition::Land;
+  } else if (condition == "water") {
+    fields.Where = Condition::Water;
+  } else if (!condition.empty() && condition != "both" && !(footed && condition == "right foot")) {
+    why = "\"" + r.Condition + "\" is no condition (land, water, both" + (footed ? ", left foot, right foot)" : ")");
     return {};
   }
   if (rule->Kind == CommandKind::Effect) {
-    why = EffectFlagsRefusal(c.G, flags);
+    why = EffectFlagsRefusal(c.G, FlagOf(fields.Where));
     if (!why.empty()) return {};
   }
+  fields.Values[0] = value;
   const std::optional<std::vector<int64_t>> frames = FramesOf(r.Frame);
   if (!frames) {
     why = "\"" + r.Frame + "\" names no frames (\"5\", \"1 and 5\", \"3, 7, 11\")";
@@ -307,9 +308,8 @@ std::vector<WantedCommand> CommandsOfRow(const Context& c, const RecipeRow& r, s
       why = "frame " + std::to_string(f) + " lies outside the animation's " + std::to_string(count) + " frame" + (count == 1 ? "" : "s");
       return {};
     }
-    AnimCommand command = base;
-    command.Operands = {StoredFrame(c.Level, li, static_cast<int>(f)), static_cast<int16_t>(static_cast<uint16_t>(value) | flags), 0};
-    out.push_back({*m, static_cast<int32_t>(*a), command});
+    fields.Frame = f;
+    out.push_back({*m, static_cast<int32_t>(*a), CommandOf(c.Level, li, fields)});
   }
   return out;
 }

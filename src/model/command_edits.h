@@ -1,8 +1,7 @@
 // The edits of an animation's commands of every kind, as the window's
 // Commands view and the tool start them: one check (it can run, or why not)
 // and one run through the document's history. A command is given as a
-// person types it (CommandFields: the kind, the frame as shown, its values
-// and its condition); the core builds the stored words.
+// person types it (CommandFields); the core builds the stored words.
 #pragma once
 
 #include <array>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "anim/anim_commands.h"
+#include "anim/command_fields.h"
 #include "anim/command_apply.h"
 #include "anim/recipe.h"
 #include "anim/cue_list.h"
@@ -18,23 +18,6 @@
 #include "model/level_document.h"
 
 namespace halvesk {
-
-// A command as typed. Values by kind: move origin x, y, z; jump velocity
-// vertical, horizontal; play sound the sound ID; effect its number. Frame
-// (from 1) and Where belong to the framed kinds, sound and effect.
-struct CommandFields {
-  CommandKind Kind = CommandKind::Effect;
-  int64_t Frame = 1;
-  std::array<int64_t, 3> Values{};
-  Condition Where = Condition::Both;
-};
-
-// The captions of a kind's values, as the view labels its fields ("X:",
-// "Sound ID:", …); an empty caption for a value the kind does not have.
-std::array<const char*, 3> ValueCaptions(CommandKind kind);
-
-// The fields a stored command shows in animation's block.
-CommandFields FieldsOf(const TR2_Nivel& level, int32_t animation, const AnimCommand& command);
 
 enum class CommandEditKind { Add, Change, Delete };
 
@@ -54,8 +37,6 @@ struct CommandEdit {
 // hold, a sound outside the game's map.
 Verdict CheckCommandEdit(const LevelDocument& doc, const CommandEdit& edit);
 
-// The stored command the fields make in animation (for a checked edit).
-AnimCommand CommandOf(const TR2_Nivel& level, int32_t animation, const CommandFields& fields);
 
 // What a run did: the refusal (nothing changed), else the place to pick:
 // the added or changed command, or the one after a deleted one (none when
