@@ -3,6 +3,7 @@
 #include <csv.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <map>
 #include <optional>
@@ -39,13 +40,11 @@ std::string Folded(std::string_view s) {
   return out;
 }
 
-std::optional<int64_t> WholeNumber(const std::string& s) {
-  if (s.empty() || s.size() > 12) return std::nullopt;
-  size_t at = s[0] == '-' ? 1 : 0;
-  if (at == s.size()) return std::nullopt;
-  for (size_t k = at; k < s.size(); ++k)
-    if (!std::isdigit(static_cast<unsigned char>(s[k]))) return std::nullopt;
-  return std::stoll(s);
+std::optional<int64_t> WholeNumber(std::string_view s) {
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (s.empty() || error != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return value;
 }
 
 // The CSV parser's records, each with the line its first cell ends on.
@@ -317,12 +316,17 @@ std::vector<WantedCommand> CommandsOfRow(const Context& c, const RecipeRow& r, s
 }  // namespace
 
 bool IsRecipe(std::string_view text) {
+  // Its first line's cells, as plain commas part them (the header quotes none).
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  const std::string first(text.substr(0, text.find('\n')));
-  std::string squeezed;
-  for (const char c : first)
-    if (!std::isspace(static_cast<unsigned char>(c))) squeezed += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return squeezed == kRecipeHeader;
+  const std::string_view first = text.substr(0, text.find('\n'));
+  std::vector<std::string> cells;
+  for (size_t at = 0;;) {
+    const size_t comma = first.find(',', at);
+    cells.emplace_back(first.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
+    if (comma == std::string_view::npos) break;
+    at = comma + 1;
+  }
+  return IsHeader(cells);
 }
 
 std::vector<RecipeRow> ReadRecipe(std::string_view text) {
