@@ -9,7 +9,6 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTreeWidget>
-#include <cctype>
 
 #include "anim/cue_list.h"
 #include "catalogue/command_text.h"
@@ -328,9 +327,7 @@ void CommandsView::Run(CommandEditKind kind) {
   }
   const CommandEditDone done = RunCommandEdit(program_.Doc, edit);
   if (!done.Done) {
-    std::string why = done.Refused;
-    if (!why.empty()) why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
-    prompts_.Message(why + ". Nothing was changed.", kApplicationTitle, MsgIcon::Warning);
+    TellRefusal(prompts_, done.Refused);
     return;
   }
   program_.Picked.ChooseCommand(done.Pick.value_or(-1));

@@ -30,14 +30,17 @@ bool RunCueCommand(Program& program, Prompts& prompts, CueEdit edit, const std::
   edit.Label = InContext(program, edit.Label);
   const CueEditDone done = RunCueEdit(program.Doc, edit, mergeKey);
   if (!done.Done) {
-    std::string why = done.Refused;
-    if (!why.empty()) why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
-    prompts.Message(why + ". Nothing was changed.", kApplicationTitle, MsgIcon::Warning);
+    TellRefusal(prompts, done.Refused);
     return false;
   }
   // The command's answer is the cue picked after it, here alone.
   program.Picked.ChooseCue(RowOfAddress(program, done.Pick));
   return true;
+}
+
+void TellRefusal(Prompts& prompts, std::string why) {
+  if (!why.empty()) why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+  prompts.Message(why + ". Nothing was changed.", kApplicationTitle, MsgIcon::Warning);
 }
 
 std::optional<CommandAddress> AddressOfRow(const Program& program, int32_t row) {

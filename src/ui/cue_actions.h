@@ -34,6 +34,8 @@ std::string InContext(const Program& program, const std::string& label);
 // and picks the cue it answers with. A command the level refuses is told,
 // and nothing changes. True when applied.
 bool RunCueCommand(Program& program, Prompts& prompts, CueEdit edit, const std::string& mergeKey = {});
+// An edit the level refused, told as a sentence: "Why it was refused. Nothing was changed."
+void TellRefusal(Prompts& prompts, std::string why);
 // The address of row `row` of the chosen animation's commands, as the
 // lists show them, and back (-1 for none).
 std::optional<CommandAddress> AddressOfRow(const Program& program, int32_t row);
