@@ -13,6 +13,7 @@
 #include "anim/cue_review.h"
 #include "level/level_io.h"
 #include "model/command_edits.h"
+#include "model/game_carry.h"
 #include "level/level_check.h"
 #include "model/cue_commands.h"
 #include "platform/files.h"
@@ -117,53 +118,40 @@ int ApplyRecipeToFolder(const std::string& folder, const std::string& catalogue,
   const std::vector<RecipeRow> rows = ReadRecipe(text);
   const std::vector<std::string> paths = LevelFilesIn(folder);
   if (paths.empty()) throw Failure(folder + ": no level files (.phd, .tr2, .tub) in this folder");
-  struct Level {
-    std::string Path;
-    LevelFile File;
-    std::vector<uint8_t> Previous;
-    std::optional<FileStamp> Stamp;
-    int Changed = 0;
-  };
-  std::vector<Level> levels;
+  std::vector<LevelRead> levels;
+  std::vector<std::pair<const LevelRead*, TR2_Nivel*>> changed;
+  levels.reserve(paths.size());
   std::string refused;
   for (const std::string& path : paths) {
     WarnOfInterruptedSaves(path);
-    Level l{path, {}, {}, StampOf(path), 0};
+    LevelRead& l = levels.emplace_back(ReadForChange(path));
+    int touched = 0;
     try {
-      l.File = ReadLevelFile(path, l.Previous);
-      if (!l.File.Layout) throw Failure(l.File.Refusal);
+      if (!l.Refused.empty()) throw Failure(l.Refused);
       const NameBooks books(*l.File.Layout, catalogue);
       const RecipeCommands commands = CommandsOfRecipe(rows, l.File.Level, *l.File.Layout, books.Names(), true);
       for (const std::string& skipped : commands.Skipped) std::printf("%s: skipped %s\n", path.c_str(), skipped.c_str());
-      l.Changed = ApplyRecipe(l.File.Level, commands.Commands);
+      touched = ApplyRecipe(l.File.Level, commands.Commands);
     } catch (const std::exception& e) {
       std::string why = e.what();
       for (size_t at = 0; (at = why.find('\n', at)) != std::string::npos; at += 3) why.replace(at, 1, "\n  ");
       refused += "\n" + path + ":\n  " + why;
       continue;
     }
-    std::printf("%s: %d animation%s changed\n", path.c_str(), l.Changed, l.Changed == 1 ? "" : "s");
-    if (l.Changed > 0) levels.push_back(std::move(l));
+    std::printf("%s: %d animation%s changed\n", path.c_str(), touched, touched == 1 ? "" : "s");
+    if (touched > 0) changed.push_back({&l, &l.File.Level});
   }
   if (!refused.empty()) throw Failure(recipePath + " was not applied: no level was written" + refused);
   if (w.DryRun) {
     std::printf("dry run: nothing written\n");
     return 0;
   }
-  if (levels.empty()) {
+  if (changed.empty()) {
     std::printf("nothing changed: nothing written\n");
     return 0;
   }
-  for (const Level& l : levels)
-    if (StampOf(l.Path) != l.Stamp) throw Failure(l.Path + " was changed on disk by another program since it was read; no level was written");
-  std::vector<LevelToSave> saves;
-  std::vector<std::vector<uint8_t>> previous;
-  for (Level& l : levels) {
-    saves.push_back({&l.File.Level, l.Path, *l.File.Layout, w.Container && l.File.Compressed});
-    previous.push_back(l.Previous);
-  }
-  SaveLevels(saves, previous);
-  for (const Level& l : levels) std::printf("written: %s\n", l.Path.c_str());
+  WriteChangedLevels(changed, w.Container);
+  for (const auto& [l, level] : changed) std::printf("written: %s\n", l->Path.c_str());
   return 0;
 }
 

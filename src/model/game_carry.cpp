@@ -17,24 +17,49 @@ std::string CarryTarget::Summary(bool bringSounds) const {
   return CarrySummary(Plan, bringSounds);
 }
 
+LevelRead ReadForChange(const std::string& path, std::optional<Game> game) {
+  LevelRead l;
+  l.Path = path;
+  try {
+    l.Stamp = StampOf(path);
+    l.File = ReadLevelFile(path, l.Previous);
+    if (!l.File.Layout) {
+      l.Refused = l.File.Refusal;
+    } else if (game && *l.File.Layout != *game) {
+      l.Refused = "a TR" + std::to_string(VersionOf(*l.File.Layout)) + " level, not one of TR" + std::to_string(VersionOf(*game));
+    }
+  } catch (const std::exception& e) {
+    l.Refused = e.what();
+  }
+  if (!l.Refused.empty()) {
+    l.Previous.clear();
+    l.Previous.shrink_to_fit();
+  }
+  return l;
+}
+
+void WriteChangedLevels(const std::vector<std::pair<const LevelRead*, TR2_Nivel*>>& levels, bool keepContainers) {
+  for (const auto& [read, level] : levels)
+    if (StampOf(read->Path) != read->Stamp)
+      throw Exception(read->Path + " was changed on disk by another program since it was read; no level was changed");
+  std::vector<LevelToSave> saves;
+  std::vector<std::vector<uint8_t>> previous;
+  for (const auto& [read, level] : levels) {
+    saves.push_back({level, read->Path, *read->File.Layout, keepContainers && read->File.Compressed});
+    previous.push_back(read->Previous);
+  }
+  SaveLevels(saves, previous);
+}
+
 CarryTarget ReadCarryTarget(const std::string& path, const TR2_Nivel& from, Game game, uint32_t moveable,
                             std::optional<int32_t> animation, bool allCommands) {
   CarryTarget t;
-  t.Path = path;
+  static_cast<LevelRead&>(t) = ReadForChange(path, game);
+  if (!t.Refused.empty()) return t;
   try {
-    t.Stamp = StampOf(path);
-    t.File = ReadLevelFile(path, t.Previous);
-    if (!t.File.Layout) {
-      t.Refused = t.File.Refusal;
-    } else if (*t.File.Layout != game) {
-      t.Refused = "a TR" + std::to_string(VersionOf(*t.File.Layout)) + " level, not one of TR" + std::to_string(VersionOf(game));
-    } else {
-      t.Plan = PlanCarry(from, game, t.File.Level, moveable, animation, allCommands);
-    }
+    t.Plan = PlanCarry(from, game, t.File.Level, moveable, animation, allCommands);
   } catch (const std::exception& e) {
     t.Refused = e.what();
-  }
-  if (!t.Refused.empty()) {
     t.Previous.clear();
     t.Previous.shrink_to_fit();
   }
@@ -59,11 +84,8 @@ std::vector<size_t> WriteCarry(const TR2_Nivel& from, std::vector<CarryTarget>& 
   for (size_t i = 0; i < targets.size(); ++i)
     if (targets[i].Takes(allowUndefined, bringSounds)) chosen.push_back(i);
   if (chosen.empty()) return chosen;
-  // Every check before the first byte is written: the files are as they
-  // were read, and each level takes the commands.
-  for (const size_t i : chosen)
-    if (StampOf(targets[i].Path) != targets[i].Stamp)
-      throw Exception(targets[i].Path + " was changed on disk by another program since it was read; no level was changed");
+  // Every check before the first byte is written: each level takes the
+  // commands, and (as they are written) the files are as they were read.
   std::vector<TR2_Nivel> carried;
   carried.reserve(chosen.size());
   TellProgress(progress, 0, chosen.size());
@@ -78,14 +100,9 @@ std::vector<size_t> WriteCarry(const TR2_Nivel& from, std::vector<CarryTarget>& 
     }
     TellProgress(progress, carried.size(), chosen.size());
   }
-  std::vector<LevelToSave> levels;
-  std::vector<std::vector<uint8_t>> previous;
-  for (size_t k = 0; k < chosen.size(); ++k) {
-    const CarryTarget& t = targets[chosen[k]];
-    levels.push_back({&carried[k], t.Path, *t.File.Layout, keepContainers && t.File.Compressed});
-    previous.push_back(t.Previous);
-  }
-  SaveLevels(levels, previous);
+  std::vector<std::pair<const LevelRead*, TR2_Nivel*>> levels;
+  for (size_t k = 0; k < chosen.size(); ++k) levels.push_back({&targets[chosen[k]], &carried[k]});
+  WriteChangedLevels(levels, keepContainers);
   for (size_t k = 0; k < chosen.size(); ++k) {
     CarryTarget& t = targets[chosen[k]];
     t.File.Level = std::move(carried[k]);

@@ -16,14 +16,26 @@
 
 namespace halvesk {
 
-struct CarryTarget {
+// A level of a game read for a change made across levels: read once, its
+// bytes as read kept (to put back) with their stamp (to tell a change on
+// disk since). Refused says why the file cannot take a change (it cannot
+// be read, is no level, or a level of another game); empty when it was read.
+struct LevelRead {
   std::string Path;
-  // Why the file cannot take the cues before any plan: it cannot be read,
-  // is no level, or is a level of another game. Empty when it was read.
   std::string Refused;
   LevelFile File;
   std::vector<uint8_t> Previous;  // the file's bytes as read
   std::optional<FileStamp> Stamp;
+};
+// Reads path so (never raises). With game, a level of another game is refused.
+LevelRead ReadForChange(const std::string& path, std::optional<Game> game = std::nullopt);
+// Writes the levels together (SaveLevels), each given as the level read
+// and its changed content, plain or, with keepContainers, in the form it
+// came in; all or none. A file changed on disk since it was read is refused
+// before anything is written. Raises, naming the file.
+void WriteChangedLevels(const std::vector<std::pair<const LevelRead*, TR2_Nivel*>>& levels, bool keepContainers);
+
+struct CarryTarget : LevelRead {
   CarryPlan Plan;
   int SoundsBrought = 0;  // set by WriteCarry with bringSounds
 
